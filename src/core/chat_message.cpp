@@ -1,0 +1,1 @@
+#include "core/chat_message.h"

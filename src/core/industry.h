@@ -1,0 +1,61 @@
+#pragma once
+
+// The vocabulary of one trade. Russian texts take their words for the place, its specialists
+// and its clients from it; English texts keep the general words.
+
+#include <QtCore/QHash>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+class Industry {
+public:
+    QString id;
+    QString title;
+    QString iconKey;
+    QString place;
+    QString myPlace;
+    QString inPlace;
+    QString specialist;
+    QString specialists;
+    QString toSpecialist;
+    QString clients;
+    QStringList categories;
+
+    // One object of the server's "industries" list. Throws JsonShapeError on a value of the
+    // wrong kind or a missing id.
+    static Industry fromJson(const QJsonObject& json);
+
+    // The built-in constants. beauty() is the fallback everywhere.
+    static const Industry& beauty();
+    static const Industry& dental();
+
+    // Material icon name for iconKey (exact, case-sensitive match; "apps" otherwise).
+    QString icon() const;
+
+    friend bool operator==(const Industry& a, const Industry& b) { return a.id == b.id; }
+};
+
+inline size_t qHash(const Industry& i, size_t seed = 0)
+{
+    return qHash(i.id, seed);
+}
+
+// The industries currently known. Starts as [beauty, dental]; a non-empty server list
+// replaces it. Owned by the store and handed to the readers, never process-global.
+class Industries {
+public:
+    Industries();
+
+    const QList<Industry>& all() const { return m_all; }
+    // The first known industry with that id; the constant beauty industry otherwise.
+    const Industry& from(const std::optional<QString>& id) const;
+    // Replaces the list when `list` is not empty; returns whether it did.
+    bool replace(const QList<Industry>& list);
+
+private:
+    QList<Industry> m_all;
+};

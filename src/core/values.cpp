@@ -1,0 +1,153 @@
+#include "core/values.h"
+
+#include <QtCore/QTimeZone>
+
+QString digitsOf(const QString& phone)
+{
+    QString d;
+    d.reserve(phone.size() + 3);
+    for (const QChar c : phone) {
+        if (c >= u'0' && c <= u'9')
+            d.append(c);
+    }
+    if (d.size() == 9)
+        return QStringLiteral("996") + d;
+    if (d.size() == 10 && d.front() == u'0')
+        return QStringLiteral("996") + d.mid(1);
+    return d;
+}
+
+namespace {
+
+bool allDigits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+int number(QStringView s)
+{
+    int n = 0;
+    for (const QChar c : s)
+        n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+std::optional<QDate> parseDay(QStringView s)
+{
+    // YYYY-MM-DD
+    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
+        return std::nullopt;
+    const QStringView y = s.mid(0, 4), m = s.mid(5, 2), d = s.mid(8, 2);
+    if (!allDigits(y) || !allDigits(m) || !allDigits(d))
+        return std::nullopt;
+    const QDate day(number(y), number(m), number(d));
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+} // namespace
+
+std::optional<QDateTime> parseIso(const QString& input)
+{
+    const QStringView s = QStringView(input).trimmed();
+    const auto day = parseDay(s.left(10));
+    if (!day)
+        return std::nullopt;
+    if (s.size() == 10)
+        return QDateTime(*day, QTime(0, 0));
+    if (s[10] != u'T' && s[10] != u't' && s[10] != u' ')
+        return std::nullopt;
+    QStringView rest = s.mid(11);
+
+    // HH:MM[:SS[.fraction]]
+    if (rest.size() < 5 || rest[2] != u':' || !allDigits(rest.left(2)) || !allDigits(rest.mid(3, 2)))
+        return std::nullopt;
+    const int hour = number(rest.left(2));
+    const int minute = number(rest.mid(3, 2));
+    int second = 0, msec = 0;
+    rest = rest.mid(5);
+    if (!rest.isEmpty() && rest[0] == u':') {
+        if (rest.size() < 3 || !allDigits(rest.mid(1, 2)))
+            return std::nullopt;
+        second = number(rest.mid(1, 2));
+        rest = rest.mid(3);
+        if (!rest.isEmpty() && (rest[0] == u'.' || rest[0] == u',')) {
+            qsizetype n = 1;
+            while (n < rest.size() && rest[n] >= u'0' && rest[n] <= u'9')
+                ++n;
+            const QStringView frac = rest.mid(1, n - 1);
+            if (frac.isEmpty())
+                return std::nullopt;
+            QString ms = frac.left(3).toString();
+            while (ms.size() < 3)
+                ms.append(u'0');
+            msec = number(ms);
+            rest = rest.mid(n);
+        }
+    }
+    const QTime time(hour, minute, second, msec);
+    if (!time.isValid())
+        return std::nullopt;
+
+    if (rest.isEmpty())
+        return QDateTime(*day, time); // no offset: local time
+    if (rest == u"Z" || rest == u"z")
+        return QDateTime(*day, time, QTimeZone::utc()).toLocalTime();
+    if (rest[0] != u'+' && rest[0] != u'-')
+        return std::nullopt;
+    const int sign = rest[0] == u'-' ? -1 : 1;
+    rest = rest.mid(1);
+    int oh = 0, om = 0;
+    if (rest.size() == 5 && rest[2] == u':' && allDigits(rest.left(2)) && allDigits(rest.mid(3, 2))) {
+        oh = number(rest.left(2));
+        om = number(rest.mid(3, 2));
+    } else if (rest.size() == 4 && allDigits(rest)) {
+        oh = number(rest.left(2));
+        om = number(rest.mid(2, 2));
+    } else if (rest.size() == 2 && allDigits(rest)) {
+        oh = number(rest);
+    } else {
+        return std::nullopt;
+    }
+    if (oh > 23 || om > 59)
+        return std::nullopt;
+    const int offset = sign * (oh * 3600 + om * 60);
+    return QDateTime(*day, time, QTimeZone(offset)).toLocalTime();
+}
+
+QDateTime parseDate(const QJsonValue& value, const QDateTime& now)
+{
+    return parseDateOrNull(value).value_or(now);
+}
+
+std::optional<QDateTime> parseDateOrNull(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return parseIso(value.toString());
+}
+
+QString toUtcIso(const QDateTime& t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString dateKey(const QDate& d)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString dateKey(const QDateTime& day)
+{
+    return dateKey(day.toLocalTime().date());
+}

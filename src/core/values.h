@@ -1,0 +1,28 @@
+#pragma once
+
+// Small value functions shared by every record: phone digits, times and day keys.
+
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+
+#include <optional>
+
+// The digits by which phone numbers are compared: ASCII digits only; a nine-digit local number
+// and a ten-digit one with a leading 0 get the country code 996.
+QString digitsOf(const QString& phone);
+
+// ISO-8601 text to local time: date-time with "T" or a space, optional fraction (kept to
+// milliseconds), "Z" or an offset; a date alone is local midnight. nullopt when unreadable.
+std::optional<QDateTime> parseIso(const QString& text);
+
+// Text that parses as ISO-8601 gives that time in local time; anything else gives `now`.
+QDateTime parseDate(const QJsonValue& value, const QDateTime& now);
+std::optional<QDateTime> parseDateOrNull(const QJsonValue& value);
+
+// UTC ISO-8601 with milliseconds and a trailing Z: 2025-03-05T06:00:00.000Z.
+QString toUtcIso(const QDateTime& t);
+
+// The local day as year-month-day, zero-padded: 2025-03-05, 0987-01-02.
+QString dateKey(const QDateTime& day);
+QString dateKey(const QDate& day);
