@@ -1,1 +1,109 @@
 #include "core/booking.h"
+
+#include "core/json_read.h"
+#include "core/values.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::array<QLatin1StringView, 9> statusNames = {
+    "pendingApproval"_L1, "booked"_L1,          "pendingMove"_L1, "moved"_L1,  "inProgress"_L1,
+    "readyForPayment"_L1, "completed"_L1,       "canceled"_L1,    "noShow"_L1,
+};
+
+std::optional<QJsonObject> objectCopy(const QJsonValue& v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject();
+}
+
+} // namespace
+
+QString wireName(BookingStatus status)
+{
+    return QString(statusNames[static_cast<size_t>(status)]);
+}
+
+BookingStatus statusFrom(const QJsonValue& name)
+{
+    if (name.isString()) {
+        const QString text = name.toString();
+        for (size_t i = 0; i < statusNames.size(); ++i) {
+            if (text == statusNames[i])
+                return allBookingStatuses[i];
+        }
+    }
+    return BookingStatus::booked;
+}
+
+Booking Booking::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    Booking b;
+    b.id = jr::requiredText(json, "id"_L1);
+    b.providerId = jr::text(json, "providerId"_L1);
+    b.clientName = jr::text(json, "clientName"_L1);
+    b.clientPhone = jr::text(json, "clientPhone"_L1);
+    b.serviceIds = jr::texts(json, "serviceIds"_L1);
+    // Checked even when the list wins, so that a wrong kind fails either way.
+    QString single = jr::text(json, "serviceId"_L1);
+    if (b.serviceIds.isEmpty())
+        b.serviceIds.append(std::move(single));
+    b.startAt = parseDate(json.value("startAt"_L1), ctx.now);
+    b.status = statusFrom(json.value("status"_L1));
+    b.worker = jr::textOrNull(json, "worker"_L1);
+    b.rentalMinutes = jr::whole32OrNull(json, "rentalMinutes"_L1);
+    b.actualStartAt = parseDateOrNull(json.value("actualStartAt"_L1));
+    b.actualEndAt = parseDateOrNull(json.value("actualEndAt"_L1));
+    b.paidAmount = jr::wholeOrNull(json, "paidAmount"_L1);
+    b.promo = objectCopy(json.value("promo"_L1));
+    if (const auto prepayment = objectCopy(json.value("prepayment"_L1)))
+        b.prepaymentAmount = jr::wholeOrNull(*prepayment, "amount"_L1);
+    b.reviewable = jr::truth(json, "reviewable"_L1);
+    b.clientLate = jr::truth(json, "clientLate"_L1);
+    b.askAgainAt = parseDateOrNull(json.value("askAgainAt"_L1));
+    b.bookedByPlace = jr::truth(json, "bookedByPlace"_L1);
+    b.groupId = jr::textOrNull(json, "groupId"_L1);
+    return b;
+}
+
+PlanPart PlanPart::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    PlanPart p;
+    p.serviceIds = jr::texts(json, "serviceIds"_L1);
+    const QJsonValue worker = json.value("worker"_L1);
+    if (!jr::isNone(worker))
+        p.worker = jr::textForm(worker);
+    p.startAt = parseDate(json.value("startAt"_L1), ctx.now);
+    p.endAt = parseDate(json.value("endAt"_L1), ctx.now);
+    return p;
+}
+
+Slot Slot::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    Slot s;
+    s.startAt = parseDate(json.value("startAt"_L1), ctx.now);
+    s.available = jr::truth(json, "available"_L1);
+    s.workers = jr::texts(json, "workers"_L1);
+    if (const auto plan = jr::listOrNull(json, "plan"_L1)) {
+        QList<PlanPart> parts;
+        parts.reserve(plan->size());
+        for (const QJsonValue& v : *plan)
+            parts.append(PlanPart::fromJson(jr::asObject(v, "plan"_L1), ctx));
+        s.plan = std::move(parts);
+    }
+    return s;
+}
+
+SlotsDay SlotsDay::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    SlotsDay d;
+    d.date = jr::requiredText(json, "date"_L1);
+    d.closed = jr::truth(json, "closed"_L1);
+    const QJsonArray slots = jr::list(json, "slots"_L1);
+    d.slots.reserve(slots.size());
+    for (const QJsonValue& v : slots)
+        d.slots.append(Slot::fromJson(jr::asObject(v, "slots"_L1), ctx));
+    return d;
+}

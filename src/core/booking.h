@@ -1,1 +1,135 @@
 #pragma once
+
+// Visits and the free times the server computes for booking, plus the small records the
+// store and the workspace compute from them.
+
+#include "core/read_context.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <array>
+#include <optional>
+
+// The states of a booking, each sent and received under its own name.
+enum class BookingStatus {
+    pendingApproval,
+    booked,
+    pendingMove,
+    moved,
+    inProgress,
+    readyForPayment,
+    completed,
+    canceled,
+    noShow,
+};
+
+inline constexpr std::array<BookingStatus, 9> allBookingStatuses = {
+    BookingStatus::pendingApproval, BookingStatus::booked,          BookingStatus::pendingMove,
+    BookingStatus::moved,           BookingStatus::inProgress,      BookingStatus::readyForPayment,
+    BookingStatus::completed,       BookingStatus::canceled,        BookingStatus::noShow,
+};
+
+QString wireName(BookingStatus status);
+// The state whose name equals the value; booked for unknown names, null and non-text values.
+BookingStatus statusFrom(const QJsonValue& name);
+
+// One visit, or one part of a visit of several parts.
+struct Booking {
+    QString id;
+    QString providerId;
+    QString clientName;
+    QString clientPhone;
+    // "serviceIds"; when absent or empty, the single "serviceId" ("" when absent too).
+    QStringList serviceIds;
+    QDateTime startAt;
+    BookingStatus status = BookingStatus::booked;
+    // The master's name.
+    std::optional<QString> worker;
+    // Booked minutes of an hourly service.
+    std::optional<int> rentalMinutes;
+    std::optional<QDateTime> actualStartAt;
+    std::optional<QDateTime> actualEndAt;
+    std::optional<qint64> paidAmount;
+    std::optional<QJsonObject> promo;
+    // "prepayment" → "amount".
+    std::optional<qint64> prepaymentAmount;
+    bool reviewable = false;
+    bool clientLate = false;
+    std::optional<QDateTime> askAgainAt;
+    bool bookedByPlace = false;
+    // Shared by the parts of one visit.
+    std::optional<QString> groupId;
+
+    static Booking fromJson(const QJsonObject& json, const ReadContext& ctx);
+
+    bool operator==(const Booking&) const = default;
+};
+
+// One part of a planned visit of several services.
+struct PlanPart {
+    QStringList serviceIds;
+    // The master's name.
+    QString worker;
+    QDateTime startAt;
+    QDateTime endAt;
+
+    static PlanPart fromJson(const QJsonObject& json, const ReadContext& ctx);
+
+    bool operator==(const PlanPart&) const = default;
+};
+
+// One start time of a day.
+struct Slot {
+    QDateTime startAt;
+    bool available = false;
+    // Names of the masters free at that time.
+    QStringList workers;
+    // nullopt when the reply carries no plan; an empty plan stays empty.
+    std::optional<QList<PlanPart>> plan;
+
+    static Slot fromJson(const QJsonObject& json, const ReadContext& ctx);
+
+    bool operator==(const Slot&) const = default;
+};
+
+// The free times of one day.
+struct SlotsDay {
+    // Day key, year-month-day.
+    QString date;
+    bool closed = false;
+    QList<Slot> slots;
+
+    static SlotsDay fromJson(const QJsonObject& json, const ReadContext& ctx);
+
+    bool operator==(const SlotsDay&) const = default;
+};
+
+// A free window of a place on one day.
+struct FreeWindow {
+    QDateTime start;
+    QDateTime endAt;
+    // The free master's name, several joined by ", ", or nullopt for the place itself.
+    std::optional<QString> name;
+
+    bool operator==(const FreeWindow&) const = default;
+};
+
+// A client's visits at a place.
+struct ClientHistory {
+    int total = 0;
+    int completed = 0;
+    int noShows = 0;
+    int canceled = 0;
+    // Start of the latest completed visit.
+    std::optional<QDateTime> lastVisit;
+
+    bool operator==(const ClientHistory&) const = default;
+};
+
+// The outcome of a booking request.
+enum class SubmitResult { confirmed, rejected, offline };

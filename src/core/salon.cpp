@@ -1,1 +1,232 @@
 #include "core/salon.h"
+
+#include "core/json_read.h"
+#include "core/values.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A JSON number truncated toward zero; exact for large integers.
+qint64 wholeOf(const QJsonValue& v)
+{
+    const double d = v.toDouble();
+    if (std::trunc(d) == d)
+        return v.toInteger(jr::truncateNumber(d));
+    return jr::truncateNumber(d);
+}
+
+const Industry& industryOf(const QJsonObject& json, const ReadContext& ctx)
+{
+    return ctx.industries.from(jr::textOrNull(json, "industry"_L1));
+}
+
+Schedule readSchedule(const QJsonObject& json)
+{
+    Schedule out;
+    const QJsonObject days = jr::object(json, "schedule"_L1);
+    for (auto it = days.constBegin(), end = days.constEnd(); it != end; ++it) {
+        const QJsonValue v = it.value();
+        if (!v.isObject()) {
+            out.insert(it.key(), std::nullopt);
+            continue;
+        }
+        const QJsonObject day = v.toObject();
+        DayHours hours;
+        for (const QLatin1StringView key : {"open"_L1, "close"_L1, "breakStart"_L1, "breakEnd"_L1})
+            hours.insert(QString(key), jr::textOrNull(day, key));
+        out.insert(it.key(), std::move(hours));
+    }
+    return out;
+}
+
+QMap<QString, QString> readSocials(const QJsonObject& json)
+{
+    QMap<QString, QString> out;
+    const QJsonValue v = json.value("socials"_L1);
+    if (!v.isObject())
+        return out;
+    const QJsonObject socials = v.toObject();
+    for (auto it = socials.constBegin(), end = socials.constEnd(); it != end; ++it) {
+        const QJsonValue value = it.value();
+        QString textValue = value.isNull() ? QString() : jr::textForm(value);
+        if (!textValue.isEmpty())
+            out.insert(it.key(), std::move(textValue));
+    }
+    return out;
+}
+
+QList<Service> readServices(const QJsonObject& json, const QHash<QString, Service>& catalogue)
+{
+    QList<Service> out;
+    const QJsonArray ids = jr::list(json, "serviceIds"_L1);
+    if (ids.isEmpty())
+        return out;
+    const QJsonObject overrides = jr::object(json, "priceOverrides"_L1);
+    out.reserve(ids.size());
+    for (const QJsonValue& idValue : ids) {
+        // Only a text can name a catalogue entry; anything else is not found and dropped.
+        if (!idValue.isString())
+            continue;
+        const QString id = idValue.toString();
+        const auto found = catalogue.constFind(id);
+        if (found == catalogue.constEnd())
+            continue;
+        out.append(found.value());
+        if (!overrides.isEmpty()) {
+            const QJsonValue price = overrides.value(id);
+            if (price.isDouble())
+                out.last().price = wholeOf(price);
+        }
+    }
+    return out;
+}
+
+bool readListed(const QJsonObject& json, bool hidden)
+{
+    const QJsonValue listed = json.value("listed"_L1);
+    if (listed.isBool())
+        return listed.toBool();
+    if (hidden)
+        return false;
+    const QJsonValue verified = json.value("verified"_L1);
+    return !(verified.isBool() && !verified.toBool());
+}
+
+} // namespace
+
+QString wireName(SalonRole role)
+{
+    switch (role) {
+    case SalonRole::director:
+        return u"director"_s;
+    case SalonRole::admin:
+        return u"admin"_s;
+    case SalonRole::master:
+        break;
+    }
+    return u"master"_s;
+}
+
+std::optional<SalonRole> salonRoleFrom(const QJsonValue& name)
+{
+    if (!name.isString())
+        return std::nullopt;
+    const QString text = name.toString();
+    for (const SalonRole role : allSalonRoles) {
+        if (text == wireName(role))
+            return role;
+    }
+    return std::nullopt;
+}
+
+Service Service::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    Service s;
+    s.id = jr::requiredText(json, "id"_L1);
+    s.title = jr::text(json, "title"_L1);
+    s.duration = jr::whole32(json, "duration"_L1, 60);
+    s.price = jr::whole(json, "price"_L1, 0);
+    s.hourly = jr::truth(json, "hourly"_L1);
+    // Without "minMinutes" the duration (itself 60 by default) is the minimum.
+    s.minMinutes = jr::whole32(json, "minMinutes"_L1, s.duration);
+    s.stepMinutes = jr::whole32(json, "stepMinutes"_L1, 30);
+    s.maxMinutes = jr::whole32OrNull(json, "maxMinutes"_L1);
+    s.industry = industryOf(json, ctx);
+    return s;
+}
+
+qint64 Service::priceFor(std::optional<int> minutes) const
+{
+    if (!hourly)
+        return price;
+    const qint64 m = minutes.value_or(minMinutes);
+    // price × m ÷ 60 = q × m + r × m ÷ 60 with q = price ÷ 60 and r = price mod 60. Both parts
+    // carry the sign of the product, so rounding the small part rounds the whole; only q × m
+    // can overflow, and then the true result lies beyond the qint64 range too.
+    const qint64 q = price / 60;
+    const qint64 rm = (price % 60) * m;
+    const qint64 part = rm >= 0 ? (rm + 30) / 60 : (rm - 30) / 60;
+    const bool negative = (price < 0) != (m < 0);
+    qint64 whole = 0;
+    qint64 result = 0;
+    if (__builtin_mul_overflow(q, m, &whole) || __builtin_add_overflow(whole, part, &result))
+        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return result;
+}
+
+Salon Salon::fromJson(const QJsonObject& json, const QHash<QString, Service>& catalogue,
+                      const ReadContext& ctx)
+{
+    Salon s;
+    s.id = jr::requiredText(json, "id"_L1);
+    s.name = jr::text(json, "name"_L1);
+    s.schedule = readSchedule(json);
+    s.industry = industryOf(json, ctx);
+    s.category = jr::text(json, "category"_L1);
+    s.city = jr::text(json, "city"_L1);
+    s.district = jr::text(json, "district"_L1);
+    s.address = jr::text(json, "address"_L1);
+    s.description = jr::text(json, "description"_L1);
+    s.socials = readSocials(json);
+    s.rating = jr::real(json, "rating"_L1, 0);
+    s.phone = jr::text(json, "phone"_L1);
+    s.latitude = jr::real(json, "latitude"_L1, 42.8746);
+    s.longitude = jr::real(json, "longitude"_L1, 74.5698);
+    s.services = readServices(json, catalogue);
+    s.photos = jr::textElements(json, "photos"_L1);
+    s.logo = jr::textOrNull(json, "logo"_L1);
+    const QJsonArray together = jr::list(json, "togetherServices"_L1);
+    s.togetherServices.reserve(together.size());
+    for (const QJsonValue& v : together)
+        s.togetherServices.append(jr::textForm(v));
+    s.networkId = jr::textOrNull(json, "networkId"_L1);
+    s.closedAt = parseDateOrNull(json.value("closedAt"_L1));
+    s.hidden = jr::text(json, "visibility"_L1) == "hidden"_L1;
+    s.listed = readListed(json, s.hidden);
+    s.solo = jr::truth(json, "solo"_L1);
+    return s;
+}
+
+QString Salon::addressLine() const
+{
+    const QString& second = address.isEmpty() ? district : address;
+    if (city.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return city;
+    return city + ", "_L1 + second;
+}
+
+std::optional<qint64> Salon::minPrice() const
+{
+    std::optional<qint64> lowest;
+    for (const Service& s : services) {
+        if (s.price > 0 && (!lowest || s.price < *lowest))
+            lowest = s.price;
+    }
+    return lowest;
+}
+
+Worker Worker::fromJson(const QJsonObject& json, const ReadContext&)
+{
+    Worker w;
+    w.name = jr::text(json, "name"_L1);
+    if (auto id = jr::textOrNull(json, "id"_L1))
+        w.id = std::move(*id);
+    else
+        w.id = jr::requiredText(json, "name"_L1);
+    w.phone = jr::text(json, "phone"_L1);
+    w.services = jr::texts(json, "services"_L1);
+    w.providerId = jr::textOrNull(json, "providerId"_L1);
+    w.salonRole = salonRoleFrom(json.value("salonRole"_L1)).value_or(SalonRole::master);
+    w.experience = jr::whole32(json, "experience"_L1, 0);
+    w.avatar = jr::textOrNull(json, "avatar"_L1);
+    w.photos = jr::textElements(json, "photos"_L1);
+    w.payPercent = jr::whole32(json, "payPercent"_L1, 40);
+    w.payFixed = jr::whole(json, "payFixed"_L1, 0);
+    return w;
+}

@@ -1,9 +1,507 @@
+#include "core/api.h"
+#include "support/fake_server.h"
+#include "support/test_util.h"
+
 #include <QtTest/QTest>
+
+#include <functional>
+#include <variant>
+
+using namespace Qt::StringLiterals;
+using testutil::await;
+using testutil::json;
+using testutil::obj;
+
+namespace {
+
+// What a call ended in: a value, a refusal or another failure.
+struct Outcome {
+    std::optional<QJsonValue> value;
+    std::optional<ApiError> refusal;
+    std::optional<ApiFailure::Kind> failure;
+};
+
+template <typename T>
+Outcome outcomeOf(QCoro::Task<T>&& task)
+{
+    Outcome o;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            await(std::move(task));
+            o.value = QJsonValue(QJsonValue::Null);
+        } else {
+            o.value = QJsonValue(await(std::move(task)));
+        }
+    } catch (const ApiError& e) {
+        o.refusal = e;
+    } catch (const ApiFailure& e) {
+        o.failure = e.kind;
+    }
+    return o;
+}
+
+QString kindName(ApiFailure::Kind k)
+{
+    switch (k) {
+    case ApiFailure::Kind::Timeout: return u"Timeout"_s;
+    case ApiFailure::Kind::Network: return u"Network"_s;
+    case ApiFailure::Kind::BadText: return u"BadText"_s;
+    case ApiFailure::Kind::NotJson: return u"NotJson"_s;
+    case ApiFailure::Kind::WrongShape: return u"WrongShape"_s;
+    case ApiFailure::Kind::BadPath: return u"BadPath"_s;
+    case ApiFailure::Kind::BadBase: return u"BadBase"_s;
+    }
+    return u"?"_s;
+}
+
+QByteArray invalidUtf8String()
+{
+    return QByteArray("{\"a\":\"\xC3\x28\"}");
+}
+
+} // namespace
 
 class TestApi : public QObject {
     Q_OBJECT
+
+    FakeServer* server = nullptr;
+    Api* api = nullptr;
+
 private Q_SLOTS:
-    void placeholder() {}
+    void init()
+    {
+        server = new FakeServer(this);
+        QVERIFY(server->start());
+        api = new Api(server->baseUrl(), this);
+    }
+
+    void cleanup()
+    {
+        delete api;
+        delete server;
+        api = nullptr;
+        server = nullptr;
+    }
+
+    void headersAndToken()
+    {
+        server->on("GET", "/state").always(FakeReply::json(obj("{}")));
+        server->on("PATCH", "/me").always(FakeReply::json(obj("{}")));
+
+        await(api->state());
+        const RecordedRequest get = server->last();
+        QCOMPARE(get.header("content-type"), QByteArray("application/json"));
+        QVERIFY(!get.hasHeader("authorization"));
+        QVERIFY(!get.hasHeader("cookie"));
+
+        api->setToken(QStringLiteral("tok-1"));
+        await(api->updateName(QStringLiteral("Айгуль")));
+        const RecordedRequest patch = server->last();
+        QCOMPARE(patch.header("authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(patch.header("content-type"), QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(patch.json, json(R"({"name":"Айгуль"})"));
+
+        // The token is read when each request is built.
+        api->setToken(std::nullopt);
+        await(api->state());
+        QVERIFY(!server->last().hasHeader("authorization"));
+    }
+
+    void basePathIsReplaced()
+    {
+        server->on("GET", "/state").always(FakeReply::json(obj("{}")));
+        api->setBaseUrl(server->baseUrl() + QStringLiteral("/api/v1/"));
+        await(api->state());
+        QCOMPARE(server->last().rawTarget, QByteArray("/state"));
+    }
+
+    void acceptableBase_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("ok");
+        QTest::addRow("https") << "https://api.example.org" << true;
+        QTest::addRow("https with port and path") << "https://api.example.org:8443/x" << true;
+        QTest::addRow("plain http elsewhere") << "http://api.example.org" << false;
+        QTest::addRow("plain http private range") << "http://192.168.1.5:8080" << false;
+        QTest::addRow("http loopback v4") << "http://127.0.0.1:8080" << true;
+        QTest::addRow("http loopback other v4") << "http://127.0.0.2" << true;
+        QTest::addRow("http localhost") << "http://localhost:3000" << true;
+        QTest::addRow("http loopback v6") << "http://[::1]:3000" << true;
+        QTest::addRow("other scheme") << "ftp://127.0.0.1" << false;
+        QTest::addRow("no host") << "https://" << false;
+        QTest::addRow("garbage") << "not a url" << false;
+    }
+
+    void acceptableBase()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, ok);
+        QCOMPARE(Api::isAcceptableBase(QUrl(base)), ok);
+    }
+
+    void insecureBaseSendsNothing()
+    {
+        api->setBaseUrl(QStringLiteral("http://api.example.org"));
+        api->setToken(QStringLiteral("secret"));
+        const Outcome o = outcomeOf(api->state());
+        QCOMPARE(o.failure, ApiFailure::Kind::BadBase);
+        QCOMPARE(server->count(), 0);
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        // expected: "value:<json>", "refused:<status>:<code or null>", "failed:<kind>"
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray js = "application/json";
+        QTest::addRow("object") << 200 << QByteArray(R"({"a":1})") << js << R"(value:{"a":1})";
+        QTest::addRow("list") << 201 << QByteArray("[1,2]") << js << "value:[1,2]";
+        QTest::addRow("bare true") << 200 << QByteArray("true") << js << "value:true";
+        QTest::addRow("bare text") << 200 << QByteArray(R"("ok")") << js << R"(value:"ok")";
+        QTest::addRow("bare number") << 200 << QByteArray(" 5 ") << js << "value:5";
+        QTest::addRow("bare null") << 200 << QByteArray("null") << js << "value:null";
+        QTest::addRow("empty 200") << 200 << QByteArray() << js << "value:null";
+        QTest::addRow("empty 204") << 204 << QByteArray() << js << "value:null";
+        QTest::addRow("whitespace only") << 200 << QByteArray("  \n") << js << "failed:NotJson";
+        QTest::addRow("two values") << 200 << QByteArray("1,2") << js << "failed:NotJson";
+        QTest::addRow("html 200") << 200 << QByteArray("<html></html>") << QByteArray("text/html") << "failed:NotJson";
+        QTest::addRow("invalid utf-8") << 200 << invalidUtf8String() << js << "failed:BadText";
+        QTest::addRow("refusal with code") << 409 << QByteArray(R"({"error":"slot_busy"})") << js
+                                           << "refused:409:slot_busy";
+        QTest::addRow("refusal empty body") << 404 << QByteArray() << js << "refused:404:null";
+        QTest::addRow("refusal code not text") << 400 << QByteArray(R"({"error":5})") << js << "refused:400:null";
+        QTest::addRow("refusal list body") << 422 << QByteArray(R"(["x"])") << js << "refused:422:null";
+        QTest::addRow("unauthorized") << 401 << QByteArray(R"({"error":"unauthorized"})") << js
+                                      << "refused:401:unauthorized";
+        QTest::addRow("server error html") << 500 << QByteArray("<h1>Bad gateway</h1>") << QByteArray("text/html")
+                                           << "failed:NotJson";
+        QTest::addRow("refusal invalid utf-8") << 403 << invalidUtf8String() << js << "failed:BadText";
+    }
+
+    void replies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, expected);
+
+        server->on("POST", "/x").reply(FakeReply::raw(status, body, contentType));
+        const Outcome o = outcomeOf(api->send("POST", ApiPath(u"/x"), QJsonObject()));
+
+        QString got;
+        if (o.value)
+            got = QStringLiteral("value:") + testutil::text(*o.value);
+        else if (o.refusal)
+            got = QStringLiteral("refused:%1:%2").arg(o.refusal->status).arg(o.refusal->code.value_or(u"null"_s));
+        else
+            got = QStringLiteral("failed:") + kindName(*o.failure);
+        QCOMPARE(got, expected);
+    }
+
+    void replyShapes()
+    {
+        // An empty success is fine where no reply is read, and a failure (not a refusal) where an
+        // object is expected.
+        server->on("DELETE", "/workers/w1").reply(FakeReply::empty(204));
+        QVERIFY(outcomeOf(api->deleteWorker(QStringLiteral("w1"))).value);
+
+        server->on("POST", "/bookings").reply(FakeReply::empty(204));
+        QCOMPARE(outcomeOf(api->createBooking(QJsonObject())).failure, ApiFailure::Kind::WrongShape);
+
+        server->on("GET", "/state").reply(FakeReply::json(json("[]")));
+        QCOMPARE(outcomeOf(api->state()).failure, ApiFailure::Kind::WrongShape);
+
+        // The slots reply is a list; anything else is wrapped into one.
+        server->on("GET", "/salons/s1/slots").reply(FakeReply::json(obj(R"({"date":"2025-03-05"})")));
+        const QJsonArray wrapped = await(api->slots(QStringLiteral("s1"), {QStringLiteral("a")},
+                                                    QDate(2025, 3, 5), std::nullopt, false));
+        QCOMPARE(QJsonValue(wrapped), json(R"([{"date":"2025-03-05"}])"));
+    }
+
+    void rawStateBytesAreKept()
+    {
+        const QByteArray body = R"({"z":1, "a":[ ]})";
+        server->on("GET", "/state").reply(FakeReply::raw(200, body, "application/json"));
+        const ApiResponse r = await(api->stateResponse());
+        QCOMPARE(r.raw, body);
+        QCOMPARE(r.value, json(R"({"a":[],"z":1})"));
+    }
+
+    void namedOperations()
+    {
+        struct Case {
+            const char* name;
+            std::function<Outcome(Api&)> call;
+            QByteArray method;
+            QByteArray rawPath;
+            const char* body; // nullptr: no body
+        };
+        const QString id = QStringLiteral("id1");
+        const QList<Case> cases = {
+            {"state", [](Api& a) { return outcomeOf(a.state()); }, "GET", "/state", nullptr},
+            {"me", [](Api& a) { return outcomeOf(a.me()); }, "GET", "/me", nullptr},
+            {"updateName", [](Api& a) { return outcomeOf(a.updateName(u"Ann"_s)); }, "PATCH", "/me", R"({"name":"Ann"})"},
+            {"deleteAccount", [](Api& a) { return outcomeOf(a.deleteAccount(u"123456"_s)); }, "DELETE", "/me",
+             R"({"code":"123456"})"},
+            {"openBusiness", [](Api& a) { return outcomeOf(a.openBusiness(obj(R"({"kind":"salon"})"))); }, "POST",
+             "/me/business", R"({"kind":"salon"})"},
+            {"openBranch", [](Api& a) { return outcomeOf(a.openBranch(u"East"_s)); }, "POST", "/me/branches",
+             R"({"name":"East"})"},
+            {"authOptions", [](Api& a) { return outcomeOf(a.authOptions()); }, "GET", "/auth/options", nullptr},
+            {"startConnect", [](Api& a) { return outcomeOf(a.startConnect()); }, "POST", "/auth/connect", "{}"},
+            {"pollConnect", [&](Api& a) { return outcomeOf(a.pollConnect(id, u"s3"_s)); }, "POST",
+             "/auth/connect/id1/poll", R"({"secret":"s3"})"},
+            {"requestDeletionCode", [](Api& a) { return outcomeOf(a.requestDeletionCode(u"996555123456"_s)); },
+             "POST", "/auth/request-code", R"({"phone":"996555123456","purpose":"delete"})"},
+            {"register", [](Api& a) { return outcomeOf(a.registerAccount(u"t1"_s, u"Ann"_s, u"0555"_s)); },
+             "POST", "/auth/register", R"({"linkTicket":"t1","name":"Ann","phone":"0555"})"},
+            {"signInWithEmail", [](Api& a) { return outcomeOf(a.signInWithEmail(u"a@b.kg"_s, u"111111"_s)); },
+             "POST", "/auth/identity", R"({"provider":"email","email":"a@b.kg","code":"111111"})"},
+            {"requestEmailCode", [](Api& a) { return outcomeOf(a.requestEmailCode(u"a@b.kg"_s)); }, "POST",
+             "/auth/email/request", R"({"email":"a@b.kg"})"},
+            {"industries", [](Api& a) { return outcomeOf(a.industries()); }, "GET", "/industries", nullptr},
+            {"updateSalon", [&](Api& a) { return outcomeOf(a.updateSalon(id, obj(R"({"name":"N"})"))); }, "PATCH",
+             "/salons/id1", R"({"name":"N"})"},
+            {"setSalonServices",
+             [&](Api& a) { return outcomeOf(a.setSalonServices(id, {u"a"_s, u"b"_s})); }, "PATCH", "/salons/id1",
+             R"({"serviceIds":["a","b"]})"},
+            {"closeBranch", [&](Api& a) { return outcomeOf(a.closeBranch(id, u"s2"_s)); }, "POST",
+             "/salons/id1/close", R"({"moveStaffTo":"s2"})"},
+            {"createBooking", [](Api& a) { return outcomeOf(a.createBooking(obj(R"({"x":1})"))); }, "POST",
+             "/bookings", R"({"x":1})"},
+            {"updateBooking", [&](Api& a) { return outcomeOf(a.updateBooking(id, obj(R"({"status":"booked"})"))); },
+             "PATCH", "/bookings/id1", R"({"status":"booked"})"},
+            {"createWorker", [](Api& a) { return outcomeOf(a.createWorker(obj(R"({"name":"W"})"))); }, "POST",
+             "/workers", R"({"name":"W"})"},
+            {"updateWorker", [&](Api& a) { return outcomeOf(a.updateWorker(id, obj(R"({"payPercent":50})"))); },
+             "PATCH", "/workers/id1", R"({"payPercent":50})"},
+            {"setWorkerRole", [&](Api& a) { return outcomeOf(a.setWorkerRole(id, u"admin"_s)); }, "PATCH",
+             "/workers/id1", R"({"salonRole":"admin"})"},
+            {"deleteWorker", [&](Api& a) { return outcomeOf(a.deleteWorker(id)); }, "DELETE", "/workers/id1", nullptr},
+            {"createService", [](Api& a) { return outcomeOf(a.createService(obj(R"({"title":"T"})"))); }, "POST",
+             "/services", R"({"title":"T"})"},
+            {"updateService", [&](Api& a) { return outcomeOf(a.updateService(id, obj(R"({"price":100})"))); },
+             "PATCH", "/services/id1", R"({"price":100})"},
+            {"createPayroll", [](Api& a) { return outcomeOf(a.createPayroll(obj(R"({"payout":2147483648})"))); },
+             "POST", "/payrolls", R"({"payout":2147483648})"},
+            {"deletePayroll", [&](Api& a) { return outcomeOf(a.deletePayroll(id)); }, "DELETE", "/payrolls/id1",
+             nullptr},
+            {"createRating", [](Api& a) { return outcomeOf(a.createRating(obj(R"({"stars":5})"))); }, "POST",
+             "/ratings", R"({"stars":5})"},
+            {"sendMessage", [&](Api& a) { return outcomeOf(a.sendMessage(id, obj(R"({"text":"hi"})"))); }, "POST",
+             "/chats/id1/messages", R"({"text":"hi"})"},
+            {"editMessage", [&](Api& a) { return outcomeOf(a.editMessage(id, u"m1"_s, u"new"_s)); }, "PATCH",
+             "/chats/id1/messages/m1", R"({"text":"new"})"},
+            {"deleteMessage", [&](Api& a) { return outcomeOf(a.deleteMessage(id, u"m1"_s)); }, "DELETE",
+             "/chats/id1/messages/m1", nullptr},
+            {"pinMessage", [&](Api& a) { return outcomeOf(a.pinMessage(id, u"m1"_s, false)); }, "POST",
+             "/chats/id1/messages/m1/pin", R"({"pinned":false})"},
+            {"decideReceipt",
+             [&](Api& a) { return outcomeOf(a.decideReceipt(id, u"m1"_s, obj(R"({"action":"accept"})"))); }, "POST",
+             "/chats/id1/messages/m1/receipt", R"({"action":"accept"})"},
+            {"clearChat with client", [&](Api& a) { return outcomeOf(a.clearChat(id, u"0555"_s)); }, "POST",
+             "/chats/id1/clear", R"({"client":"0555"})"},
+            {"clearChat without client", [&](Api& a) { return outcomeOf(a.clearChat(id, std::nullopt)); }, "POST",
+             "/chats/id1/clear", R"({"client":null})"},
+        };
+
+        server->setFallback(FakeReply::json(obj("{}")));
+        for (const Case& c : cases) {
+            server->clearRequests();
+            const Outcome o = c.call(*api);
+            QVERIFY2(o.value, c.name);
+            QVERIFY2(server->count() == 1, c.name);
+            const RecordedRequest r = server->last();
+            QVERIFY2(r.method == c.method, c.name);
+            QVERIFY2(r.rawTarget == c.rawPath, qPrintable(QString::fromLatin1(c.name) + u": " +
+                                                           QString::fromLatin1(r.rawTarget)));
+            if (c.body)
+                QVERIFY2(r.json == json(c.body), c.name);
+            else
+                QVERIFY2(r.body.isEmpty(), c.name);
+        }
+    }
+
+    void slotsQuery_data()
+    {
+        QTest::addColumn<std::optional<int>>("minutes");
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("minutes, not together") << std::optional<int>(90) << false
+                                               << "date=2025-03-05|plan=1|minutes=90|serviceIds=a,b|days=30";
+        QTest::addRow("together, no minutes") << std::optional<int>() << true
+                                              << "date=2025-03-05|plan=1|together=1|serviceIds=a,b|days=30";
+        QTest::addRow("both") << std::optional<int>(120) << true
+                              << "date=2025-03-05|plan=1|together=1|minutes=120|serviceIds=a,b|days=30";
+    }
+
+    void slotsQuery()
+    {
+        QFETCH(std::optional<int>, minutes);
+        QFETCH(bool, together);
+        QFETCH(QString, expected);
+        server->on("GET", "/salons/s1/slots").reply(FakeReply::json(json("[]")));
+        await(api->slots(QStringLiteral("s1"), {QStringLiteral("a"), QStringLiteral("b")}, QDate(2025, 3, 5), minutes,
+                         together));
+        QStringList items;
+        for (const auto& [k, v] : server->last().query)
+            items << k + u'=' + v;
+        QCOMPARE(items.join(u'|'), expected);
+    }
+
+    void queryValuesArriveIntact()
+    {
+        server->on("GET", "/search").reply(FakeReply::json(json("[]")));
+        const QString tricky = QStringLiteral("a+b&c=d%20#e ж");
+        ApiQuery query;
+        query.append({QStringLiteral("q"), tricky});
+        query.append({QStringLiteral("k&=x"), QStringLiteral("1")});
+        await(api->send("GET", ApiPath(u"/search"), std::nullopt, query));
+        const RecordedRequest r = server->last();
+        QCOMPARE(r.query.size(), 2);
+        QCOMPARE(r.query.at(0).second, tricky);
+        QCOMPARE(r.query.at(1).first, QStringLiteral("k&=x"));
+        QCOMPARE(r.path, QStringLiteral("/search"));
+    }
+
+    void idsAreOneSegment_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("rawPath");
+        QTest::addRow("slash, query and fragment") << "a/b?c=1#d" << QByteArray("/bookings/a%2Fb%3Fc%3D1%23d");
+        QTest::addRow("dot segment inside") << "../state" << QByteArray("/bookings/..%2Fstate");
+        QTest::addRow("percent and plus") << "50%+1" << QByteArray("/bookings/50%25%2B1");
+        QTest::addRow("space and cyrillic") << "id ж" << QByteArray("/bookings/id%20%D0%B6");
+    }
+
+    void idsAreOneSegment()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, rawPath);
+        server->setFallback(FakeReply::json(obj("{}")));
+        QVERIFY(outcomeOf(api->updateBooking(id, QJsonObject())).value);
+        QCOMPARE(server->last().rawTarget, rawPath);
+        QCOMPARE(server->last().path, QStringLiteral("/bookings/") + id);
+    }
+
+    void unusableIdsSendNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addRow("empty") << "";
+        QTest::addRow("dot") << ".";
+        QTest::addRow("dot dot") << "..";
+    }
+
+    void unusableIdsSendNothing()
+    {
+        QFETCH(QString, id);
+        server->setFallback(FakeReply::json(obj("{}")));
+        QCOMPARE(outcomeOf(api->deleteWorker(id)).failure, ApiFailure::Kind::BadPath);
+        QCOMPARE(outcomeOf(api->editMessage(QStringLiteral("c1"), id, QStringLiteral("x"))).failure,
+                 ApiFailure::Kind::BadPath);
+        QCOMPARE(outcomeOf(api->v2("GET", ApiPath(u"/organizations").id(id))).failure, ApiFailure::Kind::BadPath);
+        QCOMPARE(server->count(), 0);
+    }
+
+    void v2Prefix()
+    {
+        server->on("PUT", "/v2/me/hidden-chats").reply(FakeReply::json(obj("{}")));
+        server->on("GET", "/v2/organizations/org%2F1").reply(FakeReply::json(json("7")));
+        await(api->v2("PUT", ApiPath(u"/me/hidden-chats"), obj(R"({"items":[]})")));
+        QCOMPARE(server->last().json, json(R"({"items":[]})"));
+        QCOMPARE(await(api->v2("GET", ApiPath(u"/organizations").id(QStringLiteral("org/1")))), json("7"));
+    }
+
+    void headerTimeout()
+    {
+        api->setHeaderTimeout(std::chrono::milliseconds(200));
+        server->on("GET", "/state").reply(FakeReply::json(obj("{}")).delayHeaders(1500));
+        QCOMPARE(outcomeOf(api->state()).failure, ApiFailure::Kind::Timeout);
+    }
+
+    void slowBodyIsNotTimedOut()
+    {
+        api->setHeaderTimeout(std::chrono::milliseconds(200));
+        QJsonObject big;
+        big.insert(QStringLiteral("pad"), QString(400, u'x'));
+        // Headers at once, then 40-byte chunks every 50 ms: about half a second for the body.
+        server->on("GET", "/state").reply(FakeReply::json(big).trickle(40, 50));
+        const Outcome o = outcomeOf(api->state());
+        QVERIFY(o.value);
+        QCOMPARE(o.value->toObject(), big);
+    }
+
+    void brokenConnections_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addRow("closed mid-body") << 0;
+        QTest::addRow("closed without answer") << 1;
+        QTest::addRow("server gone") << 2;
+    }
+
+    void brokenConnections()
+    {
+        QFETCH(int, mode);
+        QJsonObject big;
+        big.insert(QStringLiteral("pad"), QString(1000, u'x'));
+        if (mode == 0)
+            server->on("GET", "/state").reply(FakeReply::json(big).closeAfter(100));
+        else if (mode == 1)
+            server->on("GET", "/state").reply(FakeReply::dropConnection());
+        else
+            server->stop();
+        QCOMPARE(outcomeOf(api->state()).failure, ApiFailure::Kind::Network);
+    }
+
+    void crossOriginRedirectKeepsToken()
+    {
+        FakeServer other;
+        QVERIFY(other.start());
+        other.setFallback(FakeReply::json(obj(R"({"stolen":true})")));
+        server->on("GET", "/me").reply(FakeReply::redirect((other.baseUrl() + u"/me").toUtf8()));
+        api->setToken(QStringLiteral("secret-token"));
+
+        const Outcome o = outcomeOf(api->me());
+        QVERIFY(!o.value);
+        for (const RecordedRequest& r : other.requests())
+            QVERIFY(!r.hasHeader("authorization"));
+    }
+
+    void cookiesAreNeitherKeptNorSent()
+    {
+        server->on("GET", "/me").reply(FakeReply::json(obj("{}")).withHeader("Set-Cookie", "sid=abc; Path=/"));
+        server->on("GET", "/state").reply(FakeReply::json(obj("{}")));
+        await(api->me());
+        await(api->state());
+        QVERIFY(!server->last().hasHeader("cookie"));
+    }
+
+    void concurrentRequests()
+    {
+        server->on("GET", "/state").reply(FakeReply::json(obj(R"({"n":1})")).held());
+        server->on("GET", "/me").reply(FakeReply::json(obj(R"({"n":2})")).held());
+        std::optional<QJsonObject> a, b;
+        auto first = [&]() -> QCoro::Task<void> { a = co_await api->state(); };
+        auto second = [&]() -> QCoro::Task<void> { b = co_await api->me(); };
+        auto t1 = first();
+        auto t2 = second();
+        QVERIFY(server->waitForRequests(2));
+        QCOMPARE(server->heldCount(), 2);
+        QVERIFY(!a && !b);
+        server->releaseHeld();
+        QTRY_VERIFY(a && b);
+        QCOMPARE(a->value(QLatin1StringView("n")), QJsonValue(1));
+        QCOMPARE(b->value(QLatin1StringView("n")), QJsonValue(2));
+    }
+
+    void errorText()
+    {
+        QCOMPARE(ApiError(409, QStringLiteral("slot_busy")).toString(), QStringLiteral("ApiError(409, slot_busy)"));
+        QCOMPARE(ApiError(404, std::nullopt).toString(), QStringLiteral("ApiError(404, null)"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestApi)

@@ -2,6 +2,7 @@
 
 // Small helpers shared by the tests.
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
@@ -16,6 +17,13 @@ inline QJsonValue json(const char* text)
 {
     QByteArray wrapped = QByteArray("[") + text + "]";
     return QJsonDocument::fromJson(wrapped).array().at(0);
+}
+
+// Compact JSON text of any value (a bare scalar too).
+inline QString text(const QJsonValue& v)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
 inline QJsonObject obj(const char* text)
