@@ -10,17 +10,18 @@ namespace {
 using Names12 = std::array<QStringView, 12>;
 using Names7 = std::array<QStringView, 7>;
 
-constexpr Names12 kRuGenitive = {u"января", u"февраля", u"марта",    u"апреля",
-                                 u"мая",    u"июня",    u"июля",     u"августа",
-                                 u"сентября", u"октября", u"ноября", u"декабря"};
-constexpr Names12 kRuNominative = {u"Январь", u"Февраль", u"Март",     u"Апрель",
-                                   u"Май",    u"Июнь",    u"Июль",     u"Август",
-                                   u"Сентябрь", u"Октябрь", u"Ноябрь", u"Декабрь"};
-constexpr Names12 kRuShort = {u"янв", u"фев", u"мар", u"апр", u"мая", u"июн",
-                              u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};
-constexpr Names12 kEnMonth = {u"January", u"February", u"March",     u"April",
-                              u"May",     u"June",     u"July",      u"August",
-                              u"September", u"October", u"November", u"December"};
+constexpr Names12 kRuGenitive = {
+    u"января", u"февраля", u"марта", u"апреля", u"мая", u"июня",
+    u"июля", u"августа", u"сентября", u"октября", u"ноября", u"декабря"};
+constexpr Names12 kRuNominative = {
+    u"Январь", u"Февраль", u"Март", u"Апрель", u"Май", u"Июнь",
+    u"Июль", u"Август", u"Сентябрь", u"Октябрь", u"Ноябрь", u"Декабрь"};
+constexpr Names12 kRuShort = {
+    u"янв", u"фев", u"мар", u"апр", u"мая", u"июн",
+    u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};
+constexpr Names12 kEnMonth = {
+    u"January", u"February", u"March", u"April", u"May", u"June",
+    u"July", u"August", u"September", u"October", u"November", u"December"};
 constexpr Names7 kRuWeekday = {u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб", u"Вс"};
 constexpr Names7 kEnWeekday = {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
 

@@ -316,7 +316,7 @@ private Q_SLOTS:
             QVERIFY2(server->count() == 1, c.name);
             const RecordedRequest r = server->last();
             QVERIFY2(r.method == c.method, c.name);
-            QVERIFY2(r.rawTarget == c.rawPath, qPrintable(QString::fromLatin1(c.name) + u": " +
+            QVERIFY2(r.rawTarget == c.rawPath, qPrintable(QString::fromLatin1(c.name) + u": "_s +
                                                            QString::fromLatin1(r.rawTarget)));
             if (c.body)
                 QVERIFY2(r.json == json(c.body), c.name);
@@ -450,7 +450,7 @@ private Q_SLOTS:
         if (mode == 0)
             server->on("GET", "/state").reply(FakeReply::json(big).closeAfter(100));
         else if (mode == 1)
-            server->on("GET", "/state").reply(FakeReply::dropConnection());
+            server->on("GET", "/state").always(FakeReply::dropConnection()); // Qt retries a dropped request once
         else
             server->stop();
         QCOMPARE(outcomeOf(api->state()).failure, ApiFailure::Kind::Network);
@@ -461,7 +461,7 @@ private Q_SLOTS:
         FakeServer other;
         QVERIFY(other.start());
         other.setFallback(FakeReply::json(obj(R"({"stolen":true})")));
-        server->on("GET", "/me").reply(FakeReply::redirect((other.baseUrl() + u"/me").toUtf8()));
+        server->on("GET", "/me").reply(FakeReply::redirect((other.baseUrl() + u"/me"_s).toUtf8()));
         api->setToken(QStringLiteral("secret-token"));
 
         const Outcome o = outcomeOf(api->me());

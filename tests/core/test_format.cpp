@@ -3,6 +3,8 @@
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
+#include "support/local_zone.h"
+
 #include <ctime>
 #include <limits>
 
@@ -18,30 +20,6 @@ QDateTime utc(int y, int mo, int d, int h, int mi)
     return QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc());
 }
 
-// Switches the process's local zone for the lifetime of the object.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_saved;
-};
 
 } // namespace
 
@@ -122,14 +100,12 @@ private Q_SLOTS:
         QTest::addRow("31 May ru") << at(2025, 5, 31, 23, 59) << true << QStringLiteral(u"31 мая")
                                    << QStringLiteral(u"31 мая, 23:59") << QStringLiteral(u"31 мая")
                                    << QStringLiteral(u"Май 2025") << QStringLiteral(u"Сб");
-        QTest::addRow("31 December ru")
-            << at(2025, 12, 31, 23, 59) << true << QStringLiteral(u"31 декабря")
-            << QStringLiteral(u"31 декабря, 23:59") << QStringLiteral(u"31 дек")
-            << QStringLiteral(u"Декабрь 2025") << QStringLiteral(u"Ср");
-        QTest::addRow("31 December en")
-            << at(2025, 12, 31, 23, 59) << false << QStringLiteral("December 31")
-            << QStringLiteral("December 31, 23:59") << QStringLiteral("Dec 31")
-            << QStringLiteral("December 2025") << QStringLiteral("Wed");
+        QTest::addRow("31 December ru") << at(2025, 12, 31, 23, 59) << true << QStringLiteral(u"31 декабря")
+                                        << QStringLiteral(u"31 декабря, 23:59") << QStringLiteral(u"31 дек")
+                                        << QStringLiteral(u"Декабрь 2025") << QStringLiteral(u"Ср");
+        QTest::addRow("31 December en") << at(2025, 12, 31, 23, 59) << false << QStringLiteral("December 31")
+                                        << QStringLiteral("December 31, 23:59") << QStringLiteral("Dec 31")
+                                        << QStringLiteral("December 2025") << QStringLiteral("Wed");
         QTest::addRow("Sunday ru") << at(2025, 3, 9, 18, 30) << true << QStringLiteral(u"9 марта")
                                    << QStringLiteral(u"9 марта, 18:30") << QStringLiteral(u"9 мар")
                                    << QStringLiteral(u"Март 2025") << QStringLiteral(u"Вс");
@@ -139,12 +115,12 @@ private Q_SLOTS:
         // 20:30 UTC on 28 February is 02:30 on 1 March in UTC+6.
         QTest::addRow("utc read as local day ru")
             << utc(2025, 2, 28, 20, 30) << true << QStringLiteral(u"1 марта")
-            << QStringLiteral(u"1 марта, 02:30") << QStringLiteral(u"1 мар")
-            << QStringLiteral(u"Март 2025") << QStringLiteral(u"Сб");
+            << QStringLiteral(u"1 марта, 02:30") << QStringLiteral(u"1 мар") << QStringLiteral(u"Март 2025")
+            << QStringLiteral(u"Сб");
         QTest::addRow("utc read as local year en")
             << utc(2024, 12, 31, 19, 0) << false << QStringLiteral("January 1")
-            << QStringLiteral("January 1, 01:00") << QStringLiteral("Jan 1")
-            << QStringLiteral("January 2025") << QStringLiteral("Wed");
+            << QStringLiteral("January 1, 01:00") << QStringLiteral("Jan 1") << QStringLiteral("January 2025")
+            << QStringLiteral("Wed");
     }
     void dates()
     {
@@ -186,8 +162,8 @@ private Q_SLOTS:
         };
         for (int m = 1; m <= 12; ++m) {
             const auto& r = rows[m - 1];
-            QTest::addRow("%d", m) << m << QString(QStringView(r[0])) << QString(QStringView(r[1]))
-                                   << QString(QStringView(r[2])) << QString(QStringView(r[3]));
+            QTest::addRow("%d", m) << m << QStringView(r[0]).toString() << QStringView(r[1]).toString()
+                                   << QStringView(r[2]).toString() << QStringView(r[3]).toString();
         }
     }
     void monthNames()
@@ -246,16 +222,17 @@ private Q_SLOTS:
         QTest::addRow("tomorrow 00:00") << at(2025, 3, 6, 0, 0) << now << tomorrow[0] << tomorrow[1];
         QTest::addRow("tomorrow 23:59") << at(2025, 3, 6, 23, 59) << now << tomorrow[0] << tomorrow[1];
         QTest::addRow("yesterday 00:00") << at(2025, 3, 4, 0, 0) << now << yesterday[0] << yesterday[1];
-        QTest::addRow("yesterday 23:59")
-            << at(2025, 3, 4, 23, 59) << now << yesterday[0] << yesterday[1];
+        QTest::addRow("yesterday 23:59") << at(2025, 3, 4, 23, 59) << now << yesterday[0] << yesterday[1];
         QTest::addRow("two days ahead") << at(2025, 3, 7, 0, 0) << now << QStringLiteral(u"7 марта, пт")
                                         << QStringLiteral("March 7, fri");
-        QTest::addRow("two days back") << at(2025, 3, 3, 23, 59) << now
-                                       << QStringLiteral(u"3 марта, пн") << QStringLiteral("March 3, mon");
-        QTest::addRow("sunday in lower case") << at(2025, 3, 9, 12, 0) << now
-                                              << QStringLiteral(u"9 марта, вс") << QStringLiteral("March 9, sun");
-        QTest::addRow("a year ahead, same date") << at(2026, 3, 5, 10, 0) << now
-                                                 << QStringLiteral(u"5 марта, чт") << QStringLiteral("March 5, thu");
+        QTest::addRow("two days back") << at(2025, 3, 3, 23, 59) << now << QStringLiteral(u"3 марта, пн")
+                                       << QStringLiteral("March 3, mon");
+        QTest::addRow("sunday in lower case")
+            << at(2025, 3, 9, 12, 0) << now << QStringLiteral(u"9 марта, вс")
+            << QStringLiteral("March 9, sun");
+        QTest::addRow("a year ahead, same date")
+            << at(2026, 3, 5, 10, 0) << now << QStringLiteral(u"5 марта, чт")
+            << QStringLiteral("March 5, thu");
         QTest::addRow("two minutes later is tomorrow")
             << at(2025, 3, 6, 0, 1) << at(2025, 3, 5, 23, 59) << tomorrow[0] << tomorrow[1];
         QTest::addRow("two minutes earlier is yesterday")
@@ -339,7 +316,8 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("b");
         QTest::addColumn<bool>("expected");
         QTest::addRow("00:00 and 23:59 of one day") << at(2025, 3, 5, 0, 0) << at(2025, 3, 5, 23, 59) << true;
-        QTest::addRow("23:59 and 00:00 of the next") << at(2025, 3, 5, 23, 59) << at(2025, 3, 6, 0, 0) << false;
+        QTest::addRow("23:59 and 00:00 of the next")
+            << at(2025, 3, 5, 23, 59) << at(2025, 3, 6, 0, 0) << false;
         QTest::addRow("same day and month, other year") << at(2024, 3, 5) << at(2025, 3, 5) << false;
         QTest::addRow("same day, other month") << at(2025, 4, 5) << at(2025, 3, 5) << false;
         QTest::addRow("utc evening and the next local morning")
@@ -422,7 +400,8 @@ private Q_SLOTS:
         QTest::addRow("ten digits, no leading 0")
             << QStringLiteral("1234567890") << QStringLiteral("+1 234 567 890");
         QTest::addRow("five digits unchanged") << QStringLiteral("12345") << QStringLiteral("12345");
-        QTest::addRow("eight digits as typed") << QStringLiteral(" 55-51-23 45") << QStringLiteral(" 55-51-23 45");
+        QTest::addRow("eight digits as typed")
+            << QStringLiteral(" 55-51-23 45") << QStringLiteral(" 55-51-23 45");
         QTest::addRow("no digits") << QStringLiteral("call me") << QStringLiteral("call me");
         QTest::addRow("empty") << QString() << QString();
         QTest::addRow("non-ASCII digits only")

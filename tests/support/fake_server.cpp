@@ -121,7 +121,7 @@ FakeReply FakeReply::json(int status, const QJsonValue& value)
 {
     FakeReply r;
     r.status = status;
-    r.headers.append({"Content-Type", "application/json; charset=utf-8"});
+    r.headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
     r.body = serializeJson(value);
     return r;
 }
@@ -131,7 +131,7 @@ FakeReply FakeReply::raw(int status, const QByteArray& body, const QByteArray& c
     FakeReply r;
     r.status = status;
     if (!contentType.isEmpty())
-        r.headers.append({"Content-Type", contentType});
+        r.headers.append({QByteArray("Content-Type"), contentType});
     r.body = body;
     return r;
 }
@@ -147,7 +147,7 @@ FakeReply FakeReply::redirect(const QByteArray& location, int status)
 {
     FakeReply r;
     r.status = status;
-    r.headers.append({"Location", location});
+    r.headers.append({QByteArray("Location"), location});
     return r;
 }
 

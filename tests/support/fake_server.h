@@ -10,8 +10,8 @@
 //     QCOMPARE(server.last().header("authorization"), "Bearer t");
 //
 // Notes for test authors:
-// - Requests are recorded (and requestReceived is emitted) as soon as they are complete,
-//   before their reply is chosen to go out; each connection answers its requests in order.
+// - A request is recorded, its reply chosen and requestReceived emitted as soon as the request is
+//   complete, before the reply goes out; each connection answers its requests in order.
 // - Qt resends a request once or twice when a connection closes before any byte of the reply
 //   arrived, so a single queued dropConnection() may be followed by a retry that takes the
 //   next reply. Use always(FakeReply::dropConnection()) for a request that must fail.
@@ -54,7 +54,9 @@ struct RecordedRequest {
 
 struct FakeReply {
     int status = 200;
-    QList<QPair<QByteArray, QByteArray>> headers;  // extra headers (Content-Length and Connection are the server's)
+    // Extra headers. The server writes Content-Length (the full body length; none for 204 and 304,
+    // which never carry a body) and Connection itself.
+    QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
     int headerDelayMs = 0;             // wait this long before sending anything
@@ -120,7 +122,7 @@ public:
     void setFallback(Handler h);
 
     QList<RecordedRequest> requests() const;  // every request, in arrival order
-    const RecordedRequest& last() const;      // an empty record when there is none
+    const RecordedRequest& last() const;      // valid until the next request; an empty record when none
     int count() const;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QByteArray& rawPath) const;
     void clearRequests();

@@ -1,4 +1,5 @@
 #include "support/fake_server.h"
+#include "support/test_util.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
@@ -7,11 +8,15 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
+using testutil::obj;
 
 using Query = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(FakeReply)
@@ -50,7 +55,8 @@ Seen finish(QNetworkReply* reply)
     Seen seen;
     seen.error = reply->error();
     seen.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    seen.body = reply->readAll();
+    if (reply->isOpen())
+        seen.body = reply->readAll();
     seen.contentType = reply->rawHeader("Content-Type");
     seen.location = reply->rawHeader("Location");
     delete reply;
@@ -125,24 +131,24 @@ void TestFakeServer::queuedRepliesComeFirstThenAlwaysOrHandler()
     QNetworkAccessManager nam;
 
     server.on("GET", "/items")
-        .reply(FakeReply::json(201, QJsonObject{{"n", 1}}))
-        .reply(FakeReply::json(202, QJsonObject{{"n", 2}}))
-        .always(FakeReply::json(200, QJsonObject{{"n", 0}}));
-    QCOMPARE(fetch(nam, "GET", server.url(u"/items"_qs)).status.toInt(), 201);
-    QCOMPARE(fetch(nam, "GET", server.url(u"/items"_qs)).status.toInt(), 202);
-    QCOMPARE(fetch(nam, "GET", server.url(u"/items"_qs)).body, QByteArray(R"({"n":0})"));
-    QCOMPARE(fetch(nam, "GET", server.url(u"/items?x=1"_qs)).body, QByteArray(R"({"n":0})"));
+        .reply(FakeReply::json(201, obj(R"({"n":1})")))
+        .reply(FakeReply::json(202, obj(R"({"n":2})")))
+        .always(FakeReply::json(200, obj(R"({"n":0})")));
+    QCOMPARE(fetch(nam, "GET", server.url(u"/items"_s)).status.toInt(), 201);
+    QCOMPARE(fetch(nam, "GET", server.url(u"/items"_s)).status.toInt(), 202);
+    QCOMPARE(fetch(nam, "GET", server.url(u"/items"_s)).body, QByteArray(R"({"n":0})"));
+    QCOMPARE(fetch(nam, "GET", server.url(u"/items?x=1"_s)).body, QByteArray(R"({"n":0})"));
 
     // A handler replaces "always"; queued replies still go first. on() returns the same route.
     server.on("GET", "/items").handle([](const RecordedRequest& r) {
-        return FakeReply::json(QJsonObject{{"echo", r.queryValue(u"q"_qs)}});
+        return FakeReply::json(QJsonObject{{u"echo"_s, r.queryValue(u"q"_s)}});
     });
     server.on("GET", "/items").reply(FakeReply::empty(204));
-    QCOMPARE(fetch(nam, "GET", server.url(u"/items?q=a"_qs)).status.toInt(), 204);
-    QCOMPARE(fetch(nam, "GET", server.url(u"/items?q=b"_qs)).body, QByteArray(R"({"echo":"b"})"));
+    QCOMPARE(fetch(nam, "GET", server.url(u"/items?q=a"_s)).status.toInt(), 204);
+    QCOMPARE(fetch(nam, "GET", server.url(u"/items?q=b"_s)).body, QByteArray(R"({"echo":"b"})"));
 
     // Same path, other method: no match.
-    QCOMPARE(fetch(nam, "POST", server.url(u"/items"_qs), "{}").status.toInt(), 404);
+    QCOMPARE(fetch(nam, "POST", server.url(u"/items"_s), "{}").status.toInt(), 404);
     QCOMPARE(server.count(), 7);
     QCOMPARE(server.requestsTo("GET", "/items").size(), 6);
 }
@@ -154,15 +160,15 @@ void TestFakeServer::unmatchedRequestsGetTheFallback()
     QNetworkAccessManager nam;
 
     server.on("GET", "/known").always(FakeReply::empty(200));
-    const Seen unknown = fetch(nam, "GET", server.url(u"/known/more"_qs));
+    const Seen unknown = fetch(nam, "GET", server.url(u"/known/more"_s));
     QCOMPARE(unknown.status.toInt(), 404);
     QCOMPARE(unknown.body, QByteArray(R"({"error":"not_found"})"));
     QCOMPARE(server.last().rawPath, QByteArray("/known/more"));  // unmatched requests are recorded too
 
     server.setFallback(FakeReply::raw(503, "down", "text/plain"));
-    QCOMPARE(fetch(nam, "DELETE", server.url(u"/x"_qs)).status.toInt(), 503);
+    QCOMPARE(fetch(nam, "DELETE", server.url(u"/x"_s)).status.toInt(), 503);
     server.setFallback([](const RecordedRequest& r) { return FakeReply::raw(200, r.method, "text/plain"); });
-    QCOMPARE(fetch(nam, "PUT", server.url(u"/y"_qs), "1").body, QByteArray("PUT"));
+    QCOMPARE(fetch(nam, "PUT", server.url(u"/y"_s), "1").body, QByteArray("PUT"));
     QCOMPARE(server.count(), 3);
 }
 
@@ -176,11 +182,11 @@ void TestFakeServer::recordsTargetUndecodedAndQueryDecoded_data()
     QTest::addRow("encoded path") << QByteArray("/salons/%D0%B0%20b%2Fc") << QByteArray("/salons/%D0%B0%20b%2Fc")
                                   << QStringLiteral(u"/salons/а b/c") << Query{};
     QTest::addRow("plus, encoded plus, encoded ampersand")
-        << QByteArray("/s?q=a+b&x=%2B1&amp=%26&e=&flag") << QByteArray("/s") << u"/s"_qs
-        << Query{{u"q"_qs, u"a+b"_qs}, {u"x"_qs, u"+1"_qs}, {u"amp"_qs, u"&"_qs}, {u"e"_qs, {}}, {u"flag"_qs, {}}};
+        << QByteArray("/s?q=a+b&x=%2B1&amp=%26&e=&flag") << QByteArray("/s") << u"/s"_s
+        << Query{{u"q"_s, u"a+b"_s}, {u"x"_s, u"+1"_s}, {u"amp"_s, u"&"_s}, {u"e"_s, {}}, {u"flag"_s, {}}};
     QTest::addRow("repeated keys keep their order")
-        << QByteArray("/s?k=2&k=1&%D0%B8%D0%BC%D1%8F=%D0%AF%20%3D") << QByteArray("/s") << u"/s"_qs
-        << Query{{u"k"_qs, u"2"_qs}, {u"k"_qs, u"1"_qs}, {QStringLiteral(u"имя"), QStringLiteral(u"Я =")}};
+        << QByteArray("/s?k=2&k=1&%D0%B8%D0%BC%D1%8F=%D0%AF%20%3D") << QByteArray("/s") << u"/s"_s
+        << Query{{u"k"_s, u"2"_s}, {u"k"_s, u"1"_s}, {QStringLiteral(u"имя"), QStringLiteral(u"Я =")}};
 }
 
 void TestFakeServer::recordsTargetUndecodedAndQueryDecoded()
@@ -205,7 +211,7 @@ void TestFakeServer::recordsTargetUndecodedAndQueryDecoded()
         QCOMPARE(r.queryValue(query.first().first), query.first().second);
         QVERIFY(r.hasQueryItem(query.first().first));
     }
-    QVERIFY(r.queryValue(u"absent"_qs).isNull());
+    QVERIFY(r.queryValue(u"absent"_s).isNull());
 }
 
 void TestFakeServer::recordsMethodHeadersAndBody_data()
@@ -216,12 +222,12 @@ void TestFakeServer::recordsMethodHeadersAndBody_data()
 
     QTest::addRow("GET without body") << QByteArray("GET") << QByteArray() << QJsonValue(QJsonValue::Undefined);
     QTest::addRow("POST object") << QByteArray("POST") << QByteArray(R"({"name":"Аня","n":1})")
-                                 << QJsonValue(QJsonObject{{"name", QStringLiteral(u"Аня")}, {"n", 1}});
-    QTest::addRow("PUT array") << QByteArray("PUT") << QByteArray(R"([1,"x"])") << QJsonValue(QJsonArray{1, "x"});
+                                 << QJsonValue(QJsonObject{{u"name"_s, QStringLiteral(u"Аня")}, {u"n"_s, 1}});
+    QTest::addRow("PUT array") << QByteArray("PUT") << QByteArray(R"([1,"x"])") << QJsonValue(QJsonArray{1, u"x"_s});
     QTest::addRow("PATCH bare number") << QByteArray("PATCH") << QByteArray("42") << QJsonValue(42);
     QTest::addRow("DELETE with body") << QByteArray("DELETE") << QByteArray(R"({"code":"1234"})")
-                                      << QJsonValue(QJsonObject{{"code", "1234"}});
-    QTest::addRow("bare string") << QByteArray("POST") << QByteArray(R"( "hi" )") << QJsonValue(u"hi"_qs);
+                                      << QJsonValue(QJsonObject{{u"code"_s, u"1234"_s}});
+    QTest::addRow("bare string") << QByteArray("POST") << QByteArray(R"( "hi" )") << QJsonValue(u"hi"_s);
     QTest::addRow("null") << QByteArray("POST") << QByteArray("null") << QJsonValue(QJsonValue::Null);
     QTest::addRow("form text") << QByteArray("POST") << QByteArray("a=1&b=2") << QJsonValue(QJsonValue::Undefined);
     QTest::addRow("two values") << QByteArray("POST") << QByteArray("1,2") << QJsonValue(QJsonValue::Undefined);
@@ -238,9 +244,9 @@ void TestFakeServer::recordsMethodHeadersAndBody()
     QNetworkAccessManager nam;
     QSignalSpy received(&server, &FakeServer::requestReceived);
 
-    fetch(nam, method, server.url(u"/me"_qs), body,
+    fetch(nam, method, server.url(u"/me"_s), body,
           {{"Authorization", "Bearer T1"}, {"Content-Type", "application/json; charset=utf-8"}, {"X-Mixed-Case", "V"}});
-    fetch(nam, method, server.url(u"/me"_qs), body);
+    fetch(nam, method, server.url(u"/me"_s), body);
     QCOMPARE(received.count(), 2);
 
     const RecordedRequest first = server.requests().at(0);
@@ -263,13 +269,13 @@ void TestFakeServer::sendsScriptedReplies_data()
     QTest::addColumn<QByteArray>("contentType");
 
     const QByteArray jsonType = "application/json; charset=utf-8";
-    QTest::addRow("object 201") << FakeReply::json(201, QJsonObject{{"id", "b1"}}) << 201 << QByteArray(R"({"id":"b1"})") << jsonType;
+    QTest::addRow("object 201") << FakeReply::json(201, obj(R"({"id":"b1"})")) << 201 << QByteArray(R"({"id":"b1"})") << jsonType;
     QTest::addRow("array") << FakeReply::json(QJsonArray{1, 2}) << 200 << QByteArray("[1,2]") << jsonType;
     QTest::addRow("bare number") << FakeReply::json(QJsonValue(7)) << 200 << QByteArray("7") << jsonType;
     QTest::addRow("bare string") << FakeReply::json(QJsonValue(QStringLiteral(u"ок"))) << 200
                                  << QByteArray("\"\xd0\xbe\xd0\xba\"") << jsonType;
     QTest::addRow("null") << FakeReply::json(QJsonValue(QJsonValue::Null)) << 200 << QByteArray("null") << jsonType;
-    QTest::addRow("error key 422") << FakeReply::json(422, QJsonObject{{"error", "slot_taken"}}) << 422
+    QTest::addRow("error key 422") << FakeReply::json(422, obj(R"({"error":"slot_taken"})")) << 422
                                    << QByteArray(R"({"error":"slot_taken"})") << jsonType;
     QTest::addRow("empty 204") << FakeReply::empty() << 204 << QByteArray() << QByteArray();
     QTest::addRow("empty 200") << FakeReply::empty(200) << 200 << QByteArray() << QByteArray();
@@ -295,7 +301,7 @@ void TestFakeServer::sendsScriptedReplies()
 
     // Twice over one connection: the framing must leave it usable.
     for (int i = 0; i < 2; ++i) {
-        const Seen seen = fetch(nam, "POST", server.url(u"/r"_qs), "{}");
+        const Seen seen = fetch(nam, "POST", server.url(u"/r"_s), "{}");
         QCOMPARE(seen.status.toInt(), status);
         QCOMPARE(seen.body, body);
         QCOMPARE(seen.contentType, contentType);
@@ -312,21 +318,21 @@ void TestFakeServer::redirectCarriesLocation()
     QVERIFY(api.port() != other.port());
     QNetworkAccessManager nam;
 
-    const QByteArray target = other.url(u"/landing?x=1"_qs).toEncoded();
+    const QByteArray target = other.url(u"/landing?x=1"_s).toEncoded();
     api.on("GET", "/go").always(FakeReply::redirect(target));
     other.on("GET", "/landing").always(FakeReply::raw(200, "here", "text/plain"));
 
-    QNetworkRequest manual(api.url(u"/go"_qs));
+    QNetworkRequest manual(api.url(u"/go"_s));
     manual.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const Seen seen = finish(nam.get(manual));
     QCOMPARE(seen.status.toInt(), 302);
     QCOMPARE(seen.location, target);
     QCOMPARE(other.count(), 0);
 
-    const Seen followed = fetch(nam, "GET", api.url(u"/go"_qs));
+    const Seen followed = fetch(nam, "GET", api.url(u"/go"_s));
     QCOMPARE(followed.body, QByteArray("here"));
     QCOMPARE(other.count(), 1);
-    QCOMPARE(other.last().queryValue(u"x"_qs), u"1"_qs);
+    QCOMPARE(other.last().queryValue(u"x"_s), u"1"_s);
 }
 
 void TestFakeServer::headerDelayHoldsBackTheHeaders()
@@ -334,10 +340,10 @@ void TestFakeServer::headerDelayHoldsBackTheHeaders()
     FakeServer server;
     QVERIFY(server.start());
     QNetworkAccessManager nam;
-    server.on("GET", "/slow").always(FakeReply::json(QJsonObject{{"ok", true}}).delayHeaders(300));
+    server.on("GET", "/slow").always(FakeReply::json(obj(R"({"ok":true})")).delayHeaders(300));
 
     // A client that gives up early times out, and the server lets the connection go.
-    QNetworkRequest impatient(server.url(u"/slow"_qs));
+    QNetworkRequest impatient(server.url(u"/slow"_s));
     impatient.setTransferTimeout(50);
     const Seen timedOut = finish(nam.get(impatient));
     QCOMPARE(timedOut.error, QNetworkReply::OperationCanceledError);
@@ -347,7 +353,7 @@ void TestFakeServer::headerDelayHoldsBackTheHeaders()
     // A patient one gets the reply, not before the delay.
     QElapsedTimer clock;
     clock.start();
-    QNetworkReply* reply = send(nam, "GET", server.url(u"/slow"_qs));
+    QNetworkReply* reply = send(nam, "GET", server.url(u"/slow"_s));
     qint64 headersAt = -1;
     connect(reply, &QNetworkReply::metaDataChanged, this, [&] { headersAt = clock.elapsed(); });
     const Seen seen = finish(reply);
@@ -364,7 +370,7 @@ void TestFakeServer::trickleDeliversTheBodyInSteps()
     const QByteArray body = pattern(500);
     server.on("GET", "/photo").always(FakeReply::raw(200, body, "image/jpeg").trickle(100, 30));
 
-    QNetworkReply* reply = send(nam, "GET", server.url(u"/photo"_qs));
+    QNetworkReply* reply = send(nam, "GET", server.url(u"/photo"_s));
     QSignalSpy steps(reply, &QNetworkReply::readyRead);
     qint64 availableAtHeaders = -1;
     connect(reply, &QNetworkReply::metaDataChanged, this, [&] { availableAtHeaders = reply->bytesAvailable(); });
@@ -383,7 +389,7 @@ void TestFakeServer::closeAfterCutsTheBodyShort()
     const QByteArray body = pattern(1000);
     server.on("GET", "/cut").always(FakeReply::raw(200, body, "text/plain").closeAfter(300));
 
-    QNetworkReply* reply = send(nam, "GET", server.url(u"/cut"_qs));
+    QNetworkReply* reply = send(nam, "GET", server.url(u"/cut"_s));
     QByteArray received;
     connect(reply, &QNetworkReply::readyRead, this, [&] { received += reply->readAll(); });
     const Seen seen = finish(reply);
@@ -402,7 +408,7 @@ void TestFakeServer::dropFailsTheRequest()
     QNetworkAccessManager nam;
     server.on("POST", "/gone").always(FakeReply::dropConnection());
 
-    const Seen seen = fetch(nam, "POST", server.url(u"/gone"_qs), R"({"a":1})");
+    const Seen seen = fetch(nam, "POST", server.url(u"/gone"_s), R"({"a":1})");
     QCOMPARE(seen.error, QNetworkReply::RemoteHostClosedError);
     QVERIFY(!seen.status.isValid());
     QVERIFY(server.count() >= 1);
@@ -415,12 +421,12 @@ void TestFakeServer::heldRepliesWaitOnSeparateConnections()
     QVERIFY(server.start());
     QNetworkAccessManager nam;
     server.on("POST", "/pass").handle([](const RecordedRequest& r) {
-        return FakeReply::json(QJsonObject{{"n", r.json[u"n"_qs]}}).held();
+        return FakeReply::json(QJsonObject{{u"n"_s, r.json[u"n"_s]}}).held();
     });
 
     QList<QNetworkReply*> replies;
     for (int n = 1; n <= 3; ++n)
-        replies.append(send(nam, "POST", server.url(u"/pass"_qs), QByteArray(R"({"n":)") + QByteArray::number(n) + '}'));
+        replies.append(send(nam, "POST", server.url(u"/pass"_s), QByteArray(R"({"n":)") + QByteArray::number(n) + '}'));
     QVERIFY(server.waitForRequests(3));
     QCOMPARE(server.heldCount(), 3);
     QCOMPARE(server.openConnections(), 3);
@@ -450,13 +456,13 @@ void TestFakeServer::sequentialRequestsReuseOneConnection()
     server.on("GET", "/state").always(FakeReply::json(QJsonObject{}));
 
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(fetch(nam, "GET", server.url(u"/state"_qs)).error, QNetworkReply::NoError);
+        QCOMPARE(fetch(nam, "GET", server.url(u"/state"_s)).error, QNetworkReply::NoError);
     QCOMPARE(server.connectionsAccepted(), 1);
     QCOMPARE(server.openConnections(), 1);
 
     // A client asking to close gets its answer, then a new connection serves the next request.
-    QCOMPARE(fetch(nam, "GET", server.url(u"/state"_qs), {}, {{"Connection", "close"}}).error, QNetworkReply::NoError);
-    QCOMPARE(fetch(nam, "GET", server.url(u"/state"_qs)).error, QNetworkReply::NoError);
+    QCOMPARE(fetch(nam, "GET", server.url(u"/state"_s), {}, {{"Connection", "close"}}).error, QNetworkReply::NoError);
+    QCOMPARE(fetch(nam, "GET", server.url(u"/state"_s)).error, QNetworkReply::NoError);
     QCOMPARE(server.last().connection, 2);
     QCOMPARE(server.connectionsAccepted(), 2);
 }
@@ -465,7 +471,7 @@ void TestFakeServer::parsesFragmentedBackToBackRequests()
 {
     FakeServer server;
     QVERIFY(server.start());
-    server.on("POST", "/a").reply(FakeReply::json(201, QJsonObject{{"a", 1}}).held());
+    server.on("POST", "/a").reply(FakeReply::json(201, obj(R"({"a":1})")).held());
     server.on("GET", "/b").reply(FakeReply::raw(200, "bee", "text/plain"));
 
     QTcpSocket socket;
@@ -541,8 +547,8 @@ void TestFakeServer::stopRefusesLaterConnections()
     server.on("GET", "/wait").always(FakeReply::empty(200).held());
     const quint16 port = server.port();
 
-    QCOMPARE(fetch(nam, "GET", server.url(u"/ping"_qs)).error, QNetworkReply::NoError);
-    QNetworkReply* inFlight = send(nam, "GET", server.url(u"/wait"_qs));
+    QCOMPARE(fetch(nam, "GET", server.url(u"/ping"_s)).error, QNetworkReply::NoError);
+    QNetworkReply* inFlight = send(nam, "GET", server.url(u"/wait"_s));
     QVERIFY(server.waitForRequests(2));
 
     server.stop();
@@ -550,13 +556,13 @@ void TestFakeServer::stopRefusesLaterConnections()
     QCOMPARE(server.openConnections(), 0);
     QCOMPARE(server.heldCount(), 0);
     QVERIFY(finish(inFlight).error != QNetworkReply::NoError);
-    QCOMPARE(fetch(nam, "GET", server.url(u"/ping"_qs)).error, QNetworkReply::ConnectionRefusedError);
+    QCOMPARE(fetch(nam, "GET", server.url(u"/ping"_s)).error, QNetworkReply::ConnectionRefusedError);
     QCOMPARE(server.count(), 2);
 
     // Back on the same port.
     QVERIFY(server.start());
     QCOMPARE(server.port(), port);
-    QCOMPARE(fetch(nam, "GET", server.url(u"/ping"_qs)).error, QNetworkReply::NoError);
+    QCOMPARE(fetch(nam, "GET", server.url(u"/ping"_s)).error, QNetworkReply::NoError);
 }
 
 void TestFakeServer::destroyedMidReplyCleansUp_data()
@@ -577,7 +583,7 @@ void TestFakeServer::destroyedMidReplyCleansUp()
     auto server = std::make_unique<FakeServer>();
     QVERIFY(server->start());
     server->on("GET", "/x").always(reply);
-    QNetworkReply* pending = send(nam, "GET", server->url(u"/x"_qs));
+    QNetworkReply* pending = send(nam, "GET", server->url(u"/x"_s));
     QVERIFY(server->waitForRequests(1));
     if (waitForBody)
         QVERIFY(QSignalSpy(pending, &QNetworkReply::readyRead).wait(5000));

@@ -8,7 +8,12 @@
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
 
+#include <QtCore/QEventLoop>
+
 #include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
 
 namespace testutil {
 
@@ -31,11 +36,57 @@ inline QJsonObject obj(const char* text)
     return json(text).toObject();
 }
 
-// Runs the event loop until the task finishes and returns its value (rethrows its error).
+namespace detail {
+
+template <typename T>
+QCoro::Task<void> runTo(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error, bool& done,
+                        QEventLoop& loop)
+{
+    try {
+        value.emplace(co_await std::move(task));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+
+inline QCoro::Task<void> runTo(QCoro::Task<void> task, std::exception_ptr& error, bool& done, QEventLoop& loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+
+} // namespace detail
+
+// Runs the event loop until the task finishes and returns its value, rethrowing its error
+// (QCoro::waitFor swallows errors and then never returns).
 template <typename T>
 T await(QCoro::Task<T>&& task)
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    if constexpr (std::is_void_v<T>) {
+        auto runner = detail::runTo(std::move(task), error, done, loop);
+        if (!done)
+            loop.exec();
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> value;
+        auto runner = detail::runTo<T>(std::move(task), value, error, done, loop);
+        if (!done)
+            loop.exec();
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
 }
 
 } // namespace testutil
