@@ -2,7 +2,6 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLocale>
-#include <QtCore/QVariant>
 
 #include <cmath>
 #include <limits>
@@ -24,32 +23,67 @@ bool isNone(const QJsonValue& v)
     return v.isUndefined() || v.isNull();
 }
 
+namespace {
+
+// Lookups go through constFind and QJsonValueConstRef: value() builds a QJsonValue for every
+// key, which costs a reference count on the whole document each time.
+using Found = QJsonObject::const_iterator;
+
+inline bool none(const QJsonObject& o, Found it)
+{
+    return it == o.constEnd() || it->isNull();
+}
+
+std::optional<qint64> wholeAt(const QJsonObject& o, Found it, QLatin1StringView key)
+{
+    if (none(o, it))
+        return std::nullopt;
+    if (!it->isDouble())
+        wrongKind(key, "a number");
+    // toInteger() is exact beyond 2^53 but gives the default for a fraction.
+    const qint64 exact = it->toInteger(0);
+    if (exact != 0)
+        return exact;
+    return truncateNumber(it->toDouble());
+}
+
+int clamp32(qint64 n)
+{
+    if (n > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (n < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(n);
+}
+
+} // namespace
+
 QString text(const QJsonObject& o, QLatin1StringView key, const QString& def)
 {
-    const QJsonValue v = o.value(key);
-    if (isNone(v))
+    const Found it = o.constFind(key);
+    if (none(o, it))
         return def;
-    if (!v.isString())
+    if (!it->isString())
         wrongKind(key, "text");
-    return v.toString();
+    return it->toString();
 }
 
 std::optional<QString> textOrNull(const QJsonObject& o, QLatin1StringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (isNone(v))
+    const Found it = o.constFind(key);
+    if (none(o, it))
         return std::nullopt;
-    if (!v.isString())
+    if (!it->isString())
         wrongKind(key, "text");
-    return v.toString();
+    return it->toString();
 }
 
 QString requiredText(const QJsonObject& o, QLatin1StringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
+    const Found it = o.constFind(key);
+    if (it == o.constEnd() || !it->isString())
         wrongKind(key, "required text");
-    return v.toString();
+    return it->toString();
 }
 
 qint64 truncateNumber(double d)
@@ -65,51 +99,25 @@ qint64 truncateNumber(double d)
     return static_cast<qint64>(t);
 }
 
-namespace {
-
-std::optional<qint64> wholeValue(const QJsonValue& v, QLatin1StringView key)
-{
-    if (isNone(v))
-        return std::nullopt;
-    if (!v.isDouble())
-        wrongKind(key, "a number");
-    // Exact for integers beyond 2^53; toInteger() gives the default for fractions.
-    const QVariant var = v.toVariant();
-    if (var.typeId() == QMetaType::LongLong)
-        return var.toLongLong();
-    return truncateNumber(v.toDouble());
-}
-
-int clamp32(qint64 n)
-{
-    if (n > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (n < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(n);
-}
-
-} // namespace
-
 qint64 whole(const QJsonObject& o, QLatin1StringView key, qint64 def)
 {
-    return wholeValue(o.value(key), key).value_or(def);
+    return wholeAt(o, o.constFind(key), key).value_or(def);
 }
 
 std::optional<qint64> wholeOrNull(const QJsonObject& o, QLatin1StringView key)
 {
-    return wholeValue(o.value(key), key);
+    return wholeAt(o, o.constFind(key), key);
 }
 
 int whole32(const QJsonObject& o, QLatin1StringView key, int def)
 {
-    const auto n = wholeValue(o.value(key), key);
+    const auto n = wholeAt(o, o.constFind(key), key);
     return n ? clamp32(*n) : def;
 }
 
 std::optional<int> whole32OrNull(const QJsonObject& o, QLatin1StringView key)
 {
-    const auto n = wholeValue(o.value(key), key);
+    const auto n = wholeAt(o, o.constFind(key), key);
     if (!n)
         return std::nullopt;
     return clamp32(*n);
@@ -117,18 +125,18 @@ std::optional<int> whole32OrNull(const QJsonObject& o, QLatin1StringView key)
 
 double real(const QJsonObject& o, QLatin1StringView key, double def)
 {
-    const QJsonValue v = o.value(key);
-    if (isNone(v))
+    const Found it = o.constFind(key);
+    if (none(o, it))
         return def;
-    if (!v.isDouble())
+    if (!it->isDouble())
         wrongKind(key, "a number");
-    return v.toDouble();
+    return it->toDouble();
 }
 
 bool truth(const QJsonObject& o, QLatin1StringView key)
 {
-    const QJsonValue v = o.value(key);
-    return v.isBool() && v.toBool();
+    const Found it = o.constFind(key);
+    return it != o.constEnd() && it->isBool() && it->toBool();
 }
 
 QJsonArray list(const QJsonObject& o, QLatin1StringView key)
@@ -138,12 +146,12 @@ QJsonArray list(const QJsonObject& o, QLatin1StringView key)
 
 std::optional<QJsonArray> listOrNull(const QJsonObject& o, QLatin1StringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (isNone(v))
+    const Found it = o.constFind(key);
+    if (none(o, it))
         return std::nullopt;
-    if (!v.isArray())
+    if (!it->isArray())
         wrongKind(key, "a list");
-    return v.toArray();
+    return it->toArray();
 }
 
 QJsonObject object(const QJsonObject& o, QLatin1StringView key)
@@ -153,12 +161,12 @@ QJsonObject object(const QJsonObject& o, QLatin1StringView key)
 
 std::optional<QJsonObject> objectOrNull(const QJsonObject& o, QLatin1StringView key)
 {
-    const QJsonValue v = o.value(key);
-    if (isNone(v))
+    const Found it = o.constFind(key);
+    if (none(o, it))
         return std::nullopt;
-    if (!v.isObject())
+    if (!it->isObject())
         wrongKind(key, "an object");
-    return v.toObject();
+    return it->toObject();
 }
 
 QStringList textElements(const QJsonObject& o, QLatin1StringView key)

@@ -1,1 +1,25 @@
 #include "core/payroll.h"
+
+#include "core/json_read.h"
+#include "core/values.h"
+
+using namespace Qt::StringLiterals;
+
+Payroll Payroll::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    Payroll p;
+    p.id = jr::text(json, "id"_L1);
+    p.providerId = jr::textOrNull(json, "providerId"_L1);
+    p.workerId = jr::textOrNull(json, "workerId"_L1);
+    p.period = jr::text(json, "period"_L1);
+    p.revenue = jr::whole(json, "revenue"_L1, 0);
+    p.completedBookings = jr::whole32(json, "completedBookings"_L1, 0);
+    p.percent = jr::whole32(json, "percent"_L1, 0);
+    p.fixed = jr::whole(json, "fixed"_L1, 0);
+    p.bonus = jr::whole(json, "bonus"_L1, 0);
+    p.penalty = jr::whole(json, "penalty"_L1, 0);
+    p.payout = jr::whole(json, "payout"_L1, 0);
+    p.comment = jr::text(json, "comment"_L1);
+    p.createdAt = parseDate(json.value("createdAt"_L1), ctx.now);
+    return p;
+}

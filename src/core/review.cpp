@@ -1,1 +1,21 @@
 #include "core/review.h"
+
+#include "core/json_read.h"
+#include "core/values.h"
+
+using namespace Qt::StringLiterals;
+
+Review Review::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    Review r;
+    r.id = jr::requiredText(json, "id"_L1);
+    r.providerId = jr::text(json, "providerId"_L1);
+    r.appointmentId = jr::textOrNull(json, "appointmentId"_L1);
+    r.workerId = jr::textOrNull(json, "workerId"_L1);
+    r.photos = jr::textElements(json, "photos"_L1);
+    r.clientName = jr::text(json, "clientName"_L1);
+    r.stars = jr::whole32(json, "stars"_L1, 5);
+    r.comment = jr::text(json, "comment"_L1);
+    r.createdAt = parseDate(json.value("createdAt"_L1), ctx.now);
+    return r;
+}

@@ -1,1 +1,30 @@
 #pragma once
+
+// A client's review of a visit.
+
+#include "core/read_context.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+struct Review {
+    QString id;
+    QString providerId;
+    // The reviewed booking.
+    std::optional<QString> appointmentId;
+    // The reviewed master; nullopt when the review names none.
+    std::optional<QString> workerId;
+    QStringList photos;
+    QString clientName;
+    int stars = 5;
+    QString comment;
+    QDateTime createdAt;
+
+    static Review fromJson(const QJsonObject& json, const ReadContext& ctx);
+
+    bool operator==(const Review&) const = default;
+};

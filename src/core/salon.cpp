@@ -35,10 +35,8 @@ Schedule readSchedule(const QJsonObject& json)
             continue;
         }
         const QJsonObject day = v.toObject();
-        DayHours hours;
-        for (const QLatin1StringView key : {"open"_L1, "close"_L1, "breakStart"_L1, "breakEnd"_L1})
-            hours.insert(QString(key), jr::textOrNull(day, key));
-        out.insert(it.key(), std::move(hours));
+        out.insert(it.key(), DayHours{jr::textOrNull(day, "open"_L1), jr::textOrNull(day, "close"_L1),
+                                      jr::textOrNull(day, "breakStart"_L1), jr::textOrNull(day, "breakEnd"_L1)});
     }
     return out;
 }
@@ -63,8 +61,6 @@ QList<Service> readServices(const QJsonObject& json, const QHash<QString, Servic
 {
     QList<Service> out;
     const QJsonArray ids = jr::list(json, "serviceIds"_L1);
-    if (ids.isEmpty())
-        return out;
     const QJsonObject overrides = jr::object(json, "priceOverrides"_L1);
     out.reserve(ids.size());
     for (const QJsonValue& idValue : ids) {
@@ -125,18 +121,20 @@ std::optional<SalonRole> salonRoleFrom(const QJsonValue& name)
 
 Service Service::fromJson(const QJsonObject& json, const ReadContext& ctx)
 {
-    Service s;
-    s.id = jr::requiredText(json, "id"_L1);
-    s.title = jr::text(json, "title"_L1);
-    s.duration = jr::whole32(json, "duration"_L1, 60);
-    s.price = jr::whole(json, "price"_L1, 0);
-    s.hourly = jr::truth(json, "hourly"_L1);
-    // Without "minMinutes" the duration (itself 60 by default) is the minimum.
-    s.minMinutes = jr::whole32(json, "minMinutes"_L1, s.duration);
-    s.stepMinutes = jr::whole32(json, "stepMinutes"_L1, 30);
-    s.maxMinutes = jr::whole32OrNull(json, "maxMinutes"_L1);
-    s.industry = industryOf(json, ctx);
-    return s;
+    const int duration = jr::whole32(json, "duration"_L1, 60);
+    // Built in one go: the industry is copied once rather than defaulted and then replaced.
+    return Service{
+        .id = jr::requiredText(json, "id"_L1),
+        .title = jr::text(json, "title"_L1),
+        .duration = duration,
+        .price = jr::whole(json, "price"_L1, 0),
+        .hourly = jr::truth(json, "hourly"_L1),
+        // Without "minMinutes" the duration (itself 60 by default) is the minimum.
+        .minMinutes = jr::whole32(json, "minMinutes"_L1, duration),
+        .stepMinutes = jr::whole32(json, "stepMinutes"_L1, 30),
+        .maxMinutes = jr::whole32OrNull(json, "maxMinutes"_L1),
+        .industry = industryOf(json, ctx),
+    };
 }
 
 qint64 Service::priceFor(std::optional<int> minutes) const

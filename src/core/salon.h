@@ -48,8 +48,17 @@ struct Service {
     bool operator==(const Service&) const = default;
 };
 
-// The four keys "open", "close", "breakStart", "breakEnd", each a clock time such as "10:00" or null.
-using DayHours = QMap<QString, std::optional<QString>>;
+// One day's hours from the keys "open", "close", "breakStart", "breakEnd": each a clock time
+// such as "10:00", or nullopt.
+struct DayHours {
+    std::optional<QString> open;
+    std::optional<QString> close;
+    std::optional<QString> breakStart;
+    std::optional<QString> breakEnd;
+
+    bool operator==(const DayHours&) const = default;
+};
+
 // Weekday key ("mon" … "sun") to the day's hours; null for an entry that was not an object.
 using Schedule = QMap<QString, std::optional<DayHours>>;
 

@@ -1,6 +1,5 @@
 #include "core/values.h"
 
-#include <QtCore/QTimeZone>
 
 QString digitsOf(const QString& phone)
 {
@@ -52,6 +51,13 @@ std::optional<QDate> parseDay(QStringView s)
     return day;
 }
 
+// Milliseconds since the epoch of a UTC calendar date and time, by arithmetic: building a
+// QTimeZone for every reading costs more than the rest of the parse.
+qint64 utcMSecs(const QDate& day, const QTime& time)
+{
+    return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * qint64(86400000) + time.msecsSinceStartOfDay();
+}
+
 } // namespace
 
 std::optional<QDateTime> parseIso(const QString& input)
@@ -85,10 +91,8 @@ std::optional<QDateTime> parseIso(const QString& input)
             const QStringView frac = rest.mid(1, n - 1);
             if (frac.isEmpty())
                 return std::nullopt;
-            QString ms = frac.left(3).toString();
-            while (ms.size() < 3)
-                ms.append(u'0');
-            msec = number(ms);
+            for (qsizetype i = 0; i < 3; ++i)
+                msec = msec * 10 + (i < frac.size() ? frac[i].unicode() - u'0' : 0);
             rest = rest.mid(n);
         }
     }
@@ -99,7 +103,7 @@ std::optional<QDateTime> parseIso(const QString& input)
     if (rest.isEmpty())
         return QDateTime(*day, time); // no offset: local time
     if (rest == u"Z" || rest == u"z")
-        return QDateTime(*day, time, QTimeZone::utc()).toLocalTime();
+        return QDateTime::fromMSecsSinceEpoch(utcMSecs(*day, time), Qt::LocalTime);
     if (rest[0] != u'+' && rest[0] != u'-')
         return std::nullopt;
     const int sign = rest[0] == u'-' ? -1 : 1;
@@ -119,7 +123,7 @@ std::optional<QDateTime> parseIso(const QString& input)
     if (oh > 23 || om > 59)
         return std::nullopt;
     const int offset = sign * (oh * 3600 + om * 60);
-    return QDateTime(*day, time, QTimeZone(offset)).toLocalTime();
+    return QDateTime::fromMSecsSinceEpoch(utcMSecs(*day, time) - qint64(offset) * 1000, Qt::LocalTime);
 }
 
 QDateTime parseDate(const QJsonValue& value, const QDateTime& now)
