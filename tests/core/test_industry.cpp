@@ -1,5 +1,6 @@
 #include "core/industry.h"
 #include "core/json_read.h"
+#include "support/test_util.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
@@ -10,18 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject object(const QByteArray& text)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (!doc.isObject())
-        throw std::logic_error("bad fixture: " + text.toStdString());
-    return doc.object();
-}
+using testutil::obj;
+
 
 Industry industry(const QByteArray& text)
 {
-    return Industry::fromJson(object(text));
+    return Industry::fromJson(obj(text));
 }
 
 } // namespace
@@ -143,7 +138,7 @@ void TestIndustry::wrongKindsFail_data()
 void TestIndustry::wrongKindsFail()
 {
     QFETCH(QByteArray, json);
-    const QJsonObject o = object(json);
+    const QJsonObject o = obj(json);
     QVERIFY_THROWS_EXCEPTION(JsonShapeError, Industry::fromJson(o));
 }
 

@@ -7,6 +7,7 @@
 #include "core/payroll.h"
 #include "core/review.h"
 #include "core/salon.h"
+#include "support/test_util.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSet>
@@ -19,15 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Fixtures are JSON text; a malformed one must not pass silently as an empty object.
-QJsonObject object(const QByteArray& text)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (!doc.isObject())
-        throw std::logic_error("bad fixture: " + text.toStdString());
-    return doc.object();
-}
+using testutil::obj;
+
 
 // 10:00 local time in Bishkek (UTC+6).
 const QDateTime readingTime(QDate(2025, 3, 5), QTime(10, 0));
@@ -41,7 +35,7 @@ QHash<QString, Service> catalogueOf(const QList<QByteArray>& services, const Rea
 {
     QHash<QString, Service> catalogue;
     for (const QByteArray& s : services) {
-        Service service = Service::fromJson(object(s), ctx);
+        Service service = Service::fromJson(obj(s), ctx);
         catalogue.insert(service.id, service);
     }
     return catalogue;
@@ -183,7 +177,7 @@ void TestRecords::salonRoleNames()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, role);
-    const QJsonValue v = object("{\"v\":" + value + "}").value("v"_L1);
+    const QJsonValue v = obj("{\"v\":" + value + "}").value("v"_L1);
     const std::optional<SalonRole> found = salonRoleFrom(v);
     QCOMPARE(found ? int(*found) : -1, role);
     if (found)
@@ -209,10 +203,10 @@ void TestRecords::statusNames()
 {
     QFETCH(QByteArray, value);
     QFETCH(BookingStatus, status);
-    const QJsonValue v = object("{\"v\":" + value + "}").value("v"_L1);
+    const QJsonValue v = obj("{\"v\":" + value + "}").value("v"_L1);
     QCOMPARE(statusFrom(v), status);
     // A booking reads its status the same way.
-    QCOMPARE(Booking::fromJson(object(R"({"id":"b","status":)" + value + "}"), ctx).status, status);
+    QCOMPARE(Booking::fromJson(obj(R"({"id":"b","status":)" + value + "}"), ctx).status, status);
     // Every known name reads back as itself.
     if (v.isString() && (status != BookingStatus::booked || v.toString() == "booked"_L1))
         QCOMPARE(wireName(status), v.toString());
@@ -300,7 +294,7 @@ void TestRecords::wrongKindFails()
 {
     QFETCH(QString, record);
     QFETCH(QByteArray, json);
-    const QJsonObject o = object(json);
+    const QJsonObject o = obj(json);
     QVERIFY_THROWS_EXCEPTION(JsonShapeError, readRecord(record, o, ctx));
 }
 
@@ -329,7 +323,7 @@ void TestRecords::missingRequiredFails()
 {
     QFETCH(QString, record);
     QFETCH(QByteArray, json);
-    const QJsonObject o = object(json);
+    const QJsonObject o = obj(json);
     QVERIFY_THROWS_EXCEPTION(JsonShapeError, readRecord(record, o, ctx));
 }
 
@@ -359,7 +353,7 @@ void TestRecords::lenientKeys()
 {
     QFETCH(QString, record);
     QFETCH(QByteArray, json);
-    readRecord(record, object(json), ctx);
+    readRecord(record, obj(json), ctx);
 }
 
 // ---- Account ---------------------------------------------------------------------------------
@@ -367,7 +361,7 @@ void TestRecords::lenientKeys()
 void TestRecords::accountRoundTrip()
 {
     const Account a = Account::fromJson(
-        object(R"({"phone":"+996 555 123 456","name":"Азамат","token":"tok","role":"admin",)"
+        obj(R"({"phone":"+996 555 123 456","name":"Азамат","token":"tok","role":"admin",)"
                R"("salonId":"s1","workMode":true})"),
         ctx);
     QCOMPARE(a.phone, u"+996 555 123 456"_s);
@@ -393,7 +387,7 @@ void TestRecords::accountRoundTrip()
 
 void TestRecords::accountDefaults()
 {
-    const Account a = Account::fromJson(object(R"({"phone":"0555","role":"owner","workMode":1})"), ctx);
+    const Account a = Account::fromJson(obj(R"({"phone":"0555","role":"owner","workMode":1})"), ctx);
     QCOMPARE(a.name, QString());
     QCOMPARE(a.token, std::nullopt);
     // An unknown role means no business role at all (unlike a worker's role).
@@ -433,7 +427,7 @@ void TestRecords::serviceMinutes()
     QFETCH(int, duration);
     QFETCH(int, minMinutes);
     QFETCH(int, stepMinutes);
-    const Service s = Service::fromJson(object(json), ctx);
+    const Service s = Service::fromJson(obj(json), ctx);
     QCOMPARE(s.duration, duration);
     QCOMPARE(s.minMinutes, minMinutes);
     QCOMPARE(s.stepMinutes, stepMinutes);
@@ -442,7 +436,7 @@ void TestRecords::serviceMinutes()
 void TestRecords::serviceFields()
 {
     const Service full = Service::fromJson(
-        object(R"({"id":"x","title":"Кресло","price":1500.7,"hourly":true,"maxMinutes":240,)"
+        obj(R"({"id":"x","title":"Кресло","price":1500.7,"hourly":true,"maxMinutes":240,)"
                R"("industry":"dental","unknown":{}})"),
         ctx);
     QCOMPARE(full.title, u"Кресло"_s);
@@ -451,7 +445,7 @@ void TestRecords::serviceFields()
     QCOMPARE(full.maxMinutes, std::optional<int>(240));
     QCOMPARE(full.industry.title, u"Стоматология"_s);
 
-    const Service bare = Service::fromJson(object(R"({"id":"y","hourly":"true","industry":"auto"})"), ctx);
+    const Service bare = Service::fromJson(obj(R"({"id":"y","hourly":"true","industry":"auto"})"), ctx);
     QCOMPARE(bare.title, QString());
     QCOMPARE(bare.price, 0);
     QVERIFY(!bare.hourly);
@@ -460,7 +454,7 @@ void TestRecords::serviceFields()
     QCOMPARE(bare.industry.place, u"салон"_s);
 
     // Money is not squeezed into 32 bits.
-    const Service dear = Service::fromJson(object(R"({"id":"z","price":5000000000})"), ctx);
+    const Service dear = Service::fromJson(obj(R"({"id":"z","price":5000000000})"), ctx);
     QCOMPARE(dear.price, Q_INT64_C(5000000000));
 }
 
@@ -515,7 +509,7 @@ void TestRecords::salonServices()
          R"({"id":"s3","title":"Маникюр","price":800})"},
         ctx);
     const Salon salon = Salon::fromJson(
-        object(R"({"id":"p","serviceIds":["s2",5,"missing","s1","s3"],)"
+        obj(R"({"id":"p","serviceIds":["s2",5,"missing","s1","s3"],)"
                R"("priceOverrides":{"s1":1500.7,"s3":"900","missing":10}})"),
         catalogue, ctx);
 
@@ -532,16 +526,16 @@ void TestRecords::salonServices()
     QCOMPARE(own.duration, 45);
     QCOMPARE(catalogue.value(u"s1"_s).price, 1000);
 
-    const Salon other = Salon::fromJson(object(R"({"id":"q","serviceIds":["s1"]})"), catalogue, ctx);
+    const Salon other = Salon::fromJson(obj(R"({"id":"q","serviceIds":["s1"]})"), catalogue, ctx);
     QCOMPARE(other.services.at(0).price, 1000);
 
-    const Salon none = Salon::fromJson(object(R"({"id":"r","priceOverrides":{"s1":1}})"), catalogue, ctx);
+    const Salon none = Salon::fromJson(obj(R"({"id":"r","priceOverrides":{"s1":1}})"), catalogue, ctx);
     QVERIFY(none.services.isEmpty());
 }
 
 void TestRecords::salonDefaults()
 {
-    const Salon s = Salon::fromJson(object(R"({"id":"p"})"), {}, ctx);
+    const Salon s = Salon::fromJson(obj(R"({"id":"p"})"), {}, ctx);
     QCOMPARE(s.id, u"p"_s);
     QCOMPARE(s.latitude, 42.8746);
     QCOMPARE(s.longitude, 74.5698);
@@ -562,7 +556,7 @@ void TestRecords::salonDefaults()
     QCOMPARE(s.industry.id, u"beauty"_s);
     QCOMPARE(s.industry.place, u"салон"_s);
 
-    const Salon placed = Salon::fromJson(object(R"({"id":"p","latitude":40.5,"longitude":72.8,"rating":4.75})"),
+    const Salon placed = Salon::fromJson(obj(R"({"id":"p","latitude":40.5,"longitude":72.8,"rating":4.75})"),
                                          {}, ctx);
     QCOMPARE(placed.latitude, 40.5);
     QCOMPARE(placed.longitude, 72.8);
@@ -595,7 +589,7 @@ void TestRecords::salonListed()
     QFETCH(QByteArray, json);
     QFETCH(bool, hidden);
     QFETCH(bool, listed);
-    const Salon s = Salon::fromJson(object(json), {}, ctx);
+    const Salon s = Salon::fromJson(obj(json), {}, ctx);
     QCOMPARE(s.hidden, hidden);
     QCOMPARE(s.listed, listed);
 }
@@ -620,14 +614,14 @@ void TestRecords::salonSocials()
     using Socials = QMap<QString, QString>;
     QFETCH(QByteArray, json);
     QFETCH(Socials, socials);
-    const Salon s = Salon::fromJson(object(R"({"id":"p","socials":)" + json + "}"), {}, ctx);
+    const Salon s = Salon::fromJson(obj(R"({"id":"p","socials":)" + json + "}"), {}, ctx);
     QCOMPARE(s.socials, socials);
 }
 
 void TestRecords::salonSchedule()
 {
     const Salon s = Salon::fromJson(
-        object(R"({"id":"p","schedule":{"mon":{"open":"10:00","close":"19:00","breakStart":null,"note":5},)"
+        obj(R"({"id":"p","schedule":{"mon":{"open":"10:00","close":"19:00","breakStart":null,"note":5},)"
                R"("tue":{"open":"09:00","close":"18:00","breakStart":"13:00","breakEnd":"14:00"},)"
                R"("sun":null,"sat":"closed"}})"),
         {}, ctx);
@@ -665,13 +659,13 @@ void TestRecords::salonSolo()
 {
     QFETCH(QByteArray, value);
     QFETCH(bool, solo);
-    QCOMPARE(Salon::fromJson(object(R"({"id":"p","solo":)" + value + "}"), {}, ctx).isSolo(), solo);
+    QCOMPARE(Salon::fromJson(obj(R"({"id":"p","solo":)" + value + "}"), {}, ctx).isSolo(), solo);
 }
 
 void TestRecords::salonListsAndIndustry()
 {
     const Salon s = Salon::fromJson(
-        object(R"({"id":"p","name":"Зубы","industry":"dental","photos":["a.jpg",1,null,"b.jpg",{}],)"
+        obj(R"({"id":"p","name":"Зубы","industry":"dental","photos":["a.jpg",1,null,"b.jpg",{}],)"
                R"("togetherServices":["s1",7,true,null],"logo":"/uploads/l.png","networkId":"n1",)"
                R"("closedAt":"2025-03-01T04:00:00Z","category":"Стоматология","phone":"0555"})"),
         {}, ctx);
@@ -687,7 +681,7 @@ void TestRecords::salonListsAndIndustry()
     QCOMPARE(s.phone, u"0555"_s);
 
     // A bad closing time is no closing time; an unknown industry is the constant beauty one.
-    const Salon odd = Salon::fromJson(object(R"({"id":"p","closedAt":"yesterday","industry":"auto"})"), {}, ctx);
+    const Salon odd = Salon::fromJson(obj(R"({"id":"p","closedAt":"yesterday","industry":"auto"})"), {}, ctx);
     QCOMPARE(odd.closedAt, std::nullopt);
     QCOMPARE(odd.industry.place, u"салон"_s);
 }
@@ -765,7 +759,7 @@ void TestRecords::workerId()
     QFETCH(QByteArray, json);
     QFETCH(QString, id);
     QFETCH(QString, name);
-    const Worker w = Worker::fromJson(object(json), ctx);
+    const Worker w = Worker::fromJson(obj(json), ctx);
     QCOMPARE(w.id, id);
     QCOMPARE(w.name, name);
 }
@@ -773,7 +767,7 @@ void TestRecords::workerId()
 void TestRecords::workerFields()
 {
     const Worker full = Worker::fromJson(
-        object(R"({"id":"w","phone":"0555 12-34-56","services":["Стрижка","Укладка"],"providerId":"p",)"
+        obj(R"({"id":"w","phone":"0555 12-34-56","services":["Стрижка","Укладка"],"providerId":"p",)"
                R"("salonRole":"director","experience":5.9,"avatar":"a.jpg","photos":["x.jpg",1],)"
                R"("payPercent":55.5,"payFixed":30000000000})"),
         ctx);
@@ -787,7 +781,7 @@ void TestRecords::workerFields()
     QCOMPARE(full.payPercent, 55);
     QCOMPARE(full.payFixed, Q_INT64_C(30000000000));
 
-    const Worker bare = Worker::fromJson(object(R"({"id":"w","salonRole":"owner"})"), ctx);
+    const Worker bare = Worker::fromJson(obj(R"({"id":"w","salonRole":"owner"})"), ctx);
     // An unknown role reads as master (unlike the account's role).
     QCOMPARE(bare.salonRole, SalonRole::master);
     QVERIFY(bare.services.isEmpty());
@@ -819,7 +813,7 @@ void TestRecords::bookingServiceIds()
 {
     QFETCH(QByteArray, keys);
     QFETCH(QStringList, serviceIds);
-    QCOMPARE(Booking::fromJson(object(R"({"id":"b",)" + keys + "}"), ctx).serviceIds, serviceIds);
+    QCOMPARE(Booking::fromJson(obj(R"({"id":"b",)" + keys + "}"), ctx).serviceIds, serviceIds);
 }
 
 void TestRecords::bookingAmounts_data()
@@ -847,7 +841,7 @@ void TestRecords::bookingAmounts()
     QFETCH(QByteArray, keys);
     QFETCH(std::optional<qint64>, paidAmount);
     QFETCH(std::optional<qint64>, prepaymentAmount);
-    const Booking b = Booking::fromJson(object(R"({"id":"b",)" + keys + "}"), ctx);
+    const Booking b = Booking::fromJson(obj(R"({"id":"b",)" + keys + "}"), ctx);
     QCOMPARE(b.paidAmount, paidAmount);
     QCOMPARE(b.prepaymentAmount, prepaymentAmount);
 }
@@ -855,7 +849,7 @@ void TestRecords::bookingAmounts()
 void TestRecords::bookingFields()
 {
     const Booking b = Booking::fromJson(
-        object(R"({"id":"b1","providerId":"p","clientName":"Азамат","clientPhone":"0555 12-34-56",)"
+        obj(R"({"id":"b1","providerId":"p","clientName":"Азамат","clientPhone":"0555 12-34-56",)"
                R"("startAt":"2025-03-05T06:30:00Z","status":"inProgress","worker":"Айгуль","rentalMinutes":90.5,)"
                R"("actualStartAt":"2025-03-05T12:31:00+06:00","actualEndAt":"garbage",)"
                R"("promo":{"status":"confirmed","finalPrice":950.5,"code":"SPRING"},"reviewable":true,)"
@@ -883,7 +877,7 @@ void TestRecords::bookingFields()
     QCOMPARE(b.groupId, std::optional<QString>(u"g1"_s));
 
     // Defaults, a bad start (the moment of reading) and a promo that is not an object.
-    const Booking bare = Booking::fromJson(object(R"({"id":"b2","startAt":"soon","promo":"SPRING","clientLate":1})"), ctx);
+    const Booking bare = Booking::fromJson(obj(R"({"id":"b2","startAt":"soon","promo":"SPRING","clientLate":1})"), ctx);
     QCOMPARE(bare.providerId, QString());
     QCOMPARE(bare.clientName, QString());
     QCOMPARE(bare.startAt, readingTime);
@@ -899,7 +893,7 @@ void TestRecords::bookingFields()
     QCOMPARE(bare.groupId, std::nullopt);
 
     // A missing start is the moment of reading too.
-    QCOMPARE(Booking::fromJson(object(R"({"id":"b3"})"), ctx).startAt, readingTime);
+    QCOMPARE(Booking::fromJson(obj(R"({"id":"b3"})"), ctx).startAt, readingTime);
 }
 
 // ---- Slots -----------------------------------------------------------------------------------
@@ -918,7 +912,7 @@ void TestRecords::slotPlan()
 {
     QFETCH(QByteArray, plan);
     QFETCH(int, parts);
-    const Slot s = Slot::fromJson(object(R"({"startAt":"2025-03-05T04:00:00Z")" + plan + "}"), ctx);
+    const Slot s = Slot::fromJson(obj(R"({"startAt":"2025-03-05T04:00:00Z")" + plan + "}"), ctx);
     QCOMPARE(s.plan.has_value(), parts >= 0);
     if (s.plan)
         QCOMPARE(s.plan->size(), parts);
@@ -927,7 +921,7 @@ void TestRecords::slotPlan()
 void TestRecords::slotsDay()
 {
     const SlotsDay day = SlotsDay::fromJson(
-        object(R"({"date":"2025-03-05","closed":false,"slots":[)"
+        obj(R"({"date":"2025-03-05","closed":false,"slots":[)"
                R"({"startAt":"2025-03-05T04:00:00Z","available":true,"workers":["Айгуль","Бек"],)"
                R"("plan":[{"serviceIds":["s1"],"worker":"Айгуль","startAt":"2025-03-05T04:00:00Z",)"
                R"("endAt":"2025-03-05T05:00:00Z"},{"serviceIds":["s2","s3"],"worker":17,"endAt":"bad"},)"
@@ -964,7 +958,7 @@ void TestRecords::slotsDay()
     QVERIFY(second.workers.isEmpty());
     QCOMPARE(second.plan, std::nullopt);
 
-    const SlotsDay closed = SlotsDay::fromJson(object(R"({"date":"2025-03-09","closed":true})"), ctx);
+    const SlotsDay closed = SlotsDay::fromJson(obj(R"({"date":"2025-03-09","closed":true})"), ctx);
     QVERIFY(closed.closed);
     QVERIFY(closed.slots.isEmpty());
 }
@@ -974,7 +968,7 @@ void TestRecords::slotsDay()
 void TestRecords::reviewFields()
 {
     const Review r = Review::fromJson(
-        object(R"({"id":"r1","providerId":"p","appointmentId":"b1","workerId":"w1","photos":["a.jpg",2,"b.jpg"],)"
+        obj(R"({"id":"r1","providerId":"p","appointmentId":"b1","workerId":"w1","photos":["a.jpg",2,"b.jpg"],)"
                R"("clientName":"Азамат","stars":3.9,"comment":"Хорошо","createdAt":"2025-03-01T04:00:00Z"})"),
         ctx);
     QCOMPARE(r.providerId, u"p"_s);
@@ -986,7 +980,7 @@ void TestRecords::reviewFields()
     QCOMPARE(r.comment, u"Хорошо"_s);
     QCOMPARE(r.createdAt, utc(2025, 3, 1, 4, 0));
 
-    const Review bare = Review::fromJson(object(R"({"id":"r2","workerId":null})"), ctx);
+    const Review bare = Review::fromJson(obj(R"({"id":"r2","workerId":null})"), ctx);
     QCOMPARE(bare.stars, 5);
     QCOMPARE(bare.providerId, QString());
     QCOMPARE(bare.appointmentId, std::nullopt);
@@ -1016,7 +1010,7 @@ void TestRecords::messageFromClient()
 {
     QFETCH(QByteArray, keys);
     QFETCH(bool, fromClient);
-    QCOMPARE(ChatMessage::fromJson(object("{" + keys + "}"), ctx).fromClient, fromClient);
+    QCOMPARE(ChatMessage::fromJson(obj("{" + keys + "}"), ctx).fromClient, fromClient);
 }
 
 void TestRecords::messageMarks_data()
@@ -1039,7 +1033,7 @@ void TestRecords::messageMarks()
     const QByteArray json = value.isEmpty()
         ? QByteArray(R"({"id":"m"})")
         : R"({"id":"m","editedAt":)" + value + R"(,"pinnedAt":)" + value + "}";
-    const ChatMessage m = ChatMessage::fromJson(object(json), ctx);
+    const ChatMessage m = ChatMessage::fromJson(obj(json), ctx);
     QCOMPARE(m.editedAt, at);
     QCOMPARE(m.pinnedAt, at);
 }
@@ -1047,7 +1041,7 @@ void TestRecords::messageMarks()
 void TestRecords::messageFields()
 {
     const ChatMessage m = ChatMessage::fromJson(
-        object(R"({"id":"m1","senderRole":"client","clientPhone":"0555","clientName":"Азамат","text":"Привет",)"
+        obj(R"({"id":"m1","senderRole":"client","clientPhone":"0555","clientName":"Азамат","text":"Привет",)"
                R"("time":"2025-03-05T03:00:00Z","photo":"data:image/jpeg;base64,AAAA",)"
                R"("receipt":{"amount":1500,"status":"pending"}})"),
         ctx);
@@ -1061,7 +1055,7 @@ void TestRecords::messageFields()
     QCOMPARE(m.receipt->value("status"_L1), QJsonValue(u"pending"_s));
 
     // The id is not required; a bad time is the moment of reading.
-    const ChatMessage bare = ChatMessage::fromJson(object(R"({"time":"later","receipt":"paid"})"), ctx);
+    const ChatMessage bare = ChatMessage::fromJson(obj(R"({"time":"later","receipt":"paid"})"), ctx);
     QCOMPARE(bare.id, QString());
     QCOMPARE(bare.text, QString());
     QCOMPARE(bare.time, readingTime);
@@ -1093,13 +1087,13 @@ void TestRecords::receiptAmount()
     QFETCH(QByteArray, receipt);
     QFETCH(std::optional<qint64>, amount);
     const QByteArray json = receipt.isEmpty() ? QByteArray("{}") : R"({"receipt":)" + receipt + "}";
-    QCOMPARE(ChatMessage::fromJson(object(json), ctx).receiptAmount(), amount);
+    QCOMPARE(ChatMessage::fromJson(obj(json), ctx).receiptAmount(), amount);
 }
 
 void TestRecords::payrollFields()
 {
     const Payroll p = Payroll::fromJson(
-        object(R"({"id":"pr1","providerId":"p","workerId":"w","period":"2025-03","revenue":10000000000.9,)"
+        obj(R"({"id":"pr1","providerId":"p","workerId":"w","period":"2025-03","revenue":10000000000.9,)"
                R"("completedBookings":12.7,"percent":40,"fixed":15000,"bonus":500.5,"penalty":-0.9,)"
                R"("payout":4000000015000,"comment":"март","createdAt":"2025-03-31T12:00:00Z"})"),
         ctx);
@@ -1117,7 +1111,7 @@ void TestRecords::payrollFields()
     QCOMPARE(p.comment, u"март"_s);
     QCOMPARE(p.createdAt, utc(2025, 3, 31, 12, 0));
 
-    const Payroll bare = Payroll::fromJson(object("{}"), ctx);
+    const Payroll bare = Payroll::fromJson(obj("{}"), ctx);
     QCOMPARE(bare.id, QString());
     QCOMPARE(bare.providerId, std::nullopt);
     QCOMPARE(bare.workerId, std::nullopt);
@@ -1159,14 +1153,14 @@ void TestRecords::clientNotice()
     QFETCH(QString, kind);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    const ClientNotice n = ClientNotice::fromJson(object(json), ctx);
+    const ClientNotice n = ClientNotice::fromJson(obj(json), ctx);
     QCOMPARE(n.id, id);
     QCOMPARE(n.kind, kind);
     QCOMPARE(n.title, title);
     QCOMPARE(n.text, text);
     QCOMPARE(n.at, readingTime);
 
-    const ClientNotice dated = ClientNotice::fromJson(object(R"({"id":"n","at":"2025-03-04T00:00:00Z"})"), ctx);
+    const ClientNotice dated = ClientNotice::fromJson(obj(R"({"id":"n","at":"2025-03-04T00:00:00Z"})"), ctx);
     QCOMPARE(dated.at, utc(2025, 3, 4, 0, 0));
 }
 

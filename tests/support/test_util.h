@@ -13,15 +13,25 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <stdexcept>
 #include <optional>
 
 namespace testutil {
 
-// Parses JSON text written in a test (any value, a bare scalar too).
+// Parses JSON text written in a test (any value, a bare scalar too). A malformed fixture throws
+// rather than passing silently as an empty value.
+inline QJsonValue json(const QByteArray& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
+        throw std::logic_error("bad JSON fixture: " + text.toStdString());
+    return doc.array().at(0);
+}
+
 inline QJsonValue json(const char* text)
 {
-    QByteArray wrapped = QByteArray("[") + text + "]";
-    return QJsonDocument::fromJson(wrapped).array().at(0);
+    return json(QByteArray(text));
 }
 
 // Compact JSON text of any value (a bare scalar too).
@@ -31,9 +41,17 @@ inline QString text(const QJsonValue& v)
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
+inline QJsonObject obj(const QByteArray& text)
+{
+    const QJsonValue v = json(text);
+    if (!v.isObject())
+        throw std::logic_error("JSON fixture is not an object: " + text.toStdString());
+    return v.toObject();
+}
+
 inline QJsonObject obj(const char* text)
 {
-    return json(text).toObject();
+    return obj(QByteArray(text));
 }
 
 namespace detail {
