@@ -1,0 +1,307 @@
+#include "core/app_store.h"
+
+#include "core/app_store_run.h"
+#include "core/json_read.h"
+#include "core/read_context.h"
+#include "core/store_keys.h"
+#include "core/values.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+QString wireName(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light: return u"light"_s;
+    case ThemeMode::dark: return u"dark"_s;
+    case ThemeMode::system: break;
+    }
+    return u"system"_s;
+}
+
+AppStore::AppStore(AppStoreDeps deps, Api* api)
+    : m_prefs(std::move(deps.prefs)),
+      m_secureStore(std::move(deps.secure)),
+      m_secure(std::make_unique<SecureStoreQueue>(*m_secureStore)),
+      m_clock(deps.clock ? deps.clock : &Clock::system()),
+      m_api(api)
+{
+    m_api->setParent(this);
+}
+
+AppStore::~AppStore()
+{
+    dispose();
+}
+
+QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
+{
+    if (!deps.prefs)
+        deps.prefs = std::make_unique<MemoryPrefs>();
+    QString base = deps.apiBase;
+    if (base.isEmpty())
+        base = qEnvironmentVariable("ULVO_API_BASE");
+    if (base.isEmpty())
+        base = deps.prefs->text(Keys::apiBase).value_or(Api::defaultBaseUrl());
+    auto* api = new Api(base);
+    std::unique_ptr<AppStore> store(new AppStore(std::move(deps), api));
+    AppStore& s = *store;
+
+    // The saved account; its token comes from the key store. Older versions kept the token in
+    // the account JSON: it moves to the key store at once and leaves the JSON.
+    if (const auto saved = s.m_prefs->text(Keys::account)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(saved->toUtf8());
+        if (doc.isObject()) {
+            QJsonObject json = doc.object();
+            const QJsonValue legacy = json.value("token"_L1);
+            std::optional<QString> token = co_await s.m_secure->read(QString(Keys::token));
+            if (!token && legacy.isString() && !legacy.toString().isEmpty()) {
+                token = legacy.toString();
+                co_await s.m_secure->write(QString(Keys::token), *token);
+            }
+            if (json.contains("token"_L1)) {
+                json.remove("token"_L1);
+                s.m_prefs->setText(Keys::account, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+            }
+            if (token && !token->isEmpty()) {
+                json.insert("token"_L1, *token);
+                try {
+                    const ReadContext ctx{s.m_industries, s.m_clock->now()};
+                    s.m_account = Account::fromJson(json, ctx);
+                    s.m_api->setToken(s.m_account->token);
+                } catch (const JsonShapeError&) {
+                    s.m_account.reset();
+                }
+            }
+        }
+    }
+
+    s.m_isRussian = s.m_prefs->text(Keys::language).value_or(u"ru"_s) == u"ru";
+    const QString theme = s.m_prefs->text(Keys::theme).value_or(QString());
+    s.m_themeMode = theme == u"light" ? ThemeMode::light : theme == u"dark" ? ThemeMode::dark : ThemeMode::system;
+    const QStringList favorites = s.m_prefs->textList(Keys::favorites).value_or(QStringList());
+    s.m_favorites = QSet<QString>(favorites.begin(), favorites.end());
+    co_return store;
+}
+
+void AppStore::start()
+{
+    if (m_disposed)
+        return;
+    m_started = true;
+    sync();
+    if (m_windowShown)
+        armSyncTimer();
+}
+
+void AppStore::armSyncTimer()
+{
+    if (m_syncTimer && m_syncTimer->isActive())
+        return;
+    if (!m_syncTimer) {
+        m_syncTimer = m_clock->createTimer();
+        connect(m_syncTimer.get(), &ClockTimer::timeout, this, [this] { sync(); });
+    }
+    m_syncTimer->start(std::chrono::milliseconds(syncIntervalMs));
+}
+
+void AppStore::setWindowShown(bool shown)
+{
+    if (m_disposed || shown == m_windowShown)
+        return;
+    m_windowShown = shown;
+    if (!m_started)
+        return;
+    if (!shown) {
+        if (m_syncTimer)
+            m_syncTimer->stop();
+        return;
+    }
+    sync();
+    armSyncTimer();
+}
+
+void AppStore::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_syncTimer.reset();
+    m_noticeTimer.reset();
+}
+
+void AppStore::notify()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+// ---- settings, favourites, links ----
+
+void AppStore::setLanguage(bool russian)
+{
+    m_isRussian = russian;
+    m_prefs->setText(Keys::language, russian ? u"ru"_s : u"en"_s);
+    notify();
+}
+
+void AppStore::setTheme(ThemeMode mode)
+{
+    m_themeMode = mode;
+    m_prefs->setText(Keys::theme, wireName(mode));
+    notify();
+}
+
+void AppStore::toggleFavorite(const QString& salonId)
+{
+    if (!m_favorites.remove(salonId))
+        m_favorites.insert(salonId);
+    QStringList ids(m_favorites.begin(), m_favorites.end());
+    ids.sort();
+    m_prefs->setTextList(Keys::favorites, ids);
+    notify();
+}
+
+std::optional<QString> AppStore::salonIdIn(const QUrl& link)
+{
+    const QStringList segments = link.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+    if (link.scheme() == u"ulvo" && link.host() == u"salon") {
+        if (segments.isEmpty())
+            return std::nullopt;
+        return segments.first();
+    }
+    const qsizetype s = segments.indexOf(u"s"_s);
+    if (s < 0 || s + 1 >= segments.size())
+        return std::nullopt;
+    return segments.at(s + 1);
+}
+
+void AppStore::openLink(const QUrl& link)
+{
+    if (const auto id = salonIdIn(link)) {
+        m_linkedSalonId = id;
+        notify();
+    }
+}
+
+void AppStore::clearLinkedSalon()
+{
+    m_linkedSalonId.reset();
+}
+
+bool AppStore::workMode() const
+{
+    if (!m_account || !m_account->role)
+        return false;
+    return isDesktop || m_account->workMode;
+}
+
+// ---- places and rights ----
+
+std::optional<Salon> AppStore::salonById(const QString& id) const
+{
+    for (const Salon& s : m_salons) {
+        if (s.id == id)
+            return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<Salon> AppStore::homeSalon() const
+{
+    if (!m_account || !m_account->salonId)
+        return std::nullopt;
+    return salonById(*m_account->salonId);
+}
+
+QList<Salon> AppStore::branches() const
+{
+    const auto home = homeSalon();
+    if (!home)
+        return {};
+    if (m_account->role != SalonRole::director || !home->networkId)
+        return {*home};
+    QList<Salon> out;
+    for (const Salon& s : m_salons) {
+        if (s.networkId == home->networkId && !s.closedAt)
+            out.append(s);
+    }
+    return out;
+}
+
+std::optional<Salon> AppStore::ownSalon() const
+{
+    if (const auto home = homeSalon()) {
+        if (const auto chosen = m_prefs->text(Keys::branch)) {
+            for (const Salon& s : branches()) {
+                if (s.id == *chosen)
+                    return s;
+            }
+        }
+        return home;
+    }
+    if (m_salons.isEmpty())
+        return std::nullopt;
+    return m_salons.first();
+}
+
+QList<Service> AppStore::servicesOf(const Booking& booking) const
+{
+    const auto place = salonById(booking.providerId);
+    QList<Service> out;
+    for (const QString& id : booking.serviceIds) {
+        bool found = false;
+        if (place) {
+            for (const Service& s : place->services) {
+                if (s.id == id) {
+                    out.append(s);
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            const auto it = m_catalogue.constFind(id);
+            if (it != m_catalogue.constEnd())
+                out.append(*it);
+        }
+    }
+    return out;
+}
+
+std::optional<Worker> AppStore::workerNamed(const QString& nameOrId) const
+{
+    for (const Worker& w : m_workers) {
+        if (w.name == nameOrId)
+            return w;
+    }
+    for (const Worker& w : m_workers) {
+        if (w.id == nameOrId)
+            return w;
+    }
+    return std::nullopt;
+}
+
+QString AppStore::chatKey(const QString& placeId, const std::optional<QString>& phone) const
+{
+    if (workMode())
+        return placeId + u'|' + digitsOf(phone.value_or(QString()));
+    return placeId + u'|';
+}
+
+bool AppStore::visibleToMe(const ChatMessage& message, const QString& placeId) const
+{
+    if (workMode()) {
+        for (const Salon& s : branches()) {
+            if (s.id == placeId)
+                return true;
+        }
+        const auto own = ownSalon();
+        return own && own->id == placeId;
+    }
+    if (message.clientPhone && m_account)
+        return digitsOf(*message.clientPhone) == digitsOf(m_account->phone);
+    return true;
+}

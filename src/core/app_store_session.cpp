@@ -1,0 +1,150 @@
+#include "core/app_store.h"
+
+#include "core/json_read.h"
+#include "core/store_keys.h"
+#include "core/values.h"
+
+#include <QtCore/QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QHash<QString, bool>> permissionsIn(const QJsonObject& o)
+{
+    const QJsonValue v = o.value("permissions"_L1);
+    if (!v.isObject())
+        return std::nullopt;
+    QHash<QString, bool> out;
+    const QJsonObject map = v.toObject();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        out.insert(it.key(), it->isBool() && it->toBool());
+    return out;
+}
+
+std::optional<QString> textIn(const QJsonObject& o, QLatin1StringView key)
+{
+    const QJsonValue v = o.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+} // namespace
+
+void AppStore::applySession(const QJsonObject& reply, const QString& formName)
+{
+    // Everything required is checked before anything is applied.
+    const QJsonValue userValue = reply.value("user"_L1);
+    if (!userValue.isObject())
+        throw JsonShapeError(u"session reply without a user"_s);
+    const QJsonObject user = userValue.toObject();
+    const QString phone = jr::requiredText(user, "phone"_L1);
+    const QString token = jr::requiredText(reply, "token"_L1);
+
+    ++m_epoch;
+    // Queues left behind by a forced sign-out belong to that account alone.
+    if (const auto owner = m_prefs->text(Keys::pendingOwner)) {
+        if (*owner != digitsOf(phone)) {
+            m_prefs->remove(Keys::pendingBookings);
+            m_prefs->remove(Keys::pendingActions);
+        }
+        m_prefs->remove(Keys::pendingOwner);
+    }
+
+    m_needsProfile = jr::truth(user, "needsProfile"_L1);
+    m_workAccess = textIn(user, "workAccess"_L1);
+    m_permissions = permissionsIn(user);
+
+    Account account;
+    account.phone = phone;
+    const auto name = textIn(user, "name"_L1);
+    account.name = name && !name->isEmpty() ? *name : formName;
+    account.token = token;
+    account.role = salonRoleFrom(user.value("salonRole"_L1));
+    account.salonId = textIn(user, "providerId"_L1);
+    account.workMode = account.role.has_value();
+    m_account = account;
+    m_api->setToken(token);
+
+    saveAccount();
+    notify();
+    sync();
+}
+
+void AppStore::applyAccess(const QJsonObject& me)
+{
+    if (!m_account)
+        return;
+    m_account->role = salonRoleFrom(me.value("salonRole"_L1));
+    m_account->salonId = textIn(me, "providerId"_L1);
+    if (const auto name = textIn(me, "name"_L1); name && !name->isEmpty())
+        m_account->name = *name;
+    if (!m_account->role)
+        m_account->workMode = false;
+    m_needsProfile = jr::truth(me, "needsProfile"_L1);
+    m_workAccess = textIn(me, "workAccess"_L1);
+    m_permissions = permissionsIn(me);
+    saveAccount();
+}
+
+void AppStore::saveAccount()
+{
+    if (!m_account)
+        return;
+    if (m_account->token)
+        m_secure->postWrite(QString(Keys::token), *m_account->token);
+    QJsonObject json = m_account->toJson();
+    json.remove("token"_L1);
+    m_prefs->setText(Keys::account, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+}
+
+void AppStore::signOut()
+{
+    clearSession(false);
+    notify();
+}
+
+// The server ended the session (401). The offline queues stay, marked with the account, for
+// the same account's next sign-in.
+void AppStore::signOutForced()
+{
+    const QString owner = m_account ? digitsOf(m_account->phone) : QString();
+    clearSession(true);
+    if (!pendingBookings().isEmpty() || !pendingActions().isEmpty())
+        m_prefs->setText(Keys::pendingOwner, owner);
+    notify();
+}
+
+void AppStore::clearSession(bool keepQueues)
+{
+    ++m_epoch;
+    m_prefs->remove(Keys::stateCache);
+    if (!keepQueues) {
+        m_prefs->remove(Keys::pendingBookings);
+        m_prefs->remove(Keys::pendingActions);
+        m_prefs->remove(Keys::pendingOwner);
+    }
+    m_chats.clear();
+    m_unreadChats.clear();
+    m_prefs->remove(Keys::chatDrafts);
+    m_account.reset();
+    m_needsProfile = false;
+    m_workAccess.reset();
+    m_api->setToken(std::nullopt);
+    m_prefs->remove(Keys::account);
+    m_secure->postRemove(QString(Keys::token));
+    m_prefs->remove(Keys::branch);
+
+    // The previous account's private data leaves memory too; the public catalogue stays.
+    m_bookings.clear();
+    m_payrolls.clear();
+    m_permissions.reset();
+    m_platformMe.reset();
+    m_clientNotices.clear();
+    m_hiddenChats.clear();
+    m_notices.clear();
+    m_noticeTimer.reset();
+    m_lastMessageIds.clear();
+    m_ownChanges.clear();
+}

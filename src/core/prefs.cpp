@@ -1,0 +1,261 @@
+#include "core/prefs.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QVariant>
+
+#include <QtSql/QSqlQuery>
+
+#include <algorithm>
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+// ---- MemoryPrefs
+
+namespace {
+
+template <typename T>
+std::optional<T> held(const QHash<QString, std::variant<QString, QStringList, qint64>>& values, const QString& key)
+{
+    const auto it = values.constFind(key);
+    if (it == values.constEnd() || !std::holds_alternative<T>(*it))
+        return std::nullopt;
+    return std::get<T>(*it);
+}
+
+} // namespace
+
+std::optional<QString> MemoryPrefs::text(const QString& key) const
+{
+    return held<QString>(m_values, key);
+}
+
+std::optional<QStringList> MemoryPrefs::textList(const QString& key) const
+{
+    return held<QStringList>(m_values, key);
+}
+
+std::optional<qint64> MemoryPrefs::whole(const QString& key) const
+{
+    return held<qint64>(m_values, key);
+}
+
+bool MemoryPrefs::contains(const QString& key) const
+{
+    return m_values.contains(key);
+}
+
+bool MemoryPrefs::setText(const QString& key, const QString& value)
+{
+    m_values.insert(key, value);
+    return true;
+}
+
+bool MemoryPrefs::setTextList(const QString& key, const QStringList& value)
+{
+    m_values.insert(key, value);
+    return true;
+}
+
+bool MemoryPrefs::setWhole(const QString& key, qint64 value)
+{
+    m_values.insert(key, value);
+    return true;
+}
+
+bool MemoryPrefs::remove(const QString& key)
+{
+    m_values.remove(key);
+    return true;
+}
+
+// ---- SqlitePrefs
+//
+// Table prefs(key, kind, value): kind 1 is a text (TEXT), 2 a list of texts (BLOB: a count, then
+// each item as length and UTF-8, in QDataStream form; quick for multi-megabyte lists), 3 a whole
+// number (INTEGER).
+
+namespace {
+
+enum Kind { TextKind = 1, ListKind = 2, WholeKind = 3 };
+
+// The SQLite driver binds a null QString as SQL NULL; keys and texts are stored as ''.
+QString nonNull(const QString& s)
+{
+    return s.isNull() ? QString(u""_s) : s;
+}
+
+QByteArray encodeList(const QStringList& list)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint32(list.size());
+    for (const QString& item : list)
+        out << item.toUtf8();
+    return bytes;
+}
+
+std::optional<QStringList> decodeList(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 count = 0;
+    in >> count;
+    QStringList list;
+    list.reserve(qsizetype(std::min<quint64>(count, quint64(bytes.size()) / 4)));
+    QByteArray item;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        in >> item;
+        list.append(QString::fromUtf8(item));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return list;
+}
+
+bool run(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql);
+}
+
+bool setUp(QSqlDatabase& db)
+{
+    // Large pages keep a multi-megabyte value to under a hundred overflow pages, so writing one takes
+    // milliseconds (applies to a new file only). WAL keeps readers off the writer's way and
+    // survives a killed process; NORMAL skips the sync per commit (a power cut may lose the last
+    // writes, never mix them). The log is copied back into the file every 16 MB or so.
+    const QString setup[] = {
+        u"PRAGMA page_size=65536"_s,
+        u"PRAGMA journal_mode=WAL"_s,
+        u"PRAGMA synchronous=NORMAL"_s,
+        u"PRAGMA wal_autocheckpoint=256"_s,
+        u"PRAGMA journal_size_limit=16777216"_s,
+        u"CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"_s,
+        u"SELECT count(*) FROM prefs"_s,
+    };
+    return std::all_of(std::begin(setup), std::end(setup), [&](const QString& sql) { return run(db, sql); });
+}
+
+} // namespace
+
+SqlitePrefs::SqlitePrefs(QString connection, QSqlDatabase db) : m_connection(std::move(connection)), m_db(std::move(db)) {}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const QString& path)
+{
+    static std::atomic<int> serial{0};
+    const QString connection = u"ulvo.prefs.%1"_s.arg(++serial);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        if (db.open() && setUp(db))
+            return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(connection, std::move(db)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return nullptr;
+}
+
+SqlitePrefs::~SqlitePrefs()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+std::optional<QVariant> SqlitePrefs::read(const QString& key, int kind) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(u"SELECT value FROM prefs WHERE key = ? AND kind = ?"_s))
+        return std::nullopt;
+    q.addBindValue(nonNull(key));
+    q.addBindValue(kind);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return q.value(0);
+}
+
+bool SqlitePrefs::write(const QString& key, int kind, const QVariant& value)
+{
+    QSqlQuery q(m_db);
+    if (!q.prepare(u"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s))
+        return false;
+    q.addBindValue(nonNull(key));
+    q.addBindValue(kind);
+    q.addBindValue(value);
+    return q.exec();
+}
+
+std::optional<QString> SqlitePrefs::text(const QString& key) const
+{
+    const auto v = read(key, TextKind);
+    if (!v)
+        return std::nullopt;
+    return v->toString();
+}
+
+std::optional<QStringList> SqlitePrefs::textList(const QString& key) const
+{
+    const auto v = read(key, ListKind);
+    if (!v)
+        return std::nullopt;
+    return decodeList(v->toByteArray());
+}
+
+std::optional<qint64> SqlitePrefs::whole(const QString& key) const
+{
+    const auto v = read(key, WholeKind);
+    if (!v)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v->toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+bool SqlitePrefs::contains(const QString& key) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(u"SELECT 1 FROM prefs WHERE key = ?"_s))
+        return false;
+    q.addBindValue(nonNull(key));
+    return q.exec() && q.next();
+}
+
+bool SqlitePrefs::setText(const QString& key, const QString& value)
+{
+    return write(key, TextKind, nonNull(value));
+}
+
+bool SqlitePrefs::setTextList(const QString& key, const QStringList& value)
+{
+    return write(key, ListKind, encodeList(value));
+}
+
+bool SqlitePrefs::setWhole(const QString& key, qint64 value)
+{
+    return write(key, WholeKind, value);
+}
+
+bool SqlitePrefs::remove(const QString& key)
+{
+    QSqlQuery q(m_db);
+    if (!q.prepare(u"DELETE FROM prefs WHERE key = ?"_s))
+        return false;
+    q.addBindValue(nonNull(key));
+    return q.exec();
+}
+
+QString defaultPrefsPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder + u"/prefs.sqlite3"_s;
+}

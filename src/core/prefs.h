@@ -1,0 +1,78 @@
+#pragma once
+
+// Preferences: texts, lists of texts and whole numbers under string keys ("ulvo.…").
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <QtSql/QSqlDatabase>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+// A key holding one kind reads as absent through the getters of the other kinds.
+// Writes happen at once and return false when they failed.
+class Prefs {
+public:
+    virtual ~Prefs() = default;
+    virtual std::optional<QString> text(const QString& key) const = 0;
+    virtual std::optional<QStringList> textList(const QString& key) const = 0; // an empty list is distinct from an absent key
+    virtual std::optional<qint64> whole(const QString& key) const = 0;
+    virtual bool contains(const QString& key) const = 0;
+    virtual bool setText(const QString& key, const QString& value) = 0;
+    virtual bool setTextList(const QString& key, const QStringList& value) = 0;
+    virtual bool setWhole(const QString& key, qint64 value) = 0;
+    // Removing an absent key succeeds.
+    virtual bool remove(const QString& key) = 0;
+};
+
+// Prefs held in memory only (tests, and the fallback when no database can be opened).
+class MemoryPrefs final : public Prefs {
+public:
+    std::optional<QString> text(const QString& key) const override;
+    std::optional<QStringList> textList(const QString& key) const override;
+    std::optional<qint64> whole(const QString& key) const override;
+    bool contains(const QString& key) const override;
+    bool setText(const QString& key, const QString& value) override;
+    bool setTextList(const QString& key, const QStringList& value) override;
+    bool setWhole(const QString& key, qint64 value) override;
+    bool remove(const QString& key) override;
+
+private:
+    QHash<QString, std::variant<QString, QStringList, qint64>> m_values;
+};
+
+// Prefs in an SQLite database, one row per key. Every write is one transaction (a reader, or
+// the file after a crash, holds the old or the new value). Nothing is cached: instances on one
+// file see each other's writes.
+class SqlitePrefs final : public Prefs {
+public:
+    // nullptr when the database cannot be opened; ":memory:" gives a private in-memory one.
+    static std::unique_ptr<SqlitePrefs> open(const QString& path);
+    ~SqlitePrefs() override;
+    SqlitePrefs(const SqlitePrefs&) = delete;
+    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+
+    std::optional<QString> text(const QString& key) const override;
+    std::optional<QStringList> textList(const QString& key) const override;
+    std::optional<qint64> whole(const QString& key) const override;
+    bool contains(const QString& key) const override;
+    bool setText(const QString& key, const QString& value) override;
+    bool setTextList(const QString& key, const QStringList& value) override;
+    bool setWhole(const QString& key, qint64 value) override;
+    bool remove(const QString& key) override;
+
+private:
+    SqlitePrefs(QString connection, QSqlDatabase db);
+
+    std::optional<QVariant> read(const QString& key, int kind) const;
+    bool write(const QString& key, int kind, const QVariant& value);
+
+    QString m_connection;
+    QSqlDatabase m_db;
+};
+
+// The prefs database in the app-data folder (the folder is created).
+QString defaultPrefsPath();

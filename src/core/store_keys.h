@@ -1,0 +1,30 @@
+#pragma once
+
+// Every local storage key of the app, with the part of the store that owns it.
+
+#include <QtCore/QLatin1StringView>
+
+namespace Keys {
+
+using namespace Qt::StringLiterals;
+
+// Preferences.
+inline constexpr QLatin1StringView account = "ulvo.account"_L1;               // session: account JSON without the token
+inline constexpr QLatin1StringView language = "ulvo.language"_L1;             // settings: "ru" or "en"
+inline constexpr QLatin1StringView theme = "ulvo.theme"_L1;                   // settings: "system", "light", "dark"
+inline constexpr QLatin1StringView favorites = "ulvo.favorites"_L1;           // settings: list of place ids
+inline constexpr QLatin1StringView stateCache = "ulvo.stateCache"_L1;         // sync: the last state reply
+inline constexpr QLatin1StringView pendingBookings = "ulvo.pendingBookings"_L1; // queues: JSON list
+inline constexpr QLatin1StringView pendingActions = "ulvo.pendingActions"_L1; // queues: JSON list
+inline constexpr QLatin1StringView pendingOwner = "ulvo.pendingOwner"_L1;     // queues: phone digits of the account whose queues outlived a forced sign-out
+inline constexpr QLatin1StringView chatDrafts = "ulvo.chatDrafts"_L1;         // chats: JSON object of drafts
+inline constexpr QLatin1StringView branch = "ulvo.branch"_L1;                 // places: id of the chosen branch
+inline constexpr QLatin1StringView requestsSeen = "ulvo.requests.seen"_L1;    // requests: list of ids
+inline constexpr QLatin1StringView requestsSnoozedUntil = "ulvo.requests.snoozedUntil"_L1; // requests: ms since epoch
+inline constexpr QLatin1StringView noticesSeenPrefix = "ulvo.notices.seen."_L1; // notices: + phone digits
+inline constexpr QLatin1StringView apiBase = "ulvo.apiBase"_L1;               // the API base address (a setting)
+
+// Secure key store.
+inline constexpr QLatin1StringView token = "ulvo.token"_L1;                   // session: the bearer token
+
+} // namespace Keys

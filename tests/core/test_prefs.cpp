@@ -1,0 +1,503 @@
+#include "core/prefs.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Impl { Memory, Sqlite };
+
+const QString kQueueKey = u"ulvo.pendingBookings"_s;
+const QString kCounterKey = u"ulvo.writerRounds"_s;
+
+// A list of JSON bookings of about `bytes` characters, different for each seed.
+QStringList bookingList(int seed, int bytes)
+{
+    QStringList list;
+    qsizetype size = 0;
+    for (int i = 0; size < bytes; ++i) {
+        const QString item = QString::fromUtf8(
+            QJsonDocument(QJsonObject{
+                              {u"id"_s, u"local-%1-%2"_s.arg(seed).arg(i)},
+                              {u"salonId"_s, u"s%1"_s.arg((seed * 31 + i) % 97)},
+                              {u"startsAt"_s, u"2025-03-%1T10:00:00Z"_s.arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                              {u"comment"_s, QString(200 + (seed + i) % 50, QChar(u'a' + (seed + i) % 26))},
+                              {u"note"_s, QStringLiteral(u"Стрижка «%1»").arg(seed)},
+                          })
+                .toJson(QJsonDocument::Compact));
+        size += item.size();
+        list.append(item);
+    }
+    return list;
+}
+
+// The writer the crash test kills: alternates kQueueKey between two lists as fast as it can and
+// says "wrote" after its first write.
+int runChildWriter(const QString& path)
+{
+    const auto prefs = SqlitePrefs::open(path);
+    if (!prefs)
+        return 2;
+    const QStringList lists[2] = {bookingList(1, 200'000), bookingList(2, 200'000)};
+    qint64 round = prefs->whole(kCounterKey).value_or(0);
+    for (int i = 0;; ++i) {
+        if (!prefs->setTextList(kQueueKey, lists[i % 2]) || !prefs->setWhole(kCounterKey, ++round))
+            return 3;
+        if (i == 0) {
+            std::fputs("wrote\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+} // namespace
+
+class TestPrefs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* m_dir = nullptr;
+
+    std::unique_ptr<Prefs> make(Impl impl)
+    {
+        if (impl == Impl::Memory)
+            return std::make_unique<MemoryPrefs>();
+        return SqlitePrefs::open(m_dir->filePath(u"prefs.sqlite3"_s));
+    }
+
+    static void addImpls()
+    {
+        QTest::addColumn<Impl>("impl");
+        QTest::addRow("memory") << Impl::Memory;
+        QTest::addRow("sqlite") << Impl::Sqlite;
+    }
+
+    // One row per implementation and case: "<impl> <case>".
+    template <typename... Values>
+    static void addRows(const char* name, const Values&... values)
+    {
+        for (const auto& [impl, implName] : {std::pair(Impl::Memory, "memory"), std::pair(Impl::Sqlite, "sqlite")}) {
+            QTestData& row = QTest::addRow("%s %s", implName, name) << impl;
+            ((row << values), ...);
+        }
+    }
+
+    // Checks that key holds exactly value (a QString, QStringList or qint64) and nothing of the
+    // other kinds.
+    static bool holds(const Prefs& prefs, const QString& key, const QVariant& value)
+    {
+        const bool isText = value.typeId() == QMetaType::QString;
+        const bool isList = value.typeId() == QMetaType::QStringList;
+        const bool isWhole = value.typeId() == QMetaType::LongLong;
+        [&] {
+            QVERIFY(prefs.contains(key));
+            QCOMPARE(prefs.text(key).has_value(), isText);
+            QCOMPARE(prefs.textList(key).has_value(), isList);
+            QCOMPARE(prefs.whole(key).has_value(), isWhole);
+            if (isText)
+                QCOMPARE(*prefs.text(key), value.toString());
+            if (isList)
+                QCOMPARE(*prefs.textList(key), value.toStringList());
+            if (isWhole)
+                QCOMPARE(*prefs.whole(key), value.toLongLong());
+        }();
+        return !QTest::currentTestFailed();
+    }
+
+    static bool absent(const Prefs& prefs, const QString& key)
+    {
+        [&] {
+            QVERIFY(!prefs.contains(key));
+            QVERIFY(!prefs.text(key));
+            QVERIFY(!prefs.textList(key));
+            QVERIFY(!prefs.whole(key));
+        }();
+        return !QTest::currentTestFailed();
+    }
+
+    static bool put(Prefs& prefs, const QString& key, const QVariant& value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QString: return prefs.setText(key, value.toString());
+        case QMetaType::QStringList: return prefs.setTextList(key, value.toStringList());
+        case QMetaType::LongLong: return prefs.setWhole(key, value.toLongLong());
+        default: return false;
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        // Catches, among others, connections removed while still in use.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+    }
+
+    void cleanup()
+    {
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<Impl>("impl");
+        QTest::addColumn<QVariant>("value");
+
+        addRows("text", QVariant(u"ru"_s));
+        addRows("empty text", QVariant(u""_s));
+        addRows("null text", QVariant(QString()));
+        addRows("list", QVariant(QStringList{u"a"_s, u"b"_s, u"a"_s}));
+        addRows("empty list", QVariant(QStringList()));
+        addRows("list of empty texts", QVariant(QStringList{QString(), u""_s}));
+        addRows("whole", QVariant(qint64(1500)));
+        addRows("zero", QVariant(qint64(0)));
+        addRows("negative", QVariant(qint64(-42)));
+        addRows("largest", QVariant(std::numeric_limits<qint64>::max()));
+        addRows("smallest", QVariant(std::numeric_limits<qint64>::min()));
+    }
+
+    void kinds()
+    {
+        QFETCH(Impl, impl);
+        QFETCH(QVariant, value);
+
+        const auto prefs = make(impl);
+        QVERIFY(prefs);
+        const QString key = u"ulvo.some.key"_s;
+        QVERIFY(absent(*prefs, key));
+        QVERIFY(put(*prefs, key, value));
+        QVERIFY(holds(*prefs, key, value));
+        QVERIFY(absent(*prefs, u"ulvo.some"_s));
+        QVERIFY(absent(*prefs, u"ulvo.some.key2"_s));
+    }
+
+    void overwrite_data()
+    {
+        QTest::addColumn<Impl>("impl");
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+
+        addRows("text by text", QVariant(u"one"_s), QVariant(u"two"_s));
+        addRows("text by list", QVariant(u"one"_s), QVariant(QStringList{u"one"_s}));
+        addRows("list by whole", QVariant(QStringList{u"1"_s}), QVariant(qint64(1)));
+        addRows("whole by text", QVariant(qint64(7)), QVariant(u"7"_s));
+        addRows("empty list by empty text", QVariant(QStringList()), QVariant(u""_s));
+        addRows("text by empty list", QVariant(u"x"_s), QVariant(QStringList()));
+        addRows("long list by short", QVariant(QStringList(1000, u"item"_s)), QVariant(QStringList{u"z"_s}));
+    }
+
+    void overwrite()
+    {
+        QFETCH(Impl, impl);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+
+        const auto prefs = make(impl);
+        QVERIFY(prefs);
+        const QString key = u"ulvo.k"_s;
+        QVERIFY(put(*prefs, key, first));
+        QVERIFY(put(*prefs, u"ulvo.bystander"_s, first));
+        QVERIFY(put(*prefs, key, second));
+        QVERIFY(holds(*prefs, key, second));
+        QVERIFY(holds(*prefs, u"ulvo.bystander"_s, first));
+    }
+
+    void removeKey_data()
+    {
+        addImpls();
+    }
+
+    void removeKey()
+    {
+        QFETCH(Impl, impl);
+
+        const auto prefs = make(impl);
+        QVERIFY(prefs);
+        QVERIFY(prefs->setTextList(u"ulvo.a"_s, {}));
+        QVERIFY(prefs->setText(u"ulvo.b"_s, u"b"_s));
+        QVERIFY(prefs->remove(u"ulvo.a"_s));
+        QVERIFY(absent(*prefs, u"ulvo.a"_s));
+        QVERIFY(holds(*prefs, u"ulvo.b"_s, u"b"_s));
+        QVERIFY(prefs->remove(u"ulvo.a"_s)); // already gone: still a success
+        QVERIFY(prefs->remove(u"ulvo.never"_s));
+        QVERIFY(prefs->setWhole(u"ulvo.a"_s, 3)); // a removed key can be written again
+        QVERIFY(holds(*prefs, u"ulvo.a"_s, qint64(3)));
+    }
+
+    // Keys and values that would break SQL built by splicing, or a careless encoding.
+    void awkwardKeysAndValues_data()
+    {
+        QTest::addColumn<Impl>("impl");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+
+        addRows("single quote", u"ulvo.it's"_s, u"it's"_s);
+        addRows("double quote", u"ulvo.\"q\""_s, u"say \"hi\""_s);
+        addRows("injection", u"x'); DROP TABLE prefs; --"_s, u"'); DELETE FROM prefs; --"_s);
+        addRows("like wildcards", u"ulvo.%"_s, u"_%"_s);
+        addRows("placeholder marks", u"ulvo.?:a@b$c"_s, u"? :value"_s);
+        addRows("russian", QStringLiteral(u"ulvo.ключ"), QStringLiteral(u"Записи на «завтра» — ёлка"));
+        addRows("outside the BMP", QStringLiteral(u"ulvo.\U0001F600"), QStringLiteral(u"\U0001F487\U0001F3FD‍♀️"));
+        addRows("control characters", u"ulvo.tab\tnl\n"_s, u"a\r\n\tb\x01"_s);
+        addRows("NUL inside", QString::fromUtf16(u"ulvo.a\0b", 8), QString::fromUtf16(u"x\0y\0", 4));
+        addRows("slashes and dots", u"ulvo/a\\b..c"_s, u"/\\"_s);
+        addRows("empty key", u""_s, u"v"_s);
+        addRows("long key", u"ulvo."_s + QString(5000, u'k'), u"v"_s);
+    }
+
+    void awkwardKeysAndValues()
+    {
+        QFETCH(Impl, impl);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+
+        const auto prefs = make(impl);
+        QVERIFY(prefs);
+        // Neighbours a wildcard or a broken quote would hit.
+        const QStringList bystanders{u"ulvo.a"_s, u"ulvo.aXb"_s, u"ulvo.it"_s, key + u'x'};
+        for (const QString& b : bystanders)
+            QVERIFY(prefs->setText(b, b));
+
+        QVERIFY(prefs->setText(key, value));
+        QVERIFY(holds(*prefs, key, value));
+        const QStringList list{value, key, value + value};
+        QVERIFY(prefs->setTextList(key + u".list"_s, list));
+        QVERIFY(holds(*prefs, key + u".list"_s, list));
+        for (const QString& b : bystanders)
+            QVERIFY(holds(*prefs, b, b));
+        QVERIFY(prefs->remove(key));
+        QVERIFY(absent(*prefs, key));
+        for (const QString& b : bystanders)
+            QVERIFY(holds(*prefs, b, b));
+    }
+
+    void largeValues_data()
+    {
+        QTest::addColumn<Impl>("impl");
+        QTest::addColumn<QVariant>("value");
+
+        QString text;
+        text.reserve(5'000'000);
+        for (int i = 0; text.size() < 5'000'000; ++i)
+            text += u"{\"id\":\"b%1\",\"name\":\"%2\"},"_s.arg(i).arg(QStringLiteral(u"Ирина ") + QString::number(i % 977));
+        addRows("5 MB text", QVariant(text));
+        addRows("5 MB list", QVariant(bookingList(7, 5'000'000)));
+    }
+
+    void largeValues()
+    {
+        QFETCH(Impl, impl);
+        QFETCH(QVariant, value);
+
+        const auto prefs = make(impl);
+        QVERIFY(prefs);
+        QVERIFY(put(*prefs, u"ulvo.stateCache"_s, value));
+        QVERIFY(put(*prefs, u"ulvo.stateCache2"_s, value));
+        QVERIFY(holds(*prefs, u"ulvo.stateCache"_s, value));
+        QVERIFY(prefs->setText(u"ulvo.stateCache"_s, u"small"_s));
+        QVERIFY(holds(*prefs, u"ulvo.stateCache"_s, u"small"_s));
+        QVERIFY(holds(*prefs, u"ulvo.stateCache2"_s, value));
+    }
+
+    void persistsAcrossReopen()
+    {
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        {
+            const auto prefs = SqlitePrefs::open(path);
+            QVERIFY(prefs);
+            QVERIFY(prefs->setText(u"ulvo.text"_s, QStringLiteral(u"Бишкек")));
+            QVERIFY(prefs->setText(u"ulvo.emptyText"_s, u""_s));
+            QVERIFY(prefs->setTextList(u"ulvo.list"_s, {u"a"_s, u""_s}));
+            QVERIFY(prefs->setTextList(u"ulvo.emptyList"_s, {}));
+            QVERIFY(prefs->setWhole(u"ulvo.whole"_s, -7));
+            QVERIFY(prefs->setText(u"ulvo.removed"_s, u"x"_s));
+            QVERIFY(prefs->remove(u"ulvo.removed"_s));
+        }
+        QVERIFY(QFile::exists(path));
+        const auto prefs = SqlitePrefs::open(path);
+        QVERIFY(prefs);
+        QVERIFY(holds(*prefs, u"ulvo.text"_s, QStringLiteral(u"Бишкек")));
+        QVERIFY(holds(*prefs, u"ulvo.emptyText"_s, u""_s));
+        QVERIFY(holds(*prefs, u"ulvo.list"_s, QStringList{u"a"_s, u""_s}));
+        QVERIFY(holds(*prefs, u"ulvo.emptyList"_s, QStringList()));
+        QVERIFY(holds(*prefs, u"ulvo.whole"_s, qint64(-7)));
+        QVERIFY(absent(*prefs, u"ulvo.removed"_s));
+    }
+
+    void twoInstancesOnOneFile()
+    {
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const auto a = SqlitePrefs::open(path);
+        const auto b = SqlitePrefs::open(path);
+        QVERIFY(a && b);
+        QVERIFY(a->setText(u"ulvo.k"_s, u"from a"_s));
+        QVERIFY(holds(*b, u"ulvo.k"_s, u"from a"_s));
+        QVERIFY(b->setTextList(u"ulvo.k"_s, {u"from b"_s}));
+        QVERIFY(holds(*a, u"ulvo.k"_s, QStringList{u"from b"_s}));
+        QVERIFY(a->remove(u"ulvo.k"_s));
+        QVERIFY(absent(*b, u"ulvo.k"_s));
+    }
+
+    void memoryDatabasesAreSeparate()
+    {
+        const auto a = SqlitePrefs::open(u":memory:"_s);
+        const auto b = SqlitePrefs::open(u":memory:"_s);
+        QVERIFY(a && b);
+        QVERIFY(a->setWhole(u"ulvo.n"_s, 1));
+        QVERIFY(absent(*b, u"ulvo.n"_s));
+        QVERIFY(holds(*a, u"ulvo.n"_s, qint64(1)));
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addRow("a folder") << u"folder"_s;
+        QTest::addRow("in a missing folder") << u"missing"_s;
+        QTest::addRow("not a database") << u"garbage"_s;
+    }
+
+    void openFailures()
+    {
+        QFETCH(QString, what);
+
+        QString path;
+        if (what == u"folder") {
+            path = m_dir->path();
+        } else if (what == u"missing") {
+            path = m_dir->filePath(u"no/such/folder/prefs.sqlite3"_s);
+        } else {
+            path = m_dir->filePath(u"garbage.sqlite3"_s);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+        }
+        QVERIFY(!SqlitePrefs::open(path));
+        // The failed attempts left no connection behind.
+        QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+    }
+
+    // A database that stops working (here: its table is gone) fails writes instead of lying.
+    void failedWritesReportFalse()
+    {
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const auto prefs = SqlitePrefs::open(path);
+        QVERIFY(prefs);
+        QVERIFY(prefs->setText(u"ulvo.k"_s, u"v"_s));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"saboteur"_s);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"DROP TABLE prefs"_s));
+        }
+        QSqlDatabase::removeDatabase(u"saboteur"_s);
+        QVERIFY(!prefs->setText(u"ulvo.k"_s, u"w"_s));
+        QVERIFY(!prefs->setTextList(u"ulvo.k"_s, {}));
+        QVERIFY(!prefs->setWhole(u"ulvo.k"_s, 1));
+        QVERIFY(!prefs->remove(u"ulvo.k"_s));
+        QVERIFY(absent(*prefs, u"ulvo.k"_s));
+    }
+
+    void defaultPathIsInAppData()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        const QString home = m_dir->filePath(u"data"_s);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        const QString path = defaultPrefsPath();
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+
+        QVERIFY2(path.startsWith(home + u'/'), qPrintable(path));
+        QVERIFY(path.endsWith(u"/prefs.sqlite3"_s));
+        QVERIFY(QFileInfo(path).dir().exists());
+        const auto prefs = SqlitePrefs::open(path);
+        QVERIFY(prefs);
+        QVERIFY(prefs->setWhole(u"ulvo.x"_s, 1));
+    }
+
+    // A writer killed at random moments leaves one whole value: never a mix, a cut or nothing.
+    void survivesKilledWriter()
+    {
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const QStringList initial = bookingList(0, 50'000);
+        const QStringList lists[2] = {bookingList(1, 200'000), bookingList(2, 200'000)};
+        QVERIFY(lists[0] != lists[1]);
+        {
+            const auto prefs = SqlitePrefs::open(path);
+            QVERIFY(prefs);
+            QVERIFY(prefs->setTextList(kQueueKey, initial));
+        }
+
+        qint64 lastRound = 0;
+        for (int round = 0; round < 25; ++round) {
+            QProcess writer;
+            writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writer.start(QCoreApplication::applicationFilePath(), {u"--child-writer"_s, path});
+            QVERIFY2(writer.waitForStarted(10000), qPrintable(writer.errorString()));
+            QByteArray said;
+            while (!said.contains("wrote\n") && writer.state() == QProcess::Running) {
+                writer.waitForReadyRead(10000);
+                said += writer.readAllStandardOutput();
+            }
+            QVERIFY2(said.contains("wrote\n"), qPrintable(u"writer exit %1"_s.arg(writer.exitCode())));
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 61));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(10000));
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+            const auto prefs = SqlitePrefs::open(path);
+            QVERIFY(prefs);
+            const auto value = prefs->textList(kQueueKey);
+            QVERIFY2(value, "the queue is gone");
+            // The writer had finished a write before the kill, so the initial list is gone too.
+            QVERIFY2(*value == lists[0] || *value == lists[1], qPrintable(u"round %1: %2 items, neither list"_s.arg(round).arg(value->size())));
+            const auto rounds = prefs->whole(kCounterKey);
+            QVERIFY(rounds);
+            QVERIFY(*rounds > lastRound);
+            lastRound = *rounds;
+        }
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"checker"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"PRAGMA integrity_check"_s));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), u"ok"_s);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"checker"_s);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--child-writer") == 0)
+        return runChildWriter(QString::fromLocal8Bit(argv[2]));
+    TestPrefs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_prefs.moc"
