@@ -4,7 +4,6 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
-#include <QtCore/QStringDecoder>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
@@ -125,9 +124,7 @@ QJsonValue decodeBody(const QByteArray& raw)
     if (raw.isEmpty())
         return QJsonValue(QJsonValue::Null);
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)QString(utf8.decode(raw));
-    if (utf8.hasError())
+    if (!raw.isValidUtf8())
         throw ApiFailure(ApiFailure::Kind::BadText);
 
     qsizetype first = 0;
@@ -194,6 +191,13 @@ QCoro::Task<QJsonValue> Api::send(QByteArray method, ApiPath path, std::optional
 QCoro::Task<ApiResponse> Api::request(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
                                       std::optional<ApiQuery> query)
 {
+    ApiResponse response = co_await exchange(std::move(method), std::move(path), std::move(body), std::move(query), true);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
+                                       std::optional<ApiQuery> query, bool decodeSuccess)
+{
     if (!isAcceptableBase(m_base))
         throw ApiFailure(ApiFailure::Kind::BadBase);
     if (!path.isValid())
@@ -259,8 +263,11 @@ QCoro::Task<ApiResponse> Api::request(QByteArray method, ApiPath path, std::opti
     const int status = statusAttr.toInt();
     ApiResponse response;
     response.raw = raw->readAll();
+    const bool success = status >= 200 && status <= 299;
+    if (success && !decodeSuccess)
+        co_return response;
     response.value = decodeBody(response.raw);
-    if (status < 200 || status > 299) {
+    if (!success) {
         std::optional<QString> code;
         if (response.value.isObject()) {
             const QJsonValue e = response.value.toObject().value(QLatin1StringView("error"));
@@ -302,17 +309,18 @@ QJsonValue textOrNull(const std::optional<QString>& s)
 
 } // namespace
 
-QCoro::Task<ApiResponse> Api::stateResponse()
+QCoro::Task<QByteArray> Api::stateBytes()
 {
-    ApiResponse response = co_await request("GET", ApiPath(u"/state"));
-    if (!response.value.isObject())
-        throw ApiFailure(ApiFailure::Kind::WrongShape);
-    co_return response;
+    ApiResponse response = co_await exchange("GET", ApiPath(u"/state"), std::nullopt, std::nullopt, false);
+    co_return response.raw;
 }
 
 QCoro::Task<QJsonObject> Api::state()
 {
-    co_return (co_await stateResponse()).value.toObject();
+    const ApiResponse response = co_await request("GET", ApiPath(u"/state"));
+    if (!response.value.isObject())
+        throw ApiFailure(ApiFailure::Kind::WrongShape);
+    co_return response.value.toObject();
 }
 
 QCoro::Task<QJsonObject> Api::me()

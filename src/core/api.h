@@ -110,7 +110,9 @@ public:
     QCoro::Task<QJsonValue> v2(QByteArray method, ApiPath path, std::optional<QJsonObject> body = std::nullopt);
 
     // Named operations.
-    QCoro::Task<ApiResponse> stateResponse();
+    // The state reply's bytes as they came, after a successful status; the caller decodes them
+    // (off the event loop: the reply is megabytes).
+    QCoro::Task<QByteArray> stateBytes();
     QCoro::Task<QJsonObject> state();
     QCoro::Task<QJsonObject> me();
     QCoro::Task<QJsonObject> updateName(QString name);
@@ -150,6 +152,8 @@ public:
     QCoro::Task<void> clearChat(QString chatId, std::optional<QString> client);
 
 private:
+    QCoro::Task<ApiResponse> exchange(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
+                                      std::optional<ApiQuery> query, bool decodeSuccess);
     QCoro::Task<QJsonObject> object(QByteArray method, ApiPath path, std::optional<QJsonObject> body = std::nullopt);
     QCoro::Task<void> none(QByteArray method, ApiPath path, std::optional<QJsonObject> body = std::nullopt);
 

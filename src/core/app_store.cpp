@@ -1,5 +1,6 @@
 #include "core/app_store.h"
 
+#include "core/app_store_background.h"
 #include "core/app_store_run.h"
 #include "core/json_read.h"
 #include "core/read_context.h"
@@ -22,13 +23,15 @@ QString wireName(ThemeMode mode)
 }
 
 AppStore::AppStore(AppStoreDeps deps, Api* api)
-    : m_prefs(std::move(deps.prefs)),
+    : m_background(std::make_shared<Background>()),
+      m_prefs(std::move(deps.prefs)),
       m_secureStore(std::move(deps.secure)),
       m_secure(std::make_unique<SecureStoreQueue>(*m_secureStore)),
       m_clock(deps.clock ? deps.clock : &Clock::system()),
       m_api(api)
 {
     m_api->setParent(this);
+    m_background->cache->openPrefs = m_prefs->opener();
 }
 
 AppStore::~AppStore()
@@ -38,6 +41,7 @@ AppStore::~AppStore()
 
 QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
 {
+    pinLocalTimeZone();
     if (!deps.prefs)
         deps.prefs = std::make_unique<MemoryPrefs>();
     QString base = deps.apiBase;
@@ -209,42 +213,66 @@ std::optional<Salon> AppStore::salonById(const QString& id) const
     return std::nullopt;
 }
 
-std::optional<Salon> AppStore::homeSalon() const
+namespace {
+
+std::optional<Salon> homeIn(const QList<Salon>& salons, const std::optional<Account>& account)
 {
-    if (!m_account || !m_account->salonId)
+    if (!account || !account->salonId)
         return std::nullopt;
-    return salonById(*m_account->salonId);
+    for (const Salon& s : salons) {
+        if (s.id == *account->salonId)
+            return s;
+    }
+    return std::nullopt;
 }
 
-QList<Salon> AppStore::branches() const
+} // namespace
+
+std::optional<Salon> AppStore::homeSalon() const
 {
-    const auto home = homeSalon();
+    return homeIn(m_salons, m_account);
+}
+
+QList<Salon> AppStore::branchesIn(const QList<Salon>& salons, const std::optional<Account>& account)
+{
+    const auto home = homeIn(salons, account);
     if (!home)
         return {};
-    if (m_account->role != SalonRole::director || !home->networkId)
+    if (account->role != SalonRole::director || !home->networkId)
         return {*home};
     QList<Salon> out;
-    for (const Salon& s : m_salons) {
+    for (const Salon& s : salons) {
         if (s.networkId == home->networkId && !s.closedAt)
             out.append(s);
     }
     return out;
 }
 
-std::optional<Salon> AppStore::ownSalon() const
+std::optional<Salon> AppStore::ownSalonIn(const QList<Salon>& salons, const std::optional<Account>& account,
+                                          const std::optional<QString>& chosenBranch)
 {
-    if (const auto home = homeSalon()) {
-        if (const auto chosen = m_prefs->text(Keys::branch)) {
-            for (const Salon& s : branches()) {
-                if (s.id == *chosen)
+    if (const auto home = homeIn(salons, account)) {
+        if (chosenBranch) {
+            for (const Salon& s : branchesIn(salons, account)) {
+                if (s.id == *chosenBranch)
                     return s;
             }
         }
         return home;
     }
-    if (m_salons.isEmpty())
+    if (salons.isEmpty())
         return std::nullopt;
-    return m_salons.first();
+    return salons.first();
+}
+
+QList<Salon> AppStore::branches() const
+{
+    return branchesIn(m_salons, m_account);
+}
+
+std::optional<Salon> AppStore::ownSalon() const
+{
+    return ownSalonIn(m_salons, m_account, m_prefs->text(Keys::branch));
 }
 
 QList<Service> AppStore::servicesOf(const Booking& booking) const

@@ -116,6 +116,13 @@ public:
     const std::optional<QJsonObject>& platformMe() const { return m_platformMe; }
     // The session epoch: bumped by every sign-in and sign-out.
     quint64 epoch() const { return m_epoch; }
+    // Where the last pass spent its time, in milliseconds (for diagnostics and benchmarks).
+    struct PassTimes {
+        double fetch = 0; // until the state's bytes were in
+        double read = 0;  // parsing and reading, off the event loop
+        double apply = 0; // applying the lists on the event loop
+    };
+    PassTimes lastPassTimes() const { return m_passTimes; }
 
     // ---- settings, favourites, links ----
     void setLanguage(bool russian);
@@ -131,6 +138,10 @@ public:
     std::optional<Salon> homeSalon() const;
     QList<Salon> branches() const;
     std::optional<Salon> ownSalon() const;
+    // The same rules over any list of places (also off the event loop, for a state being read).
+    static QList<Salon> branchesIn(const QList<Salon>& salons, const std::optional<Account>& account);
+    static std::optional<Salon> ownSalonIn(const QList<Salon>& salons, const std::optional<Account>& account,
+                                           const std::optional<QString>& chosenBranch);
     QList<Service> servicesOf(const Booking& booking) const;
     std::optional<Worker> workerNamed(const QString& nameOrId) const;
     QString chatKey(const QString& placeId, const std::optional<QString>& phone) const;
@@ -181,6 +192,13 @@ private:
     QCoro::Task<void> loadHiddenChats(quint64 epoch);
     void applyAccess(const QJsonObject& me);
     QCoro::Task<StateRead> readOffLoop(QByteArray raw);
+    // Work that must not block the event loop: the cache write and freeing replaced lists. One
+    // worker thread, so the jobs keep their order.
+    struct Background;
+    std::shared_ptr<Background> m_background;
+    PassTimes m_passTimes;
+    void writeStateCache(const QByteArray& raw);
+    void bumpEpoch();
     void applyRead(StateRead&& read);
     void announceChanges(const QHash<QString, BookingStatus>& oldStatuses);
     void saveAccount();

@@ -1,5 +1,6 @@
 #include "core/app_store.h"
 
+#include "core/app_store_background.h"
 #include "core/json_read.h"
 #include "core/store_keys.h"
 #include "core/values.h"
@@ -42,7 +43,7 @@ void AppStore::applySession(const QJsonObject& reply, const QString& formName)
     const QString phone = jr::requiredText(user, "phone"_L1);
     const QString token = jr::requiredText(reply, "token"_L1);
 
-    ++m_epoch;
+    bumpEpoch();
     // Queues left behind by a forced sign-out belong to that account alone.
     if (const auto owner = m_prefs->text(Keys::pendingOwner)) {
         if (*owner != digitsOf(phone)) {
@@ -116,10 +117,20 @@ void AppStore::signOutForced()
     notify();
 }
 
+void AppStore::bumpEpoch()
+{
+    QMutexLocker lock(&m_background->cache->lock);
+    ++m_epoch;
+    m_background->cache->epoch = m_epoch;
+}
+
 void AppStore::clearSession(bool keepQueues)
 {
-    ++m_epoch;
-    m_prefs->remove(Keys::stateCache);
+    bumpEpoch();
+    {
+        QMutexLocker lock(&m_background->cache->lock);
+        m_prefs->remove(Keys::stateCache);
+    }
     if (!keepQueues) {
         m_prefs->remove(Keys::pendingBookings);
         m_prefs->remove(Keys::pendingActions);

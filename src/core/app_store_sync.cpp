@@ -1,5 +1,6 @@
 #include "core/app_store.h"
 
+#include "core/app_store_background.h"
 #include "core/app_store_run.h"
 #include "core/format.h"
 #include "core/json_read.h"
@@ -9,9 +10,11 @@
 #include "core/values.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -83,31 +86,38 @@ QCoro::Task<void> AppStore::syncNow()
         co_return;
 
     // 4. The state. Parsing and reading run off the event loop.
-    std::optional<ApiResponse> response;
+    QElapsedTimer phase;
+    phase.start();
+    std::optional<QByteArray> response;
     try {
-        response = co_await m_api->stateResponse();
+        response = co_await m_api->stateBytes();
     } catch (...) {
     }
+    m_passTimes.fetch = double(phase.nsecsElapsed()) / 1e6;
     if (current != m_epoch)
         co_return;
     bool fetched = false;
     if (response) {
-        StateRead read = co_await readOffLoop(response->raw);
+        phase.restart();
+        StateRead read = co_await readOffLoop(*response);
+        m_passTimes.read = double(phase.nsecsElapsed()) / 1e6;
         if (current != m_epoch)
             co_return;
         fetched = !read.failed;
+        phase.restart();
         applyRead(std::move(read));
+        m_passTimes.apply = double(phase.nsecsElapsed()) / 1e6;
         if (fetched) {
-            m_prefs->setText(Keys::stateCache, QString::fromUtf8(response->raw));
+            writeStateCache(*response);
             m_online = true;
             m_lastSync = m_clock->now();
         }
     }
     if (!fetched) {
         m_online = false;
-        const auto cached = m_prefs->text(Keys::stateCache);
+        const auto cached = m_prefs->textUtf8(Keys::stateCache);
         if (!m_lastSync && m_salons.isEmpty() && cached) {
-            StateRead read = co_await readOffLoop(cached->toUtf8());
+            StateRead read = co_await readOffLoop(*cached);
             if (current != m_epoch)
                 co_return;
             applyRead(std::move(read));
@@ -118,76 +128,150 @@ QCoro::Task<void> AppStore::syncNow()
     showPendingBookings();
 }
 
+namespace {
+
+// Who reads the chats: messages are filtered and sorted on the worker thread with the places of
+// the state being read.
+struct ChatViewer {
+    std::optional<Account> account;
+    bool workMode = false;
+    std::optional<QString> chosenBranch;
+};
+
+void prepareChats(StateRead& read, const ChatViewer& viewer)
+{
+    if (!read.chats || !read.salons)
+        return;
+    QSet<QString> workPlaces;
+    if (viewer.workMode) {
+        for (const Salon& s : AppStore::branchesIn(*read.salons, viewer.account))
+            workPlaces.insert(s.id);
+        if (const auto own = AppStore::ownSalonIn(*read.salons, viewer.account, viewer.chosenBranch))
+            workPlaces.insert(own->id);
+    }
+    const QString myDigits = viewer.account ? digitsOf(viewer.account->phone) : QString();
+    for (auto& [placeId, messages] : *read.chats) {
+        QList<std::pair<qint64, ChatMessage>> kept;
+        kept.reserve(messages.size());
+        for (ChatMessage& m : messages) {
+            bool visible = true;
+            if (viewer.workMode)
+                visible = workPlaces.contains(placeId);
+            else if (m.clientPhone && viewer.account)
+                visible = digitsOf(*m.clientPhone) == myDigits;
+            if (visible) {
+                const qint64 at = m.time.toMSecsSinceEpoch();
+                kept.append({at, std::move(m)});
+            }
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        messages.clear();
+        messages.reserve(kept.size());
+        for (auto& entry : kept)
+            messages.append(std::move(entry.second));
+    }
+}
+
+} // namespace
+
+// The cache is written on the worker thread through a connection of its own; a session change
+// in between drops the write (see bumpEpoch).
+void AppStore::writeStateCache(const QByteArray& raw)
+{
+    const std::shared_ptr<Background::Cache> cache = m_background->cache;
+    if (!cache->openPrefs) {
+        m_prefs->setTextUtf8(Keys::stateCache, raw);
+        return;
+    }
+    const quint64 epoch = m_epoch;
+    m_background->pool.start([cache, raw, epoch] {
+        const std::unique_ptr<Prefs> prefs = cache->openPrefs();
+        QMutexLocker lock(&cache->lock);
+        if (prefs && cache->epoch == epoch)
+            prefs->setTextUtf8(Keys::stateCache, raw);
+    });
+}
+
 // The awaited future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
 QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
 {
     const Industries known = m_industries;
     const QDateTime now = m_clock->now();
-    QFuture<StateRead> future = QtConcurrent::run([raw, known, now] { return readStateBytes(raw, known, now); });
+    const ChatViewer viewer{m_account, workMode(), m_prefs->text(Keys::branch)};
+    // On the store's one worker thread, which also frees the lists a pass replaces: reading and
+    // freeing never run at once, so they do not fight over the allocator.
+    QFuture<StateRead> future = QtConcurrent::run(&m_background->pool, [raw, known, now, viewer] {
+        StateRead read = readStateBytes(raw, known, now);
+        prepareChats(read, viewer);
+        return read;
+    });
     StateRead read = co_await future;
     co_return read;
 }
 
+namespace {
+
+// The replaced lists of a pass, freed on the worker thread: tens of thousands of records take
+// milliseconds to free.
+struct Replaced {
+    QList<Service> services;
+    QHash<QString, Service> catalogue;
+    QList<Salon> salons;
+    QList<Worker> workers;
+    QList<Booking> bookings;
+    QList<Review> reviews;
+    QList<Payroll> payrolls;
+    QMap<QString, QList<ChatMessage>> chats;
+};
+
+} // namespace
+
 void AppStore::applyRead(StateRead&& read)
 {
+    auto replaced = std::make_shared<Replaced>();
+    struct FreeLater {
+        std::shared_ptr<Replaced>& replaced;
+        Background& background;
+        ~FreeLater() { background.pool.start([r = std::move(replaced)]() mutable { r.reset(); }); }
+    } freeLater{replaced, *m_background};
+
     if (read.industries) {
         m_industries.replace(*read.industries);
     }
     if (!read.services)
         return;
-    m_services = std::move(*read.services);
-    m_catalogue = std::move(read.catalogue);
+    replaced->services = std::exchange(m_services, std::move(*read.services));
+    replaced->catalogue = std::exchange(m_catalogue, std::move(read.catalogue));
     if (!read.salons)
         return;
-    m_salons = std::move(*read.salons);
+    replaced->salons = std::exchange(m_salons, std::move(*read.salons));
     if (!read.workers)
         return;
-    m_workers = std::move(*read.workers);
+    replaced->workers = std::exchange(m_workers, std::move(*read.workers));
     if (!read.bookings)
         return;
+    // Only a business is told about changes; nobody else needs the old statuses.
     QHash<QString, BookingStatus> oldStatuses;
-    oldStatuses.reserve(m_bookings.size());
-    for (const Booking& b : m_bookings)
-        oldStatuses.insert(b.id, b.status);
-    m_bookings = std::move(*read.bookings);
+    if (m_account && workMode()) {
+        oldStatuses.reserve(m_bookings.size());
+        for (const Booking& b : std::as_const(m_bookings))
+            oldStatuses.insert(b.id, b.status);
+    }
+    replaced->bookings = std::exchange(m_bookings, std::move(*read.bookings));
     announceChanges(oldStatuses);
     if (!read.reviews)
         return;
-    m_reviews = std::move(*read.reviews);
+    replaced->reviews = std::exchange(m_reviews, std::move(*read.reviews));
     if (!read.payrolls)
         return;
-    m_payrolls = std::move(*read.payrolls);
+    replaced->payrolls = std::exchange(m_payrolls, std::move(*read.payrolls));
     if (!read.chats)
         return;
 
-    // Who may see what is decided once for the whole reply.
+    // The messages arrive filtered and sorted (prepareChats).
     const bool work = workMode();
-    QSet<QString> workPlaces;
-    if (work) {
-        for (const Salon& s : branches())
-            workPlaces.insert(s.id);
-        if (const auto own = ownSalon())
-            workPlaces.insert(own->id);
-    }
-    const QString myDigits = m_account ? digitsOf(m_account->phone) : QString();
-    const auto visible = [&](const ChatMessage& m, const QString& placeId) {
-        if (work)
-            return workPlaces.contains(placeId);
-        if (m.clientPhone && m_account)
-            return digitsOf(*m.clientPhone) == myDigits;
-        return true;
-    };
-
     QMap<QString, QList<ChatMessage>> chats;
-    for (auto& [placeId, messages] : *read.chats) {
-        QList<ChatMessage> kept;
-        kept.reserve(messages.size());
-        for (ChatMessage& m : messages) {
-            if (visible(m, placeId))
-                kept.append(std::move(m));
-        }
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const ChatMessage& a, const ChatMessage& b) { return a.time < b.time; });
+    for (auto& [placeId, kept] : *read.chats) {
         if (kept.isEmpty())
             continue;
         const ChatMessage& newest = kept.last();
@@ -198,7 +282,7 @@ void AppStore::applyRead(StateRead&& read)
         m_lastMessageIds.insert(placeId, newest.id);
         chats.insert(placeId, std::move(kept));
     }
-    m_chats = std::move(chats);
+    replaced->chats = std::exchange(m_chats, std::move(chats));
 }
 
 void AppStore::announceChanges(const QHash<QString, BookingStatus>& oldStatuses)

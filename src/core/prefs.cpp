@@ -142,7 +142,17 @@ bool setUp(QSqlDatabase& db)
 
 } // namespace
 
-SqlitePrefs::SqlitePrefs(QString connection, QSqlDatabase db) : m_connection(std::move(connection)), m_db(std::move(db)) {}
+SqlitePrefs::SqlitePrefs(QString connection, QSqlDatabase db, QString path)
+    : m_connection(std::move(connection)), m_db(std::move(db)), m_path(std::move(path))
+{
+}
+
+std::function<std::unique_ptr<Prefs>()> SqlitePrefs::opener() const
+{
+    if (m_path.isEmpty() || m_path == u":memory:")
+        return {};
+    return [path = m_path]() -> std::unique_ptr<Prefs> { return SqlitePrefs::open(path); };
+}
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const QString& path)
 {
@@ -153,7 +163,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const QString& path)
         db.setDatabaseName(path);
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
         if (db.open() && setUp(db))
-            return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(connection, std::move(db)));
+            return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(connection, std::move(db), path));
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
@@ -232,6 +242,20 @@ bool SqlitePrefs::contains(const QString& key) const
 bool SqlitePrefs::setText(const QString& key, const QString& value)
 {
     return write(key, TextKind, nonNull(value));
+}
+
+bool SqlitePrefs::setTextUtf8(const QString& key, const QByteArray& utf8)
+{
+    // Bound as bytes; text() turns them back into a QString as UTF-8.
+    return write(key, TextKind, utf8.isNull() ? QByteArray("") : utf8);
+}
+
+std::optional<QByteArray> SqlitePrefs::textUtf8(const QString& key) const
+{
+    const auto v = read(key, TextKind);
+    if (!v)
+        return std::nullopt;
+    return v->toByteArray();
 }
 
 bool SqlitePrefs::setTextList(const QString& key, const QStringList& value)

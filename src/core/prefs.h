@@ -8,6 +8,7 @@
 
 #include <QtSql/QSqlDatabase>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -26,6 +27,16 @@ public:
     virtual bool setWhole(const QString& key, qint64 value) = 0;
     // Removing an absent key succeeds.
     virtual bool remove(const QString& key) = 0;
+    // A text given and read as UTF-8 bytes (megabyte values skip two conversions).
+    virtual bool setTextUtf8(const QString& key, const QByteArray& utf8) { return setText(key, QString::fromUtf8(utf8)); }
+    virtual std::optional<QByteArray> textUtf8(const QString& key) const
+    {
+        const auto t = text(key);
+        return t ? std::optional<QByteArray>(t->toUtf8()) : std::nullopt;
+    }
+    // Opens another connection to the same storage, for use on another thread (each connection
+    // stays on the thread that opened it). Empty when the storage cannot be shared.
+    virtual std::function<std::unique_ptr<Prefs>()> opener() const { return {}; }
 };
 
 // Prefs held in memory only (tests, and the fallback when no database can be opened).
@@ -63,15 +74,19 @@ public:
     bool setTextList(const QString& key, const QStringList& value) override;
     bool setWhole(const QString& key, qint64 value) override;
     bool remove(const QString& key) override;
+    bool setTextUtf8(const QString& key, const QByteArray& utf8) override;
+    std::optional<QByteArray> textUtf8(const QString& key) const override;
+    std::function<std::unique_ptr<Prefs>()> opener() const override;
 
 private:
-    SqlitePrefs(QString connection, QSqlDatabase db);
+    SqlitePrefs(QString connection, QSqlDatabase db, QString path);
 
     std::optional<QVariant> read(const QString& key, int kind) const;
     bool write(const QString& key, int kind, const QVariant& value);
 
     QString m_connection;
     QSqlDatabase m_db;
+    QString m_path;
 };
 
 // The prefs database in the app-data folder (the folder is created).

@@ -1,5 +1,9 @@
 #include "core/values.h"
 
+#include <QtCore/QFileInfo>
+
+#include <ctime>
+
 
 QString digitsOf(const QString& phone)
 {
@@ -154,4 +158,14 @@ QString dateKey(const QDate& d)
 QString dateKey(const QDateTime& day)
 {
     return dateKey(day.toLocalTime().date());
+}
+
+void pinLocalTimeZone()
+{
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
 }

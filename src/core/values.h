@@ -26,3 +26,9 @@ QString toUtcIso(const QDateTime& t);
 // The local day as year-month-day, zero-padded: 2025-03-05, 0987-01-02.
 QString dateKey(const QDateTime& day);
 QString dateKey(const QDate& day);
+
+// Every conversion to local time asks the C library for the zone; with TZ unset, glibc then
+// checks /etc/localtime on every call, which makes reading a large state several times slower.
+// Pinning TZ to that file once keeps the zone and drops the per-call check. Does nothing when TZ
+// is already set or on systems without the file.
+void pinLocalTimeZone();

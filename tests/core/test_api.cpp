@@ -225,9 +225,16 @@ private Q_SLOTS:
     {
         const QByteArray body = R"({"z":1, "a":[ ]})";
         server->on("GET", "/state").reply(FakeReply::raw(200, body, "application/json"));
-        const ApiResponse r = await(api->stateResponse());
-        QCOMPARE(r.raw, body);
-        QCOMPARE(r.value, json(R"({"a":[],"z":1})"));
+        QCOMPARE(await(api->stateBytes()), body);
+        // A refusal is still decoded.
+        server->on("GET", "/state").reply(FakeReply::json(503, obj(R"({"error":"maintenance"})")));
+        bool refused = false;
+        try {
+            await(api->stateBytes());
+        } catch (const ApiError& e) {
+            refused = e.code == QStringLiteral("maintenance");
+        }
+        QVERIFY(refused);
     }
 
     void namedOperations()

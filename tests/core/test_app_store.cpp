@@ -8,6 +8,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -472,6 +473,41 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QVERIFY(f.store->bookings().isEmpty());
         QVERIFY(!f.prefs->contains(Keys::stateCache));
+    }
+
+    void stateCacheOnDisk()
+    {
+        // With a database the cache is written on the worker thread; a sign-out right after a
+        // pass must still leave no cache behind.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"prefs.sqlite3"_s);
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", "/state").always(FakeReply::json(obj(baseState)));
+        server.setFallback(FakeReply::json(obj("{}")));
+        ManualClock clock;
+        auto secure = std::make_unique<FakeSecureStore>();
+        AppStoreDeps deps;
+        deps.prefs = SqlitePrefs::open(path);
+        QVERIFY(deps.prefs);
+        deps.secure = std::move(secure);
+        deps.clock = &clock;
+        deps.apiBase = server.baseUrl();
+        std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
+        const auto reader = SqlitePrefs::open(path);
+
+        testutil::await(store->sync());
+        QTRY_VERIFY(reader->contains(Keys::stateCache));
+        QCOMPARE(obj(reader->text(Keys::stateCache)->toUtf8()), obj(baseState));
+
+        for (int i = 0; i < 10; ++i) {
+            store->applySession(obj(R"({"token":"t","user":{"phone":"0555"}})"), QString());
+            testutil::await(store->sync());
+            store->signOut();
+            QTest::qWait(20);
+            QVERIFY2(!reader->contains(Keys::stateCache), qPrintable(QString::number(i)));
+        }
     }
 
     // ---- session ----

@@ -314,6 +314,27 @@ private Q_SLOTS:
         QVERIFY(holds(*prefs, u"ulvo.stateCache2"_s, value));
     }
 
+    void textAsUtf8_data()
+    {
+        addImpls();
+    }
+
+    void textAsUtf8()
+    {
+        // Bytes in, the same text out by either road; the kind is still text.
+        QFETCH(Impl, impl);
+        const auto prefs = make(impl);
+        QVERIFY(prefs);
+        const QString text = QStringLiteral(u"{\"name\":\"Айгуль ✂\"}");
+        QVERIFY(prefs->setTextUtf8(u"ulvo.stateCache"_s, text.toUtf8()));
+        QCOMPARE(prefs->text(u"ulvo.stateCache"_s), std::optional<QString>(text));
+        QCOMPARE(prefs->textUtf8(u"ulvo.stateCache"_s), std::optional<QByteArray>(text.toUtf8()));
+        QVERIFY(!prefs->textList(u"ulvo.stateCache"_s));
+        QVERIFY(prefs->setText(u"ulvo.other"_s, text));
+        QCOMPARE(prefs->textUtf8(u"ulvo.other"_s), std::optional<QByteArray>(text.toUtf8()));
+        QVERIFY(!prefs->textUtf8(u"ulvo.absent"_s));
+    }
+
     void persistsAcrossReopen()
     {
         const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
