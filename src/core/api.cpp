@@ -87,25 +87,17 @@ ApiPath ApiPath::prefixed(QStringView literal) const
 // ---------------------------------------------------------------------------------------------
 // Client
 
-namespace {
-
-// Cookies would identify the session beside the token; none are kept or sent.
-class NoCookies final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-bool isHttpStatusError(QNetworkReply::NetworkError e)
+QList<QNetworkCookie> NoCookieJar::cookiesForUrl(const QUrl&) const
 {
-    // Qt maps HTTP error statuses onto these ranges; everything else is a transport failure.
-    const int code = static_cast<int>(e);
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
-           e == QNetworkReply::ProtocolInvalidOperationError;
+    return {};
 }
 
-QByteArray queryText(const ApiQuery& query)
+bool NoCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&)
+{
+    return false;
+}
+
+QByteArray percentEncodedQuery(const ApiQuery& query)
 {
     QByteArray out;
     for (const auto& [key, value] : query) {
@@ -117,6 +109,18 @@ QByteArray queryText(const ApiQuery& query)
     }
     return out;
 }
+
+namespace {
+
+
+bool isHttpStatusError(QNetworkReply::NetworkError e)
+{
+    // Qt maps HTTP error statuses onto these ranges; everything else is a transport failure.
+    const int code = static_cast<int>(e);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+           e == QNetworkReply::ProtocolInvalidOperationError;
+}
+
 
 // Any JSON value, also a bare scalar; an empty body is null.
 QJsonValue decodeBody(const QByteArray& raw)
@@ -148,7 +152,7 @@ QJsonValue decodeBody(const QByteArray& raw)
 
 Api::Api(const QString& baseUrl, QObject* parent) : QObject(parent), m_client(new QNetworkAccessManager(this))
 {
-    m_client->setCookieJar(new NoCookies(m_client));
+    m_client->setCookieJar(new NoCookieJar(m_client));
     m_client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     setBaseUrl(baseUrl);
 }
@@ -210,7 +214,7 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     url.setPort(m_base.port());
     url.setPath(QString::fromLatin1(path.encoded()), QUrl::TolerantMode);
     if (query)
-        url.setQuery(QString::fromLatin1(queryText(*query)), QUrl::TolerantMode);
+        url.setQuery(QString::fromLatin1(percentEncodedQuery(*query)), QUrl::TolerantMode);
 
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);

@@ -19,6 +19,9 @@
 #include <exception>
 #include <optional>
 
+#include <QtNetwork/QNetworkCookie>
+#include <QtNetwork/QNetworkCookieJar>
+
 class QNetworkAccessManager;
 
 // The server answered and refused.
@@ -82,6 +85,17 @@ struct ApiResponse {
 };
 
 using ApiQuery = QList<QPair<QString, QString>>;
+
+// Every key and value percent-encoded ("+", "&", "%" and "#" arrive intact), joined by "&".
+QByteArray percentEncodedQuery(const ApiQuery& query);
+
+// Cookies would identify the session beside the token: none are kept or sent.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override;
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override;
+};
 
 class Api : public QObject {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "core/chat_message.h"
 #include "core/client_notice.h"
 #include "core/clock.h"
+#include "core/geocoder.h"
 #include "core/industry.h"
 #include "core/payroll.h"
 #include "core/prefs.h"
@@ -65,6 +66,89 @@ struct BookingOrder {
 struct BookResult {
     SubmitResult result = SubmitResult::offline;
     std::optional<QString> code;
+};
+
+// ---- what the store operations take and give ----
+
+// A started browser sign-in: the page to open, and the attempt's id and secret for polling.
+struct BrowserSignIn {
+    QString id;
+    QString secret;
+    QString url;
+};
+
+struct EmailCodeResult {
+    // The code itself, passed on only under the developer setting.
+    std::optional<QString> debugCode;
+    std::optional<QString> error;
+};
+
+struct EmailSignInResult {
+    std::optional<QString> error;
+    // The registration ticket of an address without an account.
+    std::optional<QString> ticket;
+};
+
+struct DeletionCodeResult {
+    std::optional<QString> debugCode;
+    // The account has no e-mail address to send a code to.
+    bool noCode = false;
+    bool sent = false;
+};
+
+struct RescheduleResult {
+    bool ok = false;
+    std::optional<QString> code;
+};
+
+struct ReviewDraft {
+    bool anonymous = false;
+    QString comment;
+    // Picture texts as the photo picker gives them.
+    QStringList photos;
+    int stars = 5;
+    // The reviewed master; none for a review of the place.
+    std::optional<Worker> worker;
+};
+
+// The client a work-mode message goes to; phone and name fall back to the booking's client.
+struct ChatPeer {
+    std::optional<Booking> booking;
+    std::optional<QString> name;
+    std::optional<QString> phone;
+};
+
+// Exactly one change is made: the text when given, else the deletion, else the pin.
+struct MessageChange {
+    std::optional<QString> text;
+    bool remove = false;
+    bool pinned = false;
+};
+
+struct ReceiptDecision {
+    bool accept = false;
+    std::optional<qint64> amount;
+    // Sent only when not empty.
+    QString note;
+};
+
+// One service of the own place as the service sheet edits it.
+struct ServiceDraft {
+    // None: a new service.
+    std::optional<QString> id;
+    QString title;
+    int duration = 60;
+    qint64 price = 0;
+    // {"hourly": false}, or {"hourly": true, "minMinutes", "stepMinutes", "maxMinutes"}.
+    QJsonObject rental;
+};
+
+struct PayoutInput {
+    qint64 bonus = 0;
+    QString comment;
+    qint64 fixed = 0;
+    qint64 penalty = 0;
+    int percent = 0;
 };
 
 class AppStore : public QObject {
@@ -179,6 +263,133 @@ public:
     // Day "." month " " hour ":" minute of an ISO time, in local time.
     static QString whenText(const QString& isoTime);
 
+    // ---- account ----
+    QCoro::Task<bool> appleOn();
+    QCoro::Task<std::optional<BrowserSignIn>> startBrowserSignIn();
+    // false: not signed in yet; nullopt: the server refused the attempt; true: signed in.
+    QCoro::Task<std::optional<bool>> checkBrowserSignIn(QString id, QString secret);
+    QCoro::Task<EmailCodeResult> requestEmailCode(QString email);
+    QCoro::Task<EmailSignInResult> signInWithEmail(QString email, QString code);
+    QCoro::Task<std::optional<QString>> registerAccount(QString ticket, QString name, QString phone);
+    // True when the profile is complete.
+    QCoro::Task<bool> completeProfile(QString name);
+    // Renames at once; the server's answer is not waited for by anything.
+    QCoro::Task<void> updateName(QString name);
+    QCoro::Task<DeletionCodeResult> requestDeletionCode();
+    QCoro::Task<std::optional<QString>> deleteAccount(QString code);
+    // The platform profile, then a synchronisation.
+    QCoro::Task<void> refreshAccess();
+    // The developer setting under which the server's debug codes are passed on (off by default).
+    bool debugCodesEnabled() const;
+
+    // ---- rights, workplaces and branches ----
+    bool can(const QString& permission) const;
+    std::optional<Worker> myWorker() const;
+    bool limitedToOwnBookings() const;
+    QList<Worker> salonStaff() const;
+    QList<Worker> networkStaff() const;
+    bool isSoloWorkspace() const;
+    Industry workIndustry() const;
+    QList<QJsonObject> workplaces() const;
+    QList<QJsonObject> profiles() const;
+    QList<QJsonObject> invitations() const;
+    std::optional<QJsonObject> currentWorkplace() const;
+    bool isOwner() const;
+    bool runsBusiness() const;
+    void switchBranch(const Salon& salon);
+    QCoro::Task<std::optional<QString>> openBranch(QString name);
+    QCoro::Task<std::optional<QString>> closeBranch(Salon salon, Salon moveStaffTo);
+    void setWorkMode(bool on);
+    // True when the account has a role afterwards.
+    QCoro::Task<bool> openBusiness(QJsonObject application);
+
+    // ---- catalogue and reviews ----
+    QList<Salon> openSalons() const;
+    QList<Salon> catalogSalons() const;
+    QList<Salon> catalogSalonsIn(const std::optional<QString>& city) const;
+    QStringList cities() const;
+    QList<Industry> availableIndustries(const std::optional<QString>& city) const;
+    QStringList availableCategories(const std::optional<QString>& city, const std::optional<Industry>& industry) const;
+    QList<Worker> staffOf(const Salon& salon) const;
+    QStringList photosOf(const Salon& salon) const;
+    QUrl salonLink(const Salon& salon) const;
+    QList<Review> reviewsOf(const Salon& salon) const;
+    double ratingOf(const Salon& salon) const;
+    QList<Review> reviewsOfWorker(const Worker& worker) const;
+    double ratingOfWorker(const Worker& worker) const;
+    bool canReview(const Booking& booking, const std::optional<Worker>& worker = std::nullopt) const;
+    QCoro::Task<std::optional<QString>> addReview(Booking booking, ReviewDraft review);
+
+    // ---- booking queries and changes ----
+    QList<Booking> myBookings() const;
+    QList<Booking> salonBookings() const;
+    QList<Booking> partsOf(const Booking& booking) const;
+    std::optional<Booking> bookingById(const QString& id) const;
+    QString titleOf(const Booking& booking) const;
+    QString visitTitleOf(const Booking& booking) const;
+    std::optional<QString> visitMastersOf(const Booking& booking) const;
+    std::optional<Worker> workerOf(const Booking& booking) const;
+    int durationOf(const Booking& booking) const;
+    QDateTime endOf(const Booking& booking) const;
+    qint64 priceOf(const Booking& booking) const;
+    ClientHistory clientHistory(const QString& phone, const QString& salonId) const;
+    QCoro::Task<std::optional<QList<SlotsDay>>> loadSlots(Salon salon, QList<Service> services,
+                                                          std::optional<int> minutes, bool together = false);
+    QCoro::Task<RescheduleResult> reschedule(QString bookingId, QDateTime time, std::optional<QString> worker);
+    // Optimistic: the booking changes at once; callers need not await it.
+    QCoro::Task<void> setStatus(QString bookingId, BookingStatus status);
+
+    // ---- booking requests and visit questions ----
+    QList<Booking> pendingRequests() const;
+    std::optional<QDateTime> requestsSnoozedUntil() const;
+    bool requestsSnoozed() const;
+    QList<Booking> unseenRequests() const;
+    void markRequestsSeen();
+    void snoozeRequests(int minutes);
+    bool asksArrival(const Booking& booking) const;
+    bool asksFinish(const Booking& booking) const;
+    QCoro::Task<bool> postponeVisitQuestion(QString bookingId, bool late);
+    QCoro::Task<std::optional<QJsonObject>> loadDayCalendar(QString salonId, QDate day);
+
+    // ---- chats ----
+    QString chatDraft(const QString& chatId) const;
+    void saveChatDraft(const QString& chatId, const QString& text);
+    void markRead(const QString& placeId);
+    QCoro::Task<void> sendMessage(Salon salon, QString text, ChatPeer peer = {});
+    QCoro::Task<bool> sendPhoto(Salon salon, QString photo, ChatPeer peer = {},
+                                std::optional<QJsonObject> receipt = std::nullopt);
+    QCoro::Task<std::optional<QString>> changeMessage(QString chatId, QString messageId, MessageChange change);
+    QCoro::Task<bool> decideReceipt(QString chatId, QString messageId, ReceiptDecision decision);
+    QCoro::Task<std::optional<QString>> deleteConversation(QString chatId,
+                                                           std::optional<QString> clientPhone = std::nullopt);
+    // Completes when the map holding this hide has been sent (or failed).
+    QCoro::Task<void> hideChat(QString placeId, std::optional<QString> phone);
+
+    // ---- staff, services, place and payroll ----
+    QCoro::Task<std::optional<QString>> addStaff(QString name, QString phone, QStringList services,
+                                                 std::optional<Salon> salon = std::nullopt);
+    QCoro::Task<std::optional<QString>> deleteWorker(QString workerId);
+    QCoro::Task<bool> setWorkerRole(QString workerId, SalonRole role);
+    QCoro::Task<std::optional<QString>> moveWorker(QString workerId, QString salonId);
+    QCoro::Task<bool> saveWorkerPhotos(QString workerId, QStringList photos);
+    QList<Service> catalogServicesNotInSalon() const;
+    QCoro::Task<bool> setSalonServices(QList<Service> services);
+    QCoro::Task<bool> saveSalonService(ServiceDraft service);
+    QCoro::Task<bool> saveSalonProfile(QJsonObject fields);
+    // Year "-" two-digit month: 2025-03.
+    static QString payrollPeriod(const QDate& month);
+    QList<PayrollLine> payrollLines(const QDate& month) const;
+    QCoro::Task<std::optional<QString>> pay(PayrollLine line, QDate month, PayoutInput input);
+    QCoro::Task<bool> cancelPayout(QString payrollId);
+    // The payout of a pay line: fixed + percent of the revenue + bonus - penalty, within 0 … 2^31.
+    static qint64 payoutOf(qint64 revenue, const PayoutInput& input);
+
+    // ---- geocoding ----
+    // Created on first use from "ulvo.geocoderBase" (else the public service).
+    Geocoder& geocoder();
+    QCoro::Task<std::optional<GeoAddress>> reverseGeocode(double lat, double lon);
+    QCoro::Task<std::optional<GeoPoint>> geocode(QString text);
+
 Q_SIGNALS:
     void changed();
 
@@ -261,4 +472,15 @@ private:
     // Booking id → the status this device set last and when; such a change is not announced back.
     QHash<QString, std::pair<BookingStatus, QDateTime>> m_ownChanges;
     static constexpr int ownChangeSeconds = 120;
+
+    // ---- store operations ----
+    bool mayManageBranches() const;
+    bool mayWriteAsPlace(const QString& placeId) const;
+    QCoro::Task<void> putHiddenChats(std::shared_ptr<Run> run, quint64 epoch);
+    void removeLocalMessage(const QString& placeId, const QString& id);
+    std::unique_ptr<ClockTimer> m_snoozeTimer;
+    std::shared_ptr<Run> m_hiddenChatsRun;
+    bool m_hiddenChatsAgain = false;
+    quint64 m_hiddenChatsEpoch = 0;
+    std::shared_ptr<Geocoder> m_geocoder;
 };

@@ -23,6 +23,9 @@ inline constexpr QLatin1StringView requestsSeen = "ulvo.requests.seen"_L1;    //
 inline constexpr QLatin1StringView requestsSnoozedUntil = "ulvo.requests.snoozedUntil"_L1; // requests: ms since epoch
 inline constexpr QLatin1StringView noticesSeenPrefix = "ulvo.notices.seen."_L1; // notices: + phone digits
 inline constexpr QLatin1StringView apiBase = "ulvo.apiBase"_L1;               // the API base address (a setting)
+inline constexpr QLatin1StringView siteBase = "ulvo.siteBase"_L1;             // the public web site's address (a setting)
+inline constexpr QLatin1StringView geocoderBase = "ulvo.geocoderBase"_L1;     // the geocoding service's address (a setting)
+inline constexpr QLatin1StringView devDebugCodes = "ulvo.dev.debugCodes"_L1;  // developer setting: 1 passes the server's debug codes on
 
 // Secure key store.
 inline constexpr QLatin1StringView token = "ulvo.token"_L1;                   // session: the bearer token

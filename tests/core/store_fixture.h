@@ -73,4 +73,31 @@ public:
     {
         return server.requestsTo(method, path);
     }
+
+    // A reply written as a table cell: "drop" (no connection), "html <status>" (a non-JSON error
+    // page), "<status>" (an empty body) or "<status> <json>".
+    static FakeReply scripted(const QByteArray& script)
+    {
+        if (script == "drop")
+            return FakeReply::dropConnection();
+        if (script.startsWith("html "))
+            return FakeReply::raw(script.mid(5).toInt(), "<html>busy</html>");
+        const qsizetype space = script.indexOf(' ');
+        if (space < 0)
+            return FakeReply::empty(script.toInt());
+        return FakeReply::json(script.left(space).toInt(), testutil::json(script.mid(space + 1)));
+    }
+
+    // Every request to the route gets the scripted reply.
+    void answer(const QByteArray& method, const QByteArray& path, const QByteArray& script)
+    {
+        server.on(method, path).always(scripted(script));
+    }
+
+    // The state served from now on, and a pass to apply it.
+    void serve(const char* stateJson)
+    {
+        state = testutil::obj(stateJson);
+        sync();
+    }
 };

@@ -228,6 +228,7 @@ private Q_SLOTS:
         const int settled = f.sent("GET", "/state").size();
         f.clock.advance(AppStore::syncIntervalMs);
         QTRY_COMPARE(f.sent("GET", "/state").size(), settled + 1);
+        f.sync(); // let the timer's pass end before the store goes
     }
 
     // ---- synchronisation ----

@@ -1,0 +1,435 @@
+// Booking views, free times, moves and status changes, and the business's requests and visit
+// questions.
+
+#include "core/app_store.h"
+
+#include "core/app_store_ops.h"
+#include "core/json_read.h"
+#include "core/store_keys.h"
+#include "core/values.h"
+
+#include <QtCore/QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype seenLimit = 500;
+constexpr qint64 minimumMinutes = 15;
+
+void earliestFirst(QList<Booking>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const Booking& a, const Booking& b) { return a.startAt < b.startAt; });
+}
+
+} // namespace
+
+// ---- views ----
+
+QList<Booking> AppStore::myBookings() const
+{
+    const QString mine = digitsOf(m_account ? m_account->phone : QString());
+    QList<Booking> out;
+    if (mine.isEmpty())
+        return out;
+    for (const Booking& b : m_bookings) {
+        if (digitsOf(b.clientPhone) != mine)
+            continue;
+        if (b.groupId && partsOf(b).first().id != b.id)
+            continue;
+        out.append(b);
+    }
+    return out;
+}
+
+QList<Booking> AppStore::salonBookings() const
+{
+    QList<Booking> out;
+    const auto own = ownSalon();
+    if (!own)
+        return out;
+    // A master without the bookings right sees the visits made with him, named or by id.
+    std::optional<Worker> me;
+    if (limitedToOwnBookings())
+        me = myWorker();
+    for (const Booking& b : m_bookings) {
+        if (b.providerId != own->id)
+            continue;
+        if (me && b.worker != me->name && b.worker != me->id)
+            continue;
+        out.append(b);
+    }
+    return out;
+}
+
+QList<Booking> AppStore::partsOf(const Booking& booking) const
+{
+    if (!booking.groupId)
+        return {booking};
+    QList<Booking> out;
+    for (const Booking& b : m_bookings) {
+        if (b.groupId == booking.groupId)
+            out.append(b);
+    }
+    if (out.isEmpty())
+        out.append(booking);
+    earliestFirst(out);
+    return out;
+}
+
+std::optional<Booking> AppStore::bookingById(const QString& id) const
+{
+    for (const Booking& b : m_bookings) {
+        if (b.id == id)
+            return b;
+    }
+    return std::nullopt;
+}
+
+QString AppStore::titleOf(const Booking& booking) const
+{
+    QStringList titles;
+    for (const Service& s : servicesOf(booking))
+        titles.append(s.title);
+    return titles.join(u" + "_s);
+}
+
+QString AppStore::visitTitleOf(const Booking& booking) const
+{
+    QStringList titles;
+    for (const Booking& part : partsOf(booking))
+        titles.append(titleOf(part));
+    return titles.join(u" + "_s);
+}
+
+std::optional<QString> AppStore::visitMastersOf(const Booking& booking) const
+{
+    const QList<Booking> parts = partsOf(booking);
+    if (parts.size() < 2)
+        return booking.worker;
+    QStringList words;
+    for (const Booking& part : parts) {
+        const QString full = part.worker.value_or(QString());
+        const QString first = full.section(u' ', 0, 0);
+        if (!first.isEmpty() && !words.contains(first))
+            words.append(first);
+    }
+    return words.join(u", "_s);
+}
+
+std::optional<Worker> AppStore::workerOf(const Booking& booking) const
+{
+    if (!booking.worker)
+        return std::nullopt;
+    return workerNamed(*booking.worker);
+}
+
+int AppStore::durationOf(const Booking& booking) const
+{
+    qint64 minutes = 0;
+    for (const Service& s : servicesOf(booking))
+        minutes += s.hourly ? booking.rentalMinutes.value_or(s.minMinutes) : s.duration;
+    return int(std::clamp<qint64>(minutes, minimumMinutes, std::numeric_limits<int>::max()));
+}
+
+QDateTime AppStore::endOf(const Booking& booking) const
+{
+    return booking.startAt.addSecs(qint64(durationOf(booking)) * 60);
+}
+
+qint64 AppStore::priceOf(const Booking& booking) const
+{
+    if (booking.paidAmount)
+        return *booking.paidAmount;
+    if (booking.promo && booking.promo->value("status"_L1) == u"confirmed"_s) {
+        const QJsonValue final = booking.promo->value("finalPrice"_L1);
+        if (final.isDouble())
+            return jr::truncateNumber(std::round(final.toDouble()));
+    }
+    qint64 sum = 0;
+    for (const Service& s : servicesOf(booking))
+        sum += s.priceFor(booking.rentalMinutes);
+    return sum;
+}
+
+ClientHistory AppStore::clientHistory(const QString& phone, const QString& salonId) const
+{
+    ClientHistory out;
+    const QString digits = digitsOf(phone);
+    if (digits.isEmpty())
+        return out;
+    QSet<QString> places{salonId};
+    if (const auto place = salonById(salonId); place && place->networkId) {
+        for (const Salon& s : m_salons) {
+            if (s.networkId == place->networkId)
+                places.insert(s.id);
+        }
+    }
+    for (const Booking& b : m_bookings) {
+        if (!places.contains(b.providerId) || digitsOf(b.clientPhone) != digits)
+            continue;
+        ++out.total;
+        switch (b.status) {
+        case BookingStatus::completed:
+            ++out.completed;
+            if (!out.lastVisit || b.startAt > *out.lastVisit)
+                out.lastVisit = b.startAt;
+            break;
+        case BookingStatus::noShow: ++out.noShows; break;
+        case BookingStatus::canceled: ++out.canceled; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+// ---- free times and changes ----
+
+QCoro::Task<std::optional<QList<SlotsDay>>> AppStore::loadSlots(Salon salon, QList<Service> services,
+                                                                std::optional<int> minutes, bool together)
+{
+    QStringList ids;
+    for (const Service& s : services)
+        ids.append(s.id);
+    try {
+        const QJsonArray reply = co_await m_api->slots(salon.id, ids, m_clock->now().date(), minutes, together);
+        const ReadContext ctx{m_industries, m_clock->now()};
+        QList<SlotsDay> days;
+        for (const QJsonValue& v : reply) {
+            if (!v.isObject())
+                co_return std::nullopt;
+            days.append(SlotsDay::fromJson(v.toObject(), ctx));
+        }
+        co_return days;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<RescheduleResult> AppStore::reschedule(QString bookingId, QDateTime time, std::optional<QString> worker)
+{
+    const quint64 epoch = m_epoch;
+    const BookingStatus status = workMode() ? BookingStatus::moved : BookingStatus::pendingApproval;
+    const QJsonObject body{{u"startAt"_s, toUtcIso(time)},
+                           {u"worker"_s, worker ? QJsonValue(*worker) : QJsonValue(QJsonValue::Null)},
+                           {u"status"_s, wireName(status)}};
+    ops::Outcome o = co_await ops::attempt(m_api->updateBooking(bookingId, body));
+    if (o.refused())
+        co_return RescheduleResult{false, o.code};
+    if (!o.accepted())
+        co_return RescheduleResult{false, ops::offline()};
+    if (epoch == m_epoch) {
+        noteOwnChange(bookingId, status);
+        co_await sync();
+    }
+    co_return RescheduleResult{true, std::nullopt};
+}
+
+QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
+{
+    // A booking still in the offline queue changes there; the server does not know it yet.
+    if (bookingId.startsWith(u"offline-"_s)) {
+        changeQueuedBooking(bookingId, status);
+        co_return;
+    }
+    const auto it = std::find_if(m_bookings.begin(), m_bookings.end(), [&](const Booking& b) { return b.id == bookingId; });
+    if (it == m_bookings.end())
+        co_return;
+    const quint64 epoch = m_epoch;
+    const QDateTime now = m_clock->now();
+    QJsonObject body{{u"status"_s, wireName(status)}};
+    Booking& booking = *it;
+    switch (status) {
+    case BookingStatus::inProgress:
+        booking.actualStartAt = now;
+        body.insert(u"actualStartAt"_s, toUtcIso(now));
+        break;
+    case BookingStatus::readyForPayment:
+        if (!booking.actualStartAt)
+            booking.actualStartAt = now;
+        booking.actualEndAt = now;
+        body.insert(u"actualStartAt"_s, toUtcIso(*booking.actualStartAt));
+        body.insert(u"actualEndAt"_s, toUtcIso(now));
+        break;
+    case BookingStatus::completed:
+        if (!booking.paidAmount)
+            booking.paidAmount = priceOf(booking);
+        body.insert(u"paidAmount"_s, QJsonValue(*booking.paidAmount));
+        body.insert(u"actualEndAt"_s, toUtcIso(booking.actualEndAt.value_or(now)));
+        break;
+    default:
+        break;
+    }
+    booking.status = status;
+    notify();
+
+    ops::Outcome o = co_await ops::attempt(m_api->updateBooking(bookingId, body));
+    if (epoch != m_epoch)
+        co_return;
+    if (o.accepted())
+        noteOwnChange(bookingId, status);
+    if (o.accepted() || o.refused()) {
+        // A refusal: the server's state replaces the local change.
+        co_await sync();
+        co_return;
+    }
+    queueAction(QJsonObject{{u"kind"_s, u"status"_s},
+                            {u"id"_s, u"status-"_s + QString::number(m_clock->uniqueMicros())},
+                            {u"bookingId"_s, bookingId},
+                            {u"body"_s, body}});
+}
+
+// ---- requests ----
+
+QList<Booking> AppStore::pendingRequests() const
+{
+    QList<Booking> source;
+    const QList<Salon> all = branches();
+    if (m_account && m_account->role == SalonRole::director && all.size() > 1) {
+        QSet<QString> ids;
+        for (const Salon& s : all)
+            ids.insert(s.id);
+        for (const Booking& b : m_bookings) {
+            if (ids.contains(b.providerId))
+                source.append(b);
+        }
+    } else {
+        source = salonBookings();
+    }
+    const QDateTime now = m_clock->now();
+    QList<Booking> out;
+    for (const Booking& b : std::as_const(source)) {
+        if (b.status == BookingStatus::pendingApproval && b.startAt > now)
+            out.append(b);
+    }
+    earliestFirst(out);
+    return out;
+}
+
+std::optional<QDateTime> AppStore::requestsSnoozedUntil() const
+{
+    const auto ms = m_prefs->whole(Keys::requestsSnoozedUntil);
+    if (!ms)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime();
+}
+
+bool AppStore::requestsSnoozed() const
+{
+    const auto until = requestsSnoozedUntil();
+    return until && *until > m_clock->now();
+}
+
+QList<Booking> AppStore::unseenRequests() const
+{
+    if (!workMode() || requestsSnoozed())
+        return {};
+    const QList<Booking> pending = pendingRequests();
+    const QStringList seen = m_prefs->textList(Keys::requestsSeen).value_or(QStringList());
+    for (const Booking& b : pending) {
+        if (!seen.contains(b.id))
+            return pending;
+    }
+    return {};
+}
+
+void AppStore::markRequestsSeen()
+{
+    const QList<Booking> before = pendingRequests();
+    if (!before.isEmpty()) {
+        const auto own = ownSalon();
+        const bool anyOwn = own && std::any_of(before.begin(), before.end(),
+                                               [&](const Booking& b) { return b.providerId == own->id; });
+        if (!anyOwn) {
+            for (const Salon& s : branches()) {
+                if (s.id == before.first().providerId) {
+                    m_prefs->setText(Keys::branch, s.id);
+                    break;
+                }
+            }
+        }
+    }
+    const QStringList stored = m_prefs->textList(Keys::requestsSeen).value_or(QStringList());
+    const QList<Booking> pending = pendingRequests();
+    QStringList seen;
+    for (auto it = pending.crbegin(); it != pending.crend(); ++it) {
+        if (!stored.contains(it->id) && !seen.contains(it->id))
+            seen.append(it->id);
+    }
+    seen.append(stored);
+    if (seen.size() > seenLimit)
+        seen.resize(seenLimit);
+    m_prefs->setTextList(Keys::requestsSeen, seen);
+    m_prefs->remove(Keys::requestsSnoozedUntil);
+    if (m_snoozeTimer)
+        m_snoozeTimer->stop();
+    notify();
+}
+
+void AppStore::snoozeRequests(int minutes)
+{
+    const qint64 ms = qint64(minutes) * 60 * 1000;
+    m_prefs->setWhole(Keys::requestsSnoozedUntil, m_clock->now().toMSecsSinceEpoch() + ms);
+    m_prefs->remove(Keys::requestsSeen);
+    if (!m_snoozeTimer) {
+        m_snoozeTimer = m_clock->createTimer();
+        m_snoozeTimer->setSingleShot(true);
+        connect(m_snoozeTimer.get(), &ClockTimer::timeout, this, [this] { notify(); });
+    }
+    m_snoozeTimer->stop();
+    if (!m_disposed)
+        m_snoozeTimer->start(std::chrono::milliseconds(std::max<qint64>(ms, 0)));
+    notify();
+}
+
+// ---- visit questions ----
+
+namespace {
+
+bool askIsDue(const Booking& b, const QDateTime& now)
+{
+    return !b.askAgainAt || *b.askAgainAt <= now;
+}
+
+} // namespace
+
+bool AppStore::asksArrival(const Booking& booking) const
+{
+    const QDateTime now = m_clock->now();
+    return (booking.status == BookingStatus::booked || booking.status == BookingStatus::moved) &&
+           booking.startAt <= now && now < endOf(booking).addSecs(2 * 3600) && askIsDue(booking, now);
+}
+
+bool AppStore::asksFinish(const Booking& booking) const
+{
+    const QDateTime now = m_clock->now();
+    return booking.status == BookingStatus::inProgress && endOf(booking) <= now && askIsDue(booking, now);
+}
+
+QCoro::Task<bool> AppStore::postponeVisitQuestion(QString bookingId, bool late)
+{
+    const quint64 epoch = m_epoch;
+    const QJsonObject body{{u"remind"_s, late ? u"late"_s : u"working"_s}};
+    try {
+        co_await m_api->updateBooking(bookingId, body);
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch == m_epoch)
+        co_await sync();
+    co_return true;
+}
+
+QCoro::Task<std::optional<QJsonObject>> AppStore::loadDayCalendar(QString salonId, QDate day)
+{
+    try {
+        const QJsonObject reply = co_await m_api->dayCalendar(salonId, day);
+        co_return reply;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,298 @@
+// Drafts, sending and changing messages, receipts, clearing and hiding conversations.
+
+#include "core/app_store.h"
+
+#include "core/app_store_ops.h"
+#include "core/app_store_run.h"
+#include "core/store_keys.h"
+#include "core/values.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonValue textOrNull(const std::optional<QString>& s)
+{
+    return s ? QJsonValue(*s) : QJsonValue(QJsonValue::Null);
+}
+
+struct Sender {
+    bool fromClient = true;
+    std::optional<QString> phone;
+    std::optional<QString> name;
+};
+
+} // namespace
+
+// ---- drafts and read marks ----
+
+QString AppStore::chatDraft(const QString& chatId) const
+{
+    const QString key = digitsOf(m_account ? m_account->phone : QString()) + u'|' + chatId;
+    const QJsonDocument doc = QJsonDocument::fromJson(m_prefs->text(Keys::chatDrafts).value_or(QString()).toUtf8());
+    const QJsonValue draft = doc.object().value(key);
+    return draft.isString() ? draft.toString() : QString();
+}
+
+void AppStore::saveChatDraft(const QString& chatId, const QString& text)
+{
+    const QString key = digitsOf(m_account ? m_account->phone : QString()) + u'|' + chatId;
+    QJsonObject drafts = QJsonDocument::fromJson(m_prefs->text(Keys::chatDrafts).value_or(QString()).toUtf8()).object();
+    if (text.trimmed().isEmpty())
+        drafts.remove(key);
+    else
+        drafts.insert(key, text);
+    m_prefs->setText(Keys::chatDrafts, QString::fromUtf8(QJsonDocument(drafts).toJson(QJsonDocument::Compact)));
+}
+
+void AppStore::markRead(const QString& placeId)
+{
+    if (m_unreadChats.remove(placeId))
+        notify();
+}
+
+// ---- sending ----
+
+bool AppStore::mayWriteAsPlace(const QString& placeId) const
+{
+    for (const Salon& s : branches()) {
+        if (s.id == placeId)
+            return true;
+    }
+    const auto own = ownSalon();
+    return own && own->id == placeId;
+}
+
+void AppStore::removeLocalMessage(const QString& placeId, const QString& id)
+{
+    const auto it = m_chats.find(placeId);
+    if (it == m_chats.end())
+        return;
+    it->removeIf([&](const ChatMessage& m) { return m.id == id; });
+    if (it->isEmpty())
+        m_chats.erase(it);
+}
+
+QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    Sender sender;
+    sender.fromClient = !workMode();
+    if (sender.fromClient) {
+        if (m_account) {
+            sender.phone = m_account->phone;
+            sender.name = m_account->name;
+        }
+    } else {
+        // Only the user's own places speak as the place.
+        if (!mayWriteAsPlace(salon.id))
+            co_return;
+        sender.phone = peer.phone ? peer.phone : peer.booking ? std::optional<QString>(peer.booking->clientPhone) : std::nullopt;
+        sender.name = peer.name ? peer.name : peer.booking ? std::optional<QString>(peer.booking->clientName) : std::nullopt;
+    }
+    const quint64 epoch = m_epoch;
+
+    ChatMessage local;
+    local.id = u"local-"_s + QString::number(m_clock->uniqueMicros());
+    local.fromClient = sender.fromClient;
+    local.clientPhone = sender.phone;
+    local.clientName = sender.name;
+    local.text = trimmed;
+    local.time = m_clock->now();
+    m_chats[salon.id].append(local);
+    notify();
+
+    const QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
+                           {u"clientPhone"_s, textOrNull(sender.phone)},
+                           {u"clientName"_s, textOrNull(sender.name)},
+                           {u"text"_s, trimmed}};
+    ops::Outcome o = co_await ops::attempt(m_api->sendMessage(salon.id, body));
+    if (epoch != m_epoch)
+        co_return;
+    if (o.accepted() || o.refused()) {
+        // The server's chat replaces the local message; a refused one disappears with it.
+        co_await sync();
+        co_return;
+    }
+    queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}});
+}
+
+QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt)
+{
+    Sender sender;
+    sender.fromClient = !workMode();
+    if (sender.fromClient) {
+        if (m_account) {
+            sender.phone = m_account->phone;
+            sender.name = m_account->name;
+        }
+    } else {
+        if (!mayWriteAsPlace(salon.id))
+            co_return false;
+        sender.phone = peer.phone ? peer.phone : peer.booking ? std::optional<QString>(peer.booking->clientPhone) : std::nullopt;
+        sender.name = peer.name ? peer.name : peer.booking ? std::optional<QString>(peer.booking->clientName) : std::nullopt;
+    }
+    const quint64 epoch = m_epoch;
+    const QString text = receipt ? tr2(u"Чек об оплате"_s, u"Payment receipt"_s) : QString();
+
+    ChatMessage local;
+    local.id = u"local-"_s + QString::number(m_clock->uniqueMicros());
+    local.fromClient = sender.fromClient;
+    local.clientPhone = sender.phone;
+    local.clientName = sender.name;
+    local.text = text;
+    local.time = m_clock->now();
+    local.photo = photo;
+    if (receipt) {
+        QJsonObject shown = *receipt;
+        shown.insert(u"status"_s, u"pending"_s);
+        local.receipt = shown;
+    }
+    m_chats[salon.id].append(local);
+    notify();
+
+    QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
+                     {u"clientPhone"_s, textOrNull(sender.phone)},
+                     {u"clientName"_s, textOrNull(sender.name)},
+                     {u"text"_s, text},
+                     {u"photo"_s, photo}};
+    if (receipt)
+        body.insert(u"receipt"_s, *receipt);
+    bool accepted = false;
+    try {
+        co_await m_api->sendMessage(salon.id, body);
+        accepted = true;
+    } catch (...) {
+    }
+    if (epoch != m_epoch)
+        co_return accepted;
+    if (!accepted) {
+        // Photos are never queued: the message goes and the screen is told.
+        removeLocalMessage(salon.id, local.id);
+        notify();
+        co_return false;
+    }
+    co_await sync();
+    co_return true;
+}
+
+// ---- changing messages and conversations ----
+
+QCoro::Task<std::optional<QString>> AppStore::changeMessage(QString chatId, QString messageId, MessageChange change)
+{
+    const quint64 epoch = m_epoch;
+    ops::Outcome o;
+    try {
+        if (change.text)
+            co_await m_api->editMessage(chatId, messageId, *change.text);
+        else if (change.remove)
+            co_await m_api->deleteMessage(chatId, messageId);
+        else
+            co_await m_api->pinMessage(chatId, messageId, change.pinned);
+        o = ops::Outcome::accept();
+    } catch (const ApiError& e) {
+        o = ops::Outcome::refuse(e);
+    } catch (...) {
+    }
+    if (!o.accepted() || epoch != m_epoch)
+        co_return o.result(u"failed"_s);
+    if (!change.text && change.remove) {
+        removeLocalMessage(chatId, messageId);
+        notify();
+    }
+    co_await sync();
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AppStore::decideReceipt(QString chatId, QString messageId, ReceiptDecision decision)
+{
+    const quint64 epoch = m_epoch;
+    QJsonObject body{{u"action"_s, decision.accept ? u"accept"_s : u"reject"_s}};
+    if (decision.amount)
+        body.insert(u"amount"_s, QJsonValue(*decision.amount));
+    if (!decision.note.isEmpty())
+        body.insert(u"note"_s, decision.note);
+    try {
+        co_await m_api->decideReceipt(chatId, messageId, body);
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch == m_epoch)
+        co_await sync();
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> AppStore::deleteConversation(QString chatId, std::optional<QString> clientPhone)
+{
+    const quint64 epoch = m_epoch;
+    ops::Outcome o = co_await ops::attempt(m_api->clearChat(chatId, clientPhone));
+    if (!o.accepted() || epoch != m_epoch)
+        co_return o.result(u"failed"_s);
+    const QString digits = digitsOf(clientPhone.value_or(QString()));
+    const auto it = m_chats.find(chatId);
+    if (it != m_chats.end()) {
+        if (digits.isEmpty()) {
+            m_chats.erase(it);
+        } else {
+            it->removeIf([&](const ChatMessage& m) { return digitsOf(m.clientPhone.value_or(QString())) == digits; });
+            if (it->isEmpty())
+                m_chats.erase(it);
+        }
+    }
+    notify();
+    co_await sync();
+    co_return std::nullopt;
+}
+
+// ---- hidden conversations ----
+
+QCoro::Task<void> AppStore::hideChat(QString placeId, std::optional<QString> phone)
+{
+    m_hiddenChats.insert(chatKey(placeId, phone), m_clock->now());
+    notify();
+    // One PUT at a time: a hide during a PUT asks for one more, which sends the newest map.
+    // A run of an earlier session sends nothing more; this session starts its own.
+    if (m_hiddenChatsRun && m_hiddenChatsEpoch == m_epoch) {
+        m_hiddenChatsAgain = true;
+        const QFuture<void> done = m_hiddenChatsRun->done();
+        co_await done;
+        co_return;
+    }
+    m_hiddenChatsRun = std::make_shared<Run>();
+    m_hiddenChatsEpoch = m_epoch;
+    m_hiddenChatsAgain = false;
+    const QFuture<void> done = m_hiddenChatsRun->done();
+    putHiddenChats(m_hiddenChatsRun, m_epoch);
+    co_await done;
+}
+
+QCoro::Task<void> AppStore::putHiddenChats(std::shared_ptr<Run> run, quint64 epoch)
+{
+    do {
+        if (m_hiddenChatsRun == run)
+            m_hiddenChatsAgain = false;
+        QStringList keys = m_hiddenChats.keys();
+        keys.sort();
+        QJsonArray items;
+        for (const QString& key : std::as_const(keys))
+            items.append(QJsonObject{{u"key"_s, key}, {u"at"_s, toUtcIso(m_hiddenChats.value(key))}});
+        const QJsonObject body{{u"items"_s, items}};
+        try {
+            co_await m_api->v2("PUT", ApiPath(u"/me/hidden-chats"), body);
+        } catch (...) {
+            // The next synchronisation brings the server's list back.
+        }
+    } while (m_hiddenChatsRun == run && m_hiddenChatsAgain && epoch == m_epoch && !m_disposed);
+    if (m_hiddenChatsRun == run) {
+        m_hiddenChatsRun.reset();
+        m_hiddenChatsAgain = false;
+    }
+    run->finish();
+}

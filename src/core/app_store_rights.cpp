@@ -1,0 +1,217 @@
+// Rights, the staff member who is the user, the workplaces of the platform profile, and the
+// branch and work-mode operations.
+
+#include "core/app_store.h"
+
+#include "core/app_store_ops.h"
+#include "core/json_read.h"
+#include "core/store_keys.h"
+#include "core/values.h"
+
+#include <QtCore/QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<QJsonObject> objectsUnder(const std::optional<QJsonObject>& profile, QLatin1StringView key)
+{
+    QList<QJsonObject> out;
+    if (!profile)
+        return out;
+    const QJsonValue list = profile->value(key);
+    if (!list.isArray())
+        return out;
+    for (const QJsonValue& v : list.toArray()) {
+        if (v.isObject())
+            out.append(v.toObject());
+    }
+    return out;
+}
+
+} // namespace
+
+bool AppStore::can(const QString& permission) const
+{
+    if (!workMode())
+        return false;
+    if (m_permissions) {
+        const auto it = m_permissions->constFind(permission);
+        if (it != m_permissions->constEnd())
+            return *it;
+    }
+    const auto role = m_account->role;
+    if (role == SalonRole::director || role == SalonRole::admin)
+        return true;
+    if (permission == u"clients" || permission == u"reports")
+        return role == SalonRole::master;
+    return false;
+}
+
+std::optional<Worker> AppStore::myWorker() const
+{
+    const QString mine = digitsOf(m_account ? m_account->phone : QString());
+    if (mine.isEmpty())
+        return std::nullopt;
+    for (const Worker& w : m_workers) {
+        if (digitsOf(w.phone) == mine)
+            return w;
+    }
+    return std::nullopt;
+}
+
+bool AppStore::limitedToOwnBookings() const
+{
+    return myWorker().has_value() && !can(u"bookings"_s);
+}
+
+QList<Worker> AppStore::salonStaff() const
+{
+    const auto own = ownSalon();
+    return own ? staffOf(*own) : QList<Worker>();
+}
+
+QList<Worker> AppStore::networkStaff() const
+{
+    QList<Worker> out;
+    for (const Salon& s : branches())
+        out.append(staffOf(s));
+    return out;
+}
+
+bool AppStore::isSoloWorkspace() const
+{
+    const auto own = ownSalon();
+    return own && own->isSolo();
+}
+
+Industry AppStore::workIndustry() const
+{
+    const auto own = ownSalon();
+    return own ? own->industry : Industry::beauty();
+}
+
+QList<QJsonObject> AppStore::workplaces() const
+{
+    return objectsUnder(m_platformMe, "workplaces"_L1);
+}
+
+QList<QJsonObject> AppStore::profiles() const
+{
+    return objectsUnder(m_platformMe, "profiles"_L1);
+}
+
+QList<QJsonObject> AppStore::invitations() const
+{
+    return objectsUnder(m_platformMe, "invitations"_L1);
+}
+
+std::optional<QJsonObject> AppStore::currentWorkplace() const
+{
+    const QList<QJsonObject> all = workplaces();
+    for (const QJsonObject& w : all) {
+        if (jr::truth(w, "current"_L1))
+            return w;
+    }
+    if (all.isEmpty())
+        return std::nullopt;
+    return all.first();
+}
+
+bool AppStore::isOwner() const
+{
+    if (const auto current = currentWorkplace())
+        return current->value("role"_L1) == u"owner"_s;
+    return m_account && m_account->role == SalonRole::director;
+}
+
+bool AppStore::runsBusiness() const
+{
+    if (const auto current = currentWorkplace()) {
+        const QJsonValue role = current->value("role"_L1);
+        return role == u"owner"_s || role == u"manager"_s;
+    }
+    return m_account && m_account->role == SalonRole::director;
+}
+
+bool AppStore::mayManageBranches() const
+{
+    return m_account && (m_account->role == SalonRole::director || runsBusiness());
+}
+
+void AppStore::switchBranch(const Salon& salon)
+{
+    m_prefs->setText(Keys::branch, salon.id);
+    notify();
+}
+
+QCoro::Task<std::optional<QString>> AppStore::openBranch(QString name)
+{
+    if (!mayManageBranches())
+        co_return ops::forbidden();
+    const quint64 epoch = m_epoch;
+    const QJsonObject body{{u"name"_s, name}};
+    ops::Outcome o;
+    try {
+        // Any accepted reply counts: the branch exists even when the reply names no id.
+        const QJsonValue reply = co_await m_api->send("POST", ApiPath(u"/me/branches"), body);
+        o = ops::Outcome::accept(reply);
+    } catch (const ApiError& e) {
+        o = ops::Outcome::refuse(e);
+    } catch (...) {
+    }
+    if (!o.accepted() || epoch != m_epoch)
+        co_return o.result(u"error"_s);
+    co_await sync();
+    if (epoch != m_epoch)
+        co_return std::nullopt;
+    const QJsonValue id = o.reply.toObject().value("id"_L1);
+    if (id.isString()) {
+        if (const auto created = salonById(id.toString()))
+            switchBranch(*created);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AppStore::closeBranch(Salon salon, Salon moveStaffTo)
+{
+    if (!mayManageBranches())
+        co_return ops::forbidden();
+    const quint64 epoch = m_epoch;
+    ops::Outcome o = co_await ops::attempt(m_api->closeBranch(salon.id, moveStaffTo.id));
+    if (!o.accepted() || epoch != m_epoch)
+        co_return o.result(u"error"_s);
+    if (m_prefs->text(Keys::branch) == salon.id)
+        m_prefs->setText(Keys::branch, moveStaffTo.id);
+    co_await sync();
+    co_return std::nullopt;
+}
+
+void AppStore::setWorkMode(bool on)
+{
+    if (!m_account || (on && !m_account->role))
+        return;
+    m_account->workMode = on;
+    saveAccount();
+    notify();
+    sync();
+}
+
+QCoro::Task<bool> AppStore::openBusiness(QJsonObject application)
+{
+    if (!signedIn())
+        co_return false;
+    const quint64 epoch = m_epoch;
+    QJsonObject reply;
+    try {
+        reply = co_await m_api->openBusiness(application);
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch != m_epoch || !m_account)
+        co_return false;
+    applyAccess(reply);
+    setWorkMode(true);
+    co_await sync();
+    co_return epoch == m_epoch && m_account && m_account->role.has_value();
+}

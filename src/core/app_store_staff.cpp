@@ -1,0 +1,359 @@
+// The team, the place's services and page, and payroll.
+
+#include "core/app_store.h"
+
+#include "core/app_store_ops.h"
+#include "core/values.h"
+
+#include <QtCore/QJsonArray>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 largestPayout = qint64(1) << 31;
+
+qint64 addSaturated(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return r;
+}
+
+qint64 subSaturated(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_sub_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return r;
+}
+
+// percent × amount ÷ 100, toward zero, saturating at the qint64 range.
+qint64 percentOf(qint64 percent, qint64 amount)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(percent, amount, &r))
+        return (percent < 0) != (amount < 0) ? std::numeric_limits<qint64>::min() / 100
+                                             : std::numeric_limits<qint64>::max() / 100;
+    return r / 100;
+}
+
+QJsonValue idOrNull(const std::optional<Salon>& salon)
+{
+    return salon ? QJsonValue(salon->id) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+// ---- staff ----
+
+QCoro::Task<std::optional<QString>> AppStore::addStaff(QString name, QString phone, QStringList services,
+                                                       std::optional<Salon> salon)
+{
+    if (!can(u"team"_s))
+        co_return ops::forbidden();
+    const quint64 epoch = m_epoch;
+    const std::optional<Salon> place = salon ? salon : ownSalon();
+    const QJsonObject body{{u"name"_s, name},
+                           {u"phone"_s, phone},
+                           {u"services"_s, QJsonArray::fromStringList(services)},
+                           {u"experience"_s, 0},
+                           {u"providerId"_s, idOrNull(place)}};
+    ops::Outcome o = co_await ops::attempt(m_api->createWorker(body));
+    if (o.accepted() && epoch == m_epoch)
+        co_await sync();
+    co_return o.result(u"error"_s);
+}
+
+QCoro::Task<std::optional<QString>> AppStore::deleteWorker(QString workerId)
+{
+    if (!can(u"team"_s))
+        co_return ops::forbidden();
+    const quint64 epoch = m_epoch;
+    ops::Outcome o = co_await ops::attempt(m_api->deleteWorker(workerId));
+    if (o.accepted() && epoch == m_epoch)
+        co_await sync();
+    co_return o.result(u"error"_s);
+}
+
+QCoro::Task<bool> AppStore::setWorkerRole(QString workerId, SalonRole role)
+{
+    if (!can(u"team"_s))
+        co_return false;
+    const quint64 epoch = m_epoch;
+    try {
+        co_await m_api->setWorkerRole(workerId, wireName(role));
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch != m_epoch)
+        co_return true;
+    for (Worker& w : m_workers) {
+        if (w.id == workerId)
+            w.salonRole = role;
+    }
+    notify();
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> AppStore::moveWorker(QString workerId, QString salonId)
+{
+    if (!can(u"team"_s))
+        co_return ops::forbidden();
+    const quint64 epoch = m_epoch;
+    const QJsonObject body{{u"providerId"_s, salonId}};
+    ops::Outcome o = co_await ops::attempt(m_api->updateWorker(workerId, body));
+    if (o.accepted() && epoch == m_epoch)
+        co_await sync();
+    co_return o.result(u"error"_s);
+}
+
+QCoro::Task<bool> AppStore::saveWorkerPhotos(QString workerId, QStringList photos)
+{
+    if (!can(u"team"_s))
+        co_return false;
+    const quint64 epoch = m_epoch;
+    const QJsonObject body{{u"photos"_s, QJsonArray::fromStringList(photos)}};
+    try {
+        co_await m_api->updateWorker(workerId, body);
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch == m_epoch)
+        co_await sync();
+    co_return true;
+}
+
+// ---- services of the place ----
+
+QList<Service> AppStore::catalogServicesNotInSalon() const
+{
+    QSet<QString> offered;
+    if (const auto own = ownSalon()) {
+        for (const Service& s : own->services)
+            offered.insert(s.title);
+    }
+    const QString industry = workIndustry().id;
+    QList<Service> out;
+    for (const Service& s : m_services) {
+        if (!offered.contains(s.title) && s.industry.id == industry)
+            out.append(s);
+    }
+    return out;
+}
+
+QCoro::Task<bool> AppStore::setSalonServices(QList<Service> services)
+{
+    const auto own = ownSalon();
+    if (!own || !can(u"services"_s))
+        co_return false;
+    const quint64 epoch = m_epoch;
+    QStringList ids;
+    for (const Service& s : services)
+        ids.append(s.id);
+    try {
+        co_await m_api->setSalonServices(own->id, ids);
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch == m_epoch)
+        co_await sync();
+    co_return true;
+}
+
+QCoro::Task<bool> AppStore::saveSalonService(ServiceDraft service)
+{
+    if (!can(u"services"_s))
+        co_return false;
+    const quint64 epoch = m_epoch;
+    const auto own = ownSalon();
+
+    QJsonObject fields{{u"title"_s, service.title},
+                       {u"duration"_s, service.duration},
+                       {u"price"_s, QJsonValue(service.price)}};
+    for (auto it = service.rental.constBegin(); it != service.rental.constEnd(); ++it)
+        fields.insert(it.key(), it.value());
+
+    try {
+        if (!service.id) {
+            QJsonObject body = fields;
+            body.insert(u"providerId"_s, idOrNull(own));
+            co_await m_api->createService(body);
+        } else if (!own || !own->networkId) {
+            co_await m_api->updateService(*service.id, fields);
+        } else {
+            // A network shares its services: the catalogue keeps its price and the place's own
+            // price goes into the place's overrides, beside its other differing prices.
+            const auto shared = m_catalogue.constFind(*service.id);
+            QJsonObject body{{u"title"_s, service.title},
+                             {u"duration"_s, service.duration},
+                             {u"price"_s, QJsonValue(shared != m_catalogue.constEnd() ? shared->price : service.price)}};
+            for (auto it = service.rental.constBegin(); it != service.rental.constEnd(); ++it)
+                body.insert(it.key(), it.value());
+            QJsonObject overrides;
+            for (const Service& s : own->services) {
+                const auto catalogued = m_catalogue.constFind(s.id);
+                if (catalogued == m_catalogue.constEnd() || catalogued->price != s.price)
+                    overrides.insert(s.id, QJsonValue(s.price));
+            }
+            overrides.insert(*service.id, QJsonValue(service.price));
+            const QString ownId = own->id;
+            co_await m_api->updateService(*service.id, body);
+            if (epoch != m_epoch)
+                co_return false;
+            const QJsonObject salonBody{{u"priceOverrides"_s, overrides}};
+            co_await m_api->updateSalon(ownId, salonBody);
+        }
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch == m_epoch)
+        co_await sync();
+    co_return true;
+}
+
+QCoro::Task<bool> AppStore::saveSalonProfile(QJsonObject fields)
+{
+    const auto own = ownSalon();
+    if (!own || !can(u"page"_s))
+        co_return false;
+    const quint64 epoch = m_epoch;
+    try {
+        co_await m_api->updateSalon(own->id, fields);
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch == m_epoch)
+        co_await sync();
+    co_return true;
+}
+
+// ---- payroll ----
+
+QString AppStore::payrollPeriod(const QDate& month)
+{
+    return QStringLiteral("%1-%2").arg(month.year(), 4, 10, QLatin1Char('0')).arg(month.month(), 2, 10, QLatin1Char('0'));
+}
+
+QList<PayrollLine> AppStore::payrollLines(const QDate& month) const
+{
+    QList<PayrollLine> out;
+    const auto own = ownSalon();
+    if (!own)
+        return out;
+    QList<Worker> staff;
+    if (limitedToOwnBookings()) {
+        if (const auto me = myWorker())
+            staff.append(*me);
+    } else {
+        staff = salonStaff();
+    }
+    QList<Booking> visits;
+    for (const Booking& b : salonBookings()) {
+        const QDate day = b.startAt.toLocalTime().date();
+        if (b.status == BookingStatus::completed && day.year() == month.year() && day.month() == month.month())
+            visits.append(b);
+    }
+    const QString period = payrollPeriod(month);
+    for (const Worker& w : std::as_const(staff)) {
+        PayrollLine line;
+        line.worker = w;
+        for (const Booking& b : std::as_const(visits)) {
+            if (b.worker == w.name || b.worker == w.id)
+                line.bookings.append(b);
+        }
+        std::stable_sort(line.bookings.begin(), line.bookings.end(),
+                         [](const Booking& a, const Booking& b) { return a.startAt > b.startAt; });
+        for (const Booking& b : std::as_const(line.bookings))
+            line.revenue = addSaturated(line.revenue, priceOf(b));
+        line.due = addSaturated(percentOf(w.payPercent, line.revenue), w.payFixed);
+        for (const Payroll& p : m_payrolls) {
+            if (p.providerId == own->id && p.workerId == w.id && p.period == period) {
+                line.payroll = p;
+                break;
+            }
+        }
+        out.append(line);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PayrollLine& a, const PayrollLine& b) { return a.revenue > b.revenue; });
+    return out;
+}
+
+qint64 AppStore::payoutOf(qint64 revenue, const PayoutInput& input)
+{
+    qint64 payout = addSaturated(input.fixed, percentOf(input.percent, revenue));
+    payout = addSaturated(payout, input.bonus);
+    payout = subSaturated(payout, input.penalty);
+    return std::clamp<qint64>(payout, 0, largestPayout);
+}
+
+QCoro::Task<std::optional<QString>> AppStore::pay(PayrollLine line, QDate month, PayoutInput input)
+{
+    if (!can(u"payroll"_s))
+        co_return ops::forbidden();
+    const quint64 epoch = m_epoch;
+    const auto own = ownSalon();
+    const qint64 payout = payoutOf(line.revenue, input);
+
+    // New pay terms are saved first; without them no payout is recorded.
+    Worker current = line.worker;
+    for (const Worker& w : m_workers) {
+        if (w.id == line.worker.id) {
+            current = w;
+            break;
+        }
+    }
+    if (input.percent != current.payPercent || input.fixed != current.payFixed) {
+        const QJsonObject terms{{u"payPercent"_s, input.percent}, {u"payFixed"_s, QJsonValue(input.fixed)}};
+        ops::Outcome o;
+        try {
+            co_await m_api->updateWorker(line.worker.id, terms);
+            o = ops::Outcome::accept();
+        } catch (const ApiError& e) {
+            o = ops::Outcome::refuse(e);
+        } catch (...) {
+        }
+        if (!o.accepted())
+            co_return o.result(u"error"_s);
+        if (epoch != m_epoch)
+            co_return ops::offline();
+    }
+
+    const QJsonObject body{{u"providerId"_s, idOrNull(own)},
+                           {u"workerId"_s, line.worker.id},
+                           {u"workerName"_s, line.worker.name},
+                           {u"period"_s, payrollPeriod(month)},
+                           {u"revenue"_s, QJsonValue(line.revenue)},
+                           {u"completedBookings"_s, int(line.bookings.size())},
+                           {u"percent"_s, input.percent},
+                           {u"fixed"_s, QJsonValue(input.fixed)},
+                           {u"bonus"_s, QJsonValue(input.bonus)},
+                           {u"penalty"_s, QJsonValue(input.penalty)},
+                           {u"payout"_s, QJsonValue(payout)},
+                           {u"comment"_s, input.comment},
+                           {u"createdAt"_s, toUtcIso(m_clock->now())}};
+    ops::Outcome o = co_await ops::attempt(m_api->createPayroll(body));
+    // The payout is recorded: a failed synchronisation after it must not invite a second one.
+    if (o.accepted() && epoch == m_epoch)
+        co_await sync();
+    co_return o.result(u"error"_s);
+}
+
+QCoro::Task<bool> AppStore::cancelPayout(QString payrollId)
+{
+    if (!can(u"payroll"_s))
+        co_return false;
+    const quint64 epoch = m_epoch;
+    try {
+        co_await m_api->deletePayroll(payrollId);
+    } catch (...) {
+        co_return false;
+    }
+    if (epoch == m_epoch)
+        co_await sync();
+    co_return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// Addresses and positions from an outside geocoding service that speaks the OpenStreetMap
+// Nominatim protocol ("/reverse", "/search"). It has its own network client: no token, no
+// cookies, one User-Agent. Requests go one at a time and at most one per second (the public
+// service's usage policy); a newer ask of the same kind replaces one still waiting its turn.
+
+#include "core/clock.h"
+
+#include <QtCore/QJsonValue>
+#include <QtCore/QLatin1StringView>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+struct GeoAddress {
+    QString city;
+    QString district;
+    // Street and house number, e.g. "ул. Ленина, 5".
+    QString street;
+
+    bool operator==(const GeoAddress&) const = default;
+};
+
+struct GeoPoint {
+    double latitude = 0;
+    double longitude = 0;
+
+    bool operator==(const GeoPoint&) const = default;
+};
+
+class Geocoder : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QLatin1StringView userAgent{"Ulvo/1.0 (jor.kestravon)"};
+    // Each limit covers the whole exchange, body included.
+    static constexpr std::chrono::milliseconds reverseLimit{8000};
+    static constexpr std::chrono::milliseconds searchLimit{6000};
+    // The least time between the starts of two requests.
+    static constexpr std::chrono::milliseconds spacing{1000};
+
+    explicit Geocoder(Clock& clock, const QString& baseUrl = defaultBaseUrl(), QObject* parent = nullptr);
+    ~Geocoder() override;
+
+    static QString defaultBaseUrl();
+    QString baseUrl() const { return m_baseUrl; }
+    // https, or http on a loopback host; any other base sends nothing.
+    void setBaseUrl(const QString& url);
+
+    // City, district and street line of a point; nullopt for every failure, for a reply without
+    // an address, and for an ask replaced by a newer one while it waited its turn.
+    QCoro::Task<std::optional<GeoAddress>> reverse(double lat, double lon);
+    // The position of the first match of a typed address; nullopt as above and for no match.
+    QCoro::Task<std::optional<GeoPoint>> search(QString text);
+
+    // Reading the replies; nullopt for a reply of the wrong shape.
+    static std::optional<GeoAddress> readAddress(const QJsonValue& reply);
+    static std::optional<GeoPoint> readPosition(const QJsonValue& reply);
+    // "улица Ленина" and "Ленина улица" become "ул. Ленина"; likewise проспект, переулок, бульвар.
+    static QString tidyStreet(const QString& street);
+
+Q_SIGNALS:
+    // The turn is free again, or a newer ask arrived (waiting asks look again).
+    void turnChanged();
+
+private:
+    enum Kind { reverseKind = 0, searchKind = 1 };
+
+    QCoro::Task<std::optional<QJsonValue>> exchange(int kind, QString path, QList<QPair<QString, QString>> query,
+                                                    std::chrono::milliseconds limit);
+
+    Clock& m_clock;
+    QString m_baseUrl;
+    QNetworkAccessManager* m_client = nullptr;
+    std::unique_ptr<ClockTimer> m_spacingTimer;
+    bool m_busy = false;
+    std::array<quint64, 2> m_asked{0, 0};
+};

@@ -1,0 +1,262 @@
+#include "core/geocoder.h"
+#include "core/store_keys.h"
+
+#include "store_fixture.h"
+#include "support/fake_server.h"
+#include "support/manual_clock.h"
+#include "support/test_util.h"
+
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using testutil::json;
+using testutil::obj;
+
+namespace {
+
+// The shape of a real jsonv2 reverse reply.
+const char* const bishkekReply = R"({"place_id": 123, "licence": "Data © OpenStreetMap contributors, ODbL 1.0",
+  "osm_type": "way", "lat": "42.8746", "lon": "74.5698", "category": "building", "type": "yes",
+  "display_name": "5, улица Ленина, Ленинский район, город Бишкек, Кыргызстан",
+  "address": {"house_number": "5", "road": "улица Ленина", "city_district": "Ленинский район",
+              "city": "город Бишкек", "ISO3166-2-lvl4": "KG-GB", "postcode": "720000",
+              "country": "Кыргызстан", "country_code": "kg"},
+  "boundingbox": ["42.87", "42.88", "74.56", "74.57"]})";
+
+const char* const searchReply = R"([{"place_id": 9, "lat": "42.8700000", "lon": "74.5900000",
+  "display_name": "Бишкек", "class": "place", "type": "city", "importance": 0.7}])";
+
+QString addressText(const std::optional<GeoAddress>& a)
+{
+    return a ? a->city + u'|' + a->district + u'|' + a->street : u"null"_s;
+}
+
+} // namespace
+
+class TestGeocoder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tidyStreet_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("street");
+        QTest::addRow("word first") << "улица Ленина" << "ул. Ленина";
+        QTest::addRow("word last") << "Ленина улица" << "ул. Ленина";
+        QTest::addRow("avenue") << "проспект Чуй" << "пр. Чуй";
+        QTest::addRow("lane last") << "Тихий переулок" << "пер. Тихий";
+        QTest::addRow("boulevard") << "бульвар Эркиндик" << "бул. Эркиндик";
+        QTest::addRow("bare name") << "Ленина" << "Ленина";
+        QTest::addRow("capital letter is another word") << "Улица Ленина" << "Улица Ленина";
+        QTest::addRow("inside a word") << "улицаЛенина" << "улицаЛенина";
+        QTest::addRow("the first word that matches decides") << "проспект Мира улица" << "ул. проспект Мира";
+    }
+
+    void tidyStreet()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, street);
+        QCOMPARE(Geocoder::tidyStreet(road), street);
+    }
+
+    void readAddress_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("full") << QByteArray(bishkekReply) << "Бишкек|Ленинский|ул. Ленина, 5";
+        QTest::addRow("number alone") << QByteArray(R"({"address":{"house_number":"12","town":"г. Ош"}})") << "Ош||12";
+        QTest::addRow("village, suburb") << QByteArray(R"({"address":{"village":"село Арашан","suburb":"Центр"}})")
+                                         << "Арашан|Центр|";
+        QTest::addRow("empty texts are skipped") << QByteArray(R"({"address":{"road":"","pedestrian":"Ала-Тоо","city":"","town":"Каракол"}})")
+                                                 << "Каракол||Ала-Тоо";
+        QTest::addRow("null values are skipped") << QByteArray(R"({"address":{"road":null,"neighbourhood":"Джал"}})")
+                                                 << "||Джал";
+        QTest::addRow("nothing found") << QByteArray(R"({"error":"Unable to geocode"})") << "null";
+        QTest::addRow("address not an object") << QByteArray(R"({"address":"x"})") << "null";
+        QTest::addRow("a number before a match") << QByteArray(R"({"address":{"road":5,"pedestrian":"x"}})") << "null";
+        QTest::addRow("a number after a match is not looked at")
+            << QByteArray(R"({"address":{"road":"x","pedestrian":5}})") << "||x";
+        QTest::addRow("a list") << QByteArray("[]") << "null";
+    }
+
+    void readAddress()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        QCOMPARE(addressText(Geocoder::readAddress(json(reply))), expected);
+    }
+
+    void readPosition_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("found");
+        QTest::addRow("first match") << QByteArray(searchReply) << true;
+        QTest::addRow("no match") << QByteArray("[]") << false;
+        QTest::addRow("numbers instead of texts") << QByteArray(R"([{"lat":42.8,"lon":74.5}])") << false;
+        QTest::addRow("not a number") << QByteArray(R"([{"lat":"north","lon":"74.5"}])") << false;
+        QTest::addRow("not a list") << QByteArray(R"({"lat":"42","lon":"74"})") << false;
+        QTest::addRow("element not an object") << QByteArray("[1]") << false;
+    }
+
+    void readPosition()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, found);
+        const auto p = Geocoder::readPosition(json(reply));
+        QCOMPARE(p.has_value(), found);
+        if (found)
+            QCOMPARE(*p, (GeoPoint{42.87, 74.59}));
+    }
+
+    // Through the store: its own client, its own base address, never the token.
+    void requestsThroughTheStore()
+    {
+        FakeServer geo;
+        QVERIFY(geo.start());
+        geo.on("GET", "/reverse").always(FakeReply::json(json(bishkekReply)).withHeader("set-cookie", "s=1"));
+        geo.on("GET", "/search").always(FakeReply::json(404, json(searchReply)));
+        StoreFixture f;
+        QVERIFY(f.load([&](MemoryPrefs& p, FakeSecureStore&) { p.setText(Keys::geocoderBase, geo.baseUrl()); }));
+        f.signIn();
+        QVERIFY(f.store->api().token());
+
+        const auto address = testutil::await(f.store->reverseGeocode(42, 74.5));
+        QCOMPARE(addressText(address), u"Бишкек|Ленинский|ул. Ленина, 5"_s);
+        f.clock.advance(1000);
+        // The status is not looked at.
+        const auto point = testutil::await(f.store->geocode(u"Чуй 1+2 & 50% #3"_s));
+        QCOMPARE(point, std::optional<GeoPoint>(GeoPoint{42.87, 74.59}));
+        f.clock.advance(1000);
+        testutil::await(f.store->reverseGeocode(42, 74.5)); // a cookie was offered: none goes back
+
+        const QList<RecordedRequest> sent = geo.requests();
+        QCOMPARE(sent.size(), 3);
+        const RecordedRequest& r = sent.first();
+        QCOMPARE(r.rawTarget, QByteArray("/reverse?lat=42.000000&lon=74.500000&format=jsonv2&accept-language=ru"));
+        const RecordedRequest& s = sent.at(1);
+        QCOMPARE(s.queryValue(u"q"_s), u"Чуй 1+2 & 50% #3"_s);
+        QCOMPARE(s.queryValue(u"format"_s), u"json"_s);
+        QCOMPARE(s.queryValue(u"limit"_s), u"1"_s);
+        for (const RecordedRequest& any : sent) {
+            QCOMPARE(any.header("user-agent"), QByteArray("Ulvo/1.0 (jor.kestravon)"));
+            QVERIFY(!any.hasHeader("authorization"));
+            QVERIFY(!any.hasHeader("cookie"));
+        }
+        // Nothing of it went to the API server.
+        QVERIFY(f.sent("GET", "/reverse").isEmpty());
+    }
+
+    void failuresGiveNull_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // a StoreFixture::scripted cell
+        QTest::addRow("html") << QByteArray("html 200");
+        QTest::addRow("empty body") << QByteArray("200");
+        QTest::addRow("no connection") << QByteArray("drop");
+        QTest::addRow("a bare scalar") << QByteArray("200 5");
+    }
+
+    void failuresGiveNull()
+    {
+        QFETCH(QByteArray, reply);
+        FakeServer geo;
+        QVERIFY(geo.start());
+        geo.on("GET", "/reverse").always(StoreFixture::scripted(reply));
+        geo.on("GET", "/search").always(StoreFixture::scripted(reply));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        QVERIFY(!testutil::await(g.reverse(1, 2)));
+        clock.advance(1000);
+        QVERIFY(!testutil::await(g.search(u"x"_s)));
+    }
+
+    void insecureBaseSendsNothing()
+    {
+        ManualClock clock;
+        Geocoder g(clock, u"http://geo.example"_s);
+        QVERIFY(!testutil::await(g.reverse(1, 2)));
+        g.setBaseUrl(u"ftp://127.0.0.1"_s);
+        QVERIFY(!testutil::await(g.search(u"x"_s)));
+        QCOMPARE(Geocoder::defaultBaseUrl().left(8), u"https://"_s);
+    }
+
+    void limitsCoverTheWholeExchange_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("limitMs");
+        QTest::addRow("reverse: 8 s") << true << 8000;
+        QTest::addRow("search: 6 s") << false << 6000;
+    }
+
+    void limitsCoverTheWholeExchange()
+    {
+        QFETCH(bool, reverse);
+        QFETCH(int, limitMs);
+        FakeServer geo;
+        QVERIFY(geo.start());
+        // The reply is held past the limit.
+        const FakeReply slow = FakeReply::json(json(reverse ? bishkekReply : searchReply)).held();
+        geo.on("GET", "/reverse").reply(slow);
+        geo.on("GET", "/search").reply(slow);
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        auto task = reverse ? g.reverse(1, 2) : QCoro::Task<std::optional<GeoAddress>>();
+        auto search = reverse ? QCoro::Task<std::optional<GeoPoint>>() : g.search(u"x"_s);
+        QVERIFY(geo.waitForRequests(1));
+        clock.advance(limitMs - 1);
+        QTest::qWait(20);
+        QVERIFY(reverse ? !task.isReady() : !search.isReady());
+        clock.advance(1);
+        if (reverse)
+            QVERIFY(!testutil::await(std::move(task)));
+        else
+            QVERIFY(!testutil::await(std::move(search)));
+        geo.releaseHeld();
+    }
+
+    // One request at a time, one per second, and the newest waiting ask wins.
+    void oneAtATimeNewestWins()
+    {
+        FakeServer geo;
+        QVERIFY(geo.start());
+        geo.on("GET", "/reverse").reply(FakeReply::json(json(bishkekReply)).held()).always(FakeReply::json(json(bishkekReply)));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+
+        auto first = g.reverse(1, 1);
+        QVERIFY(geo.waitForRequests(1));
+        auto overtaken = g.reverse(2, 2);
+        auto newest = g.reverse(3, 3);
+        QVERIFY(!testutil::await(std::move(overtaken))); // replaced while it waited
+        QCOMPARE(geo.count(), 1);
+
+        geo.releaseHeld();
+        QVERIFY(testutil::await(std::move(first)));
+        // The first started less than a second ago: the next one waits for the clock.
+        QTest::qWait(50);
+        QCOMPARE(geo.count(), 1);
+        clock.advance(1000);
+        QVERIFY(testutil::await(std::move(newest)));
+        QCOMPARE(geo.count(), 2);
+        QCOMPARE(geo.requests().last().queryValue(u"lat"_s), u"3.000000"_s);
+    }
+
+    void searchAndReverseShareTheTurn()
+    {
+        FakeServer geo;
+        QVERIFY(geo.start());
+        geo.on("GET", "/reverse").always(FakeReply::json(json(bishkekReply)));
+        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        QVERIFY(testutil::await(g.reverse(1, 1)));
+        auto search = g.search(u"Бишкек"_s); // another kind: it waits, it is not replaced
+        QTest::qWait(50);
+        QCOMPARE(geo.count(), 1);
+        clock.advance(1000);
+        QVERIFY(testutil::await(std::move(search)));
+        QCOMPARE(geo.count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGeocoder)
+#include "test_geocoder.moc"
