@@ -1,0 +1,330 @@
+#include "ui/ds.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QApplication>
+
+#include <array>
+#include <memory>
+
+bool isDark = false;
+bool isRussian = true;
+std::function<QString()> imageBaseUrl = [] { return QString(); };
+
+namespace {
+
+QColor hex(quint32 rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb)); }
+
+std::optional<bool> reduceMotionRequest;
+bool reduceMotionDetected = false;
+
+} // namespace
+
+const Palette& Palette::light()
+{
+    static const Palette p{hex(0xC2255C), hex(0xC2255C), hex(0xFCE8EF), hex(0xF7F6F9), hex(0xFFFFFF), hex(0xF1EFF4),
+                           hex(0xDDD9E3), hex(0x8E8999), hex(0x16141F), hex(0x625E6C), hex(0x6F6B7B)};
+    return p;
+}
+
+const Palette& Palette::dark()
+{
+    static const Palette p{hex(0xF06595), hex(0xD6336C), hex(0x3A1D29), hex(0x111015), hex(0x1C1A21), hex(0x26232D),
+                           hex(0x34303C), hex(0x6A6575), hex(0xF4F2F7), hex(0xABA6B6), hex(0x8D8899)};
+    return p;
+}
+
+TextStyle TextStyle::withWeight(int weight) const
+{
+    TextStyle s = *this;
+    s.font.setWeight(QFont::Weight(weight));
+    return s;
+}
+
+TextStyle TextStyle::withSize(qreal px) const
+{
+    TextStyle s = *this;
+    s.font.setPixelSize(qMax(1, qRound(px)));
+    return s;
+}
+
+namespace {
+
+TextStyle style(int px, int weight, qreal spacing, const QColor& color)
+{
+    QFont f(DS::fontFamily());
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    if (spacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return {f, color};
+}
+
+} // namespace
+
+namespace T {
+TextStyle largeTitle() { return style(30, 800, -0.5, DS::palette().ink); }
+TextStyle title() { return style(22, 800, -0.3, DS::palette().ink); }
+TextStyle headline() { return style(17, 600, 0, DS::palette().ink); }
+TextStyle body() { return style(16, 400, 0, DS::palette().ink); }
+TextStyle callout() { return style(15, 500, 0, DS::palette().ink); }
+TextStyle caption() { return style(13, 400, 0, DS::palette().inkSecondary); }
+TextStyle captionBold() { return style(13, 600, 0, DS::palette().ink); }
+TextStyle micro() { return style(11, 600, 0, DS::palette().inkSecondary); }
+
+TextStyle numeric(const TextStyle& s)
+{
+    TextStyle out = s;
+    // Qt 6.4 cannot switch "tnum" on, so a face whose digits are the tabular forms stands in;
+    // everything it lacks falls back to the main family.
+    out.font.setFamilies({DS::numericFontFamily(), DS::fontFamily()});
+    return out;
+}
+} // namespace T
+
+QLinearGradient Gradient::over(const QRectF& rect) const
+{
+    QLinearGradient g(rect.topLeft(), rect.bottomRight());
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    return g;
+}
+
+namespace DS {
+
+const Palette& palette() { return isDark ? Palette::dark() : Palette::light(); }
+
+QColor red(bool dark) { return dark ? hex(0xFF8787) : hex(0xC92A2A); }
+QColor green(bool dark) { return dark ? hex(0x51CF66) : hex(0x237A35); }
+QColor blue(bool dark) { return dark ? hex(0x74C0FC) : hex(0x1971C2); }
+QColor red() { return red(isDark); }
+QColor green() { return green(isDark); }
+QColor blue() { return blue(isDark); }
+QColor orange() { return isDark ? hex(0xFFA94D) : hex(0xA35100); }
+QColor star() { return isDark ? hex(0xFCC419) : hex(0xB07800); }
+QColor destructiveFill() { return red(false); }
+
+QPalette qtPalette(bool dark)
+{
+    const Palette& p = dark ? Palette::dark() : Palette::light();
+    QPalette q;
+    const QColor white = hex(0xFFFFFF);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        q.setColor(group, QPalette::Window, p.background);
+        q.setColor(group, QPalette::WindowText, disabled ? p.inkTertiary : p.ink);
+        q.setColor(group, QPalette::Base, disabled ? p.surfaceAlt : p.surface);
+        q.setColor(group, QPalette::AlternateBase, p.surfaceAlt);
+        q.setColor(group, QPalette::Text, disabled ? p.inkTertiary : p.ink);
+        q.setColor(group, QPalette::PlaceholderText, p.inkTertiary);
+        q.setColor(group, QPalette::Button, disabled ? p.surfaceAlt : p.surface);
+        q.setColor(group, QPalette::ButtonText, disabled ? p.inkTertiary : p.ink);
+        q.setColor(group, QPalette::BrightText, white);
+        q.setColor(group, QPalette::Highlight, disabled ? p.surfaceAlt : p.accentStrong);
+        q.setColor(group, QPalette::HighlightedText, white);
+        q.setColor(group, QPalette::ToolTipBase, p.ink);
+        q.setColor(group, QPalette::ToolTipText, p.background);
+        q.setColor(group, QPalette::Link, p.accent);
+        q.setColor(group, QPalette::LinkVisited, p.accent);
+        q.setColor(group, QPalette::Light, p.surface);
+        q.setColor(group, QPalette::Midlight, p.surfaceAlt);
+        q.setColor(group, QPalette::Mid, p.hairline);
+        q.setColor(group, QPalette::Dark, p.outline);
+        q.setColor(group, QPalette::Shadow, hex(0x000000));
+    }
+    return q;
+}
+
+void applyTheme(bool dark)
+{
+    const bool changed = isDark != dark;
+    isDark = dark;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setPalette(qtPalette(dark));
+    if (changed)
+        Q_EMIT Notifier::instance()->themeChanged();
+}
+
+QString fontFamily() { return QStringLiteral("Inter"); }
+QString numericFontFamily() { return QStringLiteral("Inter Tabular"); }
+
+bool loadFonts()
+{
+    static const bool loaded = [] {
+        bool ok = true;
+        for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
+            for (const char* family : {"Inter", "InterTabular"}) {
+                const QString path = QStringLiteral(":/ulvo/fonts/%1-%2.otf")
+                                         .arg(QLatin1StringView(family), QLatin1StringView(face));
+                ok = QFontDatabase::addApplicationFont(path) >= 0 && ok;
+            }
+        }
+        return ok;
+    }();
+    return loaded;
+}
+
+bool reduceMotion()
+{
+    if (reduceMotionRequest)
+        return *reduceMotionRequest;
+    static const std::optional<bool> fromEnv = []() -> std::optional<bool> {
+        const QByteArray v = qgetenv("ULVO_REDUCE_MOTION");
+        if (v == "1")
+            return true;
+        if (v == "0")
+            return false;
+        return std::nullopt;
+    }();
+    return fromEnv.value_or(reduceMotionDetected);
+}
+
+void setReduceMotion(std::optional<bool> request)
+{
+    const bool before = reduceMotion();
+    reduceMotionRequest = request;
+    if (before != reduceMotion())
+        Q_EMIT Notifier::instance()->reduceMotionChanged();
+}
+
+int motion(int ms) { return reduceMotion() ? 100 : ms; }
+
+Notifier* Notifier::instance()
+{
+    static Notifier* n = new Notifier;
+    return n;
+}
+
+quint32 seedHash(const QString& text)
+{
+    quint32 h = 0x811C9DC5u;
+    for (const char byte : text.toUtf8()) {
+        h ^= quint32(quint8(byte));
+        h *= 0x01000193u;
+    }
+    return h;
+}
+
+QColor toneFor(const QString& text)
+{
+    static const std::array<quint32, 6> tones = {0xC2255C, 0x3B5B92, 0x2B7A6B, 0x8C5A2B, 0x6B4E8C, 0x4A5568};
+    return hex(tones[seedHash(text) % 6]);
+}
+
+Gradient gradientFor(const QString& text)
+{
+    static const std::array<std::pair<quint32, quint32>, 6> pairs = {{{0xC2255C, 0x8C5A2B},
+                                                                      {0x3B5B92, 0x5C7CAF},
+                                                                      {0x2B7A6B, 0x4E9C8B},
+                                                                      {0x8C5A2B, 0xB07D4F},
+                                                                      {0x6B4E8C, 0x8D6FAD},
+                                                                      {0x4A5568, 0x718096}}};
+    const auto& pair = pairs[seedHash(text) % 6];
+    return {hex(pair.first), hex(pair.second)};
+}
+
+QString iconFor(const QString& text)
+{
+    struct Rule {
+        const char16_t* keyword;
+        const char* icon;
+    };
+    static const Rule rules[] = {
+        {u"маник", "back_hand_outlined"}, {u"ногт", "back_hand_outlined"},  {u"nail", "back_hand_outlined"},
+        {u"бров", "visibility_outlined"}, {u"ресниц", "visibility_outlined"}, {u"массаж", "spa_outlined"},
+        {u"барбер", "face_retouching_natural"}, {u"мужск", "face_retouching_natural"},
+        {u"макияж", "brush_outlined"},    {u"стриж", "content_cut"},          {u"волос", "content_cut"},
+        {u"депил", "water_drop_outlined"},
+    };
+    const QString lower = text.toLower();
+    for (const Rule& r : rules) {
+        if (lower.contains(QString::fromUtf16(r.keyword)))
+            return QLatin1StringView(r.icon).toString();
+    }
+    return QStringLiteral("auto_awesome");
+}
+
+namespace {
+
+QString iconPath(const QString& name) { return QStringLiteral(":/ulvo/icons/%1.svg").arg(name); }
+
+QSvgRenderer* renderer(const QString& name)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        std::shared_ptr<QSvgRenderer> r;
+        if (!name.isEmpty() && QFile::exists(iconPath(name)))
+            r = std::make_shared<QSvgRenderer>(iconPath(name));
+        it = cache.insert(name, r && r->isValid() ? r : nullptr);
+    }
+    return it->get();
+}
+
+} // namespace
+
+bool hasIcon(const QString& name) { return renderer(name) != nullptr; }
+
+QPixmap iconPixmap(const QString& name, int size, const QColor& color, qreal dpr)
+{
+    QSvgRenderer* r = renderer(name);
+    if (!r || size <= 0)
+        return {};
+    const int px = qMax(1, qRound(size * dpr));
+    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        r->render(&p, QRectF(0, 0, px, px));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+    }
+    QPixmap pm = QPixmap::fromImage(image);
+    pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+
+void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int size = qRound(qMin(rect.width(), rect.height()));
+    const QPixmap pm = iconPixmap(name, size, color, dpr);
+    if (pm.isNull())
+        return;
+    const QRectF target(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0, size, size);
+    painter.drawPixmap(target, pm, QRectF(pm.rect()));
+}
+
+QColor alpha(const QColor& c, qreal opacity)
+{
+    QColor out = c;
+    out.setAlphaF(float(c.alphaF() * opacity));
+    return out;
+}
+
+QColor blend(const QColor& c, const QColor& toward, qreal f)
+{
+    return QColor::fromRgbF(float(c.redF() + (toward.redF() - c.redF()) * f),
+                            float(c.greenF() + (toward.greenF() - c.greenF()) * f),
+                            float(c.blueF() + (toward.blueF() - c.blueF()) * f), c.alphaF());
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().accent, 2));
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+} // namespace DS

@@ -1,0 +1,66 @@
+#pragma once
+
+// A label in one of the kit's text styles. Plain text only (what it shows may be other people's
+// words); the style is re-read when the theme changes.
+
+#include "ui/ds.h"
+#include "ui/ds_accessible.h"
+
+#include <QtWidgets/QLabel>
+
+#include <functional>
+
+class DSText : public QLabel, public AccessibleInfo {
+    Q_OBJECT
+public:
+    using StyleFn = std::function<TextStyle()>;
+
+    DSText(const QString& text, StyleFn style, QWidget* parent = nullptr);
+
+    void setStyle(StyleFn style);
+    // A colour read from the theme in force instead of the style's own.
+    void setColorFn(std::function<QColor()> color);
+    // Upper-cases the text as shown.
+    void setUpperCase(bool upper);
+    void setPlain(const QString& text);
+    QString plain() const { return m_text; }
+    // Caps the number of lines shown, ending the last one in an ellipsis.
+    void setMaxLines(int lines);
+
+    // Applies the style again (theme change).
+    void restyle();
+
+    // Read as static text unless told otherwise (a heading, say).
+    void setAccessibleRole(QAccessible::Role role) { m_role = role; }
+    QAccessible::Role accessibleRole() const override { return m_role; }
+    QString accessibleText() const override { return accessibleName().isEmpty() ? text() : accessibleName(); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void refreshText();
+
+    QString m_text;
+    StyleFn m_style;
+    std::function<QColor()> m_color;
+    bool m_upper = false;
+    int m_maxLines = 0;
+    QAccessible::Role m_role = QAccessible::StaticText;
+};
+
+// An icon drawn in a colour read from the theme in force; ignores the mouse.
+class DSIconView : public QWidget {
+    Q_OBJECT
+public:
+    DSIconView(const QString& icon, int size, std::function<QColor()> color, QWidget* parent = nullptr);
+    void setIcon(const QString& icon);
+    QString icon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString m_icon;
+    std::function<QColor()> m_color;
+};

@@ -1,0 +1,352 @@
+// Renders the design kit's controls in their states, in light and dark, Russian and English, to PNG
+// files: kit_gallery <out dir>. Run under QT_QPA_PLATFORM=offscreen.
+
+#include "ui/confirm_sheet.h"
+#include "ui/ds.h"
+#include "ui/ds_avatar.h"
+#include "ui/ds_button.h"
+#include "ui/ds_chip.h"
+#include "ui/ds_field.h"
+#include "ui/ds_layout.h"
+#include "ui/ds_page.h"
+#include "ui/ds_skeleton.h"
+#include "ui/ds_text.h"
+#include "ui/toast.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms = 400)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), DS::palette().background);
+    }
+};
+
+struct Section {
+    QString name;
+    QWidget* heading;
+    QWidget* holder;
+};
+QList<Section> sections;
+
+QWidget* section(QVBoxLayout* column, const QString& title)
+{
+    auto* heading = new DSText(title, T::headline);
+    column->addWidget(heading);
+    auto* holder = new QWidget;
+    column->addWidget(holder);
+    sections.append({title, heading, holder});
+    return holder;
+}
+
+QHBoxLayout* hrow(QWidget* holder)
+{
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    return row;
+}
+
+QVBoxLayout* vcol(QWidget* holder, int spacing = 12)
+{
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(spacing);
+    return col;
+}
+
+void noop() {}
+
+QWidget* buildControls()
+{
+    auto* root = new Backdrop;
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(12);
+
+    column->addWidget(new DSText(tr2(QStringLiteral(u"Дизайн-кит"), QStringLiteral("Design kit")), T::largeTitle));
+    {
+        auto* col = vcol(section(column, QStringLiteral("T")), 4);
+        const std::pair<const char*, DSText::StyleFn> styles[] = {
+            {"title", T::title},     {"headline", T::headline}, {"body", T::body},
+            {"callout", T::callout}, {"caption", T::caption},   {"captionBold", T::captionBold},
+            {"micro", T::micro}};
+        for (const auto& [name, style] : styles)
+            col->addWidget(new DSText(QStringLiteral(u"%1 — Запись 12:30 · 1 234 567 сом").arg(QLatin1StringView(name)),
+                                      style));
+        col->addWidget(new DSText(QStringLiteral("numeric 1111 / 8888 / 10:00"), [] { return T::numeric(T::title()); }));
+        col->addWidget(new DSText(QStringLiteral("proportional 1111 / 8888 / 10:00"), T::title));
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSButton")), 8);
+        auto add = [&](const QString& label, bool secondary, bool destructive, bool enabled, bool loading,
+                       const QString& icon = {}) {
+            auto* b = new DSButton(label, enabled ? std::function<void()>(noop) : std::function<void()>());
+            b->setSecondary(secondary);
+            b->setDestructive(destructive);
+            b->setIcon(icon);
+            b->setLoading(loading);
+            col->addWidget(b);
+        };
+        auto* pair = new QWidget;
+        auto* pr = hrow(pair);
+        auto* a = new DSButton(tr2(QStringLiteral(u"Записаться"), QStringLiteral("Book")), noop);
+        auto* b = new DSButton(tr2(QStringLiteral(u"Позвонить"), QStringLiteral("Call")), noop);
+        b->setSecondary(true);
+        b->setIcon(QStringLiteral("schedule"));
+        pr->addWidget(a);
+        pr->addWidget(b);
+        col->addWidget(pair);
+        add(tr2(QStringLiteral(u"Удалить запись"), QStringLiteral("Delete booking")), false, true, true, false);
+        add(tr2(QStringLiteral(u"Отменить визит"), QStringLiteral("Cancel visit")), true, true, true, false,
+            QStringLiteral("event_busy"));
+        add(tr2(QStringLiteral(u"Недоступно"), QStringLiteral("Unavailable")), false, false, false, false);
+        add(tr2(QStringLiteral(u"Сохраняем"), QStringLiteral("Saving")), false, false, true, true);
+        add(tr2(QStringLiteral(u"Загрузка"), QStringLiteral("Loading")), true, false, true, true);
+        add(QStringLiteral(u"Сверхдлиннющеепредлинноеслововкнопке"), false, false, true, false);
+        add(tr2(QStringLiteral(u"Очень длинная подпись кнопки из многих коротких слов, которая не помещается "
+                               u"в одну строку и даже в две и продолжается дальше"),
+                QStringLiteral("A very long button label made of many short words that does not fit on one line "
+                               "or even two and keeps going on")),
+            true, false, true, false);
+    }
+    {
+        auto* holder = section(column, QStringLiteral("DSIconButton"));
+        auto* row = hrow(holder);
+        auto add = [&](const char* icon, bool filled, bool enabled, int size) {
+            auto* b = new DSIconButton(QLatin1StringView(icon).toString(),
+                                       enabled ? std::function<void()>(noop) : std::function<void()>());
+            b->setFilled(filled);
+            b->setCircleSize(size);
+            b->setTooltip(QStringLiteral("tip"));
+            row->addWidget(b, 0, Qt::AlignVCenter);
+        };
+        add("add", true, true, 44);
+        add("close", false, true, 44);
+        add("remove", false, false, 44);
+        add("search", false, true, 56);
+        add("arrow_back", true, false, 32);
+        row->addStretch(1);
+    }
+    {
+        auto* holder = section(column, QStringLiteral("DSChip / DSBadge"));
+        auto* col = vcol(holder, 8);
+        auto* chips = new QWidget;
+        auto* cr = hrow(chips);
+        cr->setSpacing(8);
+        cr->addWidget(new DSChip(tr2(QStringLiteral(u"Все"), QStringLiteral("All")), true, noop));
+        cr->addWidget(new DSChip(tr2(QStringLiteral(u"Маникюр"), QStringLiteral("Nails")), false, noop));
+        auto* iconChip = new DSChip(tr2(QStringLiteral(u"Рядом"), QStringLiteral("Nearby")), false, noop);
+        iconChip->setIcon(QStringLiteral("location_on"));
+        cr->addWidget(iconChip);
+        auto* selIcon = new DSChip(tr2(QStringLiteral(u"Сегодня"), QStringLiteral("Today")), true, noop);
+        selIcon->setIcon(QStringLiteral("event_available"));
+        cr->addWidget(selIcon);
+        cr->addWidget(new DSChip(tr2(QStringLiteral(u"Выключен"), QStringLiteral("Disabled")), false, {}));
+        cr->addStretch(1);
+        col->addWidget(chips);
+        auto* badges = new QWidget;
+        auto* br = hrow(badges);
+        br->setSpacing(8);
+        auto* b1 = new DSBadge(tr2(QStringLiteral(u"Подтверждена"), QStringLiteral("Booked")), DS::green());
+        b1->setIcon(QStringLiteral("check_circle_outlined"));
+        br->addWidget(b1);
+        br->addWidget(new DSBadge(tr2(QStringLiteral(u"Ожидает"), QStringLiteral("Pending")), DS::orange()));
+        br->addWidget(new DSBadge(tr2(QStringLiteral(u"Отменена"), QStringLiteral("Canceled")), DS::red()));
+        br->addWidget(new DSBadge(tr2(QStringLiteral(u"Идёт"), QStringLiteral("In progress")), DS::blue()));
+        br->addWidget(new DSBadge(QStringLiteral("12"), DS::palette().accentStrong));
+        br->addStretch(1);
+        col->addWidget(badges);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSField")), 12);
+        auto* name = new DSField(tr2(QStringLiteral(u"Имя"), QStringLiteral("Name")));
+        name->setHint(tr2(QStringLiteral(u"Как к вам обращаться"), QStringLiteral("How to address you")));
+        name->setHelpText(tr2(QStringLiteral(u"Видно мастеру при записи"), QStringLiteral("Shown to the master")));
+        col->addWidget(name);
+        auto* phone = new DSField(tr2(QStringLiteral(u"Телефон"), QStringLiteral("Phone")));
+        phone->setText(QStringLiteral("+996 555"));
+        phone->setIcon(QStringLiteral("people"));
+        phone->setError(tr2(QStringLiteral(u"Введите номер полностью"), QStringLiteral("Enter the whole number")));
+        col->addWidget(phone);
+        auto* focused = new DSField(tr2(QStringLiteral(u"Промокод"), QStringLiteral("Promo code")));
+        focused->setOptional(true);
+        focused->setText(QStringLiteral("SPRING"));
+        focused->setObjectName(QStringLiteral("focusMe"));
+        col->addWidget(focused);
+        auto* off = new DSField(tr2(QStringLiteral(u"Город"), QStringLiteral("City")));
+        off->setText(QStringLiteral(u"Бишкек"));
+        off->setEnabled(false);
+        col->addWidget(off);
+        auto* notes = new DSField(tr2(QStringLiteral(u"Комментарий"), QStringLiteral("Comment")), 3);
+        notes->setOptional(true);
+        notes->setHint(tr2(QStringLiteral(u"Пожелания к визиту"), QStringLiteral("Wishes for the visit")));
+        col->addWidget(notes);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSGroup / DSRow / DSCard")), 16);
+        auto* group = new DSGroup(tr2(QStringLiteral(u"Настройки"), QStringLiteral("Settings")));
+        group->addRow(new DSRow(QStringLiteral("calendar_month"), tr2(QStringLiteral(u"Расписание"), QStringLiteral("Schedule")),
+                                tr2(QStringLiteral(u"Пн–Пт, 10:00–20:00"), QStringLiteral("Mon–Fri, 10:00–20:00")),
+                                nullptr, noop));
+        group->addRow(new DSRow(QStringLiteral("people"), tr2(QStringLiteral(u"Команда"), QStringLiteral("Team")), {},
+                                new DSBadge(QStringLiteral("3"), DS::blue()), noop));
+        group->addRow(new DSRow(QStringLiteral("payments"), tr2(QStringLiteral(u"Без перехода"), QStringLiteral("No action")),
+                                tr2(QStringLiteral(u"Нет шеврона"), QStringLiteral("No chevron"))));
+        col->addWidget(group);
+        auto* card = new DSCard(new DSText(tr2(QStringLiteral(u"Карточка с обычной рамкой"),
+                                               QStringLiteral("A card with the hairline border")), T::body));
+        col->addWidget(card);
+        auto* strong = new DSCard(new DSText(tr2(QStringLiteral(u"Карточка с выделенной рамкой, нажимается"),
+                                                 QStringLiteral("A card with a strong border, tappable")), T::body));
+        strong->setBorderColor(DS::palette().accent);
+        strong->setOnTap(noop);
+        col->addWidget(strong);
+        col->addWidget(new DSSectionHeader(tr2(QStringLiteral(u"Ближайшие"), QStringLiteral("Upcoming")),
+                                           tr2(QStringLiteral(u"Все"), QStringLiteral("All")), noop));
+    }
+    {
+        auto* holder = section(column, QStringLiteral("DSAvatar / DSIconTile"));
+        auto* row = hrow(holder);
+        for (auto [name, size] : std::initializer_list<std::pair<const char16_t*, int>>{
+                 {u"  анна  мария петрова ", 56}, {u"Ivan", 44}, {u"Бек Асанов", 40}, {u"", 32}, {u"Zed", 32}})
+            row->addWidget(new DSAvatar(QString::fromUtf16(name), size), 0, Qt::AlignVCenter);
+        for (int size : {32, 36, 40, 76})
+            row->addWidget(new DSIconTile(DS::iconFor(QStringLiteral(u"Маникюр")), size), 0, Qt::AlignVCenter);
+        row->addStretch(1);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSEmpty / DSInlineError")), 8);
+        col->addWidget(new DSEmpty(QStringLiteral("event_busy"), tr2(QStringLiteral(u"Записей пока нет"), QStringLiteral("No bookings yet")),
+                                   tr2(QStringLiteral(u"Когда вы запишетесь, визит появится здесь"),
+                                       QStringLiteral("When you book, the visit shows here")),
+                                   tr2(QStringLiteral(u"Найти место"), QStringLiteral("Find a place")), noop));
+        col->addWidget(new DSEmpty(QStringLiteral("cloud_off"), tr2(QStringLiteral(u"Нет связи"), QStringLiteral("Offline")),
+                                   tr2(QStringLiteral(u"Кнопка без действия выключена"),
+                                       QStringLiteral("A button without an action is disabled")),
+                                   tr2(QStringLiteral(u"Повторить"), QStringLiteral("Retry"))));
+        col->addWidget(new DSInlineError(tr2(QStringLiteral(u"Не получилось сохранить. Проверьте связь и попробуйте ещё раз."),
+                                             QStringLiteral("Could not save. Check the connection and try again."))));
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("Skeletons")), 8);
+        for (QWidget* row : skeletonRows(2))
+            col->addWidget(row);
+        col->addWidget(new DSTimeGridSkeleton);
+    }
+    return root;
+}
+
+void save(QWidget* w, const QString& path)
+{
+    if (!w->grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+void renderSet(const QString& dir, bool dark, bool russian)
+{
+    DS::applyTheme(dark);
+    isRussian = russian;
+    const QString suffix = QStringLiteral("%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                        russian ? QStringLiteral("ru") : QStringLiteral("en"));
+
+    QWidget* controls = buildControls();
+    controls->setFixedWidth(600);
+    controls->adjustSize();
+    controls->show();
+    if (auto* f = controls->findChild<DSField*>(QStringLiteral("focusMe")))
+        f->lineEdit()->setFocus();
+    settle();
+    // Wrapped labels need their height for the width; a plain adjustSize() would squeeze them.
+    controls->resize(600, qMax(controls->sizeHint().height(), controls->layout()->totalHeightForWidth(600)));
+    settle(100);
+    save(controls, QStringLiteral("%1/controls-%2.png").arg(dir, suffix));
+    // Each section on its own too, at full size.
+    for (const Section& s : sections) {
+        const QRect area(0, s.heading->geometry().top() - 4, controls->width(),
+                         s.holder->geometry().bottom() - s.heading->geometry().top() + 12);
+        QString name = s.name;
+        name.replace(QLatin1Char(' '), QString()).replace(QLatin1Char('/'), QLatin1Char('-'));
+        controls->grab(area).save(QStringLiteral("%1/section-%2-%3.png").arg(dir, name, suffix));
+    }
+    sections.clear();
+    delete controls;
+
+    // A frame with a page, a toast and a confirmation sheet over it.
+    auto* frame = new Backdrop;
+    frame->resize(420, 760);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new DSPage;
+    page->addBlock(new DSSectionHeader(tr2(QStringLiteral(u"Мои записи"), QStringLiteral("My bookings"))));
+    auto* group = new DSGroup;
+    group->addRow(new DSRow(QStringLiteral("content_cut"), QStringLiteral(u"Стрижка"), QStringLiteral("12:30"), nullptr, noop));
+    group->addRow(new DSRow(QStringLiteral("spa_outlined"), QStringLiteral(u"Массаж"), QStringLiteral("15:00"), nullptr, noop));
+    page->addBlock(group);
+    layout->addWidget(page);
+    ToastHost::install(frame);
+    frame->show();
+    showToast(frame, tr2(QStringLiteral(u"Запись отменена"), QStringLiteral("Booking cancelled")), ToastKind::info);
+    showToast(frame, tr2(QStringLiteral(u"Сохранено. Изменения увидят клиенты при следующем открытии."),
+                         QStringLiteral("Saved. Clients see the changes next time they open the page.")));
+    settle(700);
+    save(frame, QStringLiteral("%1/toast-success-%2.png").arg(dir, suffix));
+    showToast(frame, tr2(QStringLiteral(u"Нет связи с сервером"), QStringLiteral("Cannot reach the server")), ToastKind::error);
+    settle(700);
+    save(frame, QStringLiteral("%1/toast-error-%2.png").arg(dir, suffix));
+    if (ToastBar* bar = ToastHost::of(frame)->current())
+        bar->leave(); // keep the sheets below clear of it
+    settle(300);
+
+    QList<ConfirmChoice<QString>> choices{{tr2(QStringLiteral(u"Перенести"), QStringLiteral("Move")), QStringLiteral("move"), false},
+                                          {tr2(QStringLiteral(u"Отменить запись"), QStringLiteral("Cancel booking")), QStringLiteral("cancel"), true}};
+    auto task = showConfirmSheet<QString>(frame, choices, tr2(QStringLiteral(u"Что сделать с записью?"), QStringLiteral("What to do with the booking?")),
+                                          tr2(QStringLiteral(u"Стрижка у Анны, 5 марта, 12:30"), QStringLiteral("Haircut with Anna, March 5, 12:30")));
+    settle(600);
+    save(frame, QStringLiteral("%1/sheet-choices-%2.png").arg(dir, suffix));
+    if (auto* sheet = frame->findChild<BottomSheet*>())
+        sheet->done(BottomSheet::Dismissed);
+    settle(400);
+    auto notice = showConfirmSheet<bool>(frame, {}, tr2(QStringLiteral(u"Время занято"), QStringLiteral("The time is taken")), {});
+    settle(600);
+    save(frame, QStringLiteral("%1/sheet-notice-%2.png").arg(dir, suffix));
+    delete frame;
+    settle(50);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    DS::loadFonts();
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kit_gallery");
+    QDir().mkpath(dir);
+    for (bool dark : {false, true})
+        for (bool russian : {true, false})
+            renderSet(dir, dark, russian);
+    std::printf("written to %s\n", qPrintable(dir));
+    return 0;
+}
