@@ -82,6 +82,7 @@ QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
         }
     }
 
+    s.m_branch = s.m_prefs->text(Keys::branch);
     s.m_isRussian = s.m_prefs->text(Keys::language).value_or(u"ru"_s) == u"ru";
     const QString theme = s.m_prefs->text(Keys::theme).value_or(QString());
     s.m_themeMode = theme == u"light" ? ThemeMode::light : theme == u"dark" ? ThemeMode::dark : ThemeMode::system;
@@ -272,7 +273,16 @@ QList<Salon> AppStore::branches() const
 
 std::optional<Salon> AppStore::ownSalon() const
 {
-    return ownSalonIn(m_salons, m_account, m_prefs->text(Keys::branch));
+    return ownSalonIn(m_salons, m_account, m_branch);
+}
+
+void AppStore::setChosenBranch(const std::optional<QString>& id)
+{
+    m_branch = id;
+    if (id)
+        m_prefs->setText(Keys::branch, *id);
+    else
+        m_prefs->remove(Keys::branch);
 }
 
 QList<Service> AppStore::servicesOf(const Booking& booking) const

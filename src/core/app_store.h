@@ -408,6 +408,9 @@ private:
     struct Background;
     std::shared_ptr<Background> m_background;
     PassTimes m_passTimes;
+    // The chosen branch ("ulvo.branch"), kept in memory: the workspace asks for it constantly.
+    std::optional<QString> m_branch;
+    void setChosenBranch(const std::optional<QString>& id);
     void writeStateCache(const QByteArray& raw);
     void bumpEpoch();
     void applyRead(StateRead&& read);

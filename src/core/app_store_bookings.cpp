@@ -347,7 +347,7 @@ void AppStore::markRequestsSeen()
         if (!anyOwn) {
             for (const Salon& s : branches()) {
                 if (s.id == before.first().providerId) {
-                    m_prefs->setText(Keys::branch, s.id);
+                    setChosenBranch(s.id);
                     break;
                 }
             }

@@ -141,7 +141,7 @@ bool AppStore::mayManageBranches() const
 
 void AppStore::switchBranch(const Salon& salon)
 {
-    m_prefs->setText(Keys::branch, salon.id);
+    setChosenBranch(salon.id);
     notify();
 }
 
@@ -181,8 +181,8 @@ QCoro::Task<std::optional<QString>> AppStore::closeBranch(Salon salon, Salon mov
     ops::Outcome o = co_await ops::attempt(m_api->closeBranch(salon.id, moveStaffTo.id));
     if (!o.accepted() || epoch != m_epoch)
         co_return o.result(u"error"_s);
-    if (m_prefs->text(Keys::branch) == salon.id)
-        m_prefs->setText(Keys::branch, moveStaffTo.id);
+    if (m_branch == salon.id)
+        setChosenBranch(moveStaffTo.id);
     co_await sync();
     co_return std::nullopt;
 }

@@ -145,7 +145,7 @@ void AppStore::clearSession(bool keepQueues)
     m_api->setToken(std::nullopt);
     m_prefs->remove(Keys::account);
     m_secure->postRemove(QString(Keys::token));
-    m_prefs->remove(Keys::branch);
+    setChosenBranch(std::nullopt);
 
     // The previous account's private data leaves memory too; the public catalogue stays.
     m_bookings.clear();

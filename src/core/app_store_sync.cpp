@@ -197,7 +197,7 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
 {
     const Industries known = m_industries;
     const QDateTime now = m_clock->now();
-    const ChatViewer viewer{m_account, workMode(), m_prefs->text(Keys::branch)};
+    const ChatViewer viewer{m_account, workMode(), m_branch};
     // On the store's one worker thread, which also frees the lists a pass replaces: reading and
     // freeing never run at once, so they do not fight over the allocator.
     QFuture<StateRead> future = QtConcurrent::run(&m_background->pool, [raw, known, now, viewer] {

@@ -134,10 +134,11 @@ private Q_SLOTS:
         QFETCH(QString, own);
         StoreFixture f;
         f.state = obj(networkState);
-        QVERIFY(f.load());
+        QVERIFY(f.load([&](MemoryPrefs& p, FakeSecureStore&) {
+            if (chosen != u"-")
+                p.setText(Keys::branch, chosen);
+        }));
         signInAs(f, role);
-        if (chosen != u"-")
-            f.prefs->setText(Keys::branch, chosen);
         QCOMPARE(ids(f.store->branches()), branches);
         QCOMPARE(f.store->ownSalon()->id, own);
         QStringList staff;
@@ -315,9 +316,8 @@ private Q_SLOTS:
         QFETCH(QString, chosenAfter);
         StoreFixture f;
         f.state = obj(networkState);
-        QVERIFY(f.load());
+        QVERIFY(f.load([&](MemoryPrefs& p, FakeSecureStore&) { p.setText(Keys::branch, chosenBefore); }));
         signInAs(f, "director");
-        f.prefs->setText(Keys::branch, chosenBefore);
         f.answer("POST", "/salons/p2/close", reply);
         const auto got = testutil::await(f.store->closeBranch(*f.store->salonById(u"p2"_s), *f.store->salonById(u"p3"_s)));
         QCOMPARE(orDash(got), result);
