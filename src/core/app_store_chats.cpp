@@ -27,6 +27,24 @@ struct Sender {
     std::optional<QString> name;
 };
 
+// Outside work mode the client writes with the account's phone and name; in work mode the place
+// writes to the given client, who falls back to the booking's.
+Sender senderFor(bool workMode, const std::optional<Account>& account, const ChatPeer& peer)
+{
+    Sender sender;
+    sender.fromClient = !workMode;
+    if (sender.fromClient) {
+        if (account) {
+            sender.phone = account->phone;
+            sender.name = account->name;
+        }
+        return sender;
+    }
+    sender.phone = peer.phone ? peer.phone : peer.booking ? std::optional<QString>(peer.booking->clientPhone) : std::nullopt;
+    sender.name = peer.name ? peer.name : peer.booking ? std::optional<QString>(peer.booking->clientName) : std::nullopt;
+    return sender;
+}
+
 } // namespace
 
 // ---- drafts and read marks ----
@@ -83,20 +101,10 @@ QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    Sender sender;
-    sender.fromClient = !workMode();
-    if (sender.fromClient) {
-        if (m_account) {
-            sender.phone = m_account->phone;
-            sender.name = m_account->name;
-        }
-    } else {
-        // Only the user's own places speak as the place.
-        if (!mayWriteAsPlace(salon.id))
-            co_return;
-        sender.phone = peer.phone ? peer.phone : peer.booking ? std::optional<QString>(peer.booking->clientPhone) : std::nullopt;
-        sender.name = peer.name ? peer.name : peer.booking ? std::optional<QString>(peer.booking->clientName) : std::nullopt;
-    }
+    const Sender sender = senderFor(workMode(), m_account, peer);
+    // Only the user's own places speak as the place.
+    if (!sender.fromClient && !mayWriteAsPlace(salon.id))
+        co_return;
     const quint64 epoch = m_epoch;
 
     ChatMessage local;
@@ -126,19 +134,9 @@ QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer
 
 QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt)
 {
-    Sender sender;
-    sender.fromClient = !workMode();
-    if (sender.fromClient) {
-        if (m_account) {
-            sender.phone = m_account->phone;
-            sender.name = m_account->name;
-        }
-    } else {
-        if (!mayWriteAsPlace(salon.id))
-            co_return false;
-        sender.phone = peer.phone ? peer.phone : peer.booking ? std::optional<QString>(peer.booking->clientPhone) : std::nullopt;
-        sender.name = peer.name ? peer.name : peer.booking ? std::optional<QString>(peer.booking->clientName) : std::nullopt;
-    }
+    const Sender sender = senderFor(workMode(), m_account, peer);
+    if (!sender.fromClient && !mayWriteAsPlace(salon.id))
+        co_return false;
     const quint64 epoch = m_epoch;
     const QString text = receipt ? tr2(u"Чек об оплате"_s, u"Payment receipt"_s) : QString();
 

@@ -75,18 +75,21 @@ QCoro::Task<BookResult> AppStore::book(BookingOrder order)
     const QString status = order.bySalon ? u"booked"_s : u"pendingApproval"_s;
     const QJsonValue worker = order.worker ? QJsonValue(*order.worker) : QJsonValue(QJsonValue::Null);
 
-    QJsonObject body{{u"plan"_s, true}, {u"together"_s, order.together}};
+    // The fields the request and the queued entry share.
+    QJsonObject booking{{u"together"_s, order.together}};
     if (order.promoCode)
-        body.insert(u"promoCode"_s, *order.promoCode);
+        booking.insert(u"promoCode"_s, *order.promoCode);
     if (order.rentalMinutes)
-        body.insert(u"rentalMinutes"_s, *order.rentalMinutes);
-    body.insert(u"providerId"_s, order.salonId);
-    body.insert(u"serviceIds"_s, serviceIds);
-    body.insert(u"clientName"_s, order.clientName);
-    body.insert(u"clientPhone"_s, order.clientPhone);
-    body.insert(u"startAt"_s, startAt);
-    body.insert(u"worker"_s, worker);
-    body.insert(u"status"_s, status);
+        booking.insert(u"rentalMinutes"_s, *order.rentalMinutes);
+    booking.insert(u"providerId"_s, order.salonId);
+    booking.insert(u"serviceIds"_s, serviceIds);
+    booking.insert(u"clientName"_s, order.clientName);
+    booking.insert(u"clientPhone"_s, order.clientPhone);
+    booking.insert(u"startAt"_s, startAt);
+    booking.insert(u"worker"_s, worker);
+    booking.insert(u"status"_s, status);
+    QJsonObject body = booking;
+    body.insert(u"plan"_s, true);
 
     bool accepted = false;
     std::optional<ApiError> refusal;
@@ -107,20 +110,9 @@ QCoro::Task<BookResult> AppStore::book(BookingOrder order)
     if (epoch != m_epoch)
         co_return BookResult{SubmitResult::offline, std::nullopt};
 
-    QJsonObject entry{{u"localId"_s, u"offline-"_s + QString::number(m_clock->uniqueMicros())},
-                      {u"salonName"_s, order.salonName}};
-    if (order.promoCode)
-        entry.insert(u"promoCode"_s, *order.promoCode);
-    if (order.rentalMinutes)
-        entry.insert(u"rentalMinutes"_s, *order.rentalMinutes);
-    entry.insert(u"providerId"_s, order.salonId);
-    entry.insert(u"serviceIds"_s, serviceIds);
-    entry.insert(u"clientName"_s, order.clientName);
-    entry.insert(u"clientPhone"_s, order.clientPhone);
-    entry.insert(u"startAt"_s, startAt);
-    entry.insert(u"worker"_s, worker);
-    entry.insert(u"status"_s, status);
-    entry.insert(u"together"_s, order.together);
+    QJsonObject entry = booking;
+    entry.insert(u"localId"_s, u"offline-"_s + QString::number(m_clock->uniqueMicros()));
+    entry.insert(u"salonName"_s, order.salonName);
     QList<QJsonObject> queue = pendingBookings();
     queue.append(entry);
     writeQueue(Keys::pendingBookings, queue);
