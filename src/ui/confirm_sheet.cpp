@@ -53,6 +53,8 @@ BottomSheet::BottomSheet(QWidget* window) : QWidget(window), m_slide(new QVarian
 {
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
+    // The navigator leaves back keys to an open modal overlay.
+    setProperty("modalOverlay", true);
     m_panel = new SheetPanel(this);
     m_panel->installEventFilter(this);
     auto* panelLayout = new QVBoxLayout(m_panel);
