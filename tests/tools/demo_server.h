@@ -1,0 +1,161 @@
+#pragma once
+
+// A stateful in-memory stand-in for the service's server, seeded with a beauty salon in Bishkek,
+// so the app can be tried without the real service. It answers the REST operations the app sends
+// on 127.0.0.1 only; changes (bookings, messages, staff, reviews...) live until the process ends.
+//
+// Sign-in works as on the service: an e-mail code, then, for an address without an account,
+// a name and a phone. The codes never travel in a reply: they go to the code sink (the console).
+
+#include "support/fake_server.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+
+class DemoServer {
+public:
+    using Now = std::function<QDateTime()>;
+    // Where a one-time code goes: who it is for (an address or a phone) and the code.
+    using CodeSink = std::function<void(const QString& who, const QString& code)>;
+
+    // The seeded accounts.
+    static constexpr const char* ownerEmail = "owner@ulvo.demo";
+    static constexpr const char* ownerPhone = "+996 555 000 001";
+    static constexpr const char* clientEmail = "client@ulvo.demo";
+    static constexpr const char* clientPhone = "+996 555 000 002";
+    static constexpr const char* salonId = "demo-salon";
+
+    // `now` defaults to the system clock; the seed is laid out around its day.
+    explicit DemoServer(Now now = {});
+    ~DemoServer();
+
+    // Listens on 127.0.0.1: a random port for 0, else exactly that port.
+    bool start(quint16 port = 0);
+    QString baseUrl() const;
+    void setCodeSink(CodeSink sink) { m_codeSink = std::move(sink); }
+
+    // The state reply as the holder of `token` sees it (the public part without one).
+    QJsonObject stateFor(const std::optional<QString>& token) const;
+
+    // Lines for the console that say how to sign in.
+    static QStringList welcomeLines();
+
+private:
+    struct Account {
+        QString digits;
+        QString phone;
+        QString name;
+        QString email;
+        QString role;        // "director", "admin", "master" or empty
+        QString providerId;  // the home place
+    };
+    struct PendingCode {
+        QString code;
+        int wrongTries = 0;
+    };
+
+    void seed();
+    FakeReply route(const RecordedRequest& request);
+
+    // Auth and account.
+    FakeReply requestEmailCode(const QJsonObject& body);
+    FakeReply signInWithEmail(const QJsonObject& body);
+    FakeReply registerAccount(const QJsonObject& body);
+    FakeReply startConnect();
+    FakeReply pollConnect(const QString& id, const QJsonObject& body);
+    FakeReply requestDeletionCode(Account& me, const QJsonObject& body);
+    FakeReply deleteAccount(Account& me, const QJsonObject& body);
+    FakeReply openBusiness(Account& me, const QJsonObject& body);
+    FakeReply openBranch(Account& me, const QJsonObject& body);
+    QJsonObject session(const Account& account);
+    QJsonObject access(const Account& account) const;
+    QJsonObject platformMe(const Account& account) const;
+
+    // Places, services and staff.
+    FakeReply slots(const QString& placeId, const RecordedRequest& request) const;
+    FakeReply calendar(const QString& placeId, const RecordedRequest& request) const;
+    FakeReply updateSalon(Account& me, const QString& placeId, const QJsonObject& body);
+    FakeReply closeBranch(Account& me, const QString& placeId, const QJsonObject& body);
+    FakeReply createWorker(Account& me, const QJsonObject& body);
+    FakeReply updateWorker(Account& me, const QString& id, const QJsonObject& body);
+    FakeReply deleteWorker(Account& me, const QString& id);
+    FakeReply createService(Account& me, const QJsonObject& body);
+    FakeReply updateService(Account& me, const QString& id, const QJsonObject& body);
+    FakeReply createPayroll(Account& me, const QJsonObject& body);
+    FakeReply deletePayroll(Account& me, const QString& id);
+    FakeReply promoQuote(const QJsonObject& body) const;
+
+    // Bookings and reviews.
+    FakeReply createBooking(Account& me, const QJsonObject& body);
+    FakeReply updateBooking(Account& me, const QString& id, const QJsonObject& body);
+    FakeReply createRating(Account& me, const QJsonObject& body);
+
+    // Chats.
+    FakeReply sendMessage(Account& me, const QString& placeId, const QJsonObject& body);
+    FakeReply changeMessage(Account& me, const QString& placeId, const QString& messageId, const QByteArray& method,
+                            const QString& action, const QJsonObject& body);
+    FakeReply clearChat(Account& me, const QString& placeId, const QJsonObject& body);
+
+    // Lookups and rules.
+    Account* caller(const RecordedRequest& request);
+    Account* accountByDigits(const QString& digits);
+    Account* accountByEmail(const QString& email);
+    int indexOf(const QList<QJsonObject>& list, const QString& id) const;
+    const QJsonObject* place(const QString& id) const;
+    bool manages(const Account& account, const QString& placeId) const;
+    bool runsTeam(const Account& account, const QString& placeId) const;
+    QList<QJsonObject> mastersOf(const QString& placeId) const;
+    int minutesOf(const QJsonObject& booking) const;
+    bool masterFree(const QString& placeId, const QString& name, const QDateTime& from, const QDateTime& to,
+                    const QString& exceptBooking) const;
+    struct Part {
+        QString serviceId;
+        QString worker;
+        QDateTime start;
+        QDateTime end;
+    };
+    // The visit plan for the services from `start`, or nothing when no master is free for it.
+    std::optional<QList<Part>> plan(const QString& placeId, const QStringList& serviceIds, const QDateTime& start,
+                                    std::optional<int> minutes, bool together, const std::optional<QString>& worker,
+                                    const QString& exceptBooking) const;
+    std::optional<QJsonObject> hoursOn(const QString& placeId, const QDate& day) const;
+    void addNotice(const QString& digits, const QString& kind, const QString& title, const QString& text);
+    void refreshRating(const QString& placeId);
+    QString newId(const char* prefix);
+    QString newCode();
+
+    Now m_now;
+    CodeSink m_codeSink;
+    FakeServer m_server;
+    std::unique_ptr<QTcpServer> m_relay;  // a fixed port, forwarding to the fake server's own
+    quint16 m_port = 0;
+    int m_nextId = 1;
+
+    QList<QJsonObject> m_services;
+    QList<QJsonObject> m_providers;
+    QList<QJsonObject> m_workers;
+    QList<QJsonObject> m_bookings;
+    QList<QJsonObject> m_ratings;
+    QList<QJsonObject> m_payrolls;
+    QMap<QString, QList<QJsonObject>> m_chats;  // place id -> messages, oldest first
+
+    QList<Account> m_accounts;
+    QHash<QString, QString> m_tokens;         // token -> phone digits
+    QHash<QString, PendingCode> m_emailCodes; // address -> code
+    QHash<QString, QString> m_linkTickets;    // ticket -> address
+    QHash<QString, PendingCode> m_deleteCodes; // phone digits -> code
+    QHash<QString, QString> m_connects;       // browser sign-in id -> secret
+    QHash<QString, QJsonArray> m_notices;     // phone digits -> notices, newest first
+    QHash<QString, QJsonArray> m_hiddenChats; // phone digits -> items
+};

@@ -1,0 +1,298 @@
+#include "tools/demo_server.h"
+
+#include "core/api.h"
+#include "core/app_store.h"
+#include "core/industry.h"
+#include "core/prefs.h"
+#include "core/state_reader.h"
+#include "core/values.h"
+#include "support/fake_secure_store.h"
+#include "support/manual_clock.h"
+#include "support/test_util.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A Wednesday; the seed lays its visits out around this day.
+const QDateTime startTime(QDate(2025, 3, 5), QTime(9, 0));
+
+struct Demo {
+    ManualClock clock{startTime};
+    DemoServer server{[this] { return clock.now(); }};
+    QHash<QString, QString> codes;
+
+    bool start()
+    {
+        server.setCodeSink([this](const QString& who, const QString& code) { codes.insert(who, code); });
+        return server.start();
+    }
+
+    std::unique_ptr<AppStore> store()
+    {
+        AppStoreDeps deps;
+        deps.prefs = std::make_unique<MemoryPrefs>();
+        deps.secure = std::make_unique<FakeSecureStore>();
+        deps.clock = &clock;
+        deps.apiBase = server.baseUrl();
+        return testutil::await(AppStore::load(std::move(deps)));
+    }
+
+    // Signs the store in with the address's code and lets the first pass finish.
+    bool signIn(AppStore& store, const QString& email)
+    {
+        const EmailCodeResult sent = testutil::await(store.requestEmailCode(email));
+        if (sent.error)
+            return false;
+        const EmailSignInResult in = testutil::await(store.signInWithEmail(email, codes.value(email)));
+        testutil::await(store.sync());
+        return !in.error && !in.ticket && store.signedIn();
+    }
+
+    QString tokenFor(const QString& email)
+    {
+        Api api(server.baseUrl());
+        testutil::await(api.requestEmailCode(email));
+        const QJsonObject reply = testutil::await(api.signInWithEmail(email, codes.value(email)));
+        return reply.value("token"_L1).toString();
+    }
+};
+
+QList<Booking> on(const QList<Booking>& list, const QDate& day)
+{
+    QList<Booking> out;
+    for (const Booking& b : list) {
+        if (b.startAt.date() == day)
+            out.append(b);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDemoServer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void seededStateReads()
+    {
+        Demo demo;
+        QVERIFY(demo.start());
+
+        // The public part and the owner's part both read without a shape error.
+        const StateRead open = readState(demo.server.stateFor(std::nullopt), Industries(), startTime);
+        QVERIFY(!open.failed);
+        QVERIFY(!open.bookings || open.bookings->isEmpty());
+        const QString token = demo.tokenFor(QString::fromLatin1(DemoServer::ownerEmail));
+        QVERIFY(!token.isEmpty());
+        const StateRead owned = readState(demo.server.stateFor(token), Industries(), startTime);
+        QVERIFY(!owned.failed);
+
+        // Through the real store, as the owner.
+        auto store = demo.store();
+        QVERIFY(demo.signIn(*store, QString::fromLatin1(DemoServer::ownerEmail)));
+        QVERIFY(store->online());
+        QVERIFY(store->workMode());
+        const auto salon = store->ownSalon();
+        QVERIFY(salon);
+        QCOMPARE(salon->id, QString::fromLatin1(DemoServer::salonId));
+        QCOMPARE(salon->city, u"Бишкек"_s);
+        QCOMPARE(salon->services.size(), 6);
+        QVERIFY(salon->schedule.value(u"mon"_s).has_value());
+        QVERIFY(store->salons().size() >= 3);
+        int masters = 0;
+        for (const Worker& w : store->staffOf(*salon))
+            masters += w.salonRole == SalonRole::master ? 1 : 0;
+        QCOMPARE(masters, 3);
+        QCOMPARE(on(store->salonBookings(), startTime.date()).size(), 4);
+        QCOMPARE(on(store->salonBookings(), startTime.date().addDays(1)).size(), 3);
+        QVERIFY(store->chats().value(salon->id).size() >= 4);
+        QVERIFY(store->reviews().size() >= 2);
+    }
+
+    void signInByCode()
+    {
+        Demo demo;
+        QVERIFY(demo.start());
+        auto store = demo.store();
+
+        // The code goes to the console only; the reply carries no trace of it.
+        Api api(demo.server.baseUrl());
+        const QJsonObject reply = testutil::await(api.requestEmailCode(u"client@ulvo.demo"_s));
+        const QString first = demo.codes.value(u"client@ulvo.demo"_s);
+        QCOMPARE(first.size(), 6);
+        QVERIFY(!testutil::text(reply).contains(first));
+
+        const EmailCodeResult sent = testutil::await(store->requestEmailCode(u"  Client@ULVO.demo "_s));
+        QVERIFY(!sent.error);
+        QVERIFY(!sent.debugCode);
+        const QString code = demo.codes.value(u"client@ulvo.demo"_s);
+        const QString wrong = code == u"111111"_s ? u"222222"_s : u"111111"_s;
+        EmailSignInResult in = testutil::await(store->signInWithEmail(u"client@ulvo.demo"_s, wrong));
+        QCOMPARE(in.error, std::optional<QString>(u"invalid_code"_s));
+        QVERIFY(!store->signedIn());
+
+        in = testutil::await(store->signInWithEmail(u"client@ulvo.demo"_s, code));
+        QVERIFY(!in.error);
+        QVERIFY(store->signedIn());
+        QCOMPARE(digitsOf(store->account()->phone), digitsOf(QString::fromLatin1(DemoServer::clientPhone)));
+        QVERIFY(!store->account()->role);
+        testutil::await(store->sync());
+        QVERIFY(!store->myBookings().isEmpty());
+        // A code is good once.
+        in = testutil::await(store->signInWithEmail(u"client@ulvo.demo"_s, code));
+        QCOMPARE(in.error, std::optional<QString>(u"invalid_code"_s));
+
+        // A new address registers; the owner's phone makes it the owner, a new phone a client.
+        auto second = demo.store();
+        testutil::await(second->requestEmailCode(u"new@mail.kg"_s));
+        in = testutil::await(second->signInWithEmail(u"new@mail.kg"_s, demo.codes.value(u"new@mail.kg"_s)));
+        QVERIFY(in.ticket);
+        QCOMPARE(testutil::await(second->registerAccount(*in.ticket, u"Алия"_s, u"+996555000001"_s)), std::nullopt);
+        QCOMPARE(second->account()->role, std::optional<SalonRole>(SalonRole::director));
+        QCOMPARE(second->account()->salonId, std::optional<QString>(QString::fromLatin1(DemoServer::salonId)));
+
+        auto third = demo.store();
+        testutil::await(third->requestEmailCode(u"guest@mail.kg"_s));
+        in = testutil::await(third->signInWithEmail(u"guest@mail.kg"_s, demo.codes.value(u"guest@mail.kg"_s)));
+        QVERIFY(in.ticket);
+        QCOMPARE(testutil::await(third->registerAccount(*in.ticket, u"Гость"_s, u"0700 12 34 56"_s)), std::nullopt);
+        QVERIFY(!third->account()->role);
+        QCOMPARE(digitsOf(third->account()->phone), u"996700123456"_s);
+        // A used ticket is gone.
+        QCOMPARE(testutil::await(third->registerAccount(*in.ticket, u"Гость"_s, u"0700 12 34 57"_s)),
+                 std::optional<QString>(u"invalid_token"_s));
+    }
+
+    void bookingShowsAtNextSync()
+    {
+        Demo demo;
+        QVERIFY(demo.start());
+        auto client = demo.store();
+        auto owner = demo.store();
+        QVERIFY(demo.signIn(*client, QString::fromLatin1(DemoServer::clientEmail)));
+        QVERIFY(demo.signIn(*owner, QString::fromLatin1(DemoServer::ownerEmail)));
+
+        const Salon salon = *client->salonById(QString::fromLatin1(DemoServer::salonId));
+        const auto brows = std::find_if(salon.services.begin(), salon.services.end(),
+                                        [](const Service& s) { return s.id == u"s-brows"; });
+        QVERIFY(brows != salon.services.end());
+        const auto days = testutil::await(client->loadSlots(salon, {*brows}, std::nullopt, false));
+        QVERIFY(days);
+        std::optional<Slot> free;
+        for (const SlotsDay& day : *days) {
+            for (const Slot& s : day.slots) {
+                if (!free && s.available && s.startAt.date() == startTime.date().addDays(1))
+                    free = s;
+            }
+        }
+        QVERIFY(free);
+        QVERIFY(!free->workers.isEmpty());
+
+        BookingOrder order;
+        order.services = {*brows};
+        order.clientName = client->account()->name;
+        order.clientPhone = client->account()->phone;
+        order.salonId = salon.id;
+        order.salonName = salon.name;
+        order.start = free->startAt;
+        order.worker = free->workers.first();
+        const BookResult booked = testutil::await(client->book(order));
+        QCOMPARE(booked.result, SubmitResult::confirmed);
+        const QList<Booking> myList = client->myBookings();
+        const auto mine = std::find_if(myList.begin(), myList.end(),
+                                       [&](const Booking& b) { return b.startAt == free->startAt; });
+        QVERIFY(mine != myList.end());
+        QCOMPARE(mine->status, BookingStatus::pendingApproval);
+        const QString id = mine->id;
+
+        // The same master at the same time is taken now.
+        const BookResult again = testutil::await(client->book(order));
+        QCOMPARE(again.result, SubmitResult::rejected);
+        QCOMPARE(again.code, std::optional<QString>(u"slot_busy"_s));
+
+        // The owner sees the request, confirms it, and the client hears of it.
+        testutil::await(owner->sync());
+        QCOMPARE(owner->bookingById(id)->status, BookingStatus::pendingApproval);
+        testutil::await(owner->setStatus(id, BookingStatus::booked));
+        testutil::await(client->sync());
+        QCOMPARE(client->bookingById(id)->status, BookingStatus::booked);
+        const QList<ClientNotice> notices = client->clientNotices();
+        QVERIFY(std::any_of(notices.begin(), notices.end(),
+                            [](const ClientNotice& n) { return n.kind == u"booked"; }));
+
+        // A message of the client reaches the owner's chat.
+        testutil::await(client->sendMessage(salon, u"Буду вовремя"_s));
+        testutil::await(owner->sync());
+        const QList<ChatMessage> chat = owner->chats().value(salon.id);
+        QVERIFY(!chat.isEmpty());
+        QCOMPARE(chat.last().text, u"Буду вовремя"_s);
+        QVERIFY(chat.last().fromClient);
+    }
+
+    void refusesBadInput_data()
+    {
+        QTest::addColumn<QByteArray>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+
+        QTest::newRow("not JSON") << QByteArray("client") << QByteArray("POST") << QByteArray("/bookings")
+                                  << QByteArray("{not json") << 400 << u"bad_json"_s;
+        QTest::newRow("unknown route") << QByteArray() << QByteArray("GET") << QByteArray("/nowhere") << QByteArray()
+                                       << 404 << u"not_found"_s;
+        QTest::newRow("no session") << QByteArray() << QByteArray("POST") << QByteArray("/bookings")
+                                    << QByteArray("{}") << 401 << u"unauthorized"_s;
+        QTest::newRow("text of the wrong kind") << QByteArray() << QByteArray("POST") << QByteArray("/auth/email/request")
+                                                << QByteArray(R"({"email":5})") << 400 << u"invalid_email"_s;
+        QTest::newRow("another client's visit")
+            << QByteArray("client") << QByteArray("PATCH") << QByteArray("/bookings/b-today-3")
+            << QByteArray(R"({"status":"canceled"})") << 403 << u"forbidden"_s;
+        QTest::newRow("unknown status") << QByteArray("owner") << QByteArray("PATCH") << QByteArray("/bookings/b-today-3")
+                                        << QByteArray(R"({"status":"gone"})") << 400 << u"invalid_status"_s;
+        QTest::newRow("time in the past")
+            << QByteArray("client") << QByteArray("POST") << QByteArray("/bookings")
+            << QByteArray(R"({"providerId":"demo-salon","serviceIds":["s-brows"],"startAt":"2025-03-01T05:00:00.000Z"})")
+            << 409 << u"time_passed"_s;
+        QTest::newRow("client edits the salon") << QByteArray("client") << QByteArray("PATCH")
+                                                << QByteArray("/salons/demo-salon") << QByteArray(R"({"name":"X"})")
+                                                << 403 << u"forbidden"_s;
+    }
+
+    void refusesBadInput()
+    {
+        QFETCH(QByteArray, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+
+        Demo demo;
+        QVERIFY(demo.start());
+        QNetworkAccessManager net;
+        QNetworkRequest request(QUrl(demo.server.baseUrl() + QString::fromLatin1(path)));
+        request.setRawHeader("content-type", "application/json");
+        if (!who.isEmpty()) {
+            const char* email = who == "owner" ? DemoServer::ownerEmail : DemoServer::clientEmail;
+            request.setRawHeader("authorization", "Bearer " + demo.tokenFor(QString::fromLatin1(email)).toUtf8());
+        }
+        QNetworkReply* reply = net.sendCustomRequest(request, method, body);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value("error"_L1).toString(), code);
+        reply->deleteLater();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoServer)
+#include "test_demo_server.moc"
