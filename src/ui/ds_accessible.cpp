@@ -5,7 +5,7 @@
 
 namespace {
 
-class KitAccessible : public QAccessibleWidget {
+class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     KitAccessible(QWidget* w, AccessibleInfo* info) : QAccessibleWidget(w, info->accessibleRole()), m_info(info) {}
 
@@ -17,6 +17,11 @@ public:
             return m_info->accessibleText();
         if (t == QAccessible::Value)
             return m_info->accessibleValueText();
+        if (t == QAccessible::Description) {
+            const QString d = m_info->accessibleDescription();
+            if (!d.isEmpty())
+                return d;
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -34,7 +39,32 @@ public:
             m_info->doAccessibleAction(name);
     }
 
+    QString localizedActionDescription(const QString& name) const override
+    {
+        const QString d = m_info->accessibleActionDescription(name);
+        return d.isEmpty() ? QAccessibleWidget::localizedActionDescription(name) : d;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return m_info->accessibleRange() ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override { return range().current; }
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (m_info->accessibleRange())
+            m_info->setAccessibleValue(value.toDouble());
+    }
+    QVariant maximumValue() const override { return range().maximum; }
+    QVariant minimumValue() const override { return range().minimum; }
+    QVariant minimumStepSize() const override { return range().step; }
+
 private:
+    AccessibleRange range() const { return m_info->accessibleRange().value_or(AccessibleRange{}); }
+
     AccessibleInfo* m_info;
 };
 

@@ -6,6 +6,16 @@
 #include <QtCore/QStringList>
 #include <QtGui/QAccessible>
 
+#include <optional>
+
+// A numeric value a screen reader may read and set (a score of 1 to 5, say).
+struct AccessibleRange {
+    double current = 0;
+    double minimum = 0;
+    double maximum = 0;
+    double step = 1;
+};
+
 class AccessibleInfo {
 public:
     virtual ~AccessibleInfo() = default;
@@ -16,6 +26,18 @@ public:
     // Action names from QAccessibleActionInterface (pressAction(), increaseAction(), ...).
     virtual QStringList accessibleActionNames() const { return {}; }
     virtual void doAccessibleAction(const QString& name) { Q_UNUSED(name); }
+    // What an action does, as read to the user ("" for the platform's default wording); an
+    // adjustable control gives the value that increase or decrease would lead to.
+    virtual QString accessibleActionDescription(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return {};
+    }
+    // Extra text read after the name (a subtitle, say).
+    virtual QString accessibleDescription() const { return {}; }
+    // A numeric value; without one the control offers no value interface.
+    virtual std::optional<AccessibleRange> accessibleRange() const { return std::nullopt; }
+    virtual void setAccessibleValue(double value) { Q_UNUSED(value); }
 };
 
 void installKitAccessibility();

@@ -6,10 +6,13 @@
 #include "ui/ds_avatar.h"
 #include "ui/ds_button.h"
 #include "ui/ds_chip.h"
+#include "ui/ds_choice.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_page.h"
+#include "ui/ds_picker.h"
 #include "ui/ds_skeleton.h"
+#include "ui/ds_stepper.h"
 #include "ui/ds_text.h"
 #include "ui/toast.h"
 
@@ -22,6 +25,8 @@
 #include <QtWidgets/QLineEdit>
 
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -204,6 +209,100 @@ QWidget* buildControls()
         notes->setOptional(true);
         notes->setHint(tr2(QStringLiteral(u"Пожелания к визиту"), QStringLiteral("Wishes for the visit")));
         col->addWidget(notes);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSChipRow / DSSearchField / DSPickerField")), 12);
+        QList<QWidget*> chips;
+        const char16_t* names[] = {u"Все", u"Маникюр", u"Стрижка", u"Массаж", u"Брови", u"Ресницы", u"Макияж"};
+        int i = 0;
+        for (const char16_t* n : names) {
+            chips << new DSChip(QString::fromUtf16(n), i == 0, noop);
+            auto* gap = new QWidget;
+            gap->setFixedWidth(8);
+            chips << gap;
+            ++i;
+        }
+        col->addWidget(new DSChipRow(chips));
+        col->addWidget(new DSSearchField(tr2(QStringLiteral(u"Поиск по имени"), QStringLiteral("Search by name")),
+                                         [](const QString&) {}));
+        auto* city = new DSPickerField<int>(tr2(QStringLiteral(u"Город"), QStringLiteral("City")), 1,
+                                            {{1, QStringLiteral(u"Бишкек")}, {2, QStringLiteral(u"Ош")}},
+                                            [](const int&) {});
+        col->addWidget(city);
+        col->addWidget(new DSPickerField<int>(tr2(QStringLiteral(u"Филиал"), QStringLiteral("Branch")), std::nullopt,
+                                              {{1, QStringLiteral(u"Центр")}}, [](const int&) {}));
+        col->addWidget(new DSPickerField<int>(tr2(QStringLiteral(u"Мастер"), QStringLiteral("Master")), 1,
+                                              {{1, QStringLiteral(u"Анна")}}));
+    }
+    {
+        auto* holder = section(column, QStringLiteral("DSSelectTile"));
+        auto* row = hrow(holder);
+        row->addWidget(new DSSelectTile(tr2(QStringLiteral(u"Организация"), QStringLiteral("Organization")),
+                                        QStringLiteral("storefront"), true, noop), 1);
+        row->addWidget(new DSSelectTile(tr2(QStringLiteral(u"Индивидуальный предприниматель"),
+                                            QStringLiteral("Individual entrepreneur")),
+                                        QStringLiteral("work_outline"), false, noop), 1);
+        row->addWidget(new DSSelectTile(tr2(QStringLiteral(u"Сам по себе"), QStringLiteral("Independent")),
+                                        QStringLiteral("people"), false, noop), 1);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSCheckRow / DSToggleRow")), 0);
+        col->addWidget(new DSCheckRow(tr2(QStringLiteral(u"Напомнить за день"), QStringLiteral("Remind a day before")),
+                                      true, [](bool) {}));
+        col->addWidget(new DSCheckRow(tr2(QStringLiteral(u"Не напоминать"), QStringLiteral("Do not remind")), false,
+                                      [](bool) {}));
+        col->addWidget(new DSCheckRow(tr2(QStringLiteral(u"Выключено"), QStringLiteral("Disabled")), true, {}));
+        auto* on = new DSToggleRow(tr2(QStringLiteral(u"Уведомления"), QStringLiteral("Notifications")), true,
+                                   [](bool) {});
+        on->setSubtitle(tr2(QStringLiteral(u"О новых записях и переносах"), QStringLiteral("About new and moved bookings")));
+        col->addWidget(on);
+        col->addWidget(new DSToggleRow(tr2(QStringLiteral(u"Тёмная тема"), QStringLiteral("Dark theme")), false,
+                                       [](bool) {}));
+        auto* off = new DSToggleRow(tr2(QStringLiteral(u"Онлайн-запись"), QStringLiteral("Online booking")), true);
+        off->setSubtitle(tr2(QStringLiteral(u"Недоступно"), QStringLiteral("Unavailable")));
+        col->addWidget(off);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSStepperField / DSStarPicker")), 12);
+        auto* pair = new QWidget;
+        auto* pr = hrow(pair);
+        pr->addWidget(new DSStepperField(tr2(QStringLiteral(u"Мастеров"), QStringLiteral("Masters")), QStringLiteral("3"),
+                                         QStringLiteral("4"), QStringLiteral("2"), noop, noop));
+        pr->addWidget(new DSStepperField(tr2(QStringLiteral(u"Минимум"), QStringLiteral("Minimum")), QStringLiteral("1"),
+                                         QStringLiteral("2"), QStringLiteral("0"), {}, noop));
+        col->addWidget(pair);
+        col->addWidget(new DSStarPicker(4, [](int) {}));
+        col->addWidget(new DSStarPicker(0, [](int) {}));
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSDayChip / DSTimeChip")), 12);
+        auto* days = new QWidget;
+        auto* dr = hrow(days);
+        dr->setSpacing(8);
+        const char16_t* wd[] = {u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб"};
+        for (int d = 0; d < 6; ++d) {
+            auto* chip = new DSDayChip(QDateTime(QDate(2025, 3, 3 + d), QTime(0, 0)), QString::fromUtf16(wd[d]),
+                                       QString(), d == 1, noop);
+            if (d == 0)
+                chip->setSubLabel(QStringLiteral("5"));
+            if (d == 2) {
+                chip->setSubLabel(QStringLiteral("2"));
+                chip->setSubColor(DS::orange());
+            }
+            chip->setMuted(d == 5);
+            if (d == 1)
+                chip->setSubLabel(QStringLiteral("8"));
+            dr->addWidget(chip);
+        }
+        dr->addStretch(1);
+        col->addWidget(days);
+        auto* times = new QWidget;
+        auto* tr = hrow(times);
+        tr->setSpacing(8);
+        for (const char* t : {"10:00", "10:30", "11:00", "12:30"})
+            tr->addWidget(new DSTimeChip(QLatin1StringView(t).toString(), QLatin1StringView(t) == "10:30"_L1, noop));
+        tr->addStretch(1);
+        col->addWidget(times);
     }
     {
         auto* col = vcol(section(column, QStringLiteral("DSGroup / DSRow / DSCard")), 16);
