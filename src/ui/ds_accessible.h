@@ -16,6 +16,8 @@ public:
     // Action names from QAccessibleActionInterface (pressAction(), increaseAction(), ...).
     virtual QStringList accessibleActionNames() const { return {}; }
     virtual void doAccessibleAction(const QString& name) { Q_UNUSED(name); }
+    // One element for its whole content: its child widgets are not read on their own.
+    virtual bool accessibleMergesChildren() const { return false; }
 };
 
 void installKitAccessibility();

@@ -74,6 +74,7 @@ void DSCover::paintEvent(QPaintEvent*)
     const qreal side = 0.4 * m_height;
     const QRectF icon(box.right() - 36 - side, 0.22 * m_height, side, side);
     p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(icon.center());
     p.rotate(-0.2 * 180.0 / M_PI);
     p.setOpacity(0.9);

@@ -20,28 +20,50 @@ constexpr int labelLinesMax = 2;
 TextStyle valueStyle() { return T::numeric(T::title()); }
 } // namespace
 
+// The painted column of a tile: icon, value, label. Its height follows its width.
+class StatTileBody : public QWidget {
+public:
+    explicit StatTileBody(StatTile* tile) : QWidget(tile), m_tile(tile)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {tileIcon, heightForWidth(tileIcon)}; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    StatTile* m_tile;
+};
+
 StatTile::StatTile(const QString& value, const QString& label, const QString& icon, QWidget* parent)
-    : DSCard(nullptr, parent), m_value(value), m_label(label), m_icon(icon)
+    : DSCard(nullptr, parent), m_value(value), m_label(label), m_icon(icon), m_body(new StatTileBody(this))
 {
     setPadding(QMargins(tilePadding, tilePadding, tilePadding, tilePadding));
     setRadius(12);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setChild(m_body);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void StatTile::setValue(const QString& value)
 {
     m_value = value;
-    updateGeometry();
-    update();
+    m_body->updateGeometry();
+    m_body->update();
 }
 
 void StatTile::setLabel(const QString& label)
 {
     m_label = label;
-    updateGeometry();
-    update();
+    m_body->updateGeometry();
+    m_body->update();
 }
 
 qreal StatTile::valuePixelSize(int tileWidth) const
@@ -82,44 +104,39 @@ QStringList StatTile::labelLines(qreal width) const
     return lines;
 }
 
-int StatTile::heightForWidth(int width) const
+int StatTileBody::heightForWidth(int width) const
 {
     const TextStyle value = valueStyle();
-    const qreal scale = valuePixelSize(width) / qMax<qreal>(1, value.font.pixelSize());
+    const qreal scale = m_tile->valuePixelSize(width + 2 * tilePadding) / qMax<qreal>(1, value.font.pixelSize());
     const qreal valueLine = QFontMetricsF(value.font).height() * scale;
     const qreal labelLine = QFontMetricsF(T::micro().font).height();
-    const int lines = qMax<int>(1, int(labelLines(width - 2 * tilePadding).size()));
-    return int(std::ceil(tilePadding + tileIcon + tileIconGap + valueLine + lines * labelLine + tilePadding + 1));
+    const int lines = qMax<int>(1, int(m_tile->labelLines(width).size()));
+    return int(std::ceil(tileIcon + tileIconGap + valueLine + lines * labelLine));
 }
 
-QSize StatTile::sizeHint() const
+QSize StatTileBody::sizeHint() const
 {
-    const int w = int(std::ceil(2 * tilePadding
-                                + qMax(QFontMetricsF(valueStyle().font).horizontalAdvance(m_value),
-                                       qMin<qreal>(120, QFontMetricsF(T::micro().font).horizontalAdvance(m_label)))));
-    const int width = qMax(96, w);
+    const int w = int(std::ceil(qMax(QFontMetricsF(valueStyle().font).horizontalAdvance(m_tile->m_value),
+                                     qMin<qreal>(120, QFontMetricsF(T::micro().font).horizontalAdvance(m_tile->m_label)))));
+    const int width = qMax(72, w);
     return {width, heightForWidth(width)};
 }
 
-QSize StatTile::minimumSizeHint() const
+void StatTileBody::paintEvent(QPaintEvent*)
 {
-    return {2 * tilePadding + tileIcon, heightForWidth(2 * tilePadding + tileIcon)};
-}
-
-void StatTile::paintEvent(QPaintEvent* e)
-{
-    DSCard::paintEvent(e);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal left = tilePadding;
-    const qreal room = width() - 2 * tilePadding;
-    qreal y = tilePadding;
+    const qreal left = 0;
+    const qreal room = width();
+    qreal y = 0;
+    const QString& m_icon = m_tile->m_icon;
+    const QString& m_value = m_tile->m_value;
     DS::paintIcon(p, QRectF(left, y, tileIcon, tileIcon), m_icon, DS::palette().accent);
     y += tileIcon + tileIconGap;
 
     // A value wider than the tile is scaled down as a whole, never wrapped or cut.
     const TextStyle value = valueStyle();
-    const qreal scale = valuePixelSize(width()) / qMax(1, value.font.pixelSize());
+    const qreal scale = m_tile->valuePixelSize(width() + 2 * tilePadding) / qMax(1, value.font.pixelSize());
     const QFontMetricsF vm(value.font);
     const qreal lineHeight = vm.height() * scale;
     p.save();
@@ -135,7 +152,7 @@ void StatTile::paintEvent(QPaintEvent* e)
     const QFontMetricsF lm(label.font);
     p.setFont(label.font);
     p.setPen(label.color);
-    for (const QString& line : labelLines(room)) {
+    for (const QString& line : m_tile->labelLines(room)) {
         p.drawText(QPointF(left, y + lm.ascent()), line);
         y += lm.height();
     }

@@ -20,23 +20,18 @@ public:
     // The pixel size the value is drawn at for the tile's width (22 when it fits).
     qreal valuePixelSize(int tileWidth) const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return m_value + QChar(u'\n') + m_label; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
+    bool accessibleMergesChildren() const override { return true; }
 
 private:
+    friend class StatTileBody;
     QStringList labelLines(qreal width) const;
 
     QString m_value;
     QString m_label;
     QString m_icon;
+    QWidget* m_body;
 };
 
 // The logo picture at size × size (36 in the side navigation, 112 and 132 on the gate and sign-in

@@ -14,6 +14,7 @@
 #include <QtGui/QImageReader>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,18 @@ QByteArray pngBytes(const QColor& color, int side = 8)
 {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A complete one-bit picture: little memory, so only the size limits can refuse it.
+QByteArray monoPng(int w, int h)
+{
+    QImage image(w, h, QImage::Format_Mono);
+    image.fill(0);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -143,7 +156,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("decodes");
         QTest::addRow("small png") << pngBytes(Qt::blue, 16) << true;
-        QTest::addRow("wide side") << claimedSize(DataImage::maxSide + 1, 10) << false;
+        QTest::addRow("widest side") << monoPng(DataImage::maxSide, 1) << true;
+        QTest::addRow("too wide") << monoPng(DataImage::maxSide + 1, 1) << false;
+        QTest::addRow("too tall") << monoPng(1, DataImage::maxSide + 1) << false;
+        QTest::addRow("most pixels") << monoPng(4096, 4096) << true;
+        QTest::addRow("too many pixels") << monoPng(4096, 4097) << false;
+        QTest::addRow("claimed wide side") << claimedSize(DataImage::maxSide + 1, 10) << false;
         QTest::addRow("huge") << claimedSize(60000, 60000) << false;
         QTest::addRow("truncated png") << pngBytes(Qt::blue, 16).left(40) << false;
         QTest::addRow("garbage") << QByteArray(300, '\x01') << false;
@@ -512,15 +530,26 @@ private Q_SLOTS:
     // A value wider than the tile shrinks instead of wrapping; the tile reads as one element.
     void statTileShrinksAWideValue()
     {
-        StatTile tile(u"1 234 567 890 сом"_s, u"Выручка за месяц"_s, u"payments"_s);
-        QCOMPARE(tile.valuePixelSize(2000), 22.0);
-        const qreal narrow = tile.valuePixelSize(120);
+        QWidget holder;
+        auto* column = new QVBoxLayout(&holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* tile = new StatTile(u"1 234 567 890 сом"_s, u"Выручка за месяц"_s, u"payments"_s);
+        column->addWidget(tile);
+        column->addStretch(1);
+        QCOMPARE(tile->valuePixelSize(2000), 22.0);
+        const qreal narrow = tile->valuePixelSize(120);
         QVERIFY(narrow < 22.0);
         QVERIFY(narrow > 0);
-        QVERIFY(tile.heightForWidth(120) < tile.heightForWidth(2000) + 1);
-        QCOMPARE(acc(&tile)->role(), QAccessible::StaticText);
-        QCOMPARE(acc(&tile)->text(QAccessible::Name), u"1 234 567 890 сом\nВыручка за месяц"_s);
-        QCOMPARE(acc(&tile)->childCount(), 0);
+        holder.resize(120, 400);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        // Icon, gap, a shrunk value line and the label: a real height, however narrow.
+        QVERIFY(tile->height() >= 12 + 18 + 6 + 10 + 12);
+        QVERIFY(tile->height() < 120);
+        QAccessibleInterface* a = acc(tile);
+        QCOMPARE(a->role(), QAccessible::StaticText);
+        QCOMPARE(a->text(QAccessible::Name), u"1 234 567 890 сом\nВыручка за месяц"_s);
+        QCOMPARE(a->childCount(), 0);
     }
 
     void brandLogoShowsTheBundledPicture()
