@@ -32,6 +32,20 @@ public:
         return s;
     }
 
+    int childCount() const override { return m_info->accessibleMergesChildren() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return m_info->accessibleMergesChildren() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return m_info->accessibleMergesChildren() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return m_info->accessibleMergesChildren() ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+
     QStringList actionNames() const override { return m_info->accessibleActionNames(); }
     void doAction(const QString& name) override
     {

@@ -38,6 +38,8 @@ public:
     // A numeric value; without one the control offers no value interface.
     virtual std::optional<AccessibleRange> accessibleRange() const { return std::nullopt; }
     virtual void setAccessibleValue(double value) { Q_UNUSED(value); }
+    // One element for its whole content: its child widgets are not read on their own.
+    virtual bool accessibleMergesChildren() const { return false; }
 };
 
 void installKitAccessibility();

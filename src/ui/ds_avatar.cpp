@@ -4,11 +4,22 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
-DSAvatar::DSAvatar(const QString& name, int size, QWidget* parent) : QWidget(parent), m_name(name), m_size(size)
+DSAvatar::DSAvatar(const QString& name, int size, QWidget* parent) : DSAvatar(name, size, QString(), parent) {}
+
+DSAvatar::DSAvatar(const QString& name, int size, const QString& photoUrl, QWidget* parent)
+    : QWidget(parent), m_name(name), m_size(size), m_photo(this)
 {
     installKitAccessibility();
     setFixedSize(size, size);
+    m_photo.setText(photoUrl);
+}
+
+void DSAvatar::setPhotoUrl(const QString& photoUrl)
+{
+    m_photo.setText(photoUrl);
+    update();
 }
 
 void DSAvatar::setName(const QString& name)
@@ -35,8 +46,17 @@ void DSAvatar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    const QRectF circle(0, 0, m_size, m_size);
+    const QImage photo = m_photo.image();
+    if (!photo.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.setClipPath(clip);
+        paintCover(p, circle, photo);
+        return;
+    }
     p.setBrush(DS::toneFor(m_name));
-    p.drawEllipse(QRectF(0, 0, m_size, m_size));
+    p.drawEllipse(circle);
     QFont f(DS::fontFamily());
     f.setPixelSize(qMax(1, qRound(0.38 * m_size)));
     f.setWeight(QFont::ExtraBold);

@@ -1,7 +1,9 @@
 #pragma once
 
-// A round avatar: up to two initials of the name on the name's tone.
+// A round avatar: the photo when its picture text gives one, else up to two initials of the name
+// on the name's tone.
 
+#include "ui/data_image.h"
 #include "ui/ds_accessible.h"
 
 #include <QtWidgets/QWidget>
@@ -10,9 +12,15 @@ class DSAvatar : public QWidget, public AccessibleInfo {
     Q_OBJECT
 public:
     DSAvatar(const QString& name, int size = 40, QWidget* parent = nullptr);
+    DSAvatar(const QString& name, int size, const QString& photoUrl, QWidget* parent = nullptr);
 
     void setName(const QString& name);
     QString name() const { return m_name; }
+    // The picture text of the photo; empty for none.
+    void setPhotoUrl(const QString& photoUrl);
+    QString photoUrl() const { return m_photo.text(); }
+    // Whether the photo is drawn now (else the initials).
+    bool showsPhoto() const { return m_photo.hasPicture(); }
 
     // Initials of a name: the first letters of its first two words in upper case, or "•".
     static QString initials(const QString& name);
@@ -26,4 +34,5 @@ protected:
 private:
     QString m_name;
     int m_size;
+    PictureLink m_photo;
 };

@@ -2,6 +2,7 @@
 // files: kit_gallery <out dir>. Run under QT_QPA_PLATFORM=offscreen.
 
 #include "ui/confirm_sheet.h"
+#include "ui/data_image.h"
 #include "ui/ds.h"
 #include "ui/ds_avatar.h"
 #include "ui/ds_button.h"
@@ -9,19 +10,25 @@
 #include "ui/ds_choice.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
+#include "ui/ds_marks.h"
 #include "ui/ds_page.h"
 #include "ui/ds_picker.h"
+#include "ui/ds_picture.h"
 #include "ui/ds_skeleton.h"
 #include "ui/ds_stepper.h"
 #include "ui/ds_text.h"
+#include "ui/ds_tiles.h"
+#include "ui/photo_pager.h"
 #include "ui/toast.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLineEdit>
 
 #include <cstdio>
@@ -83,6 +90,29 @@ QVBoxLayout* vcol(QWidget* holder, int spacing = 12)
 }
 
 void noop() {}
+
+// A sample photo as a data text: a sky, a sun and a hill.
+QString samplePhoto(int w, int h, int hue)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor::fromHsv(hue, 120, 235));
+    sky.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 60, 250));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv(45, 200, 255));
+    p.drawEllipse(QPointF(w * 0.72, h * 0.3), h * 0.14, h * 0.14);
+    p.setBrush(QColor::fromHsv((hue + 120) % 360, 150, 150));
+    p.drawEllipse(QPointF(w * 0.3, h * 1.1), w * 0.6, h * 0.55);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
 
 QWidget* buildControls()
 {
@@ -337,6 +367,84 @@ QWidget* buildControls()
         row->addStretch(1);
     }
     {
+        auto* col = vcol(section(column, QStringLiteral("Pictures")), 12);
+        auto* photos = new QWidget;
+        auto* pr = hrow(photos);
+        pr->addWidget(new DSPhoto(samplePhoto(300, 200, 200), 96, noop), 0, Qt::AlignVCenter);
+        pr->addWidget(new DSPhoto(samplePhoto(200, 300, 20), 72), 0, Qt::AlignVCenter);
+        pr->addWidget(new DSPhoto({}, 96), 0, Qt::AlignVCenter);
+        pr->addWidget(new DSPhoto(QStringLiteral("data:broken"), 72), 0, Qt::AlignVCenter);
+        pr->addWidget(new DSAvatar(QStringLiteral(u"Анна"), 56, samplePhoto(120, 120, 300)), 0, Qt::AlignVCenter);
+        pr->addWidget(new DSAvatar(QStringLiteral(u"Бек Асанов"), 40, QStringLiteral("/elsewhere/x.png")), 0,
+                      Qt::AlignVCenter);
+        pr->addStretch(1);
+        col->addWidget(photos);
+        col->addWidget(new DSCover(QStringLiteral("salon-1"), QStringLiteral(u"Маникюр"), 130));
+        col->addWidget(new DSCover(QStringLiteral("salon-2"), QStringLiteral(u"Мужская стрижка"), 130));
+        col->addWidget(new DSCover(QStringLiteral("salon-3"), QStringLiteral("Spa"), 170, samplePhoto(600, 300, 180)));
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSRating / DSStars / status")), 10);
+        auto* ratings = new QWidget;
+        auto* rr = hrow(ratings);
+        rr->setSpacing(20);
+        rr->addWidget(new DSRating(0, 0));
+        rr->addWidget(new DSRating(4.27, 3));
+        rr->addWidget(new DSRating(5, 1));
+        rr->addWidget(new DSRating(4.8, 1234));
+        rr->addStretch(1);
+        col->addWidget(ratings);
+        auto* stars = new QWidget;
+        auto* sr = hrow(stars);
+        sr->setSpacing(20);
+        for (int n : {0, 1, 3, 5})
+            sr->addWidget(new DSStars(n));
+        sr->addStretch(1);
+        col->addWidget(stars);
+        auto* marks = new QWidget;
+        auto* grid = new QGridLayout(marks);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(6);
+        int i = 0;
+        for (BookingStatus status : allBookingStatuses) {
+            auto* cell = new QWidget;
+            auto* cr = hrow(cell);
+            cr->setSpacing(6);
+            cr->addWidget(new DSIconView(statusIcon(status), 20, [status] { return statusColor(status); }));
+            cr->addWidget(new DSBadge(wireName(status), statusColor(status)));
+            cr->addStretch(1);
+            grid->addWidget(cell, i / 3, i % 3);
+            ++i;
+        }
+        col->addWidget(marks);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("StatTile / BrandLogo")), 12);
+        auto* tiles = new QWidget;
+        auto* tr = hrow(tiles);
+        tr->setSpacing(12);
+        tr->addWidget(new StatTile(QStringLiteral("128"), tr2(QStringLiteral(u"Визитов за месяц"), QStringLiteral("Visits this month")),
+                                   QStringLiteral("event_available")));
+        tr->addWidget(new StatTile(QStringLiteral(u"1 234 567 сом"), tr2(QStringLiteral(u"Выручка"), QStringLiteral("Revenue")),
+                                   QStringLiteral("payments")));
+        auto* narrow = new StatTile(QStringLiteral(u"12 345 678 сом"),
+                                    tr2(QStringLiteral(u"Выплаты мастерам за прошлый месяц и этот"),
+                                        QStringLiteral("Payouts to masters last month and this one")),
+                                    QStringLiteral("people"));
+        narrow->setFixedWidth(120);
+        tr->addWidget(narrow);
+        col->addWidget(tiles);
+        auto* logos = new QWidget;
+        auto* lr = hrow(logos);
+        lr->setContentsMargins(12, 8, 12, 28);
+        lr->setSpacing(32);
+        for (int size : {36, 112, 132})
+            lr->addWidget(new BrandLogo(size), 0, Qt::AlignTop);
+        lr->addStretch(1);
+        col->addWidget(logos);
+    }
+    {
         auto* col = vcol(section(column, QStringLiteral("DSEmpty / DSInlineError")), 8);
         col->addWidget(new DSEmpty(QStringLiteral("event_busy"), tr2(QStringLiteral(u"Записей пока нет"), QStringLiteral("No bookings yet")),
                                    tr2(QStringLiteral(u"Когда вы запишетесь, визит появится здесь"),
@@ -431,6 +539,22 @@ void renderSet(const QString& dir, bool dark, bool russian)
     auto notice = showConfirmSheet<bool>(frame, {}, tr2(QStringLiteral(u"Время занято"), QStringLiteral("The time is taken")), {});
     settle(600);
     save(frame, QStringLiteral("%1/sheet-notice-%2.png").arg(dir, suffix));
+    if (auto* sheet = frame->findChild<BottomSheet*>())
+        sheet->done(BottomSheet::Dismissed);
+    settle(400);
+
+    // The photo viewer over the frame, on the middle of three pages, then zoomed in.
+    PhotoPager* pager = showPhotos(frame, {samplePhoto(600, 400, 200), samplePhoto(900, 600, 20), QStringLiteral("none")}, 1);
+    settle(500);
+    save(frame, QStringLiteral("%1/photos-%2.png").arg(dir, suffix));
+    pager->page(1)->zoomAt(2.5, QPointF(300, 250));
+    settle(100);
+    save(frame, QStringLiteral("%1/photos-zoomed-%2.png").arg(dir, suffix));
+    pager->next();
+    settle(500);
+    save(frame, QStringLiteral("%1/photos-empty-page-%2.png").arg(dir, suffix));
+    pager->close();
+    settle(400);
     delete frame;
     settle(50);
 }

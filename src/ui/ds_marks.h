@@ -1,0 +1,64 @@
+#pragma once
+
+// Marks of a score and of a booking's state: the average rating, a row of five stars, and the
+// icon and colour of a booking status.
+
+#include "core/booking.h"
+#include "ui/ds_accessible.h"
+
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+// The icon of a booking status (a Material icon name).
+QString statusIcon(BookingStatus status);
+// Its colour: a status colour by isDark, or the palette's secondary ink for a completed visit.
+QColor statusColor(BookingStatus status);
+
+// The average score in one line: a star, the value with one decimal (or "—"), then " (count)".
+class DSRating : public QWidget, public AccessibleInfo {
+    Q_OBJECT
+public:
+    DSRating(double value, int count, QWidget* parent = nullptr);
+
+    void setRating(double value, int count);
+    // "4.8", "5.0"; "—" for 0 or less.
+    static QString valueText(double value);
+    // " (12)"; empty for no reviews.
+    static QString countText(int count);
+    QString text() const { return valueText(m_value) + countText(m_count); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return text(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    double m_value;
+    int m_count;
+};
+
+// A whole score (0 to 5) as five 16 px stars, read as one element: "4 из 5" / "4 of 5".
+class DSStars : public QWidget, public AccessibleInfo {
+    Q_OBJECT
+public:
+    explicit DSStars(int stars, QWidget* parent = nullptr);
+
+    void setStars(int stars);
+    int stars() const { return m_stars; }
+
+    QSize sizeHint() const override { return {5 * 16, 16}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int m_stars;
+};

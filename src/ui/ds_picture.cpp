@@ -1,0 +1,83 @@
+#include "ui/ds_picture.h"
+
+#include "ui/ds.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+DSPhoto::DSPhoto(const QString& url, int size, std::function<void()> onTap, QWidget* parent)
+    : DSPressable(parent), m_size(size), m_picture(this)
+{
+    setFixedSize(size, size);
+    setOnTap(std::move(onTap));
+    m_picture.setText(url);
+}
+
+void DSPhoto::setUrl(const QString& url)
+{
+    m_picture.setText(url);
+    update();
+}
+
+void DSPhoto::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, m_size, m_size);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 8, 8);
+    p.fillPath(shape, DS::palette().surfaceAlt);
+    const QImage image = m_picture.image();
+    if (!image.isNull()) {
+        p.save();
+        p.setClipPath(shape);
+        paintCover(p, box, image);
+        p.restore();
+    } else {
+        const qreal icon = 24;
+        DS::paintIcon(p, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
+                      QStringLiteral("image_not_supported_outlined"), DS::palette().inkTertiary);
+    }
+    if (showsFocusRing())
+        DS::paintFocusRing(p, box, 8);
+}
+
+DSCover::DSCover(const QString& seed, const QString& name, int height, const QString& photoUrl, QWidget* parent)
+    : QWidget(parent), m_seed(seed), m_name(name), m_height(height), m_picture(this)
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_picture.setText(photoUrl);
+}
+
+void DSCover::setPhotoUrl(const QString& photoUrl)
+{
+    m_picture.setText(photoUrl);
+    update();
+}
+
+void DSCover::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    const QImage image = m_picture.image();
+    if (!image.isNull()) {
+        paintCover(p, box, image);
+        return;
+    }
+    p.fillRect(box, DS::gradientFor(m_seed).over(box));
+    // The icon: 0.4 × height, its top 0.22 × height down, its right side 36 px in from the right,
+    // turned 0.2 rad counter-clockwise about its centre.
+    const qreal side = 0.4 * m_height;
+    const QRectF icon(box.right() - 36 - side, 0.22 * m_height, side, side);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(icon.center());
+    p.rotate(-0.2 * 180.0 / M_PI);
+    p.setOpacity(0.9);
+    DS::paintIcon(p, QRectF(-side / 2, -side / 2, side, side), DS::iconFor(m_name), Qt::white);
+    p.restore();
+}
