@@ -18,7 +18,7 @@ class DSButton;
 class DSIconView;
 class DSText;
 class QVBoxLayout;
-class SnapshotTransition;
+#include "ui/shell/transition.h"
 
 // The colour of a notice's icon square.
 QColor noticeColor(NoticeKind kind);

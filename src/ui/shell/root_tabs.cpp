@@ -261,6 +261,14 @@ void SideNav::setFooter(const QString& name, bool offline)
     m_offline->setVisible(offline);
 }
 
+QStringList SideNav::rowTexts() const
+{
+    QStringList out;
+    for (const SideRow* r : m_rows)
+        out << r->accessibleText();
+    return out;
+}
+
 bool SideNav::offlineShown() const { return !m_offline->isHidden(); }
 
 void SideNav::paintEvent(QPaintEvent*)

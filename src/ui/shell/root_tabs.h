@@ -18,7 +18,7 @@ class DSAvatar;
 class DSIconView;
 class DSText;
 class ShellLogo;
-class SnapshotTransition;
+#include "ui/shell/transition.h"
 class UlvoApp;
 class QVBoxLayout;
 
@@ -44,6 +44,8 @@ public:
     QString selectedId() const { return m_selected; }
     // The rows in order (for tests and screen readers).
     QList<class SideRow*> rows() const { return m_rows; }
+    // What screen readers read for each row.
+    QStringList rowTexts() const;
     bool offlineShown() const;
     QString groupHeader() const;
 

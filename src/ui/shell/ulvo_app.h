@@ -16,7 +16,7 @@
 class AppStore;
 class Navigator;
 
-class SnapshotTransition;
+#include "ui/shell/transition.h"
 class UlvoApp;
 
 // The screens the shell shows, built on demand. Each factory returns a new widget (the shell owns
