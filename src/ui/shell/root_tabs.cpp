@@ -168,7 +168,8 @@ SideNav::SideNav(std::function<void(const QString&)> onSelect, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The list shows the navigation's surface through it.
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     m_list = new QVBoxLayout(body);

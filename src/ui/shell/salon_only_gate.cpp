@@ -123,8 +123,12 @@ SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m
     layout->addSpacing(8);
 
     m_work = app.screens().workSection ? app.screens().workSection(app) : nullptr;
-    if (!m_work)
-        m_work = new PlaceholderPage([] { return tr2(u"Работа"_s, u"Work"_s); });
+    if (!m_work) {
+        auto* placeholder = new PlaceholderPage([] { return tr2(u"Работа"_s, u"Work"_s); });
+        connect(&app, &UlvoApp::uiRefresh, placeholder, &PlaceholderPage::refresh);
+        placeholder->setAttribute(Qt::WA_TranslucentBackground);
+        m_work = new DSCard(placeholder);
+    }
     m_work->setParent(column);
     layout->addWidget(m_work);
 

@@ -305,6 +305,8 @@ void PlaceholderPage::refresh()
 
 void PlaceholderPage::paintEvent(QPaintEvent*)
 {
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        return;
     QPainter p(this);
     p.fillRect(rect(), DS::palette().background);
 }
