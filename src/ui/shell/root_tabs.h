@@ -1,0 +1,152 @@
+#pragma once
+
+// The shell of the open work area: the pages the user may reach, behind a floating tab bar on
+// narrow windows or beside a side navigation on windows at least 900 wide. Pages stay alive while
+// the user moves between them; the bottom slot shows the new-requests banner or the front notice.
+
+#include "ui/shell/root_key.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class AppStore;
+class BottomNoticeSlot;
+class DSAvatar;
+class DSIconView;
+class DSText;
+class ShellLogo;
+#include "ui/shell/transition.h"
+class UlvoApp;
+class QVBoxLayout;
+
+// One entry of the side navigation or the tab bar, as shown.
+struct ShellEntry {
+    QString id;
+    QString icon;
+    QString label;
+    int badge = 0;
+    bool secondary = false;
+};
+
+class SideNav : public QWidget {
+    Q_OBJECT
+public:
+    explicit SideNav(std::function<void(const QString&)> onSelect, QWidget* parent = nullptr);
+
+    void setEntries(const QList<ShellEntry>& entries, const QString& selectedId);
+    void setHeader(const QString& title, const QString& subtitle);
+    void setGroupHeader(const QString& header);
+    void setFooter(const QString& name, bool offline);
+
+    QString selectedId() const { return m_selected; }
+    // The rows in order (for tests and screen readers).
+    QList<class SideRow*> rows() const { return m_rows; }
+    // What screen readers read for each row.
+    QStringList rowTexts() const;
+    bool offlineShown() const;
+    QString groupHeader() const;
+
+    static constexpr int navWidth = 240;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::function<void(const QString&)> m_onSelect;
+    QString m_selected;
+    QStringList m_ids;
+    DSText* m_title;
+    DSText* m_subtitle;
+    QVBoxLayout* m_list;
+    DSText* m_group;
+    QList<SideRow*> m_rows;
+    DSAvatar* m_avatar;
+    DSText* m_name;
+    QWidget* m_offline;
+    DSText* m_offlineText;
+};
+
+class FloatingTabBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FloatingTabBar(std::function<void(int)> onSelect, QWidget* parent = nullptr);
+
+    void setDestinations(const QList<ShellEntry>& destinations, int selected);
+    int selectedIndex() const { return m_selected; }
+    const QList<ShellEntry>& destinations() const { return m_entries; }
+    // The area a destination takes, for taps.
+    QRect destinationRect(int index) const;
+
+    static constexpr int barHeight = 64;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void(int)> m_onSelect;
+    QList<ShellEntry> m_entries;
+    int m_selected = 0;
+};
+
+class RootTabs : public QWidget {
+    Q_OBJECT
+public:
+    explicit RootTabs(UlvoApp& app, QWidget* parent = nullptr);
+    ~RootTabs() override;
+
+    bool isWide() const { return isWideLayout(width()); }
+    // The section shown now and the page widget of a section (nullptr before its first showing).
+    QString currentId() const { return m_shownId; }
+    QWidget* pageOf(const QString& id) const { return m_pages.value(id); }
+    int rememberedTab() const { return m_tab[m_work]; }
+    QString rememberedSection() const { return m_section[m_work]; }
+
+    SideNav* sideNav() const { return m_side; }
+    FloatingTabBar* tabBar() const { return m_tabBar; }
+    BottomNoticeSlot* slot() const { return m_slot; }
+    bool isAnimating() const;
+    void finishAnimations();
+
+    void selectTab(int index);
+    void selectSection(const QString& id);
+    // The request banner's Show: requests seen, then the schedule.
+    void showRequests();
+
+public Q_SLOTS:
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    enum class Motion { none, slide, fade };
+    void openLinkedSalon();
+    void afterFirstFrame();
+    void showPage(const QString& id, Motion motion, bool forwards);
+    QWidget* ensurePage(const QString& id);
+    void layoutParts();
+    QRect contentRect() const;
+    void updateSlot();
+
+    UlvoApp& m_app;
+    bool m_work;
+    int m_tab[2] = {0, 0};
+    QString m_section[2];
+    QHash<QString, QWidget*> m_pages;
+    QString m_shownId;
+    int m_shownIndex = 0;
+    bool m_wasWide = false;
+    bool m_started = false;
+    SideNav* m_side;
+    QWidget* m_divider;
+    FloatingTabBar* m_tabBar;
+    BottomNoticeSlot* m_slot;
+    QPointer<SnapshotTransition> m_pageTransition;
+    QPointer<QObject> m_companion;
+};

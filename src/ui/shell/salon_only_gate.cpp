@@ -1,0 +1,179 @@
+#include "ui/shell/salon_only_gate.h"
+
+#include "core/app_store.h"
+#include "ui/ds.h"
+#include "ui/ds_chip.h"
+#include "ui/ds_layout.h"
+#include "ui/ds_page.h"
+#include "ui/ds_text.h"
+#include "ui/navigator.h"
+#include "ui/shell/ulvo_app.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ShellLogo::ShellLogo(int size, QWidget* parent) : QWidget(parent), m_size(size)
+{
+    const int pad = int(0.2 * size);
+    setFixedSize(size + 2 * pad, size + 2 * pad);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize ShellLogo::sizeHint() const { return size(); }
+
+void ShellLogo::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = m_size;
+    const QRectF box((width() - s) / 2, (height() - s) / 2 - 0.035 * s, s, s);
+    const qreal radius = 0.2237 * s;
+    // Shadow: black at 12 %, 0.07 × size down, blurred over 0.14 × size.
+    p.setPen(Qt::NoPen);
+    const int steps = 6;
+    for (int i = steps; i > 0; --i) {
+        const qreal grow = 0.14 * s * i / steps;
+        QColor shade = QColor(Qt::black);
+        shade.setAlphaF(0.12 / steps);
+        p.setBrush(shade);
+        p.drawRoundedRect(box.translated(0, 0.07 * s).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2),
+                          radius + grow / 2, radius + grow / 2);
+    }
+    const Palette& c = DS::palette();
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, c.accent);
+    fill.setColorAt(1, c.accentStrong);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+    QFont f(DS::fontFamily());
+    f.setPixelSize(int(0.56 * s));
+    f.setWeight(QFont::ExtraBold);
+    p.setFont(f);
+    p.setPen(QColor(Qt::white));
+    p.drawText(box, Qt::AlignCenter, u"U"_s);
+}
+
+// A flat text button in the accent colour.
+class TextButton : public DSPressable {
+public:
+    TextButton(std::function<void()> onTap, QWidget* parent) : DSPressable(parent)
+    {
+        setOnTap(std::move(onTap));
+        setMinimumHeight(48);
+        refreshInteractivity();
+    }
+    void setLabel(const QString& label)
+    {
+        m_label = label;
+        updateGeometry();
+        update();
+    }
+    QString accessibleText() const override { return m_label; }
+    QSize sizeHint() const override
+    {
+        return QSize(QFontMetrics(font()).horizontalAdvance(m_label) + 32, 48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0, 4, 0, -4), 12, 12);
+        paintInkLayer(p, shape, DS::palette().accent);
+        const TextStyle st = T::callout().withWeight(600);
+        p.setFont(st.font);
+        p.setPen(DS::palette().accent);
+        p.drawText(rect(), Qt::AlignCenter, m_label);
+        if (showsFocusRing())
+            DS::paintFocusRing(p, QRectF(rect()).adjusted(1, 5, -1, -5), 12);
+    }
+
+private:
+    QString m_label;
+};
+
+SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m_app(app)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new DSPage(this);
+    page->setMaxWidth(480 + 64);
+    outer->addWidget(page);
+
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(16);
+    layout->addWidget(new ShellLogo(112, column), 0, Qt::AlignHCenter);
+    m_title = new DSText(QString(), T::largeTitle, column);
+    m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setWordWrap(true);
+    m_title->setAccessibleRole(QAccessible::Heading);
+    layout->addWidget(m_title);
+    m_text = new DSText(QString(), T::callout, column);
+    m_text->setColorFn([] { return DS::palette().inkSecondary; });
+    m_text->setAlignment(Qt::AlignHCenter);
+    m_text->setWordWrap(true);
+    layout->addWidget(m_text);
+    layout->addSpacing(8);
+
+    m_work = app.screens().workSection ? app.screens().workSection(app) : nullptr;
+    if (!m_work) {
+        auto* placeholder = new PlaceholderPage([] { return tr2(u"Работа"_s, u"Work"_s); });
+        connect(&app, &UlvoApp::uiRefresh, placeholder, &PlaceholderPage::refresh);
+        placeholder->setAttribute(Qt::WA_TranslucentBackground);
+        m_work = new DSCard(placeholder);
+    }
+    m_work->setParent(column);
+    layout->addWidget(m_work);
+
+    auto* group = new DSGroup(QString(), column);
+    m_badge = new DSBadge(QString(), DS::palette().accent);
+    m_invitationsRow = new DSRow(u"mark_email_unread_outlined"_s, QString(), QString(), m_badge, [this] {
+        QWidget* page = m_app.screens().workAccount ? m_app.screens().workAccount(m_app) : nullptr;
+        if (!page)
+            page = new PlaceholderPage([] { return tr2(u"Приглашения в салон"_s, u"Salon invitations"_s); });
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(page);
+        else
+            delete page;
+    });
+    group->addRow(m_invitationsRow);
+    m_invitations = group;
+    layout->addWidget(group);
+
+    m_signOut = new TextButton([this] { m_app.store().signOut(); }, column);
+    layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
+    page->addBlock(column);
+
+    connect(&app, &UlvoApp::uiRefresh, this, &SalonOnlyGate::refresh);
+    refresh();
+}
+
+QWidget* SalonOnlyGate::invitationsRow() const { return m_invitations->isHidden() ? nullptr : m_invitationsRow; }
+
+QString SalonOnlyGate::invitationsBadge() const { return m_badge->isHidden() ? QString() : m_badge->accessibleText(); }
+
+QWidget* SalonOnlyGate::signOutButton() const { return m_signOut; }
+
+void SalonOnlyGate::refresh()
+{
+    const AppStore& store = m_app.store();
+    m_title->setPlain(tr2(u"Ulvo для салонов"_s, u"Ulvo for salons"_s));
+    m_text->setPlain(tr2(u"Программа для компьютера — рабочее место салона или мастера: расписание, заявки, "
+                         u"клиенты, отчёты и зарплата. Клиенты записываются в приложении на телефоне."_s,
+                         u"The desktop app is the salon's desk: schedule, requests, clients, reports and payroll. "
+                         u"Clients book in the phone app."_s));
+    m_invitations->setVisible(store.signedIn());
+    m_invitationsRow->setTitle(tr2(u"Приглашения в салон"_s, u"Salon invitations"_s));
+    const qsizetype invitations = store.invitations().size();
+    m_badge->setColor(DS::palette().accent);
+    m_badge->setText(QString::number(invitations));
+    m_badge->setVisible(invitations > 0);
+    m_signOut->setLabel(tr2(u"Войти с другим номером"_s, u"Sign in with another number"_s));
+}
