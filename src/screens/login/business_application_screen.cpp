@@ -918,6 +918,7 @@ QCoro::Task<> BusinessApplicationScreen::load()
         m_catalog = catalog;
         m_category = industry().categories.value(0);
     }
+    m_loaded = true;
     render();
 }
 

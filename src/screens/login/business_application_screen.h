@@ -42,6 +42,8 @@ public:
 
     int step() const { return m_step; }
     bool busy() const { return m_busy; }
+    // The industries request has been answered (or has failed).
+    bool loaded() const { return m_loaded; }
     QString industryId() const { return m_industryId; }
     QString category() const { return m_category; }
     QString kind() const { return m_kind; }
@@ -84,6 +86,7 @@ private:
 
     AppStore& m_store;
     bool m_loadStarted = false;
+    bool m_loaded = false;
 
     int m_step = 0;
     QList<Industry> m_industries;
