@@ -38,16 +38,19 @@ class TestSignUpApplication : public QObject {
     Q_OBJECT
 
     // A signed-in director; the application screen pushed above a plain home, its result awaited.
+    // The awaited push may answer after the test's frame is gone: the result lives on its own.
+    using ResultBox = std::shared_ptr<std::optional<RouteResult>>;
+    static QCoro::Task<> awaitInto(QCoro::Task<RouteResult> push, ResultBox box)
+    {
+        *box = co_await std::move(push);
+    }
+
     struct Wizard {
-        // Declared first: the navigator answers the awaited push while the frame goes away.
-        std::optional<RouteResult> result;
+        ResultBox box = std::make_shared<std::optional<RouteResult>>();
+        std::optional<RouteResult>& result = *box;
         ScreenFrame s;
         BusinessApplicationScreen* screen = nullptr;
-        QCoro::Task<> awaitResult()
-        {
-            auto task = s.nav->pushForResult(screen);
-            result = co_await std::move(task);
-        }
+        void awaitResult() { awaitInto(s.nav->pushForResult(screen), box); }
     };
 
     static bool openWizard(Wizard& w, const QByteArray& industries, QSize size = QSize(420, 820))
