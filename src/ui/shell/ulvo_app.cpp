@@ -271,10 +271,18 @@ bool UlvoApp::eventFilter(QObject* watched, QEvent* e) { return QWidget::eventFi
 
 // ---- PlaceholderPage ----
 
-PlaceholderPage::PlaceholderPage(std::function<QString()> title, QWidget* parent)
+PlaceholderPage::PlaceholderPage(std::function<QString()> title, QWidget* parent, bool withAppBar)
     : QWidget(parent), m_title(std::move(title))
 {
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (withAppBar) {
+        m_bar = new DSAppBar(this);
+        outer->addWidget(m_bar);
+    }
+    auto* column = new QVBoxLayout;
+    outer->addLayout(column, 1);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(8);
     column->addStretch();
@@ -286,6 +294,7 @@ PlaceholderPage::PlaceholderPage(std::function<QString()> title, QWidget* parent
     m_titleLabel->setAccessibleRole(QAccessible::Heading);
     column->addWidget(m_titleLabel);
     m_message = new DSText(QString(), T::callout, this);
+    m_message->setObjectName(u"placeholderNote"_s);
     m_message->setColorFn([] { return DS::palette().inkSecondary; });
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setWordWrap(true);
@@ -294,12 +303,19 @@ PlaceholderPage::PlaceholderPage(std::function<QString()> title, QWidget* parent
     refresh();
 }
 
+PlaceholderPage* PlaceholderPage::page(std::function<QString()> title)
+{
+    return new PlaceholderPage(std::move(title), nullptr, true);
+}
+
 QString PlaceholderPage::titleText() const { return m_titleLabel->plain(); }
 QString PlaceholderPage::messageText() const { return m_message->plain(); }
 
 void PlaceholderPage::refresh()
 {
     m_titleLabel->setPlain(m_title ? m_title() : QString());
+    if (m_bar)
+        m_bar->setTitle(m_titleLabel->plain());
     m_message->setPlain(tr2(u"Раздел появится позже"_s, u"This section is coming later"_s));
 }
 

@@ -126,7 +126,9 @@ class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
     // title: the section's name in both languages, read at refresh.
-    PlaceholderPage(std::function<QString()> title, QWidget* parent = nullptr);
+    PlaceholderPage(std::function<QString()> title, QWidget* parent = nullptr, bool withAppBar = false);
+    // The same note as a pushed page, under an app bar with the title.
+    static PlaceholderPage* page(std::function<QString()> title);
 
     QString titleText() const;
     QString messageText() const;
@@ -141,4 +143,5 @@ private:
     std::function<QString()> m_title;
     class DSText* m_titleLabel;
     class DSText* m_message;
+    class DSAppBar* m_bar = nullptr;
 };

@@ -1,0 +1,143 @@
+#pragma once
+
+// The sign-in screen: an e-mail code in three steps on one card (e-mail, code, contact), and the
+// sign-in through the browser on the e-mail step. It never navigates: once the store holds a
+// session, the root switch replaces it.
+
+#include "core/app_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+
+class BrandMark;
+class ClockTimer;
+class DSButton;
+class DSCard;
+class DSChip;
+class DSField;
+class DSText;
+class QScrollArea;
+class QVariantAnimation;
+class TextAction;
+
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Step { email, code, contact };
+
+    static constexpr int browserPollMs = 2000;
+
+    // The clock drives the browser sign-in's poll.
+    LoginScreen(AppStore& store, Clock& clock, QWidget* parent = nullptr);
+    ~LoginScreen() override;
+
+    Step step() const { return m_step; }
+    bool busy() const { return m_busy; }
+    // A browser sign-in is being polled.
+    bool browserRunning() const { return bool(m_browserTimer); }
+    bool appleOffered() const { return m_appleOffered; }
+
+    // The user's text for a store error code.
+    static QString message(const QString& code, bool russian);
+    // The address test: something, "@", something, ".", at least two more characters.
+    static bool emailLooksRight(const QString& trimmedEmail);
+
+public Q_SLOTS:
+    // The store has changed: texts in the language in force, and the sign-in options asked again.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QString trimmedEmail() const;
+    bool canRequest() const;
+    bool canSignIn() const;
+    bool canRegister() const;
+
+    void requestCode();
+    void signIn();
+    void registerAccount();
+    void changeAddress();
+    void signInInBrowser();
+    void stopBrowser();
+    void pollBrowser();
+
+    QCoro::Task<> runRequestCode();
+    QCoro::Task<> runSignIn();
+    QCoro::Task<> runRegister();
+    QCoro::Task<> runBrowserStart();
+    QCoro::Task<> runBrowserCheck(quint64 generation, BrowserSignIn attempt);
+    QCoro::Task<> askApple();
+
+    void codeEdited(const QString& text);
+    void setStep(Step step);
+    void focusStep();
+    // Brings texts, enabled states and visibility in line with the state.
+    void render();
+    void placeLanguageChip();
+    void openSitePage(const QString& path);
+
+    AppStore& m_store;
+    Clock& m_clock;
+
+    Step m_step = Step::email;
+    bool m_busy = false;
+    std::optional<QString> m_testCode;
+    std::optional<QString> m_linkTicket;
+    QString m_error;
+    // Every code request, sign-in and registration takes the next number; a reply to any but the
+    // latest is dropped.
+    quint64 m_attempt = 0;
+
+    bool m_appleOffered = false;
+    quint64 m_appleAsk = 0;
+    bool m_browserStarting = false;
+    std::unique_ptr<ClockTimer> m_browserTimer;
+    std::optional<BrowserSignIn> m_browserAttempt;
+    quint64 m_browserGeneration = 0;
+    bool m_shown = false;
+
+    QScrollArea* m_scroll;
+    BrandMark* m_logo;
+    DSText* m_subtitle;
+    DSCard* m_card;
+    QVariantAnimation* m_cardAnimation;
+    DSText* m_hint;
+    DSText* m_footerLead;
+    TextAction* m_terms;
+    TextAction* m_privacy;
+    DSChip* m_language;
+
+    QWidget* m_emailStep;
+    DSText* m_emailTitle;
+    DSText* m_emailLine;
+    DSField* m_email;
+    DSButton* m_getCode;
+    QWidget* m_appleGap;
+    DSButton* m_apple;
+    QWidget* m_browserWait;
+    DSText* m_browserCaption;
+    TextAction* m_browserCancel;
+
+    QWidget* m_codeStep;
+    DSText* m_codeTitle;
+    DSText* m_sentTo;
+    TextAction* m_change;
+    DSField* m_code;
+    DSText* m_testCodeLine;
+    DSButton* m_signIn;
+    TextAction* m_resend;
+
+    QWidget* m_contactStep;
+    DSText* m_contactTitle;
+    DSText* m_contactLine;
+    DSField* m_name;
+    DSField* m_phone;
+    DSButton* m_done;
+};
