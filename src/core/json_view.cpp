@@ -274,7 +274,8 @@ bool Parser::run()
 {
     if (std::size_t(m_end - m_p) >= std::numeric_limits<std::uint32_t>::max())
         return false;
-    m_doc.m_nodes.reserve(std::size_t(m_end - m_p) / 12 + 16);
+    // About one node per 12 bytes of typical replies; pages reserved and never touched cost nothing.
+    m_doc.m_nodes.reserve(std::size_t(m_end - m_p) / 10 + 16);
     if (m_end - m_p > 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
         m_p += 3;
     if (!skipSpace() || (*m_p != '{' && *m_p != '['))
@@ -405,7 +406,6 @@ std::optional<Document> Document::parse(const QByteArray& bytes)
     Parser parser(doc);
     if (!parser.run())
         return std::nullopt;
-    doc.m_nodes.shrink_to_fit();
     return doc;
 }
 
