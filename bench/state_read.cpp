@@ -1,4 +1,5 @@
-// Reading a large state reply: QJsonDocument parsing alone against parsing plus reading every record.
+// Reading a large state reply: QJsonDocument parsing alone against parsing plus reading every record,
+// both through the QJsonDocument tree and through readStateBytes, which the synchronisation uses.
 //   state_read            about 5 MB of state, best of several rounds
 //   state_read --quick    a small state, one round (a smoke run)
 
@@ -11,6 +12,7 @@
 #include "core/read_context.h"
 #include "core/review.h"
 #include "core/salon.h"
+#include "core/state_reader.h"
 #include "core/values.h"
 
 #include <QtCore/QCoreApplication>
@@ -141,9 +143,28 @@ int main(int argc, char** argv)
         parseAndRead = std::min(parseAndRead, double(t.nsecsElapsed()) / 1e9);
     }
 
-    std::printf("state: %.2f MB, %lld records\n", mb, static_cast<long long>(records));
-    std::printf("parse only:     %8.1f MB/s  (%.1f ms)\n", mb / parse, parse * 1e3);
-    std::printf("parse + read:   %8.1f MB/s  (%.1f ms)\n", mb / parseAndRead, parseAndRead * 1e3);
-    std::printf("ratio (parse + read) / parse: %.2f  (goal: at most 2.00)\n", parseAndRead / parse);
+    // What a synchronisation does with the bytes.
+    double stateBytes = 1e300;
+    qsizetype stateRecords = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const StateRead read = readStateBytes(bytes, industries, ctx.now);
+        stateBytes = std::min(stateBytes, double(t.nsecsElapsed()) / 1e9);
+        if (read.failed || !read.payrolls)
+            std::fprintf(stderr, "the state did not read\n");
+        stateRecords = read.services->size() + read.salons->size() + read.workers->size() + read.bookings->size() +
+                       read.reviews->size() + read.payrolls->size();
+        for (const auto& chat : *read.chats)
+            stateRecords += chat.second.size();
+    }
+
+    std::printf("state: %.2f MB, %lld records (%lld by readStateBytes)\n", mb, static_cast<long long>(records),
+                static_cast<long long>(stateRecords));
+    std::printf("parse only (QJsonDocument):       %8.1f MB/s  (%.1f ms)\n", mb / parse, parse * 1e3);
+    std::printf("QJsonDocument parse + read:       %8.1f MB/s  (%.1f ms)  ratio %.2f\n", mb / parseAndRead,
+                parseAndRead * 1e3, parseAndRead / parse);
+    std::printf("readStateBytes (parse + read):    %8.1f MB/s  (%.1f ms)\n", mb / stateBytes, stateBytes * 1e3);
+    std::printf("ratio readStateBytes / QJsonDocument parse: %.2f  (goal: at most 2.00)\n", stateBytes / parse);
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +30,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Resident memory now, in MB.
+double rssNowMb()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
 
 double cpuSeconds(clockid_t clock)
 {
@@ -97,8 +109,10 @@ int main(int argc, char** argv)
         run(load());
     }
 
+    const double rssLoaded = rssNowMb();
     // A first pass fills the store; the next ones are what the periodic synchronisation costs.
     run(store->sync());
+    const double rssFilled = rssNowMb();
     const int rounds = quick ? 1 : 5;
     double bestWall = 1e300, bestCpu = 1e300;
     AppStore::PassTimes times;
@@ -154,6 +168,7 @@ int main(int argc, char** argv)
     std::printf("bare parse: %.1f ms CPU; ratio pass CPU / bare parse: %.2f (goal: at most 2.00)\n", bareParse * 1e3,
                 bestCpu / bareParse);
     std::printf("longest event-loop block during a pass: %.1f ms (goal: at most 8)\n", longestBlock);
-    std::printf("peak RSS: %.1f MB (goal: at most 120)\n", rssMb);
+    std::printf("peak RSS: %.1f MB (goal: at most 120); resident %.1f MB before the first pass, %.1f MB after it\n",
+                rssMb, rssLoaded, rssFilled);
     return 0;
 }

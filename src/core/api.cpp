@@ -266,7 +266,14 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
 
     const int status = statusAttr.toInt();
     ApiResponse response;
-    response.raw = raw->readAll();
+    // The whole body is buffered by now: one read of its exact size, where readAll() would grow
+    // a buffer to the next power of two (16 MB for a 9 MB state).
+    const qint64 available = raw->bytesAvailable();
+    if (available > 0) {
+        response.raw.resize(available);
+        response.raw.resize(raw->read(response.raw.data(), available));
+    }
+    response.raw += raw->readAll();
     const bool success = status >= 200 && status <= 299;
     if (success && !decodeSuccess)
         co_return response;

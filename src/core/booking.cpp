@@ -12,13 +12,6 @@ constexpr std::array<QLatin1StringView, 9> statusNames = {
     "readyForPayment"_L1, "completed"_L1,       "canceled"_L1,    "noShow"_L1,
 };
 
-std::optional<QJsonObject> objectCopy(const QJsonValue& v)
-{
-    if (!v.isObject())
-        return std::nullopt;
-    return v.toObject();
-}
-
 } // namespace
 
 QString wireName(BookingStatus status)
@@ -38,7 +31,25 @@ BookingStatus statusFrom(const QJsonValue& name)
     return BookingStatus::booked;
 }
 
-Booking Booking::fromJson(const QJsonObject& json, const ReadContext& ctx)
+namespace {
+
+BookingStatus statusOf(const QJsonValue& name)
+{
+    return statusFrom(name);
+}
+
+BookingStatus statusOf(const jv::Value& name)
+{
+    for (size_t i = 0; i < statusNames.size(); ++i) {
+        if (name.textIs(statusNames[i]))
+            return allBookingStatuses[i];
+    }
+    return BookingStatus::booked;
+}
+
+// One reader for QJsonObject and jv::Object.
+template <typename Json>
+Booking readBooking(const Json& json, const ReadContext& ctx)
 {
     Booking b;
     b.id = jr::requiredText(json, "id"_L1);
@@ -51,14 +62,14 @@ Booking Booking::fromJson(const QJsonObject& json, const ReadContext& ctx)
     if (b.serviceIds.isEmpty())
         b.serviceIds.append(std::move(single));
     b.startAt = parseDate(json.value("startAt"_L1), ctx.now);
-    b.status = statusFrom(json.value("status"_L1));
+    b.status = statusOf(json.value("status"_L1));
     b.worker = jr::textOrNull(json, "worker"_L1);
     b.rentalMinutes = jr::whole32OrNull(json, "rentalMinutes"_L1);
     b.actualStartAt = parseDateOrNull(json.value("actualStartAt"_L1));
     b.actualEndAt = parseDateOrNull(json.value("actualEndAt"_L1));
     b.paidAmount = jr::wholeOrNull(json, "paidAmount"_L1);
-    b.promo = objectCopy(json.value("promo"_L1));
-    if (const auto prepayment = objectCopy(json.value("prepayment"_L1)))
+    b.promo = jr::objectCopy(json.value("promo"_L1));
+    if (const auto prepayment = jr::objectCopy(json.value("prepayment"_L1)))
         b.prepaymentAmount = jr::wholeOrNull(*prepayment, "amount"_L1);
     b.reviewable = jr::truth(json, "reviewable"_L1);
     b.clientLate = jr::truth(json, "clientLate"_L1);
@@ -66,6 +77,18 @@ Booking Booking::fromJson(const QJsonObject& json, const ReadContext& ctx)
     b.bookedByPlace = jr::truth(json, "bookedByPlace"_L1);
     b.groupId = jr::textOrNull(json, "groupId"_L1);
     return b;
+}
+
+} // namespace
+
+Booking Booking::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    return readBooking(json, ctx);
+}
+
+Booking Booking::fromJson(const jv::Object& json, const ReadContext& ctx)
+{
+    return readBooking(json, ctx);
 }
 
 PlanPart PlanPart::fromJson(const QJsonObject& json, const ReadContext& ctx)

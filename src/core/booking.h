@@ -16,6 +16,10 @@
 #include <optional>
 
 // The states of a booking, each sent and received under its own name.
+namespace jv {
+class Object;
+}
+
 enum class BookingStatus {
     pendingApproval,
     booked,
@@ -66,6 +70,7 @@ struct Booking {
     std::optional<QString> groupId;
 
     static Booking fromJson(const QJsonObject& json, const ReadContext& ctx);
+    static Booking fromJson(const jv::Object& json, const ReadContext& ctx);
 
     bool operator==(const Booking&) const = default;
 };

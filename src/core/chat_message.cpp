@@ -10,17 +10,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Any present value marks the time: a bad text stands in the moment of reading.
-std::optional<QDateTime> markTime(const QJsonObject& json, QLatin1StringView key, const QDateTime& now)
+template <typename Json>
+std::optional<QDateTime> markTime(const Json& json, QLatin1StringView key, const QDateTime& now)
 {
-    const QJsonValue v = json.value(key);
+    const auto v = json.value(key);
     if (jr::isNone(v))
         return std::nullopt;
     return parseDate(v, now);
 }
 
-} // namespace
-
-ChatMessage ChatMessage::fromJson(const QJsonObject& json, const ReadContext& ctx)
+template <typename Json>
+ChatMessage readMessage(const Json& json, const ReadContext& ctx)
 {
     ChatMessage m;
     m.editedAt = markTime(json, "editedAt"_L1, ctx.now);
@@ -35,10 +35,20 @@ ChatMessage ChatMessage::fromJson(const QJsonObject& json, const ReadContext& ct
     m.text = jr::text(json, "text"_L1);
     m.time = parseDate(json.value("time"_L1), ctx.now);
     m.photo = jr::textOrNull(json, "photo"_L1);
-    const QJsonValue receipt = json.value("receipt"_L1);
-    if (receipt.isObject())
-        m.receipt = receipt.toObject();
+    m.receipt = jr::objectCopy(json.value("receipt"_L1));
     return m;
+}
+
+} // namespace
+
+ChatMessage ChatMessage::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    return readMessage(json, ctx);
+}
+
+ChatMessage ChatMessage::fromJson(const jv::Object& json, const ReadContext& ctx)
+{
+    return readMessage(json, ctx);
 }
 
 std::optional<qint64> ChatMessage::receiptAmount() const

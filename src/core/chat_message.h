@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace jv {
+class Object;
+}
+
 struct ChatMessage {
     std::optional<QDateTime> editedAt;
     std::optional<QDateTime> pinnedAt;
@@ -26,6 +30,7 @@ struct ChatMessage {
     std::optional<QJsonObject> receipt;
 
     static ChatMessage fromJson(const QJsonObject& json, const ReadContext& ctx);
+    static ChatMessage fromJson(const jv::Object& json, const ReadContext& ctx);
 
     // The receipt's "amount" truncated to a whole number; nullopt without a numeric amount.
     std::optional<qint64> receiptAmount() const;

@@ -40,9 +40,12 @@ const Industry& Industry::dental()
     return i;
 }
 
-Industry Industry::fromJson(const QJsonObject& json)
+namespace {
+
+template <typename Json>
+Industry readIndustry(const Json& json)
 {
-    const QJsonObject words = jr::object(json, QLatin1StringView("words"));
+    const auto words = jr::object(json, QLatin1StringView("words"));
     Industry i;
     i.id = jr::requiredText(json, QLatin1StringView("id"));
     i.title = jr::text(json, QLatin1StringView("title"), i.id);
@@ -56,6 +59,18 @@ Industry Industry::fromJson(const QJsonObject& json)
     i.clients = jr::text(words, QLatin1StringView("clients"), QStringLiteral(u"Клиенты"));
     i.categories = jr::textElements(json, QLatin1StringView("categories"));
     return i;
+}
+
+} // namespace
+
+Industry Industry::fromJson(const QJsonObject& json)
+{
+    return readIndustry(json);
+}
+
+Industry Industry::fromJson(const jv::Object& json)
+{
+    return readIndustry(json);
 }
 
 QString Industry::icon() const

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace jv {
+class Object;
+}
+
 class Industry {
 public:
     QString id;
@@ -28,6 +32,7 @@ public:
     // One object of the server's "industries" list. Throws JsonShapeError on a value of the
     // wrong kind or a missing id.
     static Industry fromJson(const QJsonObject& json);
+    static Industry fromJson(const jv::Object& json);
 
     // The built-in constants. beauty() is the fallback everywhere.
     static const Industry& beauty();

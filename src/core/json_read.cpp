@@ -228,4 +228,190 @@ QString textForm(const QJsonValue& v)
     return QStringLiteral("null");
 }
 
+// The readers over jv::Object. Their rules are those above, line for line; the state reader's
+// tests check both against each other.
+bool isNone(const jv::Value& v)
+{
+    return v.isUndefined() || v.isNull();
+}
+
+namespace {
+
+std::optional<qint64> wholeAt(const jv::Value& v, QLatin1StringView key)
+{
+    if (isNone(v))
+        return std::nullopt;
+    if (!v.isDouble())
+        wrongKind(key, "a number");
+    const qint64 exact = v.toInteger(0);
+    if (exact != 0)
+        return exact;
+    return truncateNumber(v.toDouble());
+}
+
+} // namespace
+
+QString text(const jv::Object& o, QLatin1StringView key, const QString& def)
+{
+    const jv::Value v = o.value(key);
+    if (isNone(v))
+        return def;
+    if (!v.isString())
+        wrongKind(key, "text");
+    return v.toString();
+}
+
+std::optional<QString> textOrNull(const jv::Object& o, QLatin1StringView key)
+{
+    const jv::Value v = o.value(key);
+    if (isNone(v))
+        return std::nullopt;
+    if (!v.isString())
+        wrongKind(key, "text");
+    return v.toString();
+}
+
+QString requiredText(const jv::Object& o, QLatin1StringView key)
+{
+    const jv::Value v = o.value(key);
+    if (!v.isString())
+        wrongKind(key, "required text");
+    return v.toString();
+}
+
+qint64 whole(const jv::Object& o, QLatin1StringView key, qint64 def)
+{
+    return wholeAt(o.value(key), key).value_or(def);
+}
+
+std::optional<qint64> wholeOrNull(const jv::Object& o, QLatin1StringView key)
+{
+    return wholeAt(o.value(key), key);
+}
+
+int whole32(const jv::Object& o, QLatin1StringView key, int def)
+{
+    const auto n = wholeAt(o.value(key), key);
+    return n ? clamp32(*n) : def;
+}
+
+std::optional<int> whole32OrNull(const jv::Object& o, QLatin1StringView key)
+{
+    const auto n = wholeAt(o.value(key), key);
+    if (!n)
+        return std::nullopt;
+    return clamp32(*n);
+}
+
+double real(const jv::Object& o, QLatin1StringView key, double def)
+{
+    const jv::Value v = o.value(key);
+    if (isNone(v))
+        return def;
+    if (!v.isDouble())
+        wrongKind(key, "a number");
+    return v.toDouble();
+}
+
+bool truth(const jv::Object& o, QLatin1StringView key)
+{
+    const jv::Value v = o.value(key);
+    return v.isBool() && v.toBool();
+}
+
+jv::Array list(const jv::Object& o, QLatin1StringView key)
+{
+    return listOrNull(o, key).value_or(jv::Array());
+}
+
+std::optional<jv::Array> listOrNull(const jv::Object& o, QLatin1StringView key)
+{
+    const jv::Value v = o.value(key);
+    if (isNone(v))
+        return std::nullopt;
+    if (!v.isArray())
+        wrongKind(key, "a list");
+    return v.toArray();
+}
+
+jv::Object object(const jv::Object& o, QLatin1StringView key)
+{
+    return objectOrNull(o, key).value_or(jv::Object());
+}
+
+std::optional<jv::Object> objectOrNull(const jv::Object& o, QLatin1StringView key)
+{
+    const jv::Value v = o.value(key);
+    if (isNone(v))
+        return std::nullopt;
+    if (!v.isObject())
+        wrongKind(key, "an object");
+    return v.toObject();
+}
+
+QStringList textElements(const jv::Object& o, QLatin1StringView key)
+{
+    QStringList out;
+    const jv::Array a = list(o, key);
+    out.reserve(a.size());
+    for (const jv::Value e : a) {
+        if (e.isString())
+            out.append(e.toString());
+    }
+    return out;
+}
+
+QStringList texts(const jv::Object& o, QLatin1StringView key)
+{
+    QStringList out;
+    const jv::Array a = list(o, key);
+    out.reserve(a.size());
+    for (const jv::Value e : a) {
+        if (!e.isString())
+            wrongKind(key, "a list of texts");
+        out.append(e.toString());
+    }
+    return out;
+}
+
+jv::Object asObject(const jv::Value& v, QLatin1StringView what)
+{
+    if (!v.isObject())
+        wrongKind(what, "an object");
+    return v.toObject();
+}
+
+QString textForm(const jv::Value& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isInteger())
+        return QString::number(v.toInteger());
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    if (v.isArray() || v.isObject())
+        return textForm(v.toJsonValue());
+    return QStringLiteral("null");
+}
+
+std::optional<QJsonObject> objectCopy(const QJsonValue& v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject();
+}
+
+std::optional<QJsonObject> objectCopy(const jv::Value& v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject().toJsonObject();
+}
+
 } // namespace jr

@@ -3,6 +3,8 @@
 // Typed readers over QJsonObject. An absent or null key gives the default; a present value of the
 // wrong kind throws JsonShapeError, which ends the reading of the whole reply.
 
+#include "core/json_view.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
@@ -55,5 +57,43 @@ QJsonObject asObject(const QJsonValue& v, QLatin1StringView what);
 // The text form of any value: text as it is, numbers in decimal (integers without a fraction),
 // true/false, "null", and compact JSON for lists and objects.
 QString textForm(const QJsonValue& v);
+
+// The same readers over a jv::Object, with the same rules.
+bool isNone(const jv::Value& v);
+QString text(const jv::Object& o, QLatin1StringView key, const QString& def = {});
+std::optional<QString> textOrNull(const jv::Object& o, QLatin1StringView key);
+QString requiredText(const jv::Object& o, QLatin1StringView key);
+qint64 whole(const jv::Object& o, QLatin1StringView key, qint64 def);
+std::optional<qint64> wholeOrNull(const jv::Object& o, QLatin1StringView key);
+int whole32(const jv::Object& o, QLatin1StringView key, int def);
+std::optional<int> whole32OrNull(const jv::Object& o, QLatin1StringView key);
+double real(const jv::Object& o, QLatin1StringView key, double def);
+bool truth(const jv::Object& o, QLatin1StringView key);
+jv::Array list(const jv::Object& o, QLatin1StringView key);
+std::optional<jv::Array> listOrNull(const jv::Object& o, QLatin1StringView key);
+jv::Object object(const jv::Object& o, QLatin1StringView key);
+std::optional<jv::Object> objectOrNull(const jv::Object& o, QLatin1StringView key);
+QStringList textElements(const jv::Object& o, QLatin1StringView key);
+QStringList texts(const jv::Object& o, QLatin1StringView key);
+jv::Object asObject(const jv::Value& v, QLatin1StringView what);
+QString textForm(const jv::Value& v);
+
+// A copy of an object value as QJsonObject (for records that keep one); nullopt for other kinds.
+std::optional<QJsonObject> objectCopy(const QJsonValue& v);
+std::optional<QJsonObject> objectCopy(const jv::Value& v);
+
+// Every member of an object in key order, one per key, as f(key, value).
+template <typename F>
+void forEachMember(const QJsonObject& o, F&& f)
+{
+    for (auto it = o.constBegin(), end = o.constEnd(); it != end; ++it)
+        f(it.key(), it.value());
+}
+template <typename F>
+void forEachMember(const jv::Object& o, F&& f)
+{
+    for (const auto& [key, value] : o.members())
+        f(key, value);
+}
 
 } // namespace jr

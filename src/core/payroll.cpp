@@ -5,7 +5,10 @@
 
 using namespace Qt::StringLiterals;
 
-Payroll Payroll::fromJson(const QJsonObject& json, const ReadContext& ctx)
+namespace {
+
+template <typename Json>
+Payroll readPayroll(const Json& json, const ReadContext& ctx)
 {
     Payroll p;
     p.id = jr::text(json, "id"_L1);
@@ -22,4 +25,16 @@ Payroll Payroll::fromJson(const QJsonObject& json, const ReadContext& ctx)
     p.comment = jr::text(json, "comment"_L1);
     p.createdAt = parseDate(json.value("createdAt"_L1), ctx.now);
     return p;
+}
+
+} // namespace
+
+Payroll Payroll::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    return readPayroll(json, ctx);
+}
+
+Payroll Payroll::fromJson(const jv::Object& json, const ReadContext& ctx)
+{
+    return readPayroll(json, ctx);
 }

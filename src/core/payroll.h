@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace jv {
+class Object;
+}
+
 struct Payroll {
     QString id;
     std::optional<QString> providerId;
@@ -30,6 +34,7 @@ struct Payroll {
     QDateTime createdAt;
 
     static Payroll fromJson(const QJsonObject& json, const ReadContext& ctx);
+    static Payroll fromJson(const jv::Object& json, const ReadContext& ctx);
 
     bool operator==(const Payroll&) const = default;
 };

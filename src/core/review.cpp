@@ -5,7 +5,10 @@
 
 using namespace Qt::StringLiterals;
 
-Review Review::fromJson(const QJsonObject& json, const ReadContext& ctx)
+namespace {
+
+template <typename Json>
+Review readReview(const Json& json, const ReadContext& ctx)
 {
     Review r;
     r.id = jr::requiredText(json, "id"_L1);
@@ -18,4 +21,16 @@ Review Review::fromJson(const QJsonObject& json, const ReadContext& ctx)
     r.comment = jr::text(json, "comment"_L1);
     r.createdAt = parseDate(json.value("createdAt"_L1), ctx.now);
     return r;
+}
+
+} // namespace
+
+Review Review::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    return readReview(json, ctx);
+}
+
+Review Review::fromJson(const jv::Object& json, const ReadContext& ctx)
+{
+    return readReview(json, ctx);
 }

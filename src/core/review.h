@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace jv {
+class Object;
+}
+
 struct Review {
     QString id;
     QString providerId;
@@ -25,6 +29,7 @@ struct Review {
     QDateTime createdAt;
 
     static Review fromJson(const QJsonObject& json, const ReadContext& ctx);
+    static Review fromJson(const jv::Object& json, const ReadContext& ctx);
 
     bool operator==(const Review&) const = default;
 };

@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A JSON number truncated toward zero; exact for large integers.
-qint64 wholeOf(const QJsonValue& v)
+template <typename Value>
+qint64 wholeOf(const Value& v)
 {
     const double d = v.toDouble();
     if (std::trunc(d) == d)
@@ -19,51 +20,52 @@ qint64 wholeOf(const QJsonValue& v)
     return jr::truncateNumber(d);
 }
 
-const Industry& industryOf(const QJsonObject& json, const ReadContext& ctx)
+template <typename Json>
+const Industry& industryOf(const Json& json, const ReadContext& ctx)
 {
     return ctx.industries.from(jr::textOrNull(json, "industry"_L1));
 }
 
-Schedule readSchedule(const QJsonObject& json)
+template <typename Json>
+Schedule readSchedule(const Json& json)
 {
     Schedule out;
-    const QJsonObject days = jr::object(json, "schedule"_L1);
-    for (auto it = days.constBegin(), end = days.constEnd(); it != end; ++it) {
-        const QJsonValue v = it.value();
+    const auto days = jr::object(json, "schedule"_L1);
+    jr::forEachMember(days, [&](const QString& key, const auto& v) {
         if (!v.isObject()) {
-            out.insert(it.key(), std::nullopt);
-            continue;
+            out.insert(key, std::nullopt);
+            return;
         }
-        const QJsonObject day = v.toObject();
-        out.insert(it.key(), DayHours{jr::textOrNull(day, "open"_L1), jr::textOrNull(day, "close"_L1),
-                                      jr::textOrNull(day, "breakStart"_L1), jr::textOrNull(day, "breakEnd"_L1)});
-    }
+        const auto day = v.toObject();
+        out.insert(key, DayHours{jr::textOrNull(day, "open"_L1), jr::textOrNull(day, "close"_L1),
+                                 jr::textOrNull(day, "breakStart"_L1), jr::textOrNull(day, "breakEnd"_L1)});
+    });
     return out;
 }
 
-QMap<QString, QString> readSocials(const QJsonObject& json)
+template <typename Json>
+QMap<QString, QString> readSocials(const Json& json)
 {
     QMap<QString, QString> out;
-    const QJsonValue v = json.value("socials"_L1);
+    const auto v = json.value("socials"_L1);
     if (!v.isObject())
         return out;
-    const QJsonObject socials = v.toObject();
-    for (auto it = socials.constBegin(), end = socials.constEnd(); it != end; ++it) {
-        const QJsonValue value = it.value();
+    jr::forEachMember(v.toObject(), [&](const QString& key, const auto& value) {
         QString textValue = value.isNull() ? QString() : jr::textForm(value);
         if (!textValue.isEmpty())
-            out.insert(it.key(), std::move(textValue));
-    }
+            out.insert(key, std::move(textValue));
+    });
     return out;
 }
 
-QList<Service> readServices(const QJsonObject& json, const QHash<QString, Service>& catalogue)
+template <typename Json>
+QList<Service> readServices(const Json& json, const QHash<QString, Service>& catalogue)
 {
     QList<Service> out;
-    const QJsonArray ids = jr::list(json, "serviceIds"_L1);
-    const QJsonObject overrides = jr::object(json, "priceOverrides"_L1);
+    const auto ids = jr::list(json, "serviceIds"_L1);
+    const auto overrides = jr::object(json, "priceOverrides"_L1);
     out.reserve(ids.size());
-    for (const QJsonValue& idValue : ids) {
+    for (const auto& idValue : ids) {
         // Only a text can name a catalogue entry; anything else is not found and dropped.
         if (!idValue.isString())
             continue;
@@ -73,7 +75,7 @@ QList<Service> readServices(const QJsonObject& json, const QHash<QString, Servic
             continue;
         out.append(found.value());
         if (!overrides.isEmpty()) {
-            const QJsonValue price = overrides.value(id);
+            const auto price = overrides.value(id);
             if (price.isDouble())
                 out.last().price = wholeOf(price);
         }
@@ -81,14 +83,15 @@ QList<Service> readServices(const QJsonObject& json, const QHash<QString, Servic
     return out;
 }
 
-bool readListed(const QJsonObject& json, bool hidden)
+template <typename Json>
+bool readListed(const Json& json, bool hidden)
 {
-    const QJsonValue listed = json.value("listed"_L1);
+    const auto listed = json.value("listed"_L1);
     if (listed.isBool())
         return listed.toBool();
     if (hidden)
         return false;
-    const QJsonValue verified = json.value("verified"_L1);
+    const auto verified = json.value("verified"_L1);
     return !(verified.isBool() && !verified.toBool());
 }
 
@@ -119,7 +122,22 @@ std::optional<SalonRole> salonRoleFrom(const QJsonValue& name)
     return std::nullopt;
 }
 
-Service Service::fromJson(const QJsonObject& json, const ReadContext& ctx)
+namespace {
+
+std::optional<SalonRole> roleOf(const QJsonValue& name)
+{
+    return salonRoleFrom(name);
+}
+
+std::optional<SalonRole> roleOf(const jv::Value& name)
+{
+    if (!name.isString())
+        return std::nullopt;
+    return salonRoleFrom(QJsonValue(name.toString()));
+}
+
+template <typename Json>
+Service readService(const Json& json, const ReadContext& ctx)
 {
     const int duration = jr::whole32(json, "duration"_L1, 60);
     // Built in one go: the industry is copied once rather than defaulted and then replaced.
@@ -135,6 +153,43 @@ Service Service::fromJson(const QJsonObject& json, const ReadContext& ctx)
         .maxMinutes = jr::whole32OrNull(json, "maxMinutes"_L1),
         .industry = industryOf(json, ctx),
     };
+}
+
+template <typename Json>
+Salon readSalon(const Json& json, const QHash<QString, Service>& catalogue, const ReadContext& ctx);
+template <typename Json>
+Worker readWorker(const Json& json);
+
+} // namespace
+
+Service Service::fromJson(const QJsonObject& json, const ReadContext& ctx)
+{
+    return readService(json, ctx);
+}
+
+Service Service::fromJson(const jv::Object& json, const ReadContext& ctx)
+{
+    return readService(json, ctx);
+}
+
+Salon Salon::fromJson(const QJsonObject& json, const QHash<QString, Service>& catalogue, const ReadContext& ctx)
+{
+    return readSalon(json, catalogue, ctx);
+}
+
+Salon Salon::fromJson(const jv::Object& json, const QHash<QString, Service>& catalogue, const ReadContext& ctx)
+{
+    return readSalon(json, catalogue, ctx);
+}
+
+Worker Worker::fromJson(const QJsonObject& json, const ReadContext&)
+{
+    return readWorker(json);
+}
+
+Worker Worker::fromJson(const jv::Object& json, const ReadContext&)
+{
+    return readWorker(json);
 }
 
 qint64 Service::priceFor(std::optional<int> minutes) const
@@ -156,8 +211,10 @@ qint64 Service::priceFor(std::optional<int> minutes) const
     return result;
 }
 
-Salon Salon::fromJson(const QJsonObject& json, const QHash<QString, Service>& catalogue,
-                      const ReadContext& ctx)
+namespace {
+
+template <typename Json>
+Salon readSalon(const Json& json, const QHash<QString, Service>& catalogue, const ReadContext& ctx)
 {
     Salon s;
     s.id = jr::requiredText(json, "id"_L1);
@@ -177,9 +234,9 @@ Salon Salon::fromJson(const QJsonObject& json, const QHash<QString, Service>& ca
     s.services = readServices(json, catalogue);
     s.photos = jr::textElements(json, "photos"_L1);
     s.logo = jr::textOrNull(json, "logo"_L1);
-    const QJsonArray together = jr::list(json, "togetherServices"_L1);
+    const auto together = jr::list(json, "togetherServices"_L1);
     s.togetherServices.reserve(together.size());
-    for (const QJsonValue& v : together)
+    for (const auto& v : together)
         s.togetherServices.append(jr::textForm(v));
     s.networkId = jr::textOrNull(json, "networkId"_L1);
     s.closedAt = parseDateOrNull(json.value("closedAt"_L1));
@@ -188,6 +245,8 @@ Salon Salon::fromJson(const QJsonObject& json, const QHash<QString, Service>& ca
     s.solo = jr::truth(json, "solo"_L1);
     return s;
 }
+
+} // namespace
 
 QString Salon::addressLine() const
 {
@@ -209,7 +268,10 @@ std::optional<qint64> Salon::minPrice() const
     return lowest;
 }
 
-Worker Worker::fromJson(const QJsonObject& json, const ReadContext&)
+namespace {
+
+template <typename Json>
+Worker readWorker(const Json& json)
 {
     Worker w;
     w.name = jr::text(json, "name"_L1);
@@ -220,7 +282,7 @@ Worker Worker::fromJson(const QJsonObject& json, const ReadContext&)
     w.phone = jr::text(json, "phone"_L1);
     w.services = jr::texts(json, "services"_L1);
     w.providerId = jr::textOrNull(json, "providerId"_L1);
-    w.salonRole = salonRoleFrom(json.value("salonRole"_L1)).value_or(SalonRole::master);
+    w.salonRole = roleOf(json.value("salonRole"_L1)).value_or(SalonRole::master);
     w.experience = jr::whole32(json, "experience"_L1, 0);
     w.avatar = jr::textOrNull(json, "avatar"_L1);
     w.photos = jr::textElements(json, "photos"_L1);
@@ -228,3 +290,5 @@ Worker Worker::fromJson(const QJsonObject& json, const ReadContext&)
     w.payFixed = jr::whole(json, "payFixed"_L1, 0);
     return w;
 }
+
+} // namespace

@@ -19,6 +19,10 @@
 #include <optional>
 
 // A staff member's business role. The wire name of each is its own name.
+namespace jv {
+class Object;
+}
+
 enum class SalonRole { director, admin, master };
 
 inline constexpr std::array<SalonRole, 3> allSalonRoles = {SalonRole::director, SalonRole::admin,
@@ -40,6 +44,7 @@ struct Service {
     Industry industry = Industry::beauty();
 
     static Service fromJson(const QJsonObject& json, const ReadContext& ctx);
+    static Service fromJson(const jv::Object& json, const ReadContext& ctx);
 
     // The price for a rental of `minutes` (default minMinutes): price × minutes ÷ 60 rounded
     // half away from zero for an hourly service, the plain price otherwise.
@@ -91,6 +96,8 @@ struct Salon {
     // `catalogue` maps service id to the catalogue's Service, built from the same reply.
     static Salon fromJson(const QJsonObject& json, const QHash<QString, Service>& catalogue,
                           const ReadContext& ctx);
+    static Salon fromJson(const jv::Object& json, const QHash<QString, Service>& catalogue,
+                          const ReadContext& ctx);
 
     // City and address (else district), empty parts dropped, joined by ", ".
     QString addressLine() const;
@@ -117,6 +124,7 @@ struct Worker {
 
     // "id", else the "name" text; fails when neither is text.
     static Worker fromJson(const QJsonObject& json, const ReadContext& ctx);
+    static Worker fromJson(const jv::Object& json, const ReadContext& ctx);
 
     bool operator==(const Worker&) const = default;
 };

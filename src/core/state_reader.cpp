@@ -10,25 +10,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T, typename Read>
-QList<T> readList(const QJsonObject& state, QLatin1StringView key, Read&& read)
+template <typename T, typename Json, typename Read>
+QList<T> readList(const Json& state, QLatin1StringView key, Read&& read)
 {
-    const QJsonArray list = jr::list(state, key);
+    const auto list = jr::list(state, key);
     QList<T> out;
     out.reserve(list.size());
-    for (const QJsonValue& v : list)
+    for (const auto& v : list)
         out.append(read(jr::asObject(v, key)));
     return out;
 }
 
-} // namespace
-
-StateRead readState(const QJsonObject& state, const Industries& known, const QDateTime& now)
+// One reader for QJsonObject and jv::Object.
+template <typename Json>
+StateRead read(const Json& state, const Industries& known, const QDateTime& now)
 {
     StateRead r;
     try {
         Industries industries = known;
-        QList<Industry> fresh = readList<Industry>(state, "industries"_L1, [](const QJsonObject& o) {
+        QList<Industry> fresh = readList<Industry>(state, "industries"_L1, [](const auto& o) {
             return Industry::fromJson(o);
         });
         if (!fresh.isEmpty()) {
@@ -37,42 +37,41 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
         }
         const ReadContext ctx{industries, now};
 
-        r.services = readList<Service>(state, "services"_L1, [&](const QJsonObject& o) {
+        r.services = readList<Service>(state, "services"_L1, [&](const auto& o) {
             return Service::fromJson(o, ctx);
         });
         r.catalogue.reserve(r.services->size());
         for (const Service& s : *r.services)
             r.catalogue.insert(s.id, s); // a later duplicate id wins
 
-        r.salons = readList<Salon>(state, "providers"_L1, [&](const QJsonObject& o) {
+        r.salons = readList<Salon>(state, "providers"_L1, [&](const auto& o) {
             return Salon::fromJson(o, r.catalogue, ctx);
         });
-        r.workers = readList<Worker>(state, "workers"_L1, [&](const QJsonObject& o) {
+        r.workers = readList<Worker>(state, "workers"_L1, [&](const auto& o) {
             return Worker::fromJson(o, ctx);
         });
-        r.bookings = readList<Booking>(state, "bookings"_L1, [&](const QJsonObject& o) {
+        r.bookings = readList<Booking>(state, "bookings"_L1, [&](const auto& o) {
             return Booking::fromJson(o, ctx);
         });
-        r.reviews = readList<Review>(state, "ratings"_L1, [&](const QJsonObject& o) {
+        r.reviews = readList<Review>(state, "ratings"_L1, [&](const auto& o) {
             return Review::fromJson(o, ctx);
         });
-        r.payrolls = readList<Payroll>(state, "payrolls"_L1, [&](const QJsonObject& o) {
+        r.payrolls = readList<Payroll>(state, "payrolls"_L1, [&](const auto& o) {
             return Payroll::fromJson(o, ctx);
         });
 
-        const QJsonObject chats = jr::object(state, "chats"_L1);
+        const auto chats = jr::object(state, "chats"_L1);
         QList<QPair<QString, QList<ChatMessage>>> byPlace;
-        byPlace.reserve(chats.size());
-        for (auto it = chats.constBegin(); it != chats.constEnd(); ++it) {
-            if (!it->isArray())
+        jr::forEachMember(chats, [&](const QString& placeId, const auto& value) {
+            if (!value.isArray())
                 throw JsonShapeError(u"chat list is not a list"_s);
-            const QJsonArray list = it->toArray();
+            const auto list = value.toArray();
             QList<ChatMessage> messages;
             messages.reserve(list.size());
-            for (const QJsonValue& v : list)
+            for (const auto& v : list)
                 messages.append(ChatMessage::fromJson(jr::asObject(v, "chats"_L1), ctx));
-            byPlace.append({it.key(), std::move(messages)});
-        }
+            byPlace.append({placeId, std::move(messages)});
+        });
         r.chats = std::move(byPlace);
     } catch (const JsonShapeError&) {
         r.failed = true;
@@ -80,14 +79,20 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
     return r;
 }
 
+} // namespace
+
+StateRead readState(const QJsonObject& state, const Industries& known, const QDateTime& now)
+{
+    return read(state, known, now);
+}
+
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    const std::optional<jv::Document> doc = jv::Document::parse(bytes);
+    if (!doc || !doc->isObject()) {
         StateRead r;
         r.failed = true;
         return r;
     }
-    return readState(doc.object(), known, now);
+    return read(doc->object(), known, now);
 }

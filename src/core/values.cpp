@@ -142,6 +142,18 @@ std::optional<QDateTime> parseDateOrNull(const QJsonValue& value)
     return parseIso(value.toString());
 }
 
+QDateTime parseDate(const jv::Value& value, const QDateTime& now)
+{
+    return parseDateOrNull(value).value_or(now);
+}
+
+std::optional<QDateTime> parseDateOrNull(const jv::Value& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return parseIso(value.toString());
+}
+
 QString toUtcIso(const QDateTime& t)
 {
     return t.toUTC().toString(Qt::ISODateWithMs);

@@ -2,6 +2,8 @@
 
 // Small value functions shared by every record: phone digits, times and day keys.
 
+#include "core/json_view.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
@@ -19,6 +21,8 @@ std::optional<QDateTime> parseIso(const QString& text);
 // Text that parses as ISO-8601 gives that time in local time; anything else gives `now`.
 QDateTime parseDate(const QJsonValue& value, const QDateTime& now);
 std::optional<QDateTime> parseDateOrNull(const QJsonValue& value);
+QDateTime parseDate(const jv::Value& value, const QDateTime& now);
+std::optional<QDateTime> parseDateOrNull(const jv::Value& value);
 
 // UTC ISO-8601 with milliseconds and a trailing Z: 2025-03-05T06:00:00.000Z.
 QString toUtcIso(const QDateTime& t);

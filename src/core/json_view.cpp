@@ -1,0 +1,638 @@
+#include "core/json_view.h"
+
+#include <QtCore/QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace jv {
+
+using Kind = Document::Kind;
+using Node = Document::Node;
+
+namespace {
+
+// As deep as QJsonDocument goes: a container at the 1025th level fails.
+constexpr int nestingLimit = 1024;
+
+inline bool isSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+inline bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline bool isHex(unsigned char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+inline int hexValue(unsigned char c)
+{
+    if (c <= '9')
+        return c - '0';
+    if (c >= 'a')
+        return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+inline bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// One UTF-8 sequence starting with a byte >= 0x80, as Qt's decoder takes it: no overlong forms,
+// no surrogates, nothing above U+10FFFF. Returns its length, or 0 when it is not valid.
+inline int utf8Length(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char b = p[0];
+    const qsizetype left = end - p;
+    if (b >= 0xC2 && b <= 0xDF)
+        return left >= 2 && isContinuation(p[1]) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (left < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+            return 0;
+        if (b == 0xE0 && p[1] < 0xA0)
+            return 0; // overlong
+        if (b == 0xED && p[1] >= 0xA0)
+            return 0; // a surrogate
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (left < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+            return 0;
+        if (b == 0xF0 && p[1] < 0x90)
+            return 0; // overlong
+        if (b == 0xF4 && p[1] >= 0x90)
+            return 0; // above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+// QJsonDocument keeps a number whole when it is an integral double in the qint64 range.
+inline bool wholeDouble(double d, qint64* out)
+{
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return false;
+    const auto n = static_cast<qint64>(d);
+    if (static_cast<double>(n) != d)
+        return false;
+    *out = n;
+    return true;
+}
+
+} // namespace
+
+class Parser {
+public:
+    Parser(Document& doc) : m_doc(doc)
+    {
+        m_p = reinterpret_cast<const unsigned char*>(doc.m_bytes.constData());
+        m_begin = m_p;
+        m_end = m_p + doc.m_bytes.size();
+    }
+
+    bool run();
+
+private:
+    bool skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+        return m_p < m_end;
+    }
+    bool string(std::uint8_t* flags);
+    bool number();
+    bool literal(const char* rest, std::size_t size, Kind kind);
+    std::uint32_t push(Kind kind)
+    {
+        Node n{};
+        n.kind = kind;
+        m_doc.m_nodes.push_back(n);
+        return std::uint32_t(m_doc.m_nodes.size() - 1);
+    }
+
+    Document& m_doc;
+    const unsigned char* m_begin;
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+};
+
+// The bytes after an opening quote up to the closing one. Sets Escaped when the text holds a
+// backslash and Ascii when every byte is below 0x80.
+bool Parser::string(std::uint8_t* flags)
+{
+    bool ascii = true, escaped = false;
+    for (;;) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while none is a quote, a backslash or above 0x7F.
+        const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+        while (m_end - m_p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+            const int special =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))) |
+                _mm_movemask_epi8(v);
+            if (special) {
+                m_p += __builtin_ctz(unsigned(special));
+                break;
+            }
+            m_p += 16;
+        }
+#endif
+        if (m_p >= m_end)
+            return false;
+        const unsigned char c = *m_p;
+        if (c == '"') {
+            ++m_p;
+            // QJsonDocument wants something after any string.
+            if (m_p >= m_end)
+                return false;
+            *flags = std::uint8_t((escaped ? Document::Escaped : 0) | (ascii ? Document::Ascii : 0));
+            return true;
+        }
+        if (c == '\\') {
+            escaped = true;
+            ascii = false;
+            ++m_p;
+            if (m_p >= m_end)
+                return false;
+            if (*m_p++ == 'u') {
+                if (m_end - m_p < 4)
+                    return false;
+                for (int i = 0; i < 4; ++i) {
+                    if (!isHex(m_p[i]))
+                        return false;
+                }
+                m_p += 4;
+            }
+            // Any other escaped byte stands for itself.
+            continue;
+        }
+        if (c < 0x80) {
+            ++m_p;
+            continue;
+        }
+        const int n = utf8Length(m_p, m_end);
+        if (n == 0)
+            return false;
+        ascii = false;
+        m_p += n;
+    }
+}
+
+// QJsonDocument's number: its own scan, then the conversions it makes, so that the same texts
+// pass and fail and the same values come out.
+bool Parser::number()
+{
+    const unsigned char* start = m_p;
+    bool isInt = true, plainDigits = true;
+    if (m_p < m_end && *m_p == '-')
+        ++m_p;
+    if (m_p < m_end && *m_p == '0') {
+        ++m_p;
+    } else {
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
+    if (m_p < m_end && *m_p == '.') {
+        plainDigits = false;
+        ++m_p;
+        while (m_p < m_end && isDigit(*m_p)) {
+            isInt = isInt && *m_p == '0';
+            ++m_p;
+        }
+    }
+    if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+        isInt = false;
+        plainDigits = false;
+        ++m_p;
+        if (m_p < m_end && (*m_p == '-' || *m_p == '+'))
+            ++m_p;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
+    if (m_p >= m_end)
+        return false;
+
+    const auto* text = reinterpret_cast<const char*>(start);
+    const qsizetype size = m_p - start;
+    const std::uint32_t i = push(Kind::Integer);
+    Node& node = m_doc.m_nodes[i];
+    const bool negative = size > 0 && *start == '-';
+    const qsizetype digits = size - (negative ? 1 : 0);
+    if (plainDigits && digits > 0 && digits <= 18) {
+        qint64 n = 0;
+        for (const unsigned char* d = start + (negative ? 1 : 0); d < m_p; ++d)
+            n = n * 10 + (*d - '0');
+        node.integer = negative ? -n : n;
+        return true;
+    }
+    const QByteArray number = QByteArray::fromRawData(text, size);
+    if (isInt) {
+        bool ok = false;
+        const qlonglong n = number.toLongLong(&ok);
+        if (ok) {
+            node.integer = n;
+            return true;
+        }
+    }
+    bool ok = false;
+    const double d = number.toDouble(&ok);
+    if (!ok)
+        return false;
+    qint64 whole = 0;
+    if (wholeDouble(d, &whole)) {
+        node.integer = whole;
+    } else {
+        node.kind = Kind::Double;
+        node.real = d;
+    }
+    return true;
+}
+
+bool Parser::literal(const char* rest, std::size_t size, Kind kind)
+{
+    // The first letter is already taken.
+    if (std::size_t(m_end - m_p) < size + 1 || std::memcmp(m_p + 1, rest, size) != 0)
+        return false;
+    m_p += size + 1;
+    push(kind);
+    return true;
+}
+
+bool Parser::run()
+{
+    if (std::size_t(m_end - m_p) >= std::numeric_limits<std::uint32_t>::max())
+        return false;
+    // About one node per 12 bytes of typical replies; pages reserved and never touched cost nothing.
+    m_doc.m_nodes.reserve(std::size_t(m_end - m_p) / 10 + 16);
+    if (m_end - m_p > 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
+        m_p += 3;
+    if (!skipSpace() || (*m_p != '{' && *m_p != '['))
+        return false;
+
+    // The open containers, innermost last.
+    std::vector<std::uint32_t> open;
+    open.reserve(64);
+    auto openContainer = [&](Kind kind) {
+        if (open.size() >= std::size_t(nestingLimit))
+            return false;
+        open.push_back(push(kind));
+        ++m_p;
+        return true;
+    };
+    auto closeContainer = [&] {
+        const std::uint32_t i = open.back();
+        open.pop_back();
+        m_doc.m_nodes[i].at = std::uint32_t(m_doc.m_nodes.size());
+        ++m_p;
+    };
+
+    // A value starts at m_p (not space). Containers are opened and left for the loop below.
+    auto value = [&]() -> bool {
+        switch (*m_p) {
+        case '"': {
+            ++m_p;
+            const auto at = std::uint32_t(m_p - m_begin);
+            std::uint8_t flags = 0;
+            if (!string(&flags))
+                return false;
+            const std::uint32_t i = push(Kind::String);
+            Node& n = m_doc.m_nodes[i];
+            n.at = at;
+            n.flags = flags;
+            n.length = std::uint32_t(m_p - m_begin) - at - 1;
+            return true;
+        }
+        case '{':
+            return openContainer(Kind::Object);
+        case '[':
+            return openContainer(Kind::Array);
+        case 't':
+            return literal("rue", 3, Kind::True);
+        case 'f':
+            return literal("alse", 4, Kind::False);
+        case 'n':
+            return literal("ull", 3, Kind::Null);
+        case ',':
+        case '}':
+        case ']':
+            return false;
+        default:
+            return number();
+        }
+    };
+
+    if (!openContainer(*m_p == '{' ? Kind::Object : Kind::Array))
+        return false;
+    // After opening a container: its first member or element, or its end.
+    bool fresh = true;
+    while (!open.empty()) {
+        const std::uint32_t top = open.back();
+        Node& container = m_doc.m_nodes[top];
+        if (!skipSpace())
+            return false;
+        if (container.kind == Kind::Object) {
+            if (fresh) {
+                if (*m_p == '}') {
+                    closeContainer();
+                    fresh = false;
+                    continue;
+                }
+            } else {
+                if (*m_p == '}') {
+                    closeContainer();
+                    continue;
+                }
+                if (*m_p != ',')
+                    return false;
+                ++m_p;
+                if (!skipSpace())
+                    return false;
+            }
+            if (*m_p != '"')
+                return false;
+            if (!value()) // the key
+                return false;
+            if (!skipSpace() || *m_p != ':')
+                return false;
+            ++m_p;
+            if (!skipSpace())
+                return false;
+            ++m_doc.m_nodes[top].count;
+        } else {
+            if (fresh) {
+                if (*m_p == ']') {
+                    closeContainer();
+                    fresh = false;
+                    continue;
+                }
+            } else {
+                if (*m_p == ']') {
+                    closeContainer();
+                    continue;
+                }
+                if (*m_p != ',')
+                    return false;
+                ++m_p;
+                if (!skipSpace())
+                    return false;
+            }
+            ++m_doc.m_nodes[top].count;
+        }
+        const std::size_t depth = open.size();
+        if (!value())
+            return false;
+        fresh = open.size() > depth;
+    }
+    skipSpace();
+    return m_p == m_end;
+}
+
+std::optional<Document> Document::parse(const QByteArray& bytes)
+{
+    Document doc;
+    doc.m_bytes = bytes;
+    Parser parser(doc);
+    if (!parser.run())
+        return std::nullopt;
+    return doc;
+}
+
+bool Document::isObject() const
+{
+    return !m_nodes.empty() && m_nodes[0].kind == Kind::Object;
+}
+
+Object Document::object() const
+{
+    return isObject() ? Object(this, 0) : Object();
+}
+
+QString Document::string(std::uint32_t i) const
+{
+    const Node& n = m_nodes[i];
+    const char* s = m_bytes.constData() + n.at;
+    if (n.flags & Ascii)
+        return QString::fromLatin1(s, n.length);
+    if (!(n.flags & Escaped))
+        return QString::fromUtf8(s, n.length);
+
+    // Escapes: UTF-8 runs are decoded as they are, escapes give one UTF-16 unit each.
+    QString out;
+    out.reserve(n.length);
+    const char* end = s + n.length;
+    while (s < end) {
+        const char* run = s;
+        while (s < end && *s != '\\')
+            ++s;
+        if (s > run)
+            out.append(QString::fromUtf8(run, s - run));
+        if (s >= end)
+            break;
+        ++s;
+        const auto c = static_cast<unsigned char>(*s++);
+        switch (c) {
+        case 'b':
+            out.append(QChar(0x8));
+            break;
+        case 'f':
+            out.append(QChar(0xc));
+            break;
+        case 'n':
+            out.append(QChar(0xa));
+            break;
+        case 'r':
+            out.append(QChar(0xd));
+            break;
+        case 't':
+            out.append(QChar(0x9));
+            break;
+        case 'u': {
+            char16_t unit = 0;
+            for (int k = 0; k < 4; ++k)
+                unit = char16_t(unit << 4 | hexValue(static_cast<unsigned char>(*s++)));
+            out.append(QChar(unit));
+            break;
+        }
+        default:
+            out.append(QChar(char16_t(c)));
+            break;
+        }
+    }
+    return out;
+}
+
+bool Document::stringIs(std::uint32_t i, QLatin1StringView text) const
+{
+    const Node& n = m_nodes[i];
+    if (!(n.flags & Escaped))
+        return n.length == std::uint32_t(text.size()) && std::memcmp(m_bytes.constData() + n.at, text.data(), n.length) == 0;
+    return string(i) == text;
+}
+
+bool Document::stringIs(std::uint32_t i, QStringView text) const
+{
+    const Node& n = m_nodes[i];
+    if (n.flags & Ascii) {
+        if (n.length != std::uint32_t(text.size()))
+            return false;
+        return QLatin1StringView(m_bytes.constData() + n.at, n.length) == text;
+    }
+    return string(i) == text;
+}
+
+bool Value::toBool(bool def) const
+{
+    if (!isBool())
+        return def;
+    return kind() == Kind::True;
+}
+
+double Value::toDouble(double def) const
+{
+    if (!m_doc)
+        return def;
+    const Node& n = m_doc->node(m_index);
+    if (n.kind == Kind::Integer)
+        return double(n.integer);
+    if (n.kind == Kind::Double)
+        return n.real;
+    return def;
+}
+
+qint64 Value::toInteger(qint64 def) const
+{
+    if (!m_doc)
+        return def;
+    const Node& n = m_doc->node(m_index);
+    if (n.kind == Kind::Integer)
+        return n.integer;
+    qint64 whole = 0;
+    if (n.kind == Kind::Double && wholeDouble(n.real, &whole))
+        return whole;
+    return def;
+}
+
+QString Value::toString() const
+{
+    return isString() ? m_doc->string(m_index) : QString();
+}
+
+Array Value::toArray() const
+{
+    return isArray() ? Array(m_doc, m_index) : Array();
+}
+
+Object Value::toObject() const
+{
+    return isObject() ? Object(m_doc, m_index) : Object();
+}
+
+QJsonValue Value::toJsonValue() const
+{
+    if (!m_doc)
+        return QJsonValue(QJsonValue::Undefined);
+    const Node& n = m_doc->node(m_index);
+    switch (n.kind) {
+    case Kind::Null:
+        return QJsonValue(QJsonValue::Null);
+    case Kind::False:
+        return QJsonValue(false);
+    case Kind::True:
+        return QJsonValue(true);
+    case Kind::Integer:
+        return QJsonValue(n.integer);
+    case Kind::Double:
+        return QJsonValue(n.real);
+    case Kind::String:
+        return QJsonValue(m_doc->string(m_index));
+    case Kind::Array:
+        return Array(m_doc, m_index).toJsonArray();
+    case Kind::Object:
+        return Object(m_doc, m_index).toJsonObject();
+    }
+    return QJsonValue();
+}
+
+QJsonArray Array::toJsonArray() const
+{
+    QJsonArray out;
+    for (const Value v : *this)
+        out.append(v.toJsonValue());
+    return out;
+}
+
+template <typename Same>
+Value Object::find(Same&& same) const
+{
+    if (!m_doc)
+        return Value();
+    const Node& o = m_doc->node(m_index);
+    std::uint32_t found = 0;
+    bool any = false;
+    for (std::uint32_t k = m_index + 1; k < o.at;) {
+        const std::uint32_t v = k + 1;
+        if (same(k)) {
+            found = v;
+            any = true;
+        }
+        k = m_doc->after(v);
+    }
+    return any ? Value(m_doc, found) : Value();
+}
+
+Value Object::value(QLatin1StringView key) const
+{
+    return find([&](std::uint32_t k) { return m_doc->stringIs(k, key); });
+}
+
+Value Object::value(const QString& key) const
+{
+    return find([&](std::uint32_t k) { return m_doc->stringIs(k, QStringView(key)); });
+}
+
+QList<std::pair<QString, Value>> Object::members() const
+{
+    QList<std::pair<QString, Value>> out;
+    if (!m_doc)
+        return out;
+    const Node& o = m_doc->node(m_index);
+    out.reserve(o.count);
+    for (std::uint32_t k = m_index + 1; k < o.at;) {
+        out.append({m_doc->string(k), Value(m_doc, k + 1)});
+        k = m_doc->after(k + 1);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Of equal keys the last one stays.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (i + 1 < out.size() && out[i + 1].first == out[i].first)
+            continue;
+        if (kept != i)
+            out[kept] = std::move(out[i]);
+        ++kept;
+    }
+    out.resize(kept);
+    return out;
+}
+
+QJsonObject Object::toJsonObject() const
+{
+    QJsonObject out;
+    for (const auto& [key, v] : members())
+        out.insert(key, v.toJsonValue());
+    return out;
+}
+
+} // namespace jv

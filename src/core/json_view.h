@@ -1,0 +1,161 @@
+#pragma once
+
+// A compact read-only JSON document over UTF-8 bytes, for large replies. Parsing validates the
+// whole text and records every value in one flat array; strings stay in the bytes and become
+// QStrings only when read. It accepts and rejects exactly what QJsonDocument::fromJson does for an
+// object or array at the top, and gives the same values: numbers are whole (qint64) when
+// QJsonDocument keeps them whole, the last of duplicate keys wins, \u escapes give UTF-16 units as
+// they are (a lone surrogate too), other unknown escapes give the escaped byte.
+//
+// The API mirrors QJsonValue / QJsonObject / QJsonArray so that one reader serves both.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace jv {
+
+class Array;
+class Object;
+
+class Document {
+public:
+    // nullopt when the bytes are not JSON text with an object or array at the top.
+    static std::optional<Document> parse(const QByteArray& bytes);
+
+    bool isObject() const;
+    Object object() const; // empty unless isObject()
+
+    enum class Kind : std::uint8_t { Null, False, True, Integer, Double, String, Array, Object };
+    enum Flags : std::uint8_t { Escaped = 1, Ascii = 2 };
+    struct Node {
+        Kind kind;
+        std::uint8_t flags;
+        // String: offset of the first byte after the quote; Array/Object: index one past the last
+        // node inside it.
+        std::uint32_t at;
+        union {
+            qint64 integer;
+            double real;
+            std::uint32_t length; // String: bytes between the quotes
+            std::uint32_t count;  // Array/Object: elements or members
+        };
+    };
+
+    const Node& node(std::uint32_t i) const { return m_nodes[i]; }
+    const char* data() const { return m_bytes.constData(); }
+    // The text of a string node.
+    QString string(std::uint32_t i) const;
+    // True when a string node holds exactly this ASCII text.
+    bool stringIs(std::uint32_t i, QLatin1StringView text) const;
+    bool stringIs(std::uint32_t i, QStringView text) const;
+    // The index after a value and everything inside it.
+    std::uint32_t after(std::uint32_t i) const
+    {
+        const Node& n = m_nodes[i];
+        return n.kind == Kind::Array || n.kind == Kind::Object ? n.at : i + 1;
+    }
+
+private:
+    friend class Parser;
+    QByteArray m_bytes; // shared with the caller's buffer, never copied
+    std::vector<Node> m_nodes;
+};
+
+class Value {
+public:
+    Value() = default;
+    Value(const Document* doc, std::uint32_t index) : m_doc(doc), m_index(index) {}
+
+    bool isUndefined() const { return !m_doc; }
+    bool isNull() const { return m_doc && kind() == Document::Kind::Null; }
+    bool isBool() const { return m_doc && (kind() == Document::Kind::True || kind() == Document::Kind::False); }
+    bool isDouble() const { return m_doc && (kind() == Document::Kind::Integer || kind() == Document::Kind::Double); }
+    bool isString() const { return m_doc && kind() == Document::Kind::String; }
+    bool isArray() const { return m_doc && kind() == Document::Kind::Array; }
+    bool isObject() const { return m_doc && kind() == Document::Kind::Object; }
+    // True when the number is held whole, as QJsonValue::toVariant() gives a qlonglong.
+    bool isInteger() const { return m_doc && kind() == Document::Kind::Integer; }
+
+    bool toBool(bool def = false) const;
+    double toDouble(double def = 0) const;
+    qint64 toInteger(qint64 def = 0) const;
+    QString toString() const;
+    // True when this is text equal to `text`; reads it without building a QString.
+    bool textIs(QLatin1StringView text) const { return isString() && m_doc->stringIs(m_index, text); }
+    Array toArray() const;
+    Object toObject() const;
+    // The same value as QJsonDocument would give it.
+    QJsonValue toJsonValue() const;
+
+    const Document* document() const { return m_doc; }
+    std::uint32_t index() const { return m_index; }
+
+private:
+    Document::Kind kind() const { return m_doc->node(m_index).kind; }
+    const Document* m_doc = nullptr;
+    std::uint32_t m_index = 0;
+};
+
+class Array {
+public:
+    Array() = default;
+    Array(const Document* doc, std::uint32_t index) : m_doc(doc), m_index(index) {}
+
+    class const_iterator {
+    public:
+        const_iterator(const Document* doc, std::uint32_t i) : m_doc(doc), m_i(i) {}
+        Value operator*() const { return Value(m_doc, m_i); }
+        const_iterator& operator++()
+        {
+            m_i = m_doc->after(m_i);
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+        bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+
+    private:
+        const Document* m_doc;
+        std::uint32_t m_i;
+    };
+
+    qsizetype size() const { return m_doc ? m_doc->node(m_index).count : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const_iterator begin() const { return m_doc ? const_iterator(m_doc, m_index + 1) : const_iterator(nullptr, 0); }
+    const_iterator end() const { return m_doc ? const_iterator(m_doc, m_doc->node(m_index).at) : const_iterator(nullptr, 0); }
+    QJsonArray toJsonArray() const;
+
+private:
+    const Document* m_doc = nullptr;
+    std::uint32_t m_index = 0;
+};
+
+class Object {
+public:
+    Object() = default;
+    Object(const Document* doc, std::uint32_t index) : m_doc(doc), m_index(index) {}
+
+    // The value of the last member with this key; undefined when there is none.
+    Value value(QLatin1StringView key) const;
+    Value value(const QString& key) const;
+    bool isEmpty() const { return !m_doc || m_doc->node(m_index).count == 0; }
+    // The members in key order, one per key (the last of duplicates), as QJsonObject holds them.
+    QList<std::pair<QString, Value>> members() const;
+    QJsonObject toJsonObject() const;
+
+private:
+    template <typename Same>
+    Value find(Same&& same) const;
+    const Document* m_doc = nullptr;
+    std::uint32_t m_index = 0;
+};
+
+} // namespace jv

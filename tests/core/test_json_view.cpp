@@ -1,0 +1,446 @@
+// The compact JSON view against QJsonDocument: the same texts pass and fail, the same values come
+// out, and every record and the whole state read the same through both.
+
+#include "core/booking.h"
+#include "core/chat_message.h"
+#include "core/industry.h"
+#include "core/json_read.h"
+#include "core/json_view.h"
+#include "core/payroll.h"
+#include "core/review.h"
+#include "core/salon.h"
+#include "core/state_reader.h"
+#include "state_gen.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QRandomGenerator>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime readingTime(QDate(2025, 3, 5), QTime(10, 0));
+
+// Where two values differ, or an empty text when they are the same, kinds of number included.
+QString difference(const jv::Value& v, const QJsonValue& q, const QString& at)
+{
+    if (v.isNull() != q.isNull() || v.isBool() != q.isBool() || v.isDouble() != q.isDouble() ||
+        v.isString() != q.isString() || v.isArray() != q.isArray() || v.isObject() != q.isObject())
+        return at + u": another kind"_s;
+    if (v.isBool() && v.toBool() != q.toBool())
+        return at + u": another truth"_s;
+    if (v.isDouble()) {
+        const bool whole = q.toVariant().typeId() == QMetaType::LongLong;
+        if (v.isInteger() != whole)
+            return at + u": whole and not whole"_s;
+        if (whole && v.toInteger() != q.toInteger())
+            return at + u": %1 against %2"_s.arg(v.toInteger()).arg(q.toInteger());
+        const double a = v.toDouble(), b = q.toDouble();
+        if (std::memcmp(&a, &b, sizeof a) != 0)
+            return at + u": %1 against %2"_s.arg(a).arg(b);
+    }
+    if (v.isString() && v.toString() != q.toString())
+        return at + u": another text"_s;
+    if (v.isArray()) {
+        const QJsonArray qa = q.toArray();
+        const jv::Array va = v.toArray();
+        if (va.size() != qa.size())
+            return at + u": another length"_s;
+        qsizetype i = 0;
+        for (const jv::Value e : va) {
+            const QString d = difference(e, qa.at(i), at + u"[%1]"_s.arg(i));
+            if (!d.isEmpty())
+                return d;
+            ++i;
+        }
+    }
+    if (v.isObject()) {
+        const QJsonObject qo = q.toObject();
+        const auto members = v.toObject().members();
+        if (members.size() != qo.size())
+            return at + u": another member count"_s;
+        auto it = qo.constBegin();
+        for (const auto& [key, value] : members) {
+            if (key != it.key())
+                return at + u": key "_s + key + u" against "_s + it.key();
+            const QString d = difference(value, it.value(), at + u"."_s + key);
+            if (!d.isEmpty())
+                return d;
+            ++it;
+        }
+    }
+    return {};
+}
+
+// Empty when the view and QJsonDocument agree on the text.
+QString compareParse(const QByteArray& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument q = QJsonDocument::fromJson(text, &error);
+    const std::optional<jv::Document> v = jv::Document::parse(text);
+    const bool qOk = error.error == QJsonParseError::NoError;
+    if (qOk != v.has_value())
+        return qOk ? u"the view refuses what QJsonDocument reads"_s : u"the view reads what QJsonDocument refuses"_s;
+    if (!qOk)
+        return {};
+    if (v->isObject() != q.isObject())
+        return u"object and not object"_s;
+    const QJsonValue top = q.isObject() ? QJsonValue(q.object()) : QJsonValue(q.array());
+    return difference(jv::Value(&*v, 0), top, u"$"_s);
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray("{\"a\":") + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + '}';
+}
+
+// A small text with a bit of everything, for the mutations.
+const QByteArray sample = QByteArrayLiteral(
+    "{\"id\":\"b-1\",\"n\":[0,-0,1500.7,-12,1e2,2.5E-3,9007199254740993,true,false,null],"
+    "\"t\":\"\xd0\x9f\xd1\x80\xd0\xb8\\u0432\\n\\\"\\\\ \xf0\x9f\x98\x80\",\"o\":{\"a\":{},\"b\":[],\"a\":[1]},"
+    "\"e\":\"\\ud83d\\ude00\\/\"}");
+
+void compareStates(const StateRead& a, const StateRead& b)
+{
+    QCOMPARE(a.failed, b.failed);
+    QCOMPARE(a.industries, b.industries);
+    QCOMPARE(a.services, b.services);
+    QCOMPARE(a.catalogue, b.catalogue);
+    QCOMPARE(a.salons, b.salons);
+    QCOMPARE(a.workers, b.workers);
+    QCOMPARE(a.bookings, b.bookings);
+    QCOMPARE(a.reviews, b.reviews);
+    QCOMPARE(a.payrolls, b.payrolls);
+    QCOMPARE(a.chats, b.chats);
+}
+
+// The state as the synchronisation reads it, and as the QJsonDocument tree gives it.
+StateRead readTree(const QByteArray& bytes, const Industries& known)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        StateRead r;
+        r.failed = true;
+        return r;
+    }
+    return readState(doc.object(), known, readingTime);
+}
+
+// One record read through both objects: the same record, or both fail.
+template <typename Read>
+QString compareRecord(const QByteArray& text, Read&& read)
+{
+    const QJsonObject q = QJsonDocument::fromJson(text).object();
+    const std::optional<jv::Document> v = jv::Document::parse(text);
+    if (!v)
+        return u"unreadable case"_s;
+    std::optional<decltype(read(q))> a, b;
+    try {
+        a = read(q);
+    } catch (const JsonShapeError&) {
+    }
+    try {
+        b = read(v->object());
+    } catch (const JsonShapeError&) {
+    }
+    if (a.has_value() != b.has_value())
+        return a ? u"the view fails where the tree reads"_s : u"the view reads where the tree fails"_s;
+    if (a && !(*a == *b))
+        return u"another record"_s;
+    return {};
+}
+
+} // namespace
+
+class TestJsonView : public QObject {
+    Q_OBJECT
+
+    Industries industries;
+
+private Q_SLOTS:
+    void parseLikeQJsonDocument_data();
+    void parseLikeQJsonDocument();
+    void nestingLimit();
+    void mutations();
+    void lookups();
+    void recordsLikeTree_data();
+    void recordsLikeTree();
+    void generatedState();
+    void trickyStates_data();
+    void trickyStates();
+};
+
+void TestJsonView::parseLikeQJsonDocument_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QList<std::pair<const char*, QByteArray>> cases = {
+        {"empty object", "{}"},
+        {"empty array", "[]"},
+        {"spaces everywhere", " \t\r\n{ \"a\" : [ 1 , 2 ] , \"b\" : { } } \n"},
+        {"byte order mark", "\xef\xbb\xbf{\"a\":1}"},
+        {"bare mark", "\xef\xbb\xbf"},
+        {"bare scalar", "1"},
+        {"bare text", "\"a\""},
+        {"empty", ""},
+        {"garbage after", "{}x"},
+        {"two documents", "{}{}"},
+        {"trailing comma in object", "{\"a\":1,}"},
+        {"trailing comma in array", "[1,]"},
+        {"leading comma", "[,1]"},
+        {"missing colon", "{\"a\" 1}"},
+        {"missing value", "{\"a\":}"},
+        {"key not text", "{1:2}"},
+        {"unterminated object", "{\"a\":1"},
+        {"unterminated array", "[1"},
+        {"unterminated text", "{\"a\":\"b}"},
+        {"form feed is not space", "{\f}"},
+        {"escapes", "{\"a\":\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t\"}"},
+        {"unicode escape", "{\"a\":\"\\u0041\\u00e9\\u0416\\uFFFF\"}"},
+        {"surrogate pair", "{\"a\":\"\\uD83D\\uDE00\"}"},
+        {"lone high surrogate", "{\"a\":\"\\uD800x\"}"},
+        {"lone low surrogate", "{\"a\":\"\\uDC00\"}"},
+        {"short unicode escape", "{\"a\":\"\\u12\"}"},
+        {"bad hex", "{\"a\":\"\\u12G4\"}"},
+        {"unknown escape", "{\"a\":\"\\q\\x\"}"},
+        {"escaped high byte", "{\"a\":\"\\\xc3\"}"},
+        {"escaped lead byte then continuation", "{\"a\":\"\\\xc3\xa9\"}"},
+        {"escaped key", "{\"\\u0069d\":1,\"id\":2}"},
+        {"control characters", "{\"a\":\"\x01\x1f\t\"}"},
+        {"nul in text", QByteArray("{\"a\":\"x\0y\"}", 11)},
+        {"nul outside text", QByteArray("{\"a\":1\0}", 8)},
+        {"utf-8 two to four bytes", "{\"a\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"}"},
+        {"noncharacter", "{\"a\":\"\xef\xbf\xbe\xef\xbf\xbf\"}"},
+        {"overlong two bytes", "{\"a\":\"\xc0\x80\"}"},
+        {"overlong three bytes", "{\"a\":\"\xe0\x80\x80\"}"},
+        {"overlong four bytes", "{\"a\":\"\xf0\x80\x80\x80\"}"},
+        {"encoded surrogate", "{\"a\":\"\xed\xa0\x80\"}"},
+        {"beyond U+10FFFF", "{\"a\":\"\xf4\x90\x80\x80\"}"},
+        {"lone continuation", "{\"a\":\"\x80\"}"},
+        {"truncated sequence", "{\"a\":\"\xe2\x82\"}"},
+        {"invalid lead", "{\"a\":\"\xff\"}"},
+        {"high byte outside text", "{\"a\":\xc3\xa9}"},
+        {"invalid utf-8 in key", "{\"\xc3\":1}"},
+        {"numbers", "[0,-0,1,-1,1500.7,-1500.7,0.5,1e2,1E2,1e+2,1e-2,2.0e0,100.0,-0.0,0.0000]"},
+        {"2^53 + 1", "[9007199254740993,-9007199254740993]"},
+        {"qint64 edges", "[9223372036854775807,-9223372036854775808,9223372036854775808,-9223372036854775809]"},
+        {"18 and 19 digits", "[999999999999999999,1000000000000000000,-999999999999999999]"},
+        {"huge integer", "[123456789012345678901234567890]"},
+        {"1e400", "[1e400]"},
+        {"-1e400", "[-1e400]"},
+        {"1e-400", "[1e-400]"},
+        {"denormal", "[4.5e-320]"},
+        {"point without digits", "[1.]"},
+        {"point then exponent", "[1.e5]"},
+        {"minus point", "[-.5]"},
+        {"point first", "[.5]"},
+        {"plus sign", "[+1]"},
+        {"bare minus", "[-]"},
+        {"exponent without digits", "[1e]"},
+        {"exponent sign only", "[1e+]"},
+        {"leading zero", "[01]"},
+        {"minus leading zero", "[-01]"},
+        {"hex number", "[0x10]"},
+        {"number then letter", "[1x]"},
+        {"literals", "[true,false,null]"},
+        {"truncated literal", "[tru]"},
+        {"literal with tail", "[nulll]"},
+        {"wrong literal", "[nul]"},
+        {"capital literal", "[True]"},
+        {"nan", "[NaN]"},
+        {"duplicate keys", "{\"a\":1,\"b\":2,\"a\":\"x\"}"},
+        {"duplicate keys nested", "{\"a\":{\"k\":1,\"k\":{\"z\":[1]}},\"a\":{\"k\":2}}"},
+        {"keys out of order", "{\"z\":1,\"a\":2,\"\xd0\xaf\":3,\"A\":4}"},
+    };
+    for (const auto& [name, text] : cases)
+        QTest::newRow(name) << text;
+}
+
+void TestJsonView::parseLikeQJsonDocument()
+{
+    QFETCH(QByteArray, text);
+    QCOMPARE(compareParse(text), QString());
+}
+
+void TestJsonView::nestingLimit()
+{
+    // QJsonDocument takes 1024 levels and refuses 1025; so does the view.
+    QVERIFY(jv::Document::parse(nested(1024)));
+    QVERIFY(!jv::Document::parse(nested(1025)));
+    for (const int depth : {1, 2, 1023, 1024, 1025, 5000})
+        QCOMPARE(compareParse(nested(depth)), QString());
+}
+
+void TestJsonView::mutations()
+{
+    // Single-byte changes of a valid text: each is read, or refused, as QJsonDocument does.
+    QVERIFY(compareParse(sample).isEmpty());
+    const QByteArray bytesToTry = QByteArrayLiteral("\"\\{}[],:-+.eE0129tfnu \x80\xbf\xc3\xe2\xed\xf0\xf4\xff");
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 4000; ++i) {
+        QByteArray text = sample;
+        const int at = int(rng.bounded(text.size()));
+        const char b = bytesToTry.at(int(rng.bounded(bytesToTry.size())));
+        switch (rng.bounded(4)) {
+        case 0:
+            text[at] = b;
+            break;
+        case 1:
+            text.insert(at, b);
+            break;
+        case 2:
+            text.remove(at, 1);
+            break;
+        default:
+            text.truncate(at);
+            break;
+        }
+        const QString d = compareParse(text);
+        if (!d.isEmpty())
+            QFAIL(qPrintable(d + u" for "_s + QString::fromLatin1(text.toHex())));
+    }
+}
+
+void TestJsonView::lookups()
+{
+    const auto doc = jv::Document::parse(QByteArrayLiteral(
+        "{\"a\":1,\"\\u0062\":\"x\",\"a\":2,\"\xd0\xaf\":true,\"s\":\"\xd0\x9f\\u0021\"}"));
+    QVERIFY(doc);
+    const jv::Object o = doc->object();
+    QCOMPARE(o.value("a"_L1).toInteger(), qint64(2)); // the last of duplicates
+    QCOMPARE(o.value("b"_L1).toString(), u"x"_s); // an escaped key
+    QCOMPARE(o.value(u"Я"_s).toBool(), true);
+    QVERIFY(o.value("c"_L1).isUndefined());
+    QCOMPARE(o.value("s"_L1).toString(), u"П!"_s);
+    QVERIFY(doc->object().value("b"_L1).textIs("x"_L1));
+}
+
+void TestJsonView::recordsLikeTree_data()
+{
+    // Every key a state record reads, with values of every kind: the record is the same through
+    // both objects, or both fail.
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QByteArray>("text");
+    const QList<std::pair<QString, QList<QByteArray>>> records = {
+        {u"Industry"_s, {"id", "title", "icon", "words", "categories"}},
+        {u"Service"_s,
+         {"id", "title", "duration", "price", "hourly", "minMinutes", "stepMinutes", "maxMinutes", "industry"}},
+        {u"Salon"_s, {"id", "name", "schedule", "industry", "category", "city", "district", "address", "description",
+                      "socials", "rating", "phone", "latitude", "longitude", "serviceIds", "priceOverrides", "photos",
+                      "logo", "togetherServices", "networkId", "closedAt", "visibility", "listed", "verified", "solo"}},
+        {u"Worker"_s, {"id", "name", "phone", "services", "providerId", "salonRole", "experience", "avatar", "photos",
+                       "payPercent", "payFixed"}},
+        {u"Booking"_s, {"id", "providerId", "clientName", "clientPhone", "serviceIds", "serviceId", "startAt", "status",
+                        "worker", "rentalMinutes", "actualStartAt", "actualEndAt", "paidAmount", "promo", "prepayment",
+                        "reviewable", "clientLate", "askAgainAt", "bookedByPlace", "groupId"}},
+        {u"Review"_s, {"id", "providerId", "appointmentId", "workerId", "photos", "clientName", "stars", "comment",
+                       "createdAt"}},
+        {u"ChatMessage"_s, {"id", "editedAt", "pinnedAt", "senderRole", "mine", "clientPhone", "clientName", "text",
+                            "time", "photo", "receipt"}},
+        {u"Payroll"_s, {"id", "providerId", "workerId", "period", "revenue", "completedBookings", "percent", "fixed",
+                        "bonus", "penalty", "payout", "comment", "createdAt"}},
+    };
+    const QList<QByteArray> values = {
+        "null", "true", "false", "0", "-0", "7", "1500.7", "-1500.7", "1e300", "-1e300", "9007199254740993",
+        "9223372036854775808", "3000000000", "\"\"", "\"text\"", "\"2025-03-05T06:00:00Z\"", "\"director\"",
+        "\"canceled\"", "\"client\"", "\"hidden\"", "\"dental\"", "\"svc-1\"", "[]", "[\"svc-1\",2,\"a\"]",
+        "[\"a\",\"b\"]", "{}", "{\"amount\":1500.9,\"open\":\"10:00\",\"mon\":{\"open\":\"9\"},\"svc-1\":5.5}",
+        "{\"instagram\":\"x\",\"n\":12,\"f\":1.5,\"z\":null,\"l\":[1,{\"a\":2}],\"e\":\"\"}",
+        "\"\\u0041\\ud83d\"",
+    };
+    for (const auto& [record, keys] : records) {
+        for (const QByteArray& key : keys) {
+            for (const QByteArray& value : values) {
+                // An id first so that the other keys are read; then the key under test, which may
+                // replace the id (the last duplicate wins).
+                const QByteArray text = "{\"id\":\"x-1\",\"" + key + "\":" + value + "}";
+                QTest::addRow("%s %s=%s", qPrintable(record), key.constData(), value.constData()) << record << text;
+            }
+        }
+    }
+}
+
+void TestJsonView::recordsLikeTree()
+{
+    QFETCH(QString, record);
+    QFETCH(QByteArray, text);
+    const ReadContext ctx{industries, readingTime};
+    QHash<QString, Service> catalogue;
+    catalogue.insert(u"svc-1"_s, Service::fromJson(QJsonObject{{u"id"_s, u"svc-1"_s}, {u"price"_s, 100}}, ctx));
+    QString d;
+    if (record == "Industry"_L1)
+        d = compareRecord(text, [](const auto& o) { return Industry::fromJson(o); });
+    else if (record == "Service"_L1)
+        d = compareRecord(text, [&](const auto& o) { return Service::fromJson(o, ctx); });
+    else if (record == "Salon"_L1)
+        d = compareRecord(text, [&](const auto& o) { return Salon::fromJson(o, catalogue, ctx); });
+    else if (record == "Worker"_L1)
+        d = compareRecord(text, [&](const auto& o) { return Worker::fromJson(o, ctx); });
+    else if (record == "Booking"_L1)
+        d = compareRecord(text, [&](const auto& o) { return Booking::fromJson(o, ctx); });
+    else if (record == "Review"_L1)
+        d = compareRecord(text, [&](const auto& o) { return Review::fromJson(o, ctx); });
+    else if (record == "ChatMessage"_L1)
+        d = compareRecord(text, [&](const auto& o) { return ChatMessage::fromJson(o, ctx); });
+    else if (record == "Payroll"_L1)
+        d = compareRecord(text, [&](const auto& o) { return Payroll::fromJson(o, ctx); });
+    QCOMPARE(d, QString());
+}
+
+void TestJsonView::generatedState()
+{
+    const QByteArray bytes = makeState(StateSizes::quick());
+    const StateRead tree = readTree(bytes, industries);
+    const StateRead view = readStateBytes(bytes, industries, readingTime);
+    QVERIFY(!view.failed);
+    QVERIFY(view.chats && !view.chats->isEmpty());
+    compareStates(view, tree);
+}
+
+void TestJsonView::trickyStates_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("not json") << QByteArray("{\"services\":[");
+    QTest::newRow("not an object") << QByteArray("[{\"services\":[]}]");
+    QTest::newRow("number out of range anywhere") << QByteArray("{\"services\":[{\"id\":\"s\"}],\"x\":1e400}");
+    QTest::newRow("invalid utf-8 anywhere") << QByteArray("{\"services\":[{\"id\":\"s\"}],\"x\":\"\xc0\xaf\"}");
+    QTest::newRow("lists in another order")
+        << QByteArray("{\"payrolls\":[{\"id\":\"p\",\"revenue\":1500.7}],\"providers\":[{\"id\":\"a\","
+                      "\"serviceIds\":[\"s\",\"t\"],\"priceOverrides\":{\"s\":9007199254740993,\"s\":-0}}],"
+                      "\"services\":[{\"id\":\"s\",\"price\":1e18},{\"id\":\"t\"},{\"id\":\"s\",\"title\":\"again\"}]}");
+    QTest::newRow("failing part-way") << QByteArray(
+        "{\"services\":[{\"id\":\"s\"}],\"providers\":[{\"id\":\"a\"}],\"workers\":[{\"id\":\"w\"}],"
+        "\"bookings\":[{\"id\":\"b\"},{\"id\":5}],\"ratings\":[{\"id\":\"r\"}]}");
+    QTest::newRow("a list of another kind") << QByteArray("{\"services\":[{\"id\":\"s\"}],\"providers\":{}}");
+    QTest::newRow("an element of another kind") << QByteArray("{\"services\":[{\"id\":\"s\"},[]]}");
+    QTest::newRow("duplicate lists") << QByteArray(
+        "{\"services\":[{\"id\":\"s\"}],\"services\":[{\"id\":\"t\",\"duration\":90.9}],\"bookings\":[1],"
+        "\"bookings\":[{\"id\":\"b\",\"status\":\"\\u0063anceled\"}]}");
+    QTest::newRow("industries") << QByteArray(
+        "{\"industries\":[{\"id\":\"cars\",\"title\":\"Авто\",\"words\":{\"place\":\"сервис\"}}],"
+        "\"services\":[{\"id\":\"s\",\"industry\":\"cars\"}],\"providers\":[{\"id\":\"p\",\"industry\":\"cars\"}]}");
+    QTest::newRow("chats") << QByteArray(
+        "{\"services\":[],\"providers\":[],\"workers\":[],\"bookings\":[],\"ratings\":[],\"payrolls\":[],"
+        "\"chats\":{\"p-2\":[{\"id\":\"m1\",\"time\":\"2025-03-05T06:00:00Z\",\"receipt\":{\"amount\":1e2}}],"
+        "\"p-1\":[],\"p-2\":[{\"id\":\"m2\",\"editedAt\":5}],\"\\u0070-3\":[{\"text\":\"\\ud83d\\ude00\"}]}}");
+    QTest::newRow("a chat of another kind") << QByteArray(
+        "{\"services\":[],\"providers\":[],\"workers\":[],\"bookings\":[],\"ratings\":[],\"payrolls\":[],"
+        "\"chats\":{\"p-1\":{}}}");
+    QTest::newRow("nulls for lists") << QByteArray(
+        "{\"services\":null,\"providers\":null,\"workers\":null,\"bookings\":null,\"ratings\":null,"
+        "\"payrolls\":null,\"chats\":null}");
+}
+
+void TestJsonView::trickyStates()
+{
+    QFETCH(QByteArray, text);
+    compareStates(readStateBytes(text, industries, readingTime), readTree(text, industries));
+}
+
+QTEST_GUILESS_MAIN(TestJsonView)
+#include "test_json_view.moc"
