@@ -8,6 +8,7 @@
 #include "ui/platform/platform_rules.h"
 #include "ulvo_app_entry.h"
 
+#include "support/fake_platform.h"
 #include "support/test_util.h"
 
 #include <QtCore/QDir>
@@ -241,21 +242,12 @@ private Q_SLOTS:
 
     void appearanceDrivesReduceMotion()
     {
-        class Fixed final : public Appearance {
-        public:
-            bool reduce = true;
-            bool systemDark() const override { return false; }
-            bool reduceMotion() const override { return reduce; }
-            void flip()
-            {
-                reduce = !reduce;
-                Q_EMIT reduceMotionChanged();
-            }
-        } appearance;
+        FakeAppearance appearance;
+        appearance.reduce = true;
         qunsetenv("ULVO_REDUCE_MOTION");
         followAppearance(&appearance);
         QVERIFY(DS::reduceMotion());
-        appearance.flip();
+        appearance.setReduce(false);
         QVERIFY(!DS::reduceMotion());
         DS::setReduceMotion(std::nullopt);
     }
