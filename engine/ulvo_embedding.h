@@ -121,6 +121,32 @@ ULVO_EMBEDDING_API uint32_t ulvo_monitor_dpi(UlvoNativeMonitor monitor);
 /* Re-binds the engine's own output streams after the runner has given the process a new console. */
 ULVO_EMBEDDING_API void ulvo_rebind_output_streams(void);
 
+/* Additions used by the Linux engine, its runner and its plug-ins (the Windows runner needs none). */
+
+/* Creates the QApplication from the runner's argc/argv (Qt removes its own options from them). Returns
+ * 0 when no display could be opened. Call once, before ulvo_view_controller_create. */
+ULVO_EMBEDDING_API int ulvo_application_start(int* argc, char** argv);
+
+/* Runs the event loop until the application quits; returns its exit code. */
+ULVO_EMBEDDING_API int ulvo_application_run(void);
+
+/* Destroys the QApplication; call after the last view controller is destroyed. */
+ULVO_EMBEDDING_API void ulvo_application_end(void);
+
+/* Registers the plug-in's service object under the registrar's name; `destroy(service)` is called when
+ * the engine shuts down (after the view is gone). A second registration replaces the first. */
+ULVO_EMBEDDING_API void ulvo_plugin_registrar_set_service(UlvoPluginRegistrar* registrar, void* service,
+                                                          UlvoCallback destroy);
+
+/* The entry-point arguments of the engine's project; `*argv` receives the list. Returns the count. */
+ULVO_EMBEDDING_API int ulvo_plugin_registrar_arguments(UlvoPluginRegistrar* registrar,
+                                                       const char* const** argv);
+
+/* Tells the engine that another running instance has taken over this launch: the application is not
+ * entered and ulvo_engine_handed_off answers nonzero, so the runner ends with 0 without a window. */
+ULVO_EMBEDDING_API void ulvo_plugin_registrar_hand_off(UlvoPluginRegistrar* registrar);
+ULVO_EMBEDDING_API int ulvo_engine_handed_off(UlvoEngine* engine);
+
 /* Registrar names of the six native plug-ins, in the order the runner registers them. */
 #define ULVO_PLUGIN_APP_LINKS "ulvo.app_links"
 #define ULVO_PLUGIN_FILE_SELECTOR "ulvo.file_selector"

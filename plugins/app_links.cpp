@@ -1,0 +1,111 @@
+#include "app_links.h"
+
+#include "ui/platform/platform_rules.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int connectMs = 1000;
+constexpr int writeMs = 2000;
+} // namespace
+
+std::optional<QUrl> linkInArguments(const QStringList& arguments, QByteArray* raw)
+{
+    for (const QString& a : arguments) {
+        const QByteArray bytes = a.toUtf8();
+        if (auto link = platform_rules::incomingLink(bytes)) {
+            if (raw)
+                *raw = bytes;
+            return link;
+        }
+    }
+    return std::nullopt;
+}
+
+AppLinks::AppLinks(const QStringList& arguments, QObject* parent) : LinkSource(parent)
+{
+    m_initial = linkInArguments(arguments, &m_initialBytes);
+}
+
+QString AppLinks::instanceName(const QString& installDir)
+{
+    const QByteArray dir = QDir(installDir).canonicalPath().toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(dir, QCryptographicHash::Sha256).toHex().left(16);
+    return u"ulvo-%1-%2"_s.arg(QString::number(::getuid()), QString::fromLatin1(hash));
+}
+
+bool AppLinks::forwardToRunning(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(connectMs))
+        return false;
+    socket.write(m_initialBytes + '\n');
+    socket.waitForBytesWritten(writeMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(writeMs);
+    return true;
+}
+
+bool AppLinks::listen(const QString& name)
+{
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name)) {
+        // A socket left by a crashed instance: nobody answered forwardToRunning, so take it over.
+        QLocalServer::removeServer(name);
+        if (!server->listen(name)) {
+            delete server;
+            return false;
+        }
+    }
+    connect(server, &QLocalServer::newConnection, this, &AppLinks::onConnection);
+    m_server = server;
+    return true;
+}
+
+void AppLinks::onConnection()
+{
+    while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        readFrom(socket);
+    }
+}
+
+void AppLinks::readFrom(QLocalSocket* socket)
+{
+    QByteArray buffer = socket->property("ulvo_buffer").toByteArray();
+    buffer += socket->read(platform_rules::maxLinkBytes + 2 - buffer.size());
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0) {
+        if (buffer.size() > platform_rules::maxLinkBytes)
+            socket->abort(); // oversized: dropped unread
+        else
+            socket->setProperty("ulvo_buffer", buffer);
+        return;
+    }
+    socket->setProperty("ulvo_buffer", QVariant());
+    const QByteArray message = buffer.left(end);
+    socket->disconnectFromServer();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow()) {
+            w->raise();
+            w->activateWindow();
+        }
+    }
+    if (message.isEmpty())
+        return;
+    if (const auto link = platform_rules::incomingLink(message))
+        Q_EMIT linkReceived(*link);
+}

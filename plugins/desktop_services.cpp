@@ -1,0 +1,166 @@
+#include "desktop_services.h"
+
+#include "ui/platform/platform_rules.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtPositioning/QGeoPositionInfoSource>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Picked files larger than this are not read.
+constexpr qint64 maxPickedBytes = 30 * 1024 * 1024;
+} // namespace
+
+DesktopUrlLauncher::DesktopUrlLauncher(std::function<bool(const QString&)> hasHandler)
+    : m_hasHandler(std::move(hasHandler))
+{
+    if (!m_hasHandler) {
+        m_hasHandler = [](const QString& scheme) {
+            return !platform_rules::schemeHandler(scheme, platform_rules::xdgConfigDirs(), platform_rules::xdgDataDirs())
+                        .isEmpty();
+        };
+    }
+}
+
+bool DesktopUrlLauncher::canOpen(const QString& scheme) const
+{
+    switch (platform_rules::schemeKind(scheme)) {
+    case platform_rules::SchemeKind::web:
+        return true;
+    case platform_rules::SchemeKind::needsHandler:
+        return m_hasHandler(scheme.toLower());
+    case platform_rules::SchemeKind::refused:
+        break;
+    }
+    return false;
+}
+
+bool DesktopUrlLauncher::open(const QUrl& url)
+{
+    if (!platform_rules::mayOpen(url, m_hasHandler))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+QCoro::Task<QList<PickedFile>> DesktopPhotoPicker::pickImages(bool multiple)
+{
+    auto* dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilter(u"Images (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.heic)"_s);
+    QPointer<QFileDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    QList<PickedFile> out;
+    if (!guard)
+        co_return out;
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList{};
+    dialog->deleteLater();
+    for (const QString& path : files) {
+        QFile f(path);
+        if (QFileInfo(path).size() > maxPickedBytes || !f.open(QIODevice::ReadOnly))
+            continue;
+        out.append({path, f.readAll()});
+    }
+    co_return out;
+}
+
+void DesktopShare::share(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+DesktopGeolocator::DesktopGeolocator(QObject* parent) : Geolocator(parent)
+{
+    m_source = QGeoPositionInfoSource::createDefaultSource(this);
+    if (m_source) {
+        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
+            if (info.isValid())
+                Q_EMIT positionUpdated({info.coordinate().latitude(), info.coordinate().longitude()});
+        });
+        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
+                [this](QGeoPositionInfoSource::Error e) {
+                    if (e == QGeoPositionInfoSource::AccessError)
+                        m_denied = true;
+                });
+    }
+}
+
+QCoro::Task<LocationPermission> DesktopGeolocator::checkPermission()
+{
+    co_return m_denied ? LocationPermission::denied : LocationPermission::unknown;
+}
+
+QCoro::Task<LocationPermission> DesktopGeolocator::requestPermission()
+{
+    co_return m_denied ? LocationPermission::denied : LocationPermission::unknown;
+}
+
+QCoro::Task<std::optional<GeoPoint>> DesktopGeolocator::currentPosition(std::chrono::milliseconds timeout)
+{
+    if (!m_source)
+        co_return std::nullopt;
+    QPointer<DesktopGeolocator> self(this);
+    QPointer<QGeoPositionInfoSource> source = m_source;
+    std::optional<GeoPoint> out;
+    bool done = false;
+    QObject scope;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(source, &QGeoPositionInfoSource::positionUpdated, &scope, [&](const QGeoPositionInfo& info) {
+        if (info.isValid())
+            out = GeoPoint{info.coordinate().latitude(), info.coordinate().longitude()};
+        done = true;
+        guard.stop();
+        Q_EMIT scope.destroyed(); // wake the wait below
+    });
+    connect(source, &QGeoPositionInfoSource::errorOccurred, &scope, [&](QGeoPositionInfoSource::Error e) {
+        if (e == QGeoPositionInfoSource::AccessError && self)
+            self->m_denied = true;
+        done = true;
+        guard.stop();
+        Q_EMIT scope.destroyed();
+    });
+    connect(&guard, &QTimer::timeout, &scope, [&] {
+        done = true;
+        Q_EMIT scope.destroyed();
+    });
+    source->requestUpdate(int(timeout.count()));
+    guard.start(timeout + std::chrono::milliseconds(500));
+    if (!done)
+        co_await qCoro(&scope, &QObject::destroyed);
+    co_return out;
+}
+
+std::optional<GeoPoint> DesktopGeolocator::lastKnownPosition() const
+{
+    if (!m_source)
+        return std::nullopt;
+    const QGeoPositionInfo info = m_source->lastKnownPosition();
+    if (!info.isValid())
+        return std::nullopt;
+    return GeoPoint{info.coordinate().latitude(), info.coordinate().longitude()};
+}
+
+void DesktopGeolocator::startUpdates()
+{
+    if (m_source)
+        m_source->startUpdates();
+}
+
+void DesktopGeolocator::stopUpdates()
+{
+    if (m_source)
+        m_source->stopUpdates();
+}

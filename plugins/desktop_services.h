@@ -1,0 +1,49 @@
+#pragma once
+
+// The Linux plug-ins' services other than links and the key store.
+
+#include "ui/platform/platform.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
+
+#include <QtPositioning/QGeoPositionInfoSource>
+
+class DesktopUrlLauncher final : public UrlLauncher {
+public:
+    // `hasHandler(scheme)`: a handler is registered; by default, the desktop's mimeapps data.
+    explicit DesktopUrlLauncher(std::function<bool(const QString&)> hasHandler = {});
+    bool canOpen(const QString& scheme) const override;
+    bool open(const QUrl& url) override;
+
+private:
+    std::function<bool(const QString&)> m_hasHandler;
+};
+
+class DesktopPhotoPicker final : public PhotoPicker {
+public:
+    QCoro::Task<QList<PickedFile>> pickImages(bool multiple) override;
+};
+
+class DesktopShare final : public Share {
+public:
+    void share(const QString& text) override;
+};
+
+class DesktopGeolocator final : public Geolocator {
+    Q_OBJECT
+public:
+    explicit DesktopGeolocator(QObject* parent = nullptr);
+    bool serviceEnabled() const override { return m_source != nullptr; }
+    QCoro::Task<LocationPermission> checkPermission() override;
+    QCoro::Task<LocationPermission> requestPermission() override;
+    QCoro::Task<std::optional<GeoPoint>> currentPosition(std::chrono::milliseconds timeout) override;
+    std::optional<GeoPoint> lastKnownPosition() const override;
+    void startUpdates() override;
+    void stopUpdates() override;
+
+private:
+    QPointer<QGeoPositionInfoSource> m_source;
+    bool m_denied = false;
+};

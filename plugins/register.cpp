@@ -1,0 +1,81 @@
+// The six plug-ins' registration functions: each creates its service and hands it to the engine.
+
+#include "ulvo_embedding.h"
+
+#include "app_links.h"
+#include "desktop_services.h"
+#include "secure_storage.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T>
+void destroyService(void* service)
+{
+    delete static_cast<T*>(service);
+}
+
+QStringList argumentsOf(UlvoPluginRegistrar* registrar)
+{
+    const char* const* argv = nullptr;
+    const int argc = ulvo_plugin_registrar_arguments(registrar, &argv);
+    QStringList out;
+    for (int i = 0; i < argc && argv; ++i)
+        out.append(QString::fromUtf8(argv[i]));
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+void ulvo_app_links_register(UlvoPluginRegistrar* registrar)
+{
+    auto* links = new AppLinks(argumentsOf(registrar));
+    const QString name = AppLinks::instanceName(QCoreApplication::applicationDirPath());
+    if (links->forwardToRunning(name)) {
+        ulvo_plugin_registrar_hand_off(registrar);
+        delete links;
+        return;
+    }
+    links->listen(name);
+    // The app's services are pointers to the interfaces it knows.
+    ulvo_plugin_registrar_set_service(registrar, static_cast<LinkSource*>(links), destroyService<LinkSource>);
+}
+
+void ulvo_file_selector_register(UlvoPluginRegistrar* registrar)
+{
+    ulvo_plugin_registrar_set_service(registrar, static_cast<PhotoPicker*>(new DesktopPhotoPicker),
+                                      destroyService<PhotoPicker>);
+}
+
+void ulvo_secure_storage_register(UlvoPluginRegistrar* registrar)
+{
+    auto* store = new DesktopSecureStore(makeKeychainBackend(u"jor.kestravon.ulvo"_s));
+    ulvo_plugin_registrar_set_service(registrar, static_cast<SecureStore*>(store), [](void* s) {
+        delete static_cast<DesktopSecureStore*>(static_cast<SecureStore*>(s));
+    });
+}
+
+void ulvo_geolocation_register(UlvoPluginRegistrar* registrar)
+{
+    ulvo_plugin_registrar_set_service(registrar, static_cast<Geolocator*>(new DesktopGeolocator),
+                                      destroyService<Geolocator>);
+}
+
+void ulvo_share_register(UlvoPluginRegistrar* registrar)
+{
+    ulvo_plugin_registrar_set_service(registrar, static_cast<Share*>(new DesktopShare), destroyService<Share>);
+}
+
+void ulvo_url_launcher_register(UlvoPluginRegistrar* registrar)
+{
+    ulvo_plugin_registrar_set_service(registrar, static_cast<UrlLauncher*>(new DesktopUrlLauncher),
+                                      destroyService<UrlLauncher>);
+}
+
+} // extern "C"

@@ -1,0 +1,209 @@
+// ulvo: the Linux runner. Loads data/app.so beside the program into a 1280x820 window that shows after
+// the application's first frame.
+
+#include "ulvo_embedding.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+#include "ui/platform/platform_rules.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct NativePlugin {
+    const char* registrarName;
+    void (*registerWith)(UlvoPluginRegistrar*);
+};
+
+constexpr std::array<NativePlugin, 6> nativePlugins{{
+    {ULVO_PLUGIN_APP_LINKS, ulvo_app_links_register},
+    {ULVO_PLUGIN_FILE_SELECTOR, ulvo_file_selector_register},
+    {ULVO_PLUGIN_SECURE_STORAGE, ulvo_secure_storage_register},
+    {ULVO_PLUGIN_GEOLOCATION, ulvo_geolocation_register},
+    {ULVO_PLUGIN_SHARE, ulvo_share_register},
+    {ULVO_PLUGIN_URL_LAUNCHER, ulvo_url_launcher_register},
+}};
+
+void registerNativePlugins(UlvoEngine* engine)
+{
+    for (const NativePlugin& plugin : nativePlugins)
+        plugin.registerWith(ulvo_engine_plugin_registrar(engine, plugin.registrarName));
+}
+
+void say(const char* what)
+{
+    std::fprintf(stderr, "ulvo: %s\n", what);
+    std::fflush(stderr);
+}
+
+// The argument as UTF-8 bytes, or "" when it is not valid UTF-8.
+std::string utf8OrEmpty(const char* arg)
+{
+    return platform_rules::isValidUtf8(QByteArrayView(arg)) ? std::string(arg) : std::string();
+}
+
+// The folder of this program, from /proc/self/exe (never the current directory).
+std::string programDir()
+{
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size() - 1)
+        return {};
+    std::string path(buffer.data(), static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool hasDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "-platform" || std::string(argv[i]) == "--platform")
+            return true;
+    }
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+class EngineWindow final : public QWidget {
+public:
+    explicit EngineWindow(UlvoProject project) : m_project(project)
+    {
+        setWindowTitle(u"Ulvo"_s);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    ~EngineWindow() override { tearDown(); }
+
+    // Creates the engine and its view inside the window; false when either is missing.
+    bool open()
+    {
+        const qreal dpr = devicePixelRatioF();
+        m_controller = ulvo_view_controller_create(static_cast<int32_t>(width() * dpr),
+                                                   static_cast<int32_t>(height() * dpr), &m_project);
+        UlvoEngine* engine = ulvo_view_controller_engine(m_controller);
+        UlvoView* view = ulvo_view_controller_view(m_controller);
+        if (!engine || !view)
+            return false;
+        registerNativePlugins(engine);
+        if (ulvo_engine_handed_off(engine)) {
+            m_handedOff = true;
+            return true;
+        }
+        auto* content = reinterpret_cast<QWidget*>(ulvo_view_native_window(view));
+        content->setParent(this);
+        layout()->addWidget(content);
+        ulvo_engine_after_next_frame(engine, &EngineWindow::revealLater, this);
+        ulvo_view_controller_redraw(m_controller);
+        return true;
+    }
+
+    bool handedOff() const { return m_handedOff; }
+    void tearDown()
+    {
+        ulvo_view_controller_destroy(m_controller);
+        m_controller = nullptr;
+    }
+
+private:
+    static void revealLater(void* self)
+    {
+        auto* window = static_cast<EngineWindow*>(self);
+        QTimer::singleShot(0, window, [window] { window->reveal(); });
+    }
+
+    void reveal()
+    {
+        ensurePolished();
+        if (layout())
+            layout()->activate();
+        showNormal();
+        const QByteArray shot = qgetenv("ULVO_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            // Developer aid: a picture of the running window, then quit.
+            QTimer::singleShot(3000, this, [this, path = QString::fromLocal8Bit(shot)] {
+                const bool saved = grab().save(path, "PNG");
+                if (!saved)
+                    say("could not write the screenshot");
+                QCoreApplication::exit(saved ? 0 : 1);
+            });
+        }
+    }
+
+    UlvoProject m_project;
+    UlvoViewController* m_controller = nullptr;
+    bool m_handedOff = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The arguments go on as given, before Qt takes its own options out of argv.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(utf8OrEmpty(argv[i]));
+    std::vector<const char*> argumentPointers;
+    for (const std::string& a : arguments)
+        argumentPointers.push_back(a.c_str());
+
+    const std::string dir = programDir();
+    if (dir.empty()) {
+        say("cannot find the program's folder");
+        return 1;
+    }
+    const std::string dataDir = dir + (dir == "/" ? "" : "/") + "data";
+    const std::string assets = dataDir + "/flutter_assets";
+    const std::string icu = dataDir + "/icudtl.dat";
+    const std::string library = dataDir + "/app.so";
+
+    if (!hasDisplay(argc, argv)) {
+        say("no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)");
+        return 1;
+    }
+    if (!ulvo_application_start(&argc, argv)) {
+        say("cannot start the window system");
+        return 1;
+    }
+    QCoreApplication::setApplicationName(u"Ulvo"_s);
+    QCoreApplication::setOrganizationName(u"jor.kestravon"_s);
+    QGuiApplication::setDesktopFileName(u"ulvo"_s);
+
+    UlvoProject project{};
+    project.structSize = sizeof(UlvoProject);
+    project.assetsPath = assets.c_str();
+    project.icuDataPath = icu.c_str();
+    project.applicationPath = library.c_str();
+    project.entrypoint = "";
+    project.entrypointArgc = static_cast<int>(argumentPointers.size());
+    project.entrypointArgv = argumentPointers.data();
+
+    int code = 0;
+    {
+        EngineWindow window(project);
+        window.setGeometry(10, 10, 1280, 820);
+        if (!window.open())
+            code = 1;
+        else if (!window.handedOff())
+            code = ulvo_application_run();
+        window.tearDown();
+    }
+    ulvo_application_end();
+    return code;
+}

@@ -1,0 +1,267 @@
+// The platform services' rules: outside links, the key store without a desktop key store, the
+// desktop's appearance settings, and the service registry.
+
+#include "desktop_services.h"
+#include "secure_storage.h"
+#include "ui/ds.h"
+#include "ui/platform/platform.h"
+#include "ui/platform/platform_rules.h"
+#include "ulvo_app_entry.h"
+
+#include "support/fake_platform.h"
+#include "support/test_util.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtDBus/QDBusVariant>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A desktop key store that is missing, or one that records every job.
+class FakeBackend final : public KeyStoreBackend {
+public:
+    bool missing = false;
+    bool refuse = false;
+    QMap<QString, QString> values;
+    QStringList log;
+
+    QCoro::Task<KeyStoreResult> read(QString key) override
+    {
+        log.append(u"read "_s + key);
+        KeyStoreResult r = outcome();
+        if (r.ok && values.contains(key))
+            r.value = values.value(key);
+        co_return r;
+    }
+    QCoro::Task<KeyStoreResult> write(QString key, QString value) override
+    {
+        log.append(u"write "_s + key);
+        const KeyStoreResult r = outcome();
+        if (r.ok)
+            values.insert(key, value);
+        co_return r;
+    }
+    QCoro::Task<KeyStoreResult> remove(QString key) override
+    {
+        log.append(u"remove "_s + key);
+        const KeyStoreResult r = outcome();
+        if (r.ok)
+            values.remove(key);
+        co_return r;
+    }
+
+private:
+    KeyStoreResult outcome() const { return {!missing && !refuse, missing, std::nullopt}; }
+};
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+class TestPlatformServices : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void outsideLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("withHandler");
+        QTest::addColumn<bool>("withoutHandler");
+        QTest::newRow("https") << u"https://2gis.example/routeSearch"_s << true << true;
+        QTest::newRow("http") << u"http://example.org/"_s << true << true;
+        QTest::newRow("https without host") << u"https:/x"_s << false << false;
+        QTest::newRow("tel") << u"tel:+996700123456"_s << true << false;
+        QTest::newRow("sms") << u"sms:+996700123456"_s << true << false;
+        QTest::newRow("mailto") << u"mailto:a@b.example"_s << true << false;
+        QTest::newRow("2gis app") << u"dgis://2gis.ru/routeSearch/rsType/car/to/74.5,42.8"_s << true << false;
+        QTest::newRow("yandex maps app") << u"yandexmaps://maps.yandex.ru/?rtext=~42.8,74.5&rtt=auto"_s << true << false;
+        QTest::newRow("google maps app") << u"comgooglemaps://?daddr=42.8,74.5"_s << true << false;
+        QTest::newRow("taxi app") << u"yandextaxi://route?end-lat=42.8"_s << true << false;
+        QTest::newRow("upper case scheme") << u"TEL:+1"_s << true << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false << false;
+        QTest::newRow("data") << u"data:text/html,x"_s << false << false;
+        QTest::newRow("other app") << u"steam://run/1"_s << false << false;
+        QTest::newRow("ulvo") << u"ulvo://salon/abc"_s << false << false;
+    }
+    void outsideLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, withHandler);
+        QFETCH(bool, withoutHandler);
+        const QUrl u(url);
+        QCOMPARE(platform_rules::mayOpen(u, [](const QString&) { return true; }), withHandler);
+        QCOMPARE(platform_rules::mayOpen(u, [](const QString&) { return false; }), withoutHandler);
+        DesktopUrlLauncher none([](const QString&) { return false; });
+        DesktopUrlLauncher all([](const QString&) { return true; });
+        QCOMPARE(none.canOpen(u.scheme()), platform_rules::schemeKind(u.scheme()) == platform_rules::SchemeKind::web);
+        if (!withHandler)
+            QVERIFY(!all.open(u)); // refused before anything starts
+    }
+
+    void schemeHandlerFromDesktopData()
+    {
+        QTemporaryDir tmp;
+        const QString config = tmp.path() + u"/config"_s;
+        const QString home = tmp.path() + u"/home"_s;
+        const QString system = tmp.path() + u"/system"_s;
+        writeFile(system + u"/applications/twogis.desktop"_s, "[Desktop Entry]\n");
+        writeFile(system + u"/applications/mail.desktop"_s, "[Desktop Entry]\n");
+        writeFile(system + u"/applications/mimeinfo.cache"_s,
+                  "[MIME Cache]\nx-scheme-handler/dgis=twogis.desktop;\nx-scheme-handler/tel=gone.desktop;\n");
+        writeFile(config + u"/mimeapps.list"_s,
+                  "[Added Associations]\nx-scheme-handler/mailto=mail.desktop;\n"
+                  "[Removed Associations]\nx-scheme-handler/sms=mail.desktop;\n");
+        const QStringList configs{config};
+        const QStringList data{home, system};
+        QCOMPARE(platform_rules::schemeHandler(u"dgis"_s, configs, data), u"twogis.desktop"_s);
+        QCOMPARE(platform_rules::schemeHandler(u"mailto"_s, configs, data), u"mail.desktop"_s);
+        QCOMPARE(platform_rules::schemeHandler(u"tel"_s, configs, data), QString()); // its .desktop file is gone
+        QCOMPARE(platform_rules::schemeHandler(u"sms"_s, configs, data), QString());
+        QCOMPARE(platform_rules::schemeHandler(u"yandexmaps"_s, configs, data), QString());
+    }
+
+    void keyStoreWithoutDesktopKeyStoreKeepsMemoryOnly()
+    {
+        auto backend = std::make_unique<FakeBackend>();
+        FakeBackend* fake = backend.get();
+        fake->missing = true;
+        DesktopSecureStore store(std::move(backend));
+        QVERIFY(testutil::await(store.write(u"ulvo.token"_s, u"secret"_s)));
+        QVERIFY(store.memoryOnly());
+        QCOMPARE(testutil::await(store.read(u"ulvo.token"_s)), std::optional<QString>(u"secret"_s));
+        QVERIFY(fake->values.isEmpty());
+        // Once known to be missing, the desktop key store is not asked again.
+        QCOMPARE(fake->log, QStringList{u"write ulvo.token"_s});
+        QVERIFY(testutil::await(store.remove(u"ulvo.token"_s)));
+        QCOMPARE(testutil::await(store.read(u"ulvo.token"_s)), std::nullopt);
+    }
+
+    void keyStoreUsesTheDesktopKeyStoreInOrder()
+    {
+        auto backend = std::make_unique<FakeBackend>();
+        FakeBackend* fake = backend.get();
+        DesktopSecureStore store(std::move(backend));
+        auto w = store.write(u"k"_s, u"1"_s);
+        auto r = store.remove(u"k"_s);
+        auto w2 = store.write(u"k"_s, u"2"_s);
+        auto read = store.read(u"k"_s);
+        QCOMPARE(testutil::await(std::move(read)), std::optional<QString>(u"2"_s));
+        QVERIFY(testutil::await(std::move(w)));
+        QVERIFY(testutil::await(std::move(r)));
+        QVERIFY(testutil::await(std::move(w2)));
+        QCOMPARE(fake->log, (QStringList{u"write k"_s, u"remove k"_s, u"write k"_s, u"read k"_s}));
+        QVERIFY(!store.memoryOnly());
+
+        // A refusal of the desktop key store fails the job and keeps nothing in memory.
+        fake->refuse = true;
+        QVERIFY(!testutil::await(store.write(u"t"_s, u"x"_s)));
+        fake->refuse = false;
+        QCOMPARE(testutil::await(store.read(u"t"_s)), std::nullopt);
+    }
+
+    void portalValues_data()
+    {
+        QTest::addColumn<QVariant>("colorScheme");
+        QTest::addColumn<int>("lightness");
+        QTest::addColumn<bool>("dark");
+        const QVariant wrapped = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(1u)))));
+        QTest::newRow("dark") << QVariant(1u) << 255 << true;
+        QTest::newRow("dark, wrapped twice") << wrapped << 255 << true;
+        QTest::newRow("light over a dark palette") << QVariant(2u) << 20 << false;
+        QTest::newRow("no preference, light palette") << QVariant(0u) << 240 << false;
+        QTest::newRow("no preference, dark palette") << QVariant(0u) << 30 << true;
+        QTest::newRow("no portal, dark palette") << QVariant() << 30 << true;
+        QTest::newRow("unknown value") << QVariant(7u) << 240 << false;
+        QTest::newRow("wrong type") << QVariant(u"1"_s) << 240 << false;
+    }
+    void portalValues()
+    {
+        QFETCH(QVariant, colorScheme);
+        QFETCH(int, lightness);
+        QFETCH(bool, dark);
+        QCOMPARE(platform_rules::systemDark(platform_rules::darkFromColorScheme(colorScheme), lightness), dark);
+    }
+
+    void reduceMotion_data()
+    {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<QVariant>("enableAnimations");
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("animations off") << QByteArray() << QVariant(false) << true;
+        QTest::newRow("animations on") << QByteArray() << QVariant(true) << false;
+        QTest::newRow("wrapped") << QByteArray() << QVariant::fromValue(QDBusVariant(QVariant(false))) << true;
+        QTest::newRow("unknown") << QByteArray() << QVariant() << false;
+        QTest::newRow("not a boolean") << QByteArray() << QVariant(0u) << false;
+        QTest::newRow("env forces on") << QByteArray("1") << QVariant(true) << true;
+        QTest::newRow("env forces off") << QByteArray("0") << QVariant(false) << false;
+        QTest::newRow("env other value") << QByteArray("yes") << QVariant(false) << true;
+    }
+    void reduceMotion()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QVariant, enableAnimations);
+        QFETCH(bool, reduce);
+        QCOMPARE(platform_rules::reduceMotion(env, platform_rules::reduceMotionFromEnableAnimations(enableAnimations)),
+                 reduce);
+    }
+
+    void servicesComeFromTheEngineLookup()
+    {
+        DesktopShare share;
+        DesktopUrlLauncher launcher([](const QString&) { return false; });
+        struct Table {
+            QMap<QByteArray, void*> services;
+        } table;
+        table.services.insert(ULVO_SERVICE_SHARE, static_cast<Share*>(&share));
+        table.services.insert(ULVO_SERVICE_URL_LAUNCHER, static_cast<UrlLauncher*>(&launcher));
+        Platform::installFrom(
+            [](void* context, const char* name) { return static_cast<Table*>(context)->services.value(name); },
+            &table);
+        QCOMPARE(Platform::share(), static_cast<Share*>(&share));
+        QCOMPARE(Platform::urlLauncher(), static_cast<UrlLauncher*>(&launcher));
+        QVERIFY(!Platform::linkSource());
+        QVERIFY(!Platform::secureStore());
+        Platform::share()->share(u"https://ulvo.example/s/abc"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"https://ulvo.example/s/abc"_s);
+        Platform::clear();
+        QVERIFY(!Platform::share());
+    }
+
+    void appearanceDrivesReduceMotion()
+    {
+        FakeAppearance appearance;
+        appearance.reduce = true;
+        qunsetenv("ULVO_REDUCE_MOTION");
+        followAppearance(&appearance);
+        QVERIFY(DS::reduceMotion());
+        appearance.setReduce(false);
+        QVERIFY(!DS::reduceMotion());
+        DS::setReduceMotion(std::nullopt);
+    }
+
+    void noPositionSourceMeansServiceOff()
+    {
+        DesktopGeolocator geo;
+        if (geo.serviceEnabled())
+            QSKIP("this machine has a position source");
+        QCOMPARE(testutil::await(geo.currentPosition(std::chrono::milliseconds(100))), std::nullopt);
+        QVERIFY(!geo.lastKnownPosition());
+        QVERIFY(!geo.openLocationSettings());
+    }
+};
+
+QTEST_MAIN(TestPlatformServices)
+#include "test_platform_services.moc"

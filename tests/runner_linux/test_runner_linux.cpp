@@ -1,0 +1,219 @@
+// Start-up paths of the ulvo runner, each in its own process against a stand-in application library.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Library { none, good, noEntry, failing };
+
+QString libraryFile(Library l)
+{
+    switch (l) {
+    case Library::good:
+        return QStringLiteral(ULVO_STAND_IN_GOOD);
+    case Library::noEntry:
+        return QStringLiteral(ULVO_STAND_IN_NO_ENTRY);
+    case Library::failing:
+        return QStringLiteral(ULVO_STAND_IN_FAILING);
+    case Library::none:
+        break;
+    }
+    return {};
+}
+
+// A private install: <dir>/ulvo and <dir>/data/app.so.
+struct Install {
+    QTemporaryDir dir;
+    explicit Install(Library l)
+    {
+        QDir(dir.path()).mkpath(u"data"_s);
+        QFile::copy(QStringLiteral(ULVO_RUNNER), program());
+        QFile(program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (l != Library::none)
+            QFile::copy(libraryFile(l), dir.path() + u"/data/app.so"_s);
+    }
+    QString program() const { return dir.path() + u"/ulvo"_s; }
+    QString recordFile() const { return dir.path() + u"/record.txt"_s; }
+    QStringList record() const
+    {
+        QFile f(recordFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+};
+
+QProcessEnvironment environmentFor(const Install& install, bool display = true)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ULVO_STAND_IN_RECORD"_s, install.recordFile());
+    env.remove(u"ULVO_SCREENSHOT"_s);
+    if (display) {
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    } else {
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+    }
+    // No session bus: the key store and the desktop portal stay out of the tests.
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent"_s);
+    return env;
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+Run run(QProcess& p, const Install& install, const QStringList& args, const QProcessEnvironment& env,
+        const QString& cwd = {})
+{
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd.isEmpty() ? install.dir.path() : cwd);
+    p.start(install.program(), args);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError()};
+}
+
+bool shown(const QStringList& record)
+{
+    return std::any_of(record.begin(), record.end(), [](const QString& l) { return l.startsWith(u"shown"); });
+}
+
+} // namespace
+
+class TestRunnerLinux : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void failedStartsEndWithOneAndNoWindow_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("no library") << int(Library::none) << true << false;
+        QTest::newRow("no entry") << int(Library::noEntry) << true << false;
+        QTest::newRow("entry fails") << int(Library::failing) << true << true;
+        QTest::newRow("no display") << int(Library::good) << false << false;
+    }
+    void failedStartsEndWithOneAndNoWindow()
+    {
+        QFETCH(int, library);
+        QFETCH(bool, display);
+        QFETCH(bool, entered);
+        Install install{Library(library)};
+        QProcess p;
+        const Run r = run(p, install, {}, environmentFor(install, display));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.errors.contains("ulvo: "), r.errors.constData());
+        const QStringList record = install.record();
+        QCOMPARE(record.contains(u"entered"_s), entered);
+        QVERIFY(!shown(record));
+    }
+
+    void goodStartShowsAfterTheFirstFrameAndPassesArguments()
+    {
+        Install install(Library::good);
+        const QStringList args{u"plain"_s, u"ü"_s, u"with \"quotes\" and spaces"_s, u"-platform"_s, u"offscreen"_s};
+        QProcess p;
+        const Run r = run(p, install, args, environmentFor(install));
+        QVERIFY2(r.exitCode == 0, r.errors.constData());
+        const QStringList record = install.record();
+
+        QStringList passed, qtSaw;
+        for (const QString& line : record) {
+            if (line.startsWith(u"arg "))
+                passed.append(QString::fromUtf8(QByteArray::fromHex(line.mid(4).toLatin1())));
+            if (line.startsWith(u"qt "))
+                qtSaw.append(QString::fromUtf8(QByteArray::fromHex(line.mid(3).toLatin1())));
+        }
+        QCOMPARE(passed, args);
+        QCOMPARE(passed.at(1).toUtf8(), QByteArray("\xc3\xbc"));
+        QVERIFY(!qtSaw.contains(u"-platform"_s));
+        QVERIFY(qtSaw.contains(u"plain"_s));
+
+        // Hidden while the application starts and until its content has been drawn, then shown.
+        const qsizetype window = record.indexOf(u"window adopted hidden"_s);
+        const qsizetype beforeFill = record.indexOf(u"before fill hidden"_s);
+        const qsizetype filled = record.indexOf(u"filled"_s);
+        const qsizetype show = record.indexOf(u"shown Ulvo 1280x820"_s);
+        QVERIFY2(window >= 0 && beforeFill > window && filled > beforeFill && show > filled,
+                 qPrintable(record.join(u" | ")));
+        for (const char* service : {"ulvo.app_links", "ulvo.file_selector", "ulvo.secure_storage", "ulvo.geolocation",
+                                    "ulvo.share", "ulvo.url_launcher", "ulvo.appearance"})
+            QVERIFY2(record.contains(u"service "_s + QLatin1StringView(service)), service);
+    }
+
+    void invalidUtf8ArgumentBecomesEmpty()
+    {
+        Install install(Library::good);
+        // QProcess encodes its arguments, so the raw byte 0xFF goes through the shell.
+        QProcess sh;
+        sh.setProcessEnvironment(environmentFor(install));
+        sh.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" a \"$(printf '\\377')\" b"_s, install.program()});
+        QVERIFY(sh.waitForFinished(60000));
+        QCOMPARE(sh.exitCode(), 0);
+        QStringList passed;
+        for (const QString& line : install.record()) {
+            if (line.startsWith(u"arg"))
+                passed.append(QString::fromUtf8(QByteArray::fromHex(line.mid(4).toLatin1())));
+        }
+        QCOMPARE(passed, (QStringList{u"a"_s, QString(), u"b"_s}));
+    }
+
+    void dataIsFoundBesideTheProgramNotInTheCurrentFolder()
+    {
+        Install install(Library::good);
+        QTemporaryDir decoy;
+        QDir(decoy.path()).mkpath(u"data"_s);
+        QVERIFY(QFile::copy(libraryFile(Library::failing), decoy.path() + u"/data/app.so"_s));
+        QProcess p;
+        const Run r = run(p, install, {}, environmentFor(install), decoy.path());
+        QVERIFY2(r.exitCode == 0, r.errors.constData());
+        const QStringList record = install.record();
+        QVERIFY(!record.contains(u"entered"_s));
+        QVERIFY(shown(record));
+    }
+
+    void secondLaunchForwardsItsLinkAndEnds()
+    {
+        Install install(Library::good);
+        QProcessEnvironment env = environmentFor(install);
+        env.insert(u"ULVO_STAND_IN_WAIT_LINK"_s, u"1"_s);
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(install.program(), {});
+        QVERIFY(first.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(install.record()), 30000);
+
+        QProcess second;
+        const Run r = run(second, install, {u"ulvo://salon/abc"_s}, env);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        const QStringList record = install.record();
+        QCOMPARE(record.count(u"shown Ulvo 1280x820"_s), 1); // the second never opened a window
+        QVERIFY2(record.contains(u"link ulvo://salon/abc"_s), qPrintable(record.join(u" | ")));
+    }
+
+    void startLinkIsTheInitialLink()
+    {
+        Install install(Library::good);
+        QProcess p;
+        const Run r = run(p, install, {u"--x"_s, u"https://ulvo.example/s/abc"_s}, environmentFor(install));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(install.record().contains(u"initial https://ulvo.example/s/abc"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunnerLinux)
+#include "test_runner_linux.moc"
