@@ -3,6 +3,8 @@
 // The platform services the app uses, each behind an interface. The runner's plug-ins provide the
 // real ones; tests install fakes. The key store's interface (`SecureStore`) lives in core.
 
+#include "core/geocoder.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -48,11 +50,6 @@ public:
     virtual QCoro::Task<QList<PickedFile>> pickImages(bool multiple) = 0;
 };
 
-struct GeoPoint {
-    double latitude = 0;
-    double longitude = 0;
-    friend bool operator==(const GeoPoint&, const GeoPoint&) = default;
-};
 
 enum class LocationPermission { granted, denied, deniedForever, unknown };
 
