@@ -11,20 +11,6 @@ class DSText;
 class UlvoApp;
 class QPushButton;
 
-// The app's mark: a rounded square in the accent gradient with the letter U, over a soft shadow.
-class ShellLogo : public QWidget {
-    Q_OBJECT
-public:
-    explicit ShellLogo(int size, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    int m_size;
-};
-
 class SalonOnlyGate : public QWidget {
     Q_OBJECT
 public:
