@@ -2,7 +2,6 @@
 
 #include "core/store_keys.h"
 #include "core/values.h"
-#include "screens/common/text_action.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
 #include "ui/ds_chip.h"
@@ -10,6 +9,7 @@
 #include "ui/ds_layout.h"
 #include "ui/ds_text.h"
 #include "ui/ds_tiles.h"
+#include "ui/text_action.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>

@@ -9,53 +9,11 @@
 #include "ui/ds_tiles.h"
 #include "ui/navigator.h"
 #include "ui/shell/ulvo_app.h"
+#include "ui/text_action.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-// A flat text button in the accent colour.
-class TextButton : public DSPressable {
-public:
-    TextButton(std::function<void()> onTap, QWidget* parent) : DSPressable(parent)
-    {
-        setOnTap(std::move(onTap));
-        setMinimumHeight(48);
-        refreshInteractivity();
-    }
-    void setLabel(const QString& label)
-    {
-        m_label = label;
-        updateGeometry();
-        update();
-    }
-    QString accessibleText() const override { return m_label; }
-    QSize sizeHint() const override
-    {
-        return QSize(QFontMetrics(font()).horizontalAdvance(m_label) + 32, 48);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0, 4, 0, -4), 12, 12);
-        paintInkLayer(p, shape, DS::palette().accent);
-        const TextStyle st = T::callout().withWeight(600);
-        p.setFont(st.font);
-        p.setPen(DS::palette().accent);
-        p.drawText(rect(), Qt::AlignCenter, m_label);
-        if (showsFocusRing())
-            DS::paintFocusRing(p, QRectF(rect()).adjusted(1, 5, -1, -5), 12);
-    }
-
-private:
-    QString m_label;
-};
 
 SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m_app(app)
 {
@@ -107,7 +65,8 @@ SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m
     m_invitations = group;
     layout->addWidget(group);
 
-    m_signOut = new TextButton([this] { m_app.store().signOut(); }, column);
+    m_signOut = new TextAction(QString(), [this] { m_app.store().signOut(); }, column);
+    m_signOut->setMinimumHeight(48);
     layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
     page->addBlock(column);
 

@@ -8,6 +8,7 @@
 class DSBadge;
 class DSRow;
 class DSText;
+class TextAction;
 class UlvoApp;
 class QPushButton;
 
@@ -33,5 +34,5 @@ private:
     QWidget* m_invitations;
     DSRow* m_invitationsRow;
     DSBadge* m_badge;
-    class TextButton* m_signOut;
+    TextAction* m_signOut;
 };
