@@ -263,9 +263,14 @@ void DSIconButton::setFilled(bool filled)
 void DSIconButton::setCircleSize(int size)
 {
     m_size = size;
-    const int area = qMax(size, 48);
-    setFixedSize(area, area);
+    setFixedSize(sizeHint());
     update();
+}
+
+QSize DSIconButton::sizeHint() const
+{
+    const int area = qMax(m_size, 48);
+    return {area, area};
 }
 
 void DSIconButton::setTooltip(const QString& tooltip) { setToolTip(tooltip); }

@@ -80,6 +80,9 @@ public:
     QColor iconColor() const;
     QString accessibleText() const override { return toolTip(); }
 
+    // The tap area: the circle, at least 48 × 48.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 

@@ -1,9 +1,9 @@
 #include "screens/login/login_screen.h"
 
 #include "screen_fixture.h"
-#include "screens/common/text_action.h"
 #include "ui/ds_chip.h"
 #include "ui/ds_text.h"
+#include "ui/text_action.h"
 
 #include <QtGui/QDesktopServices>
 #include <QtTest/QTest>

@@ -264,6 +264,20 @@ private Q_SLOTS:
         settle();
         QCOMPARE(page->findChild<DSAppBar*>()->backButton()->toolTip(), u"Назад"_s);
     }
+
+    void theBackButtonSitsWholeAndCentredInTheBar()
+    {
+        QWidget* page = makePage(u"p"_s, true);
+        static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+        nav->push(page);
+        settle();
+        auto* bar = page->findChild<DSAppBar*>();
+        QCOMPARE(bar->height(), 56);
+        auto* back = static_cast<DSIconButton*>(bar->backButton());
+        QCOMPARE(back->circleSize(), 40);
+        QVERIFY(bar->rect().contains(back->geometry()));
+        QCOMPARE(back->geometry().center().y(), bar->rect().center().y());
+    }
 };
 
 QTEST_MAIN(TestNavigator)

@@ -5,6 +5,7 @@
 #include "ui/ds.h"
 #include "ui/ds_button.h"
 #include "ui/ds_chip.h"
+#include "ui/ds_choice.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_page.h"
@@ -20,7 +21,6 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QTextLayout>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
@@ -32,11 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QColor onAccent()
-{
-    return Palette::light().surface;
-}
 
 DSText* label(DSText::StyleFn style, QWidget* parent = nullptr)
 {
@@ -51,32 +46,6 @@ QVBoxLayout* column(QWidget* w, int spacing = 0)
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(spacing);
     return c;
-}
-
-// Lines of `text` in `font` within `width`, at most `maxLines`, the last one elided.
-QStringList wrapLines(const QString& text, const QFont& font, qreal width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    int start = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QFontMetricsF fm(font);
-            lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        start = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines << QString();
-    return lines;
 }
 
 // Rows may be removed from inside their own tap: they go at the next turn of the loop.
@@ -97,80 +66,6 @@ void clearLayout(QLayout* layout, int keep = 0)
 
 namespace application_ui {
 
-// One option of the industry choice: icon and label on a rounded tile.
-class SelectTile : public DSPressable {
-public:
-    SelectTile(std::function<void()> onTap, QWidget* parent) : DSPressable(parent)
-    {
-        setOnTap(std::move(onTap));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    void set(const QString& text, const QString& icon, bool selected)
-    {
-        m_label = text;
-        m_icon = icon;
-        m_selected = selected;
-        updateGeometry();
-        update();
-    }
-    bool isSelected() const { return m_selected; }
-    QString accessibleText() const override { return m_label; }
-    void addAccessibleState(QAccessible::State& state) const override
-    {
-        DSPressable::addAccessibleState(state);
-        state.selectable = true;
-        state.selected = m_selected;
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        const QFontMetricsF fm(T::callout().font);
-        const int lines = int(wrapLines(m_label, T::callout().font, textWidth(w), 2).size());
-        return qMax(52, int(std::ceil(lines * fm.lineSpacing())) + 24);
-    }
-    QSize sizeHint() const override { return {160, heightForWidth(160)}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Palette& pal = DS::palette();
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(r, 12, 12);
-        p.fillPath(shape, m_selected ? pal.accentStrong : pal.surface);
-        if (!m_selected) {
-            p.setPen(QPen(DS::alpha(pal.outline, 0.6), 1));
-            p.drawPath(shape);
-        }
-        paintInkLayer(p, shape, m_selected ? onAccent() : pal.ink);
-        const QColor content = m_selected ? onAccent() : pal.ink;
-        DS::paintIcon(p, QRectF(12, (height() - 20) / 2.0, 20, 20), m_icon, m_selected ? onAccent() : pal.accent);
-        const QFont font = T::callout().font;
-        const QFontMetricsF fm(font);
-        const QStringList lines = wrapLines(m_label, font, textWidth(width()), 2);
-        p.setFont(font);
-        p.setPen(content);
-        qreal y = (height() - lines.size() * fm.lineSpacing()) / 2;
-        for (const QString& line : lines) {
-            p.drawText(QRectF(40, y, textWidth(width()), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += fm.lineSpacing();
-        }
-        if (showsFocusRing())
-            DS::paintFocusRing(p, r, 12);
-    }
-
-private:
-    static qreal textWidth(int w) { return qMax(10, w - 12 - 20 - 8 - 12); }
-
-    QString m_label;
-    QString m_icon;
-    bool m_selected = false;
-};
-
 // The industry tiles: 3 columns when wider than 560, else 2; 8 between tiles both ways.
 class TileGrid : public QWidget {
 public:
@@ -179,10 +74,10 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
-    void setTiles(const QList<SelectTile*>& tiles)
+    void setTiles(const QList<DSSelectTile*>& tiles)
     {
         m_tiles = tiles;
-        for (SelectTile* t : tiles) {
+        for (DSSelectTile* t : tiles) {
             t->setParent(this);
             t->show();
         }
@@ -251,7 +146,7 @@ private:
         }
     }
 
-    QList<SelectTile*> m_tiles;
+    QList<DSSelectTile*> m_tiles;
 };
 
 // One part of the segmented choice; the choice paints the fills and the frame.
@@ -345,89 +240,6 @@ protected:
 
 private:
     QList<Segment*> m_parts;
-};
-
-// A row with a checkbox first and the title after it.
-class CheckRow : public DSPressable {
-public:
-    CheckRow(const QString& title, std::function<void(bool)> onChanged, QWidget* parent = nullptr)
-        : DSPressable(parent), m_title(title)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setOnTap([this, onChanged = std::move(onChanged)] { onChanged(!m_value); });
-    }
-    void setValue(bool value)
-    {
-        m_value = value;
-        update();
-    }
-    bool value() const { return m_value; }
-    void setTitle(const QString& title)
-    {
-        m_title = title;
-        updateGeometry();
-        update();
-    }
-    QString title() const { return m_title; }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
-    QString accessibleText() const override { return m_title; }
-    void addAccessibleState(QAccessible::State& state) const override
-    {
-        DSPressable::addAccessibleState(state);
-        state.checkable = true;
-        state.checked = m_value;
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        const QFontMetricsF fm(T::body().font);
-        const int lines = int(wrapLines(m_title, T::body().font, textWidth(w), 3).size());
-        return qMax(48, int(std::ceil(lines * fm.lineSpacing())) + 20);
-    }
-    QSize sizeHint() const override { return {300, heightForWidth(300)}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Palette& pal = DS::palette();
-        QPainterPath shape;
-        shape.addRect(QRectF(rect()));
-        paintInkLayer(p, shape, pal.ink);
-        const QRectF box(8 + 11, (height() - 18) / 2.0, 18, 18);
-        QPainterPath boxPath;
-        boxPath.addRoundedRect(box, 3, 3);
-        if (m_value) {
-            p.fillPath(boxPath, pal.accentStrong);
-            DS::paintIcon(p, box.adjusted(1, 1, -1, -1), u"check"_s, onAccent());
-        } else {
-            p.setPen(QPen(pal.inkSecondary, 2));
-            p.drawPath(boxPath);
-        }
-        const QFont font = T::body().font;
-        const QFontMetricsF fm(font);
-        const QStringList lines = wrapLines(m_title, font, textWidth(width()), 3);
-        p.setFont(font);
-        p.setPen(pal.ink);
-        qreal y = (height() - lines.size() * fm.lineSpacing()) / 2;
-        for (const QString& line : lines) {
-            p.drawText(QRectF(textLeft, y, textWidth(width()), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                       line);
-            y += fm.lineSpacing();
-        }
-        if (showsFocusRing())
-            DS::paintFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
-    }
-
-private:
-    static constexpr int textLeft = 8 + 40 + 8;
-    static qreal textWidth(int w) { return qMax(10, w - textLeft - 8); }
-
-    QString m_title;
-    bool m_value = false;
 };
 
 // Three bars that fill with the accent up to the current step.
@@ -1100,9 +912,9 @@ void BusinessApplicationScreen::syncIndustryTiles()
         m_tileIds = ids;
         qDeleteAll(m_tileById);
         m_tileById.clear();
-        QList<SelectTile*> tiles;
+        QList<DSSelectTile*> tiles;
         for (const QString& id : ids) {
-            auto* tile = new SelectTile([this, id] { chooseIndustry(id); }, m_tiles);
+            auto* tile = new DSSelectTile(QString(), QString(), false, [this, id] { chooseIndustry(id); }, m_tiles);
             tile->setObjectName(u"industry_"_s + id);
             m_tileById.insert(id, tile);
             tiles << tile;
@@ -1110,11 +922,13 @@ void BusinessApplicationScreen::syncIndustryTiles()
         m_tiles->setTiles(tiles);
     }
     for (const Industry& i : m_industries) {
-        SelectTile* tile = m_tileById.value(i.id);
+        DSSelectTile* tile = m_tileById.value(i.id);
         if (!tile)
             continue;
         const QString english = i.id.isEmpty() ? i.id : i.id.left(1).toUpper() + i.id.mid(1);
-        tile->set(isRussian ? i.title : english, i.icon(), i.id == m_industryId);
+        tile->setLabel(isRussian ? i.title : english);
+        tile->setIcon(i.icon());
+        tile->setSelected(i.id == m_industryId);
     }
     m_tiles->updateGeometry();
 }
@@ -1153,26 +967,25 @@ void BusinessApplicationScreen::syncServiceRows()
         clearLayout(m_serviceRows);
         for (const Service& s : list) {
             const QString id = s.id;
-            auto* row = new CheckRow(s.title, [this, id](bool on) { toggleService(id, on); });
+            auto* row = new DSCheckRow(s.title, false, [this, id](bool on) { toggleService(id, on); });
             row->setObjectName(u"service_"_s + id);
             m_serviceRows->addWidget(row);
         }
     }
     for (int i = 0; i < m_serviceRows->count(); ++i) {
-        auto* row = static_cast<CheckRow*>(m_serviceRows->itemAt(i)->widget());
+        auto* row = static_cast<DSCheckRow*>(m_serviceRows->itemAt(i)->widget());
         row->setValue(m_selectedServiceIds.contains(m_rowServiceIds.value(i)));
     }
     if (m_customServices != m_rowCustom) {
         m_rowCustom = m_customServices;
         clearLayout(m_customRows);
         for (const QString& title : m_customServices) {
-            auto* row = new CheckRow(title, [this, title](bool on) {
+            auto* row = new DSCheckRow(title, true, [this, title](bool on) {
                 if (!on)
                     m_customServices.removeAll(title);
                 render();
             });
             row->setObjectName(u"custom_"_s + title);
-            row->setValue(true);
             m_customRows->addWidget(row);
         }
     }

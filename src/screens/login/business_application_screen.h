@@ -19,6 +19,7 @@ class DSField;
 class DSIconButton;
 class DSInlineError;
 class DSPage;
+class DSSelectTile;
 class DSText;
 class QHBoxLayout;
 class QLineEdit;
@@ -30,8 +31,6 @@ class StepHeader;
 class StepStack;
 class TileGrid;
 class Segmented;
-class CheckRow;
-class SelectTile;
 } // namespace application_ui
 
 class BusinessApplicationScreen : public QWidget {
@@ -112,7 +111,7 @@ private:
     // Step 0.
     DSText* m_industryLabel;
     application_ui::TileGrid* m_tiles;
-    QHash<QString, application_ui::SelectTile*> m_tileById;
+    QHash<QString, DSSelectTile*> m_tileById;
     QStringList m_tileIds;
     QWidget* m_categoryBlock;
     DSText* m_categoryLabel;

@@ -2,14 +2,14 @@
 
 #include "core/store_keys.h"
 #include "core/values.h"
-#include "screens/common/text_action.h"
-#include "screens/login/brand_mark.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
 #include "ui/ds_chip.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_text.h"
+#include "ui/ds_tiles.h"
+#include "ui/text_action.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -97,9 +97,9 @@ LoginScreen::LoginScreen(AppStore& store, Clock& clock, QWidget* parent)
     centre->setAlignment(content, Qt::AlignHCenter);
     auto* col = column(content);
 
-    m_logo = new BrandMark(132, content);
+    m_logo = new BrandLogo(132, content);
     col->addWidget(m_logo, 0, Qt::AlignHCenter);
-    col->addSpacing(14 - (m_logo->sizeHint().height() - 132));
+    col->addSpacing(14);
     m_subtitle = wrappedText(QString(), T::callout, content);
     m_subtitle->setColorFn(secondaryInk);
     m_subtitle->setAlignment(Qt::AlignHCenter);

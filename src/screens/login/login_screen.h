@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class BrandMark;
+class BrandLogo;
 class ClockTimer;
 class DSButton;
 class DSCard;
@@ -104,7 +104,7 @@ private:
     bool m_shown = false;
 
     QScrollArea* m_scroll;
-    BrandMark* m_logo;
+    BrandLogo* m_logo;
     DSText* m_subtitle;
     DSCard* m_card;
     QVariantAnimation* m_cardAnimation;

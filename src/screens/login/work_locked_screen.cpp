@@ -1,13 +1,13 @@
 #include "screens/login/work_locked_screen.h"
 
-#include "ui/shell/ulvo_app.h"
-#include "screens/common/text_action.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_page.h"
 #include "ui/ds_text.h"
 #include "ui/navigator.h"
+#include "ui/shell/ulvo_app.h"
+#include "ui/text_action.h"
 
 #include <QtCore/QJsonValue>
 #include <QtWidgets/QBoxLayout>

@@ -6,6 +6,7 @@
 #include "ui/ds_layout.h"
 #include "ui/ds_pressable.h"
 #include "ui/ds_text.h"
+#include "ui/ds_tiles.h"
 #include "ui/shell/notice_slot.h"
 #include "ui/shell/salon_only_gate.h"
 #include "ui/shell/transition.h"
@@ -150,7 +151,7 @@ SideNav::SideNav(std::function<void(const QString&)> onSelect, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 0, 16, 12);
     header->setSpacing(6);
-    header->addWidget(new ShellLogo(36, this));
+    header->addWidget(new BrandLogo(36, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     m_title = new DSText(QString(), T::headline, this);

@@ -17,7 +17,6 @@ class BottomNoticeSlot;
 class DSAvatar;
 class DSIconView;
 class DSText;
-class ShellLogo;
 #include "ui/shell/transition.h"
 class UlvoApp;
 class QVBoxLayout;

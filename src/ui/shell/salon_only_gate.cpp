@@ -6,96 +6,14 @@
 #include "ui/ds_layout.h"
 #include "ui/ds_page.h"
 #include "ui/ds_text.h"
+#include "ui/ds_tiles.h"
 #include "ui/navigator.h"
 #include "ui/shell/ulvo_app.h"
+#include "ui/text_action.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-ShellLogo::ShellLogo(int size, QWidget* parent) : QWidget(parent), m_size(size)
-{
-    const int pad = int(0.2 * size);
-    setFixedSize(size + 2 * pad, size + 2 * pad);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QSize ShellLogo::sizeHint() const { return size(); }
-
-void ShellLogo::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = m_size;
-    const QRectF box((width() - s) / 2, (height() - s) / 2 - 0.035 * s, s, s);
-    const qreal radius = 0.2237 * s;
-    // Shadow: black at 12 %, 0.07 × size down, blurred over 0.14 × size.
-    p.setPen(Qt::NoPen);
-    const int steps = 6;
-    for (int i = steps; i > 0; --i) {
-        const qreal grow = 0.14 * s * i / steps;
-        QColor shade = QColor(Qt::black);
-        shade.setAlphaF(0.12 / steps);
-        p.setBrush(shade);
-        p.drawRoundedRect(box.translated(0, 0.07 * s).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2),
-                          radius + grow / 2, radius + grow / 2);
-    }
-    const Palette& c = DS::palette();
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, c.accent);
-    fill.setColorAt(1, c.accentStrong);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, radius, radius);
-    QFont f(DS::fontFamily());
-    f.setPixelSize(int(0.56 * s));
-    f.setWeight(QFont::ExtraBold);
-    p.setFont(f);
-    p.setPen(QColor(Qt::white));
-    p.drawText(box, Qt::AlignCenter, u"U"_s);
-}
-
-// A flat text button in the accent colour.
-class TextButton : public DSPressable {
-public:
-    TextButton(std::function<void()> onTap, QWidget* parent) : DSPressable(parent)
-    {
-        setOnTap(std::move(onTap));
-        setMinimumHeight(48);
-        refreshInteractivity();
-    }
-    void setLabel(const QString& label)
-    {
-        m_label = label;
-        updateGeometry();
-        update();
-    }
-    QString accessibleText() const override { return m_label; }
-    QSize sizeHint() const override
-    {
-        return QSize(QFontMetrics(font()).horizontalAdvance(m_label) + 32, 48);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0, 4, 0, -4), 12, 12);
-        paintInkLayer(p, shape, DS::palette().accent);
-        const TextStyle st = T::callout().withWeight(600);
-        p.setFont(st.font);
-        p.setPen(DS::palette().accent);
-        p.drawText(rect(), Qt::AlignCenter, m_label);
-        if (showsFocusRing())
-            DS::paintFocusRing(p, QRectF(rect()).adjusted(1, 5, -1, -5), 12);
-    }
-
-private:
-    QString m_label;
-};
 
 SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m_app(app)
 {
@@ -109,7 +27,7 @@ SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
-    layout->addWidget(new ShellLogo(112, column), 0, Qt::AlignHCenter);
+    layout->addWidget(new BrandLogo(112, column), 0, Qt::AlignHCenter);
     m_title = new DSText(QString(), T::largeTitle, column);
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
@@ -147,7 +65,8 @@ SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m
     m_invitations = group;
     layout->addWidget(group);
 
-    m_signOut = new TextButton([this] { m_app.store().signOut(); }, column);
+    m_signOut = new TextAction(QString(), [this] { m_app.store().signOut(); }, column);
+    m_signOut->setMinimumHeight(48);
     layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
     page->addBlock(column);
 

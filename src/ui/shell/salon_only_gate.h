@@ -8,22 +8,9 @@
 class DSBadge;
 class DSRow;
 class DSText;
+class TextAction;
 class UlvoApp;
 class QPushButton;
-
-// The app's mark: a rounded square in the accent gradient with the letter U, over a soft shadow.
-class ShellLogo : public QWidget {
-    Q_OBJECT
-public:
-    explicit ShellLogo(int size, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    int m_size;
-};
 
 class SalonOnlyGate : public QWidget {
     Q_OBJECT
@@ -47,5 +34,5 @@ private:
     QWidget* m_invitations;
     DSRow* m_invitationsRow;
     DSBadge* m_badge;
-    class TextButton* m_signOut;
+    TextAction* m_signOut;
 };

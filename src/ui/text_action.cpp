@@ -1,4 +1,4 @@
-#include "screens/common/text_action.h"
+#include "ui/text_action.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
