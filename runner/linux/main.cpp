@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,22 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Read at the top of main; the start-up checkpoint counts from here.
+std::chrono::steady_clock::time_point startedAt;
+
+// With ULVO_STARTUP_LOG=<file>, appends the milliseconds from the start of main to now.
+void startupCheckpoint()
+{
+    const char* path = std::getenv("ULVO_STARTUP_LOG");
+    if (!path || !*path)
+        return;
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - startedAt;
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%.2f\n", elapsed.count());
+        std::fclose(f);
+    }
+}
 
 struct NativePlugin {
     const char* registrarName;
@@ -134,6 +151,7 @@ private:
         if (layout())
             layout()->activate();
         showNormal();
+        startupCheckpoint();
         const QByteArray shot = qgetenv("ULVO_SCREENSHOT");
         if (!shot.isEmpty()) {
             // Developer aid: a picture of the running window, then quit.
@@ -155,6 +173,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    startedAt = std::chrono::steady_clock::now();
     // The arguments go on as given, before Qt takes its own options out of argv.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
