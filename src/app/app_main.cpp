@@ -145,8 +145,9 @@ QCoro::Task<> start(QPointer<QWidget> view, AppHolder* holder)
         }
         if (LinkSource* links = Platform::linkSource()) {
             QObject::connect(links, &LinkSource::linkReceived, app, &UlvoApp::incomingLink);
+            // The link the program was started with is kept by the store until its place is known.
             if (const std::optional<QUrl> first = links->initialLink())
-                app->incomingLink(*first);
+                s.openLink(*first);
         }
         s.start();
     } catch (const std::exception& e) {
