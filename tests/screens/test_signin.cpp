@@ -2,6 +2,8 @@
 
 #include "screen_fixture.h"
 #include "ui/ds_chip.h"
+#include "ui/ds_field.h"
+#include "ui/ds_layout.h"
 #include "ui/ds_text.h"
 #include "ui/text_action.h"
 
@@ -93,6 +95,36 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(bool, right);
         QCOMPARE(LoginScreen::emailLooksRight(email), right);
+    }
+
+    void cardGetsItsFullHeight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("russian");
+        QTest::addRow("narrow, Russian") << 420 << true;
+        QTest::addRow("narrow, English") << 420 << false;
+        QTest::addRow("wide, Russian") << 1280 << true;
+        QTest::addRow("wide, English") << 1280 << false;
+    }
+
+    // On a page wider than the column the card's wrapped texts must be measured at the column's
+    // width, or the card is squeezed and the e-mail field loses its frame.
+    void cardGetsItsFullHeight()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, russian);
+        ScreenFrame s;
+        QVERIFY(s.load());
+        s.f.store->setLanguage(russian);
+        auto* screen = s.show(new LoginScreen(*s.f.store, s.f.clock), QSize(width, 820));
+        QVERIFY(QTest::qWaitForWindowExposed(s.nav.get()));
+        QCoreApplication::processEvents();
+        auto* card = screen->findChild<DSCard*>();
+        QVERIFY(card);
+        QVERIFY(card->width() <= 420);
+        QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        DSInputFrame* frame = s.field(u"email"_s)->input();
+        QCOMPARE(frame->height(), frame->sizeHint().height());
     }
 
     void codeRequestSendsTrimmedLowerAddress()

@@ -88,13 +88,15 @@ LoginScreen::LoginScreen(AppStore& store, Clock& clock, QWidget* parent)
     centre->setContentsMargins(0, 0, 0, 0);
     bodyRows->addLayout(centre);
     bodyRows->addStretch(1);
+    // The stretches on either side centre the column, not an alignment: an aligned item loses its
+    // maximum width in the layout, so the wrapped texts would be measured at the full page width and
+    // the column given less height than it needs at its real width.
     auto* content = new QWidget(body);
     content->setMaximumWidth(columnMaxWidth);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centre->addStretch(0);
     centre->addWidget(content, 1);
     centre->addStretch(0);
-    centre->setAlignment(content, Qt::AlignHCenter);
     auto* col = column(content);
 
     m_logo = new BrandLogo(132, content);
