@@ -173,8 +173,6 @@ DSField::DSField(const QString& label, int maxLines, QWidget* parent) : QWidget(
     }
     editor->setAccessibleName(label);
     m_frame = new DSInputFrame(editor, this);
-    // A field keeps its height however tight its column gets.
-    m_frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(m_frame);
 
     m_errorRow = new QWidget(this);
