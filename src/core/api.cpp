@@ -3,6 +3,7 @@
 #include "core/values.h"
 
 #include <QtCore/QJsonDocument>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
@@ -206,6 +207,9 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
         throw ApiFailure(ApiFailure::Kind::BadBase);
     if (!path.isValid())
         throw ApiFailure(ApiFailure::Kind::BadPath);
+    const std::shared_ptr<int> inFlight = m_inFlight;
+    ++*inFlight;
+    const auto counted = qScopeGuard([inFlight] { --*inFlight; });
 
     // Only the scheme, host and port of the base are used.
     QUrl url;

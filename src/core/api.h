@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include <QtNetwork/QNetworkCookie>
@@ -165,6 +166,9 @@ public:
     QCoro::Task<void> decideReceipt(QString chatId, QString messageId, QJsonObject body);
     QCoro::Task<void> clearChat(QString chatId, std::optional<QString> client);
 
+    // Requests sent and not yet answered (or failed).
+    int inFlight() const { return *m_inFlight; }
+
 private:
     QCoro::Task<ApiResponse> exchange(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
                                       std::optional<ApiQuery> query, bool decodeSuccess);
@@ -176,4 +180,6 @@ private:
     std::optional<QString> m_token;
     std::chrono::milliseconds m_headerTimeout{10000};
     QNetworkAccessManager* m_client = nullptr;
+    // Shared, so a request still counting down never touches a destroyed client.
+    std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
 };

@@ -343,3 +343,8 @@ bool AppStore::visibleToMe(const ChatMessage& message, const QString& placeId) c
         return digitsOf(*message.clientPhone) == digitsOf(m_account->phone);
     return true;
 }
+
+bool AppStore::isIdle() const
+{
+    return !m_syncRun && !m_noticesRun && m_api->inFlight() == 0 && m_secure->idle();
+}

@@ -163,6 +163,10 @@ public:
     void start();
     // Stops the timers; the store notifies nobody afterwards.
     void dispose();
+    // Nothing in flight: no pass, no request, no key-store job. A store is destroyed only when idle,
+    // since work it has in flight would never resume.
+    bool isIdle() const;
+
     // The shell tells the store when the window is hidden or shown again.
     void setWindowShown(bool shown);
 

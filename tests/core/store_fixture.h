@@ -28,6 +28,13 @@ public:
 
     using Seed = std::function<void(MemoryPrefs&, FakeSecureStore&)>;
 
+    // Work in flight would never resume once the store is gone: let it end first.
+    ~StoreFixture()
+    {
+        if (store)
+            (void)QTest::qWaitFor([this] { return store->isIdle(); }, 3000);
+    }
+
     // Starts the server with the routes of a healthy signed-in pass and loads the store.
     bool load(const Seed& seed = {})
     {

@@ -34,14 +34,24 @@ struct Demo {
         return server.start();
     }
 
-    std::unique_ptr<AppStore> store()
+    // Work in flight would never resume once the store is gone: let it end first.
+    struct IdleDelete {
+        void operator()(AppStore* s) const
+        {
+            (void)QTest::qWaitFor([s] { return s->isIdle(); }, 3000);
+            delete s;
+        }
+    };
+    using Store = std::unique_ptr<AppStore, IdleDelete>;
+
+    Store store()
     {
         AppStoreDeps deps;
         deps.prefs = std::make_unique<MemoryPrefs>();
         deps.secure = std::make_unique<FakeSecureStore>();
         deps.clock = &clock;
         deps.apiBase = server.baseUrl();
-        return testutil::await(AppStore::load(std::move(deps)));
+        return Store(testutil::await(AppStore::load(std::move(deps))).release());
     }
 
     // Signs the store in with the address's code and lets the first pass finish.

@@ -90,6 +90,9 @@ UlvoApp::UlvoApp(AppStore& store, ShellScreens screens, ShellPlatform platform, 
 UlvoApp::~UlvoApp()
 {
     disconnect(&m_store, nullptr, this, nullptr);
+    // Closing the window as it goes reports a visibility change to a frame that is half gone.
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
 }
 
 UlvoApp* UlvoApp::of(const QWidget* context)
