@@ -342,24 +342,21 @@ bool Parser::run()
         Node& container = m_doc.m_nodes[top];
         if (!skipSpace())
             return false;
-        if (container.kind == Kind::Object) {
-            if (fresh) {
-                if (*m_p == '}') {
-                    closeContainer();
-                    fresh = false;
-                    continue;
-                }
-            } else {
-                if (*m_p == '}') {
-                    closeContainer();
-                    continue;
-                }
-                if (*m_p != ',')
-                    return false;
-                ++m_p;
-                if (!skipSpace())
-                    return false;
-            }
+        const bool isObject = container.kind == Kind::Object;
+        const char close = isObject ? '}' : ']';
+        if (*m_p == close) {
+            closeContainer();
+            fresh = false;
+            continue;
+        }
+        if (!fresh) {
+            if (*m_p != ',')
+                return false;
+            ++m_p;
+            if (!skipSpace())
+                return false;
+        }
+        if (isObject) {
             if (*m_p != '"')
                 return false;
             if (!value()) // the key
@@ -369,27 +366,8 @@ bool Parser::run()
             ++m_p;
             if (!skipSpace())
                 return false;
-            ++m_doc.m_nodes[top].count;
-        } else {
-            if (fresh) {
-                if (*m_p == ']') {
-                    closeContainer();
-                    fresh = false;
-                    continue;
-                }
-            } else {
-                if (*m_p == ']') {
-                    closeContainer();
-                    continue;
-                }
-                if (*m_p != ',')
-                    return false;
-                ++m_p;
-                if (!skipSpace())
-                    return false;
-            }
-            ++m_doc.m_nodes[top].count;
         }
+        ++m_doc.m_nodes[top].count;
         const std::size_t depth = open.size();
         if (!value())
             return false;
