@@ -1,6 +1,8 @@
 // One synchronisation pass against a local server that serves a large state reply.
-//   sync_pass            the full state (about 10 MB), several passes
-//   sync_pass --quick    a small state (a smoke run)
+//   sync_pass             the full state (about 10 MB), several passes
+//   sync_pass --changing  the same, with every record changed from one pass to the next (the
+//                         server alternates between two states), so nothing is taken over
+//   sync_pass --quick     a small state (a smoke run)
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -48,13 +51,22 @@ double cpuSeconds(clockid_t clock)
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-int serve(bool quick)
+int serve(bool quick, bool changing)
 {
     FakeServer server;
     if (!server.start())
         return 1;
     const QByteArray state = makeState(quick ? StateSizes::quick() : StateSizes{});
-    server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
+    if (changing) {
+        // Every record has another id in the other state.
+        const QByteArray other = QByteArray(state).replace("\"id\":\"", "\"id\":\"x");
+        auto served = std::make_shared<int>(0);
+        server.on("GET", "/state").handle([state, other, served](const RecordedRequest&) {
+            return FakeReply::raw(200, (*served)++ % 2 ? other : state, "application/json");
+        });
+    } else {
+        server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
+    }
     server.setFallback(FakeReply::json(QJsonObject()));
     std::printf("%d\n", int(server.port()));
     std::fflush(stdout);
@@ -84,13 +96,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool quick = args.contains(u"--quick"_s);
+    const bool changing = args.contains(u"--changing"_s);
     if (args.contains(u"--serve"_s))
-        return serve(quick);
+        return serve(quick, changing);
 
     QProcess child;
     QStringList childArgs{u"--serve"_s};
     if (quick)
         childArgs << u"--quick"_s;
+    if (changing)
+        childArgs << u"--changing"_s;
     child.start(QCoreApplication::applicationFilePath(), childArgs);
     if (!child.waitForReadyRead(60000)) {
         std::fprintf(stderr, "the server did not start\n");
@@ -161,8 +176,9 @@ int main(int argc, char** argv)
     child.kill();
     child.waitForFinished();
 
-    std::printf("state: %.2f MB, %lld bookings in the store\n", double(bytes.size()) / (1024.0 * 1024.0),
-                static_cast<long long>(store->bookings().size()));
+    std::printf("state: %.2f MB, %lld bookings in the store%s\n", double(bytes.size()) / (1024.0 * 1024.0),
+                static_cast<long long>(store->bookings().size()),
+                changing ? ", every record changed from pass to pass" : "");
     std::printf("pass: %.1f ms wall, %.1f ms CPU (fetch %.1f ms, parse and read %.1f ms off the loop, apply %.1f ms)\n",
                 bestWall * 1e3, bestCpu * 1e3, times.fetch, times.read, times.apply);
     std::printf("bare parse: %.1f ms CPU; ratio pass CPU / bare parse: %.2f (goal: at most 2.00)\n", bareParse * 1e3,

@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <memory>
 
 // ---------------------------------------------------------------------------------------------
@@ -113,6 +114,10 @@ QByteArray percentEncodedQuery(const ApiQuery& query)
 
 namespace {
 
+// What a reply keeps of its body before it is read, and the most buffer reserved up front for a
+// body from the length it announces.
+constexpr qint64 replyBufferBytes = 256 * 1024;
+constexpr qint64 maxReservedBody = 64 * 1024 * 1024;
 
 bool isHttpStatusError(QNetworkReply::NetworkError e)
 {
@@ -256,9 +261,32 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     });
     limit.start(m_headerTimeout);
 
+    // The body is taken as it arrives into one buffer sized from its announced length, and the
+    // reply buffers little of it: for a state of many megabytes the network layer would otherwise
+    // hold a second, rounded-up copy until the end.
+    QByteArray received;
+    raw->setReadBufferSize(replyBufferBytes);
+    const auto take = [raw, &received] {
+        const qint64 available = raw->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (received.isEmpty()) {
+            bool known = false;
+            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > available)
+                received.reserve(qsizetype(std::min<qint64>(announced, maxReservedBody)));
+        }
+        const qsizetype at = received.size();
+        received.resize(at + qsizetype(available));
+        const qint64 got = raw->read(received.data() + at, available);
+        received.resize(at + qsizetype(std::max<qint64>(got, 0)));
+    };
+    QObject::connect(raw, &QIODevice::readyRead, &limit, take);
+
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     limit.stop();
+    take();
 
     if (timedOut)
         throw ApiFailure(ApiFailure::Kind::Timeout);
@@ -270,14 +298,7 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
 
     const int status = statusAttr.toInt();
     ApiResponse response;
-    // The whole body is buffered by now: one read of its exact size, where readAll() would grow
-    // a buffer to the next power of two (16 MB for a 9 MB state).
-    const qint64 available = raw->bytesAvailable();
-    if (available > 0) {
-        response.raw.resize(available);
-        response.raw.resize(raw->read(response.raw.data(), available));
-    }
-    response.raw += raw->readAll();
+    response.raw = std::move(received);
     const bool success = status >= 200 && status <= 299;
     if (success && !decodeSuccess)
         co_return response;

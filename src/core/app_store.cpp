@@ -207,7 +207,7 @@ bool AppStore::workMode() const
 
 std::optional<Salon> AppStore::salonById(const QString& id) const
 {
-    for (const Salon& s : m_salons) {
+    for (const Salon& s : std::as_const(m_salons)) {
         if (s.id == id)
             return s;
     }
@@ -311,11 +311,11 @@ QList<Service> AppStore::servicesOf(const Booking& booking) const
 
 std::optional<Worker> AppStore::workerNamed(const QString& nameOrId) const
 {
-    for (const Worker& w : m_workers) {
+    for (const Worker& w : std::as_const(m_workers)) {
         if (w.name == nameOrId)
             return w;
     }
-    for (const Worker& w : m_workers) {
+    for (const Worker& w : std::as_const(m_workers)) {
         if (w.id == nameOrId)
             return w;
     }

@@ -471,6 +471,8 @@ private:
     bool m_needsProfile = false;
     std::optional<QString> m_workAccess;
     Industries m_industries;
+    // The last read's records by their JSON, for the next read to take over (see StateMemo).
+    StateMemo m_stateMemo;
     QList<AppNotice> m_notices;
     std::unique_ptr<ClockTimer> m_noticeTimer;
     QHash<QString, QDateTime> m_hiddenChats;

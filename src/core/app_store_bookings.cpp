@@ -36,7 +36,7 @@ QList<Booking> AppStore::myBookings() const
     QList<Booking> out;
     if (mine.isEmpty())
         return out;
-    for (const Booking& b : m_bookings) {
+    for (const Booking& b : std::as_const(m_bookings)) {
         if (digitsOf(b.clientPhone) != mine)
             continue;
         if (b.groupId && partsOf(b).first().id != b.id)
@@ -56,7 +56,7 @@ QList<Booking> AppStore::salonBookings() const
     std::optional<Worker> me;
     if (limitedToOwnBookings())
         me = myWorker();
-    for (const Booking& b : m_bookings) {
+    for (const Booking& b : std::as_const(m_bookings)) {
         if (b.providerId != own->id)
             continue;
         if (me && b.worker != me->name && b.worker != me->id)
@@ -71,7 +71,7 @@ QList<Booking> AppStore::partsOf(const Booking& booking) const
     if (!booking.groupId)
         return {booking};
     QList<Booking> out;
-    for (const Booking& b : m_bookings) {
+    for (const Booking& b : std::as_const(m_bookings)) {
         if (b.groupId == booking.groupId)
             out.append(b);
     }
@@ -83,7 +83,7 @@ QList<Booking> AppStore::partsOf(const Booking& booking) const
 
 std::optional<Booking> AppStore::bookingById(const QString& id) const
 {
-    for (const Booking& b : m_bookings) {
+    for (const Booking& b : std::as_const(m_bookings)) {
         if (b.id == id)
             return b;
     }
@@ -164,12 +164,12 @@ ClientHistory AppStore::clientHistory(const QString& phone, const QString& salon
         return out;
     QSet<QString> places{salonId};
     if (const auto place = salonById(salonId); place && place->networkId) {
-        for (const Salon& s : m_salons) {
+        for (const Salon& s : std::as_const(m_salons)) {
             if (s.networkId == place->networkId)
                 places.insert(s.id);
         }
     }
-    for (const Booking& b : m_bookings) {
+    for (const Booking& b : std::as_const(m_bookings)) {
         if (!places.contains(b.providerId) || digitsOf(b.clientPhone) != digits)
             continue;
         ++out.total;
@@ -293,7 +293,7 @@ QList<Booking> AppStore::pendingRequests() const
         QSet<QString> ids;
         for (const Salon& s : all)
             ids.insert(s.id);
-        for (const Booking& b : m_bookings) {
+        for (const Booking& b : std::as_const(m_bookings)) {
             if (ids.contains(b.providerId))
                 source.append(b);
         }

@@ -37,7 +37,7 @@ double meanStars(const QList<Review>& reviews)
 QList<Salon> AppStore::openSalons() const
 {
     QList<Salon> out;
-    for (const Salon& s : m_salons) {
+    for (const Salon& s : std::as_const(m_salons)) {
         if (!s.closedAt)
             out.append(s);
     }
@@ -52,7 +52,7 @@ QList<Salon> AppStore::catalogSalons() const
 QList<Salon> AppStore::catalogSalonsIn(const std::optional<QString>& city) const
 {
     QList<Salon> out;
-    for (const Salon& s : m_salons) {
+    for (const Salon& s : std::as_const(m_salons)) {
         if (!s.closedAt && s.listed && (!city || s.city == *city))
             out.append(s);
     }
@@ -111,7 +111,7 @@ QStringList AppStore::availableCategories(const std::optional<QString>& city,
 QList<Worker> AppStore::staffOf(const Salon& salon) const
 {
     QList<Worker> out;
-    for (const Worker& w : m_workers) {
+    for (const Worker& w : std::as_const(m_workers)) {
         if (w.providerId == salon.id)
             out.append(w);
     }
@@ -141,7 +141,7 @@ QUrl AppStore::salonLink(const Salon& salon) const
 QList<Review> AppStore::reviewsOf(const Salon& salon) const
 {
     QList<Review> out;
-    for (const Review& r : m_reviews) {
+    for (const Review& r : std::as_const(m_reviews)) {
         if (r.providerId == salon.id)
             out.append(r);
     }
@@ -158,7 +158,7 @@ double AppStore::ratingOf(const Salon& salon) const
 QList<Review> AppStore::reviewsOfWorker(const Worker& worker) const
 {
     QList<Review> out;
-    for (const Review& r : m_reviews) {
+    for (const Review& r : std::as_const(m_reviews)) {
         if (r.workerId == worker.id)
             out.append(r);
     }
@@ -177,7 +177,7 @@ bool AppStore::canReview(const Booking& booking, const std::optional<Worker>& wo
     if (!booking.reviewable && booking.status != BookingStatus::completed)
         return false;
     const std::optional<QString> workerId = worker ? std::optional<QString>(worker->id) : std::nullopt;
-    for (const Review& r : m_reviews) {
+    for (const Review& r : std::as_const(m_reviews)) {
         if (r.appointmentId == booking.id && r.workerId == workerId)
             return false;
     }

@@ -53,7 +53,7 @@ std::optional<Worker> AppStore::myWorker() const
     const QString mine = digitsOf(m_account ? m_account->phone : QString());
     if (mine.isEmpty())
         return std::nullopt;
-    for (const Worker& w : m_workers) {
+    for (const Worker& w : std::as_const(m_workers)) {
         if (digitsOf(w.phone) == mine)
             return w;
     }

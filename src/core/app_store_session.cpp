@@ -158,4 +158,5 @@ void AppStore::clearSession(bool keepQueues)
     m_noticeTimer.reset();
     m_lastMessageIds.clear();
     m_ownChanges.clear();
+    m_stateMemo = {};
 }

@@ -139,7 +139,7 @@ QList<Service> AppStore::catalogServicesNotInSalon() const
     }
     const QString industry = workIndustry().id;
     QList<Service> out;
-    for (const Service& s : m_services) {
+    for (const Service& s : std::as_const(m_services)) {
         if (!offered.contains(s.title) && s.industry.id == industry)
             out.append(s);
     }
@@ -271,7 +271,7 @@ QList<PayrollLine> AppStore::payrollLines(const QDate& month) const
         for (const Booking& b : std::as_const(line.bookings))
             line.revenue = addSaturated(line.revenue, priceOf(b));
         line.due = addSaturated(percentOf(w.payPercent, line.revenue), w.payFixed);
-        for (const Payroll& p : m_payrolls) {
+        for (const Payroll& p : std::as_const(m_payrolls)) {
             if (p.providerId == own->id && p.workerId == w.id && p.period == period) {
                 line.payroll = p;
                 break;
@@ -301,7 +301,7 @@ QCoro::Task<std::optional<QString>> AppStore::pay(PayrollLine line, QDate month,
 
     // New pay terms are saved first; without them no payout is recorded.
     Worker current = line.worker;
-    for (const Worker& w : m_workers) {
+    for (const Worker& w : std::as_const(m_workers)) {
         if (w.id == line.worker.id) {
             current = w;
             break;

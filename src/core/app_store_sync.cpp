@@ -14,6 +14,7 @@
 #include <QtCore/QJsonArray>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -151,15 +152,30 @@ void prepareChats(StateRead& read, const ChatViewer& viewer)
     }
     const QString myDigits = viewer.account ? digitsOf(viewer.account->phone) : QString();
     for (auto& [placeId, messages] : *read.chats) {
+        const auto visible = [&](const ChatMessage& m) {
+            if (viewer.workMode)
+                return workPlaces.contains(placeId);
+            if (m.clientPhone && viewer.account)
+                return digitsOf(*m.clientPhone) == myDigits;
+            return true;
+        };
+        // A list that is all visible and in order stays as read (and shared with the memo).
+        bool asRead = true;
+        qint64 last = std::numeric_limits<qint64>::min();
+        for (const ChatMessage& m : std::as_const(messages)) {
+            const qint64 at = m.time.toMSecsSinceEpoch();
+            if (at < last || !visible(m)) {
+                asRead = false;
+                break;
+            }
+            last = at;
+        }
+        if (asRead)
+            continue;
         QList<std::pair<qint64, ChatMessage>> kept;
         kept.reserve(messages.size());
         for (ChatMessage& m : messages) {
-            bool visible = true;
-            if (viewer.workMode)
-                visible = workPlaces.contains(placeId);
-            else if (m.clientPhone && viewer.account)
-                visible = digitsOf(*m.clientPhone) == myDigits;
-            if (visible) {
+            if (visible(m)) {
                 const qint64 at = m.time.toMSecsSinceEpoch();
                 kept.append({at, std::move(m)});
             }
@@ -198,10 +214,11 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
     const Industries known = m_industries;
     const QDateTime now = m_clock->now();
     const ChatViewer viewer{m_account, workMode(), m_branch};
+    const StateMemo memo = m_stateMemo;
     // On the store's one worker thread, which also frees the lists a pass replaces: reading and
     // freeing never run at once, so they do not fight over the allocator.
-    QFuture<StateRead> future = QtConcurrent::run(&m_background->pool, [raw, known, now, viewer] {
-        StateRead read = readStateBytes(raw, known, now);
+    QFuture<StateRead> future = QtConcurrent::run(&m_background->pool, [raw, known, now, viewer, memo] {
+        StateRead read = readStateBytes(raw, known, now, memo);
         prepareChats(read, viewer);
         return read;
     });
@@ -222,6 +239,7 @@ struct Replaced {
     QList<Review> reviews;
     QList<Payroll> payrolls;
     QMap<QString, QList<ChatMessage>> chats;
+    StateMemo memo;
 };
 
 } // namespace
@@ -234,6 +252,7 @@ void AppStore::applyRead(StateRead&& read)
         Background& background;
         ~FreeLater() { background.pool.start([r = std::move(replaced)]() mutable { r.reset(); }); }
     } freeLater{replaced, *m_background};
+    replaced->memo = std::exchange(m_stateMemo, std::move(read.memo));
 
     if (read.industries) {
         m_industries.replace(*read.industries);
@@ -274,7 +293,7 @@ void AppStore::applyRead(StateRead&& read)
     for (auto& [placeId, kept] : *read.chats) {
         if (kept.isEmpty())
             continue;
-        const ChatMessage& newest = kept.last();
+        const ChatMessage& newest = kept.constLast();
         const auto last = m_lastMessageIds.constFind(placeId);
         const bool fromOtherSide = work ? newest.fromClient : !newest.fromClient;
         if (last != m_lastMessageIds.constEnd() && *last != newest.id && fromOtherSide)

@@ -61,7 +61,7 @@ Booking readBooking(const Json& json, const ReadContext& ctx)
     QString single = jr::text(json, "serviceId"_L1);
     if (b.serviceIds.isEmpty())
         b.serviceIds.append(std::move(single));
-    b.startAt = parseDate(json.value("startAt"_L1), ctx.now);
+    b.startAt = ctx.dateOrNow(json.value("startAt"_L1));
     b.status = statusOf(json.value("status"_L1));
     b.worker = jr::textOrNull(json, "worker"_L1);
     b.rentalMinutes = jr::whole32OrNull(json, "rentalMinutes"_L1);
@@ -98,15 +98,15 @@ PlanPart PlanPart::fromJson(const QJsonObject& json, const ReadContext& ctx)
     const QJsonValue worker = json.value("worker"_L1);
     if (!jr::isNone(worker))
         p.worker = jr::textForm(worker);
-    p.startAt = parseDate(json.value("startAt"_L1), ctx.now);
-    p.endAt = parseDate(json.value("endAt"_L1), ctx.now);
+    p.startAt = ctx.dateOrNow(json.value("startAt"_L1));
+    p.endAt = ctx.dateOrNow(json.value("endAt"_L1));
     return p;
 }
 
 Slot Slot::fromJson(const QJsonObject& json, const ReadContext& ctx)
 {
     Slot s;
-    s.startAt = parseDate(json.value("startAt"_L1), ctx.now);
+    s.startAt = ctx.dateOrNow(json.value("startAt"_L1));
     s.available = jr::truth(json, "available"_L1);
     s.workers = jr::texts(json, "workers"_L1);
     if (const auto plan = jr::listOrNull(json, "plan"_L1)) {

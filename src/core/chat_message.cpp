@@ -11,20 +11,20 @@ namespace {
 
 // Any present value marks the time: a bad text stands in the moment of reading.
 template <typename Json>
-std::optional<QDateTime> markTime(const Json& json, QLatin1StringView key, const QDateTime& now)
+std::optional<QDateTime> markTime(const Json& json, QLatin1StringView key, const ReadContext& ctx)
 {
     const auto v = json.value(key);
     if (jr::isNone(v))
         return std::nullopt;
-    return parseDate(v, now);
+    return ctx.dateOrNow(v);
 }
 
 template <typename Json>
 ChatMessage readMessage(const Json& json, const ReadContext& ctx)
 {
     ChatMessage m;
-    m.editedAt = markTime(json, "editedAt"_L1, ctx.now);
-    m.pinnedAt = markTime(json, "pinnedAt"_L1, ctx.now);
+    m.editedAt = markTime(json, "editedAt"_L1, ctx);
+    m.pinnedAt = markTime(json, "pinnedAt"_L1, ctx);
     m.id = jr::text(json, "id"_L1);
     if (const auto role = jr::textOrNull(json, "senderRole"_L1))
         m.fromClient = *role == "client"_L1;
@@ -33,7 +33,7 @@ ChatMessage readMessage(const Json& json, const ReadContext& ctx)
     m.clientPhone = jr::textOrNull(json, "clientPhone"_L1);
     m.clientName = jr::textOrNull(json, "clientName"_L1);
     m.text = jr::text(json, "text"_L1);
-    m.time = parseDate(json.value("time"_L1), ctx.now);
+    m.time = ctx.dateOrNow(json.value("time"_L1));
     m.photo = jr::textOrNull(json, "photo"_L1);
     m.receipt = jr::objectCopy(json.value("receipt"_L1));
     return m;

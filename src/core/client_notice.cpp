@@ -22,6 +22,6 @@ ClientNotice ClientNotice::fromJson(const QJsonObject& json, const ReadContext& 
     n.kind = textFormOr(json, "kind"_L1, u"info"_s);
     n.title = textFormOr(json, "title"_L1, QString());
     n.text = textFormOr(json, "text"_L1, QString());
-    n.at = parseDate(json.value("at"_L1), ctx.now);
+    n.at = ctx.dateOrNow(json.value("at"_L1));
     return n;
 }

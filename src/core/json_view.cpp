@@ -91,6 +91,31 @@ inline bool wholeDouble(double d, qint64* out)
     return true;
 }
 
+// One step of the digest: a 64×64→128-bit multiply folded back, as fast hashes do.
+__extension__ typedef unsigned __int128 Wide;
+
+inline std::uint64_t mix(std::uint64_t h, std::uint64_t word)
+{
+    const Wide product = static_cast<Wide>(h ^ word) * 0x9E3779B97F4A7C15ull;
+    return std::uint64_t(product) ^ std::uint64_t(product >> 64);
+}
+
+inline std::uint64_t mixBytes(std::uint64_t h, const char* p, std::uint32_t size)
+{
+    std::uint32_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        h = mix(h, word);
+    }
+    if (i < size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, size - i);
+        h = mix(h, word);
+    }
+    return h;
+}
+
 } // namespace
 
 class Parser {
@@ -449,6 +474,40 @@ QString Document::string(std::uint32_t i) const
         }
     }
     return out;
+}
+
+std::uint64_t Document::fingerprint(std::uint32_t i) const
+{
+    std::uint64_t h = 0x243F6A8885A308D3ull;
+    const std::uint32_t end = after(i);
+    for (std::uint32_t k = i; k < end; ++k) {
+        const Node& n = m_nodes[k];
+        switch (n.kind) {
+        case Kind::String:
+            h = mix(h, std::uint64_t(n.length) << 8 | std::uint64_t(n.kind));
+            h = mixBytes(h, m_bytes.constData() + n.at, n.length);
+            break;
+        case Kind::Integer:
+            h = mix(h, std::uint64_t(n.kind));
+            h = mix(h, std::uint64_t(n.integer));
+            break;
+        case Kind::Double: {
+            std::uint64_t bits;
+            std::memcpy(&bits, &n.real, sizeof bits);
+            h = mix(h, std::uint64_t(n.kind));
+            h = mix(h, bits);
+            break;
+        }
+        case Kind::Array:
+        case Kind::Object:
+            h = mix(h, std::uint64_t(n.count) << 8 | std::uint64_t(n.kind));
+            break;
+        default:
+            h = mix(h, std::uint64_t(n.kind));
+            break;
+        }
+    }
+    return h ? h : 1;
 }
 
 bool Document::stringIs(std::uint32_t i, QLatin1StringView text) const

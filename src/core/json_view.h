@@ -57,6 +57,9 @@ public:
     // True when a string node holds exactly this ASCII text.
     bool stringIs(std::uint32_t i, QLatin1StringView text) const;
     bool stringIs(std::uint32_t i, QStringView text) const;
+    // A 64-bit digest of a value and everything inside it: equal for equal texts (keys in the same
+    // order, strings in the same spelling), different otherwise but for hash collisions. Never 0.
+    std::uint64_t fingerprint(std::uint32_t i) const;
     // The index after a value and everything inside it.
     std::uint32_t after(std::uint32_t i) const
     {
@@ -150,6 +153,7 @@ public:
     // The members in key order, one per key (the last of duplicates), as QJsonObject holds them.
     QList<std::pair<QString, Value>> members() const;
     QJsonObject toJsonObject() const;
+    std::uint64_t fingerprint() const { return m_doc ? m_doc->fingerprint(m_index) : 1; }
 
 private:
     template <typename Same>

@@ -23,7 +23,7 @@ Payroll readPayroll(const Json& json, const ReadContext& ctx)
     p.penalty = jr::whole(json, "penalty"_L1, 0);
     p.payout = jr::whole(json, "payout"_L1, 0);
     p.comment = jr::text(json, "comment"_L1);
-    p.createdAt = parseDate(json.value("createdAt"_L1), ctx.now);
+    p.createdAt = ctx.dateOrNow(json.value("createdAt"_L1));
     return p;
 }
 

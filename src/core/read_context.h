@@ -4,10 +4,24 @@
 // reading, which stands in for missing or bad times.
 
 #include "core/industry.h"
+#include "core/values.h"
 
 #include <QtCore/QDateTime>
 
 struct ReadContext {
     const Industries& industries;
     QDateTime now;
+    // Set when a reader has put `now` in place of a time: what it read then depends on the
+    // moment, not only on the JSON.
+    mutable bool usedNow = false;
+
+    // The time in `value`, or `now` when it is missing or bad.
+    template <typename Value>
+    QDateTime dateOrNow(const Value& value) const
+    {
+        if (auto date = parseDateOrNull(value))
+            return *std::move(date);
+        usedNow = true;
+        return now;
+    }
 };

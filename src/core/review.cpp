@@ -19,7 +19,7 @@ Review readReview(const Json& json, const ReadContext& ctx)
     r.clientName = jr::text(json, "clientName"_L1);
     r.stars = jr::whole32(json, "stars"_L1, 5);
     r.comment = jr::text(json, "comment"_L1);
-    r.createdAt = parseDate(json.value("createdAt"_L1), ctx.now);
+    r.createdAt = ctx.dateOrNow(json.value("createdAt"_L1));
     return r;
 }
 

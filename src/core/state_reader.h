@@ -18,6 +18,30 @@
 
 #include <optional>
 
+// What a read from bytes made of each record, with the record's fingerprint (0 when the record
+// depended on the moment of reading). The next read takes over every record whose JSON has not
+// changed instead of reading it again, so a periodic pass over a mostly unchanged state shares
+// the texts of the records it replaces and allocates little.
+template <typename T>
+struct ReadMemo {
+    QList<T> records;
+    QList<quint64> prints;
+};
+
+struct StateMemo {
+    // Services and places are taken over only when read against the same industries, places
+    // only against the same services (0: never).
+    quint64 industriesPrint = 0;
+    quint64 cataloguePrint = 0;
+    ReadMemo<Service> services;
+    ReadMemo<Salon> salons;
+    ReadMemo<Worker> workers;
+    ReadMemo<Booking> bookings;
+    ReadMemo<Review> reviews;
+    ReadMemo<Payroll> payrolls;
+    QList<QPair<QString, ReadMemo<ChatMessage>>> chats; // by place, in the reply's order
+};
+
 struct StateRead {
     // Set only when the reply holds a non-empty list.
     std::optional<QList<Industry>> industries;
@@ -31,10 +55,14 @@ struct StateRead {
     // Place id and its messages as read, before any filtering or sorting.
     std::optional<QList<QPair<QString, QList<ChatMessage>>>> chats;
     bool failed = false;
+    // For the next read: the lists read now, and the previous memo's for the lists not read.
+    StateMemo memo;
 };
 
 // `known` is the industries list in force before this reply.
 StateRead readState(const QJsonObject& state, const Industries& known, const QDateTime& now);
 
 // The same from the reply's bytes; a body that is not a JSON object fails before any list.
-StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now);
+// `previous` is the memo of the last read; its records are taken over where the JSON is the same.
+StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
+                         const StateMemo& previous = {});

@@ -10,6 +10,7 @@
 #include "core/review.h"
 #include "core/salon.h"
 #include "core/state_reader.h"
+#include "state_compare.h"
 #include "state_gen.h"
 
 #include <QtCore/QJsonDocument>
@@ -104,20 +105,6 @@ const QByteArray sample = QByteArrayLiteral(
     "{\"id\":\"b-1\",\"n\":[0,-0,1500.7,-12,1e2,2.5E-3,9007199254740993,true,false,null],"
     "\"t\":\"\xd0\x9f\xd1\x80\xd0\xb8\\u0432\\n\\\"\\\\ \xf0\x9f\x98\x80\",\"o\":{\"a\":{},\"b\":[],\"a\":[1]},"
     "\"e\":\"\\ud83d\\ude00\\/\"}");
-
-void compareStates(const StateRead& a, const StateRead& b)
-{
-    QCOMPARE(a.failed, b.failed);
-    QCOMPARE(a.industries, b.industries);
-    QCOMPARE(a.services, b.services);
-    QCOMPARE(a.catalogue, b.catalogue);
-    QCOMPARE(a.salons, b.salons);
-    QCOMPARE(a.workers, b.workers);
-    QCOMPARE(a.bookings, b.bookings);
-    QCOMPARE(a.reviews, b.reviews);
-    QCOMPARE(a.payrolls, b.payrolls);
-    QCOMPARE(a.chats, b.chats);
-}
 
 // The state as the synchronisation reads it, and as the QJsonDocument tree gives it.
 StateRead readTree(const QByteArray& bytes, const Industries& known)

@@ -1,0 +1,161 @@
+// A read that takes over the records of the previous read gives exactly what a fresh read gives,
+// and shares what did not change.
+
+#include "core/state_reader.h"
+#include "state_compare.h"
+#include "state_gen.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime firstTime(QDate(2025, 3, 5), QTime(10, 0));
+const QDateTime laterTime(QDate(2025, 3, 5), QTime(10, 0, 20));
+
+template <typename T>
+void compareMemo(const ReadMemo<T>& a, const ReadMemo<T>& b)
+{
+    QCOMPARE(a.records, b.records);
+    QCOMPARE(a.prints, b.prints);
+}
+
+void compareMemos(const StateMemo& a, const StateMemo& b)
+{
+    QCOMPARE(a.industriesPrint, b.industriesPrint);
+    QCOMPARE(a.cataloguePrint, b.cataloguePrint);
+    compareMemo(a.services, b.services);
+    compareMemo(a.salons, b.salons);
+    compareMemo(a.workers, b.workers);
+    compareMemo(a.bookings, b.bookings);
+    compareMemo(a.reviews, b.reviews);
+    compareMemo(a.payrolls, b.payrolls);
+    QCOMPARE(a.chats.size(), b.chats.size());
+    for (qsizetype i = 0; i < a.chats.size(); ++i) {
+        QCOMPARE(a.chats[i].first, b.chats[i].first);
+        compareMemo(a.chats[i].second, b.chats[i].second);
+    }
+}
+
+// The same text with one piece replaced (exactly once).
+QByteArray replaced(const QByteArray& text, const QByteArray& from, const QByteArray& to)
+{
+    const qsizetype at = text.indexOf(from);
+    if (at < 0 || text.indexOf(from, at + 1) >= 0)
+        qFatal("the piece to replace is not there once");
+    QByteArray out = text;
+    return out.replace(at, from.size(), to);
+}
+
+} // namespace
+
+class TestStateCarry : public QObject {
+    Q_OBJECT
+
+    Industries industries;
+
+private Q_SLOTS:
+    void likeAFreshRead_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray bookings = R"({"bookings":[{"id":"b1","providerId":"p","startAt":"2025-03-05T06:00:00Z","status":"booked"},{"id":"b2","providerId":"p","startAt":"2025-03-05T07:00:00Z"},{"id":"b3","providerId":"q","startAt":"2025-03-06T07:00:00Z"}]})";
+        QTest::newRow("unchanged") << bookings << bookings;
+        QTest::newRow("from nothing") << QByteArray("{}") << bookings;
+        QTest::newRow("a booking changes") << bookings << replaced(bookings, R"("status":"booked")", R"("status":"canceled")");
+        QTest::newRow("in another order") << bookings
+                                          << QByteArray(R"({"bookings":[{"id":"b3","providerId":"q","startAt":"2025-03-06T07:00:00Z"},{"id":"b1","providerId":"p","startAt":"2025-03-05T06:00:00Z","status":"booked"},{"id":"b2","providerId":"p","startAt":"2025-03-05T07:00:00Z"}]})");
+        QTest::newRow("one more in front") << bookings << replaced(bookings, R"({"bookings":[)", R"({"bookings":[{"id":"b0"},)");
+        QTest::newRow("one less") << bookings << replaced(bookings, R"(,{"id":"b2","providerId":"p","startAt":"2025-03-05T07:00:00Z"})", "");
+        QTest::newRow("the same booking twice") << bookings << replaced(bookings, R"(]})", R"(,{"id":"b3","providerId":"q","startAt":"2025-03-06T07:00:00Z"}]})");
+        QTest::newRow("keys in another order") << bookings << replaced(bookings, R"({"id":"b2","providerId":"p")", R"({"providerId":"p","id":"b2")");
+        QTest::newRow("the same text spelled with an escape") << bookings << replaced(bookings, R"("providerId":"q")", R"("providerId":"\u0071")");
+        // The moment of reading stands in for a missing or bad time: such records are read again.
+        const QByteArray timeless = R"({"bookings":[{"id":"b1"}],"ratings":[{"id":"r1","createdAt":"soon"}],"payrolls":[{"id":"y1"}],"chats":{"p":[{"id":"m1","text":"a","editedAt":"?"}]}})";
+        QTest::newRow("a time missing") << timeless << timeless;
+
+        // Services and places read against industries and services that changed are read again.
+        const QByteArray trade = R"({"industries":[{"id":"cars","title":"Авто"}],"services":[{"id":"s","title":"Мойка","price":100,"industry":"cars"}],"providers":[{"id":"p","name":"A","industry":"cars","serviceIds":["s"]}]})";
+        QTest::newRow("an industry changes") << trade << replaced(trade, R"("title":"Авто")", R"("title":"Автосервис")");
+        QTest::newRow("a service changes") << trade << replaced(trade, R"("price":100)", R"("price":200)");
+        QTest::newRow("industries go back to the built-in ones") << trade << replaced(trade, R"([{"id":"cars","title":"Авто"}])", "[]");
+
+        const QByteArray chats = R"({"chats":{"p1":[{"id":"m1","text":"a","time":"2025-03-05T06:00:00Z"},{"id":"m2","text":"b","time":"2025-03-05T06:01:00Z"}],"p2":[{"id":"m3","text":"c","time":"2025-03-05T06:02:00Z"}]}})";
+        QTest::newRow("a message more") << chats << replaced(chats, R"(}]}})", R"(},{"id":"m4","text":"d","time":"2025-03-05T06:03:00Z"}]}})");
+        QTest::newRow("a place's chat goes, another comes") << chats << replaced(chats, R"("p2")", R"("p0")");
+        QTest::newRow("messages move to another place") << chats << QByteArray(R"({"chats":{"p2":[{"id":"m1","text":"a","time":"2025-03-05T06:00:00Z"},{"id":"m2","text":"b","time":"2025-03-05T06:01:00Z"}],"p1":[{"id":"m3","text":"c","time":"2025-03-05T06:02:00Z"}]}})");
+
+        // A failed read takes over nothing it did not read.
+        QTest::newRow("bookings fail part-way") << bookings << replaced(bookings, R"({"id":"b2")", R"({"id":2)");
+        QTest::newRow("not json") << bookings << QByteArray(R"({"bookings":[)");
+        QTest::newRow("a list of another kind") << bookings << QByteArray(R"({"bookings":{}})");
+    }
+
+    void likeAFreshRead()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const StateRead first = readStateBytes(before, industries, firstTime);
+        const StateRead carried = readStateBytes(after, industries, laterTime, first.memo);
+        const StateRead fresh = readStateBytes(after, industries, laterTime);
+        compareStates(carried, fresh);
+        if (QTest::currentTestFailed())
+            return;
+        if (!fresh.failed) {
+            compareMemos(carried.memo, fresh.memo);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // And once more from what the carried read left, back to the first text.
+        const StateRead back = readStateBytes(before, industries, firstTime, carried.memo);
+        compareStates(back, readStateBytes(before, industries, firstTime));
+    }
+
+    // What did not change is shared with the last read, not built again.
+    void sharesWhatDidNotChange()
+    {
+        const QByteArray bytes = makeState(StateSizes::quick());
+        const StateRead first = readStateBytes(bytes, industries, firstTime);
+        QVERIFY(!first.failed);
+
+        const StateRead same = readStateBytes(bytes, industries, laterTime, first.memo);
+        QVERIFY(!same.failed);
+        QCOMPARE(same.bookings->constData(), first.bookings->constData());
+        QCOMPARE(same.salons->constData(), first.salons->constData());
+        QCOMPARE(same.services->constData(), first.services->constData());
+        QVERIFY(!same.chats->isEmpty());
+        for (qsizetype i = 0; i < same.chats->size(); ++i)
+            QCOMPARE(same.chats->at(i).second.constData(), first.chats->at(i).second.constData());
+
+        // One booking changes: the list is new, the other bookings' texts are the old ones.
+        const QByteArray firstId = "\"id\":\"" + first.bookings->first().id.toUtf8() + '"';
+        const StateRead changed = readStateBytes(replaced(bytes, firstId, R"("id":"b-new")"), industries, laterTime, first.memo);
+        QVERIFY(!changed.failed);
+        QCOMPARE(changed.bookings->first().id, u"b-new"_s);
+        QVERIFY(changed.bookings->constData() != first.bookings->constData());
+        for (qsizetype i = 1; i < changed.bookings->size(); ++i) {
+            QCOMPARE(changed.bookings->at(i), first.bookings->at(i));
+            QCOMPARE(changed.bookings->at(i).id.constData(), first.bookings->at(i).id.constData());
+        }
+        QCOMPARE(changed.salons->constData(), first.salons->constData());
+    }
+
+    // A list that failed keeps the last memo of it, so a later read still takes it over.
+    void aFailedListKeepsItsMemo()
+    {
+        const QByteArray good = R"({"services":[{"id":"s"}],"bookings":[{"id":"b1","startAt":"2025-03-05T06:00:00Z"}],"ratings":[{"id":"r1","createdAt":"2025-03-01T06:00:00Z"}]})";
+        const StateRead first = readStateBytes(good, industries, firstTime);
+        const StateRead failed = readStateBytes(replaced(good, R"([{"id":"b1")", R"([{"id":1)"), industries, laterTime, first.memo);
+        QVERIFY(failed.failed);
+        QVERIFY(failed.services && !failed.bookings && !failed.reviews);
+        const StateRead again = readStateBytes(good, industries, laterTime, failed.memo);
+        compareStates(again, readStateBytes(good, industries, laterTime));
+        QCOMPARE(again.bookings->constData(), first.bookings->constData());
+        QCOMPARE(again.reviews->constData(), first.reviews->constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStateCarry)
+#include "test_state_carry.moc"
