@@ -631,7 +631,17 @@ Value Object::find(Same&& same) const
 
 Value Object::value(QLatin1StringView key) const
 {
-    return find([&](std::uint32_t k) { return m_doc->stringIs(k, key); });
+    // Most keys differ from the one asked for in length or first byte: those are passed over
+    // without a call.
+    const auto size = std::uint32_t(key.size());
+    const char first = size ? key.data()[0] : '\0';
+    const char* bytes = m_doc ? m_doc->data() : nullptr;
+    return find([&](std::uint32_t k) {
+        const Node& n = m_doc->node(k);
+        if (n.flags & Document::Escaped)
+            return m_doc->stringIs(k, key);
+        return n.length == size && (size == 0 || (bytes[n.at] == first && std::memcmp(bytes + n.at, key.data(), size) == 0));
+    });
 }
 
 Value Object::value(const QString& key) const

@@ -441,6 +441,19 @@ private Q_SLOTS:
         QCOMPARE(o.value->toObject(), big);
     }
 
+    // A body many times the reply's own buffer, at once and in pieces, arrives byte for byte.
+    void largeBodyArrivesWhole()
+    {
+        QByteArray body = "[";
+        for (int i = 0; body.size() < 1500000; ++i)
+            body += "\"" + QByteArray::number(i) + "\u00e9\",";
+        body += "0]";
+        server->on("GET", "/state").reply(FakeReply::raw(200, body, "application/json"));
+        QCOMPARE(testutil::await(api->stateBytes()), body);
+        server->on("GET", "/state").reply(FakeReply::raw(200, body, "application/json").trickle(300000, 20));
+        QCOMPARE(testutil::await(api->stateBytes()), body);
+    }
+
     void brokenConnections_data()
     {
         QTest::addColumn<int>("mode");
