@@ -169,11 +169,17 @@ StateRead read(const Json& state, const Industries& known, const QDateTime& now,
         r.services = readList<Service>(state, "services"_L1, ctx, sameIndustries ? old(&StateMemo::services) : nullptr,
                                        into(&StateMemo::services),
                                        [&](const auto& o) { return Service::fromJson(o, ctx); });
-        r.catalogue.reserve(r.services->size());
-        for (const Service& s : std::as_const(*r.services))
-            r.catalogue.insert(s.id, s); // a later duplicate id wins
+        if (previous && r.services->constData() == previous->services.records.constData() &&
+            r.services->size() == previous->services.records.size()) {
+            r.catalogue = previous->catalogue; // the same services as last time
+        } else {
+            r.catalogue.reserve(r.services->size());
+            for (const Service& s : std::as_const(*r.services))
+                r.catalogue.insert(s.id, s); // a later duplicate id wins
+        }
         quint64 catalogue = 0;
         if (next) {
+            next->catalogue = r.catalogue;
             next->industriesPrint = industriesPrint;
             catalogue = cataloguePrint(next->services.prints, industriesPrint);
         }

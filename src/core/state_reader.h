@@ -34,6 +34,7 @@ struct StateMemo {
     quint64 industriesPrint = 0;
     quint64 cataloguePrint = 0;
     ReadMemo<Service> services;
+    QHash<QString, Service> catalogue; // of those services
     ReadMemo<Salon> salons;
     ReadMemo<Worker> workers;
     ReadMemo<Booking> bookings;

@@ -27,6 +27,7 @@ void compareMemos(const StateMemo& a, const StateMemo& b)
     QCOMPARE(a.industriesPrint, b.industriesPrint);
     QCOMPARE(a.cataloguePrint, b.cataloguePrint);
     compareMemo(a.services, b.services);
+    QCOMPARE(a.catalogue, b.catalogue);
     compareMemo(a.salons, b.salons);
     compareMemo(a.workers, b.workers);
     compareMemo(a.bookings, b.bookings);
@@ -125,6 +126,7 @@ private Q_SLOTS:
         QCOMPARE(same.bookings->constData(), first.bookings->constData());
         QCOMPARE(same.salons->constData(), first.salons->constData());
         QCOMPARE(same.services->constData(), first.services->constData());
+        QVERIFY(same.catalogue.isSharedWith(first.catalogue));
         QVERIFY(!same.chats->isEmpty());
         for (qsizetype i = 0; i < same.chats->size(); ++i)
             QCOMPARE(same.chats->at(i).second.constData(), first.chats->at(i).second.constData());
