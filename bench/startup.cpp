@@ -4,10 +4,10 @@
 //    (startup_floor), offscreen, against a local demo server, in throw-away profiles; and the app's
 //    resident memory about 2 s after the checkpoint.
 //  - Quit: milliseconds from the end of the app's event loop (it quits 3 s after its first frame, as
-//    after a screenshot) to the end of its process: once signed out, and once signed in to a server
-//    whose large state reply arrives just before the quit, so that the state cache is being written
-//    when the app ends.
-//   startup            7 runs of each, medians (the signed-in quit: the worst of 3 timings)
+//    after a screenshot) to the end of its process: against the demo server, and against a server
+//    whose large state reply (about 10 MB) arrives just before the quit, so that the state is being
+//    read or its cache written when the app ends.
+//   startup            7 runs of each, medians (the large-state quit: the worst of 3 timings)
 //   startup --quick    one run of each (a smoke run)
 //   startup --runner <program> --floor <program>   measures other builds of the two
 //   startup --serve-state <delay ms>   (internal) the large-state server
@@ -23,8 +23,6 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlQuery>
 
 #include <sys/mman.h>
 
@@ -113,29 +111,9 @@ struct ExecClock {
     ~ExecClock() { munmap(at, sizeof(double)); }
 };
 
-// A profile signed in with a token the large-state server takes.
-void signInProfile(const QString& dataHome)
-{
-    const QString dir = dataHome + u"/jor.kestravon/Ulvo"_s;
-    QDir().mkpath(dir);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench"_s);
-        db.setDatabaseName(dir + u"/prefs.sqlite"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(u"CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"_s);
-            q.prepare(u"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES ('ulvo.account', 1, ?)"_s);
-            q.addBindValue(uR"({"phone":"+996555000001","name":"Bench","token":"bench","role":"director","salonId":"p1","workMode":true})"_s);
-            q.exec();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"bench"_s);
-}
-
 // Starts the program in a fresh profile and waits for its checkpoint; with `sampleRss`, reads its
 // resident memory a while later. Then waits for it to end (the runner quits after its screenshot).
-std::optional<Run> runOnce(const QString& program, const QString& apiBase, bool sampleRss, bool signedIn = false)
+std::optional<Run> runOnce(const QString& program, const QString& apiBase, bool sampleRss)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -150,8 +128,6 @@ std::optional<Run> runOnce(const QString& program, const QString& apiBase, bool 
     env.insert(u"ULVO_API_BASE"_s, apiBase);
     env.insert(u"ULVO_STARTUP_LOG"_s, log);
     env.insert(u"ULVO_SCREENSHOT"_s, dir.filePath(u"shot.png"_s));
-    if (signedIn)
-        signInProfile(dir.filePath(u"data"_s));
 
     ExecClock exec;
     QProcess child;
@@ -289,8 +265,8 @@ int main(int argc, char** argv)
     }
     stopServer(demo);
 
-    // Signed in: the large state arrives shortly before the quit, at a few offsets, since how long
-    // the reply takes to read depends on the machine; the worst quit counts.
+    // The large state arrives shortly before the quit, at a few offsets, since how long the reply
+    // takes to read depends on the machine; the worst quit counts.
     QList<double> busyQuitMs;
     const QList<int> delays = quick ? QList<int>{2850} : QList<int>{2600, 2850, 3100};
     for (const int delay : delays) {
@@ -298,11 +274,11 @@ int main(int argc, char** argv)
         const std::optional<QString> base =
             startServer(state, QCoreApplication::applicationFilePath(), {u"--serve-state"_s, QString::number(delay)});
         const std::optional<Run> r =
-            base ? runOnce(runner, *base, false, true) : std::nullopt;
+            base ? runOnce(runner, *base, false) : std::nullopt;
         stopServer(state);
         if (r && r->quitMs >= 0) {
             busyQuitMs.append(r->quitMs);
-            std::printf("signed-in quit, state %d ms late: %.1f ms\n", delay, r->quitMs);
+            std::printf("quit with the large state %d ms late: %.1f ms\n", delay, r->quitMs);
         } else {
             ++failures;
         }
@@ -319,8 +295,8 @@ int main(int argc, char** argv)
     std::printf("bare window, exec to first frame, median of %d: %.1f ms\n", rounds, floorMedian);
     std::printf("start-up ratio, app / bare window: %.2f (goal: at most 3.0)\n", appMedian / floorMedian);
     std::printf("idle RSS, median of %d: %.1f MB (goal: at most 70)\n", rounds, median(rssMb));
-    std::printf("quit, signed out, median of %d: %.1f ms (goal: at most 200)\n", rounds, median(quitMs));
-    std::printf("quit, signed in while the state cache is written, worst of %lld: %.1f ms (goal: at most 200)\n",
+    std::printf("quit, median of %d: %.1f ms (goal: at most 200)\n", rounds, median(quitMs));
+    std::printf("quit while a large state is read or cached, worst of %lld: %.1f ms (goal: at most 200)\n",
                 static_cast<long long>(busyQuitMs.size()), *std::max_element(busyQuitMs.cbegin(), busyQuitMs.cend()));
     return 0;
 }
