@@ -19,6 +19,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
@@ -273,12 +274,15 @@ int main(int argc, char** argv)
         QProcess state;
         const std::optional<QString> base =
             startServer(state, QCoreApplication::applicationFilePath(), {u"--serve-state"_s, QString::number(delay)});
-        const std::optional<Run> r =
-            base ? runOnce(runner, *base, false) : std::nullopt;
+        double quit = -1;
+        if (base) {
+            if (const std::optional<Run> r = runOnce(runner, *base, false))
+                quit = r->quitMs;
+        }
         stopServer(state);
-        if (r && r->quitMs >= 0) {
-            busyQuitMs.append(r->quitMs);
-            std::printf("quit with the large state %d ms late: %.1f ms\n", delay, r->quitMs);
+        if (quit >= 0) {
+            busyQuitMs.append(quit);
+            std::printf("quit with the large state %d ms late: %.1f ms\n", delay, quit);
         } else {
             ++failures;
         }

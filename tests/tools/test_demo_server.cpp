@@ -344,7 +344,8 @@ private Q_SLOTS:
         QNetworkAccessManager net;
         QNetworkRequest request(QUrl(demo.server.baseUrl() + u"/auth/email/request"_s));
         request.setRawHeader("content-type", "application/json");
-        const QByteArray body = R"({"email":"owner@ulvo.demo","pad":")" + QByteArray(DemoServer::maxRequestBytes - 4096, 'p') + R"("})";
+        const QByteArray body = QByteArray("{\"email\":\"owner@ulvo.demo\",\"pad\":\"")
+                                + QByteArray(DemoServer::maxRequestBytes - 4096, 'p') + QByteArray("\"}");
         QNetworkReply* reply = net.post(request, body);
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(done.wait(20000));
