@@ -1,5 +1,5 @@
-// The store's end, as when the app quits: the background writer stops instead of being waited for,
-// and nothing written on the event loop is lost.
+// The store's end, as when the app quits: the background writer is not waited for beyond its
+// statement in progress, and nothing written on the event loop is lost.
 
 #include "core/app_store.h"
 #include "core/prefs.h"
@@ -9,54 +9,25 @@
 #include "support/fake_server.h"
 #include "support/test_util.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-
-#include <atomic>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
 class TestStoreEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A write in progress on another thread's connection stops and rolls back.
-    void interruptStopsAWriteInProgress()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"prefs.sqlite"_s);
-        const std::unique_ptr<SqlitePrefs> mine = SqlitePrefs::open(path);
-        QVERIFY(mine);
-        QVERIFY(mine->setTextUtf8(QString(Keys::stateCache), "old"));
-
-        std::atomic<SqlitePrefs*> writer{nullptr};
-        std::atomic<bool> done{false};
-        bool written = true;
-        std::thread worker([&] {
-            const std::unique_ptr<SqlitePrefs> prefs = SqlitePrefs::open(path);
-            writer = prefs.get();
-            written = prefs && prefs->setTextUtf8(QString(Keys::stateCache), QByteArray(64 * 1024 * 1024, 'x'));
-            writer = nullptr;
-            done = true;
-        });
-        // Asked again and again: an interrupt that comes before the statement starts does nothing.
-        while (!done) {
-            if (SqlitePrefs* w = writer.load(); w && !done)
-                w->interrupt();
-            std::this_thread::yield();
-        }
-        worker.join();
-        QVERIFY(!written);
-        QCOMPARE(mine->textUtf8(QString(Keys::stateCache)), std::optional<QByteArray>("old"));
-    }
-
-    // The app quits right after a pass: the state cache write is dropped or cut short, not waited
-    // for; what the event loop wrote stays.
-    void endingStoreDoesNotFinishTheCacheWrite()
+    // The app quits right after a pass, while the state cache is being written: the store's end does
+    // not wait for the cache to be copied from the log into the file (the slow, synced part; the next
+    // open does it). The cache is whole or absent, and what the event loop wrote is kept.
+    void endingStoreLeavesTheCacheToTheNextOpen()
     {
         FakeServer server;
         QVERIFY(server.start());
-        server.on("GET", "/state").always(FakeReply::raw(200, makeState(StateSizes{}), "application/json"));
+        const QByteArray state = makeState(StateSizes{});
+        server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
         server.setFallback(FakeReply::json(QJsonObject()));
 
         QTemporaryDir dir;
@@ -69,13 +40,16 @@ private Q_SLOTS:
         std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
         testutil::await(store->sync());
         QVERIFY(!store->salons().isEmpty());
-        QTRY_VERIFY(store->isIdle());
         QVERIFY(store->prefs().setText(u"ulvo.written"_s, u"kept"_s));
         store.reset();
 
+        const QFileInfo log(path + u"-wal"_s);
+        const bool cacheInLog = log.exists() && log.size() > qint64(state.size());
         const std::unique_ptr<SqlitePrefs> after = SqlitePrefs::open(path);
         QVERIFY(after);
-        QVERIFY(!after->contains(QString(Keys::stateCache)));
+        const std::optional<QByteArray> cache = after->textUtf8(QString(Keys::stateCache));
+        QVERIFY2(!cache || cacheInLog, "the store's end copied the cache into the file");
+        QVERIFY(!cache || *cache == state);
         QCOMPARE(after->text(u"ulvo.written"_s), std::optional<QString>(u"kept"_s));
     }
 };

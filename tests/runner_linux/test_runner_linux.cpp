@@ -277,7 +277,9 @@ private Q_SLOTS:
         QStringList exported;
         for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() == 3 && fields.at(1) != "A") // absolute markers such as _end
+            // The linker's own markers of the data's end are no symbols of ours.
+            static const QList<QByteArray> markers{"__bss_start", "_edata", "_end"};
+            if (fields.size() == 3 && !markers.contains(fields.at(2)))
                 exported.append(QString::fromLatin1(fields.at(2)));
         }
         QCOMPARE(exported, QStringList{u"ulvo_app_main"_s});

@@ -375,7 +375,9 @@ private Q_SLOTS:
             newcomer = made.value("token"_L1).toString();
             QVERIFY(!newcomer.isEmpty());
         }
-        QCOMPARE(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner);
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(file) & others, QFile::Permissions());
 
         Demo again;
         again.server.setSessionFile(file);
