@@ -8,8 +8,10 @@
 #include "ui/ds_chip.h"
 #include "ui/ds_list.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
+#include <QtGui/QStaticText>
 
 #include <vector>
 
@@ -78,12 +80,11 @@ public:
     void paintRow(QPainter& p, int row, const QRect& r, const DSListRowState&) const override
     {
         const Entry& e = entries[size_t(row)];
-        const Palette& pal = DS::palette();
+        const Texts& t = textsFor(row, r.width());
         if (e.title) {
-            const TextStyle s = T::micro().withSize(12);
-            p.setFont(s.font);
-            p.setPen(s.color);
-            p.drawText(r.adjusted(4, 0, 0, -8), Qt::AlignLeft | Qt::AlignBottom, e.name.toUpper());
+            p.setFont(T::micro().withSize(12).font);
+            p.setPen(T::micro().color);
+            p.drawStaticText(r.left() + 4, r.bottom() - 8 - int(t.name.size().height()) + 1, t.name);
             return;
         }
         // Avatar: initials on the name's tone.
@@ -91,27 +92,20 @@ public:
         p.setPen(Qt::NoPen);
         p.setBrush(DS::toneFor(e.name));
         p.drawEllipse(avatar);
-        const TextStyle initials = T::captionBold().withColor(Qt::white);
-        p.setFont(initials.font);
-        p.setPen(initials.color);
-        p.drawText(avatar, Qt::AlignCenter, DSAvatar::initials(e.name));
-
+        p.setFont(T::captionBold().font);
+        p.setPen(Qt::white);
+        p.drawStaticText(avatar.center() - QPointF(t.initials.size().width(), t.initials.size().height()) / 2,
+                         t.initials);
         const int left = r.left() + 68;
-        const int right = r.right() - (e.action ? 120 : 16);
-        const TextStyle name = T::callout();
-        const TextStyle caption = T::caption();
-        p.setFont(name.font);
-        p.setPen(name.color);
-        const QFontMetrics nm(name.font);
-        p.drawText(QRect(left, r.top() + 12, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   nm.elidedText(e.name, Qt::ElideRight, right - left));
-        p.setFont(caption.font);
-        p.setPen(caption.color);
-        p.drawText(QRect(left, r.top() + 32, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter, e.line);
+        p.setFont(T::callout().font);
+        p.setPen(T::callout().color);
+        p.drawStaticText(left, r.top() + 12, t.name);
+        p.setFont(T::caption().font);
+        p.setPen(T::caption().color);
+        p.drawStaticText(left, r.top() + 33, t.line);
         if (e.noteLines > 0) {
-            p.setPen(pal.inkTertiary);
-            p.drawText(QRect(left, r.top() + 52, right - left, 18 * e.noteLines),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, e.note);
+            p.setPen(DS::palette().inkTertiary);
+            p.drawStaticText(left, r.top() + 52, t.note);
         }
     }
     QString accessibleText(int row) const override
@@ -147,4 +141,50 @@ public:
     {
         return QRect(r.right() - 112, r.top() + 14, 100, 36);
     }
+
+private:
+    // Laid-out texts of the rows painted lately, so a scroll step lays out only the rows it brings in.
+    struct Texts {
+        QStaticText name;
+        QStaticText line;
+        QStaticText note;
+        QStaticText initials;
+    };
+
+    static QStaticText plain(const QString& text, const QFont& font, qreal width = -1)
+    {
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        st.setTextWidth(width);
+        st.prepare(QTransform(), font);
+        return st;
+    }
+
+    const Texts& textsFor(int row, int width) const
+    {
+        if (width != m_textsWidth || m_texts.size() > 256) {
+            m_texts.clear();
+            m_textsWidth = width;
+        }
+        auto it = m_texts.find(row);
+        if (it != m_texts.end())
+            return *it;
+        const Entry& e = entries[size_t(row)];
+        Texts t;
+        if (e.title) {
+            t.name = plain(e.name.toUpper(), T::micro().withSize(12).font);
+        } else {
+            const int textWidth = width - 68 - (e.action ? 120 : 16);
+            const QFont name = T::callout().font;
+            t.name = plain(QFontMetrics(name).elidedText(e.name, Qt::ElideRight, textWidth), name);
+            t.line = plain(e.line, T::caption().font);
+            if (e.noteLines > 0)
+                t.note = plain(e.note, T::caption().font, textWidth);
+            t.initials = plain(DSAvatar::initials(e.name), T::captionBold().font);
+        }
+        return *m_texts.insert(row, t);
+    }
+
+    mutable QHash<int, Texts> m_texts;
+    mutable int m_textsWidth = -1;
 };
