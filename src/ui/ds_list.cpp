@@ -544,8 +544,10 @@ void DSList::rowsRemoved(int first, int n)
         ++it;
     }
     relayout();
-    if (m_current != before || currentGone)
+    if (m_current != before || currentGone) {
         Q_EMIT currentRowChanged(m_current);
+        notifyFocus();
+    }
 }
 
 void DSList::relayout()
@@ -628,7 +630,7 @@ void DSList::resizeEvent(QResizeEvent* e)
 
 bool DSList::eventFilter(QObject* watched, QEvent* e)
 {
-    if (m_headers.contains(static_cast<QWidget*>(watched))
+    if (m_headers.contains(qobject_cast<QWidget*>(watched))
         && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::ShowToParent
             || e->type() == QEvent::HideToParent)) {
         relayout();
