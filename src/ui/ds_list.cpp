@@ -368,12 +368,7 @@ int DSList::headerHeight() const
     return h + std::max(0, shown - 1) * blockSpacing;
 }
 
-int DSList::rowsTop() const
-{
-    const int header = headerHeight();
-    const bool blocks = std::any_of(m_headers.begin(), m_headers.end(), [](QWidget* b) { return !b->isHidden(); });
-    return topPadding + header + (blocks ? blockSpacing : 0);
-}
+int DSList::rowsTop() const { return m_rowsTop; }
 
 int DSList::contentHeight() const { return rowsTop() + m_layout.totalHeight() + m_bottom; }
 
@@ -560,6 +555,8 @@ void DSList::relayout()
         m_width = w;
         m_layout.reset(count(), m_delegate ? m_delegate->uniformRowHeight(w) : std::nullopt);
     }
+    const bool blocks = std::any_of(m_headers.begin(), m_headers.end(), [](QWidget* b) { return !b->isHidden(); });
+    m_rowsTop = topPadding + headerHeight() + (blocks ? blockSpacing : 0);
     updateRange();
     restoreAnchor();
     placeWidgets();
@@ -839,6 +836,9 @@ void DSList::setHovered(int row)
 
 bool DSList::viewportEvent(QEvent* e)
 {
+    // A header block's size hint changed.
+    if (e->type() == QEvent::LayoutRequest)
+        relayout();
     if (e->type() == QEvent::Leave) {
         setHovered(-1);
         if (m_pressed >= 0) {

@@ -251,6 +251,7 @@ private:
     int m_maxWidth = 760;
     int m_bottom = 32;
     int m_preload = -1;
+    int m_rowsTop = 12; // below the top padding and the header blocks, as of the last layout
 
     int m_current = -1;
     QString m_currentId;

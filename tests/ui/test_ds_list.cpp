@@ -290,6 +290,38 @@ private Q_SLOTS:
         QCOMPARE(*painted.begin(), first);
     }
 
+    // Rows of one height keep no sums: nothing is asked per row, whatever the count.
+    void uniformRowsAskNoHeights()
+    {
+        Fixture f({});
+        f.delegate.uniform = 50;
+        f.delegate.items = itemsOf(QList<int>(100000, 0));
+        f.list.reset();
+        f.setScroll(50 * 70000 + 12 + 20);
+        QCOMPARE(f.list.visibleRows(), qMakePair(70000, 70009));
+        QCOMPARE(f.top(), qMakePair(u"r70000"_s, 20));
+        QCOMPARE(f.list.contentHeight(), 12 + 50 * 100000 + 32);
+        QCOMPARE(f.list.layout().heightsAsked(), 0);
+    }
+
+    // A header block that grows moves the rows, but a view among the rows stays on its row.
+    void growingHeaderBlockKeepsTheTopRow()
+    {
+        Fixture f(mixedItems(100));
+        auto* block = new QWidget;
+        block->setFixedHeight(100);
+        f.list.addHeaderBlock(block);
+        f.list.scrollToRow(30, DSList::ScrollHint::top);
+        f.setScroll(f.scroll() + 5);
+        block->setFixedHeight(260);
+        QTRY_COMPARE(f.list.rowsTop(), 292);
+        QCOMPARE(f.top(), qMakePair(u"r30"_s, 5));
+        f.setScroll(0);
+        block->hide();
+        QTRY_COMPARE(f.list.rowsTop(), 12);
+        QCOMPARE(f.scroll(), 0);
+    }
+
     // A new width asks every height again and keeps the row at the top, with its offset.
     void widthChangeKeepsTheTopRow()
     {
