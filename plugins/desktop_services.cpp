@@ -4,8 +4,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
@@ -15,11 +13,6 @@
 #include <QtWidgets/QFileDialog>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// Picked files larger than this are not read.
-constexpr qint64 maxPickedBytes = 30 * 1024 * 1024;
-} // namespace
 
 DesktopUrlLauncher::DesktopUrlLauncher(std::function<bool(const QString&)> hasHandler)
     : m_hasHandler(std::move(hasHandler))
@@ -52,8 +45,9 @@ bool DesktopUrlLauncher::open(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-QCoro::Task<QList<PickedFile>> DesktopPhotoPicker::pickImages(bool multiple)
+QCoro::Task<QList<PickedFile>> DesktopPhotoPicker::pickImages(PhotoRequest request)
 {
+    const bool multiple = request.limit > 1;
     auto* dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -66,12 +60,8 @@ QCoro::Task<QList<PickedFile>> DesktopPhotoPicker::pickImages(bool multiple)
         co_return out;
     const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList{};
     dialog->deleteLater();
-    for (const QString& path : files) {
-        QFile f(path);
-        if (QFileInfo(path).size() > maxPickedBytes || !f.open(QIODevice::ReadOnly))
-            continue;
-        out.append({path, f.readAll()});
-    }
+    for (const QString& path : files)
+        out.append({path, {}});
     co_return out;
 }
 

@@ -21,9 +21,11 @@ private:
     std::function<bool(const QString&)> m_hasHandler;
 };
 
+// The file dialog: it cannot cap the count or scale, and hands over paths only (the app reads
+// and checks the files off the event loop).
 class DesktopPhotoPicker final : public PhotoPicker {
 public:
-    QCoro::Task<QList<PickedFile>> pickImages(bool multiple) override;
+    QCoro::Task<QList<PickedFile>> pickImages(PhotoRequest request) override;
 };
 
 class DesktopShare final : public Share {

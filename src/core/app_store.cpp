@@ -311,12 +311,9 @@ QList<Service> AppStore::servicesOf(const Booking& booking) const
 
 std::optional<Worker> AppStore::workerNamed(const QString& nameOrId) const
 {
+    // Each worker is tested on the name, then on the id, before the next one is looked at.
     for (const Worker& w : std::as_const(m_workers)) {
-        if (w.name == nameOrId)
-            return w;
-    }
-    for (const Worker& w : std::as_const(m_workers)) {
-        if (w.id == nameOrId)
+        if (w.name == nameOrId || w.id == nameOrId)
             return w;
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "core/api.h"
 #include "core/app_notice.h"
 #include "core/booking.h"
+#include "core/call_error.h"
 #include "core/chat_message.h"
 #include "core/client_notice.h"
 #include "core/clock.h"
@@ -109,6 +110,13 @@ struct ReviewDraft {
     int stars = 5;
     // The reviewed master; none for a review of the place.
     std::optional<Worker> worker;
+};
+
+// What a report or a block is about: the server's target type ("message", "client", "provider",
+// "worker", "review", "service") and the record's id.
+struct SafetyTarget {
+    QString type;
+    QString id;
 };
 
 // The client a work-mode message goes to; phone and name fall back to the booking's client.
@@ -387,6 +395,14 @@ public:
     QCoro::Task<bool> cancelPayout(QString payrollId);
     // The payout of a pay line: fixed + percent of the revenue + bonus - penalty, within 0 … 2^31.
     static qint64 payoutOf(qint64 revenue, const PayoutInput& input);
+
+    // ---- reports and blocks ----
+    // Reports another party's content to the moderators with the reason (trimmed); nothing on
+    // success. Signed out, nothing is sent and the result is a "forbidden" refusal.
+    QCoro::Task<std::optional<CallError>> sendReport(SafetyTarget target, std::optional<QString> providerId,
+                                                     QString reason);
+    // Blocks the other party, then synchronises; signed out, like sendReport.
+    QCoro::Task<std::optional<CallError>> sendBlock(SafetyTarget target, std::optional<QString> providerId);
 
     // ---- geocoding ----
     // Created on first use from "ulvo.geocoderBase" (else the public service).

@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <stdexcept>
 
 class FakeUrlLauncher final : public UrlLauncher {
 public:
@@ -35,11 +36,14 @@ public:
 
 class FakePhotoPicker final : public PhotoPicker {
 public:
-    QList<PickedFile> next;  // what the next pick returns
-    QList<bool> calls;       // the `multiple` flag of each call
-    QCoro::Task<QList<PickedFile>> pickImages(bool multiple) override
+    QList<PickedFile> next;      // what the next pick returns
+    bool fails = false;          // the next picks throw, as a platform error would
+    QList<PhotoRequest> calls;   // the request of each call
+    QCoro::Task<QList<PickedFile>> pickImages(PhotoRequest request) override
     {
-        calls.append(multiple);
+        calls.append(request);
+        if (fails)
+            throw std::runtime_error("picker failed");
         co_return next;
     }
 };

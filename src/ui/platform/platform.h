@@ -38,16 +38,25 @@ Q_SIGNALS:
     void linkReceived(const QUrl& link);
 };
 
+// What the user is asked for: at most `limit` images (a picker that cannot cap the count lets the
+// caller take the first ones), scaled where the picker can so that neither side exceeds `maxSide`.
+struct PhotoRequest {
+    int limit = 1;
+    double maxSide = 1080;
+};
+
+// A chosen image file: its path, and its content when the platform hands that over itself (empty:
+// the app reads the file).
 struct PickedFile {
     QString path;
     QByteArray bytes;
 };
 
-// Image files chosen by the user. An empty list: cancelled or nothing readable.
+// Image files chosen by the user, in the picker's order. An empty list: cancelled.
 class PhotoPicker {
 public:
     virtual ~PhotoPicker() = default;
-    virtual QCoro::Task<QList<PickedFile>> pickImages(bool multiple) = 0;
+    virtual QCoro::Task<QList<PickedFile>> pickImages(PhotoRequest request) = 0;
 };
 
 
