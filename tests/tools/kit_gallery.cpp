@@ -10,6 +10,7 @@
 #include "ui/ds_choice.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
+#include "ui/ds_list.h"
 #include "ui/ds_marks.h"
 #include "ui/ds_page.h"
 #include "ui/ds_picker.h"
@@ -21,10 +22,14 @@
 #include "ui/photo_pager.h"
 #include "ui/toast.h"
 
+#include "list_sample.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -500,6 +505,43 @@ void renderSet(const QString& dir, bool dark, bool russian)
     }
     sections.clear();
     delete controls;
+
+    // A list screen: the list is the page's scroller, with its header blocks above the rows; one
+    // row hovered, the keyboard's current row ringed, one selected, rows with controls.
+    {
+        auto* frame = new Backdrop;
+        frame->resize(420, 760);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        SampleClients clients;
+        clients.entries = SampleClients::make(80);
+        auto* list = new DSList;
+        list->setAccessibleName(tr2(QStringLiteral(u"Клиенты"), QStringLiteral("Clients")));
+        list->addHeaderBlock(new DSSectionHeader(tr2(QStringLiteral(u"Клиенты"), QStringLiteral("Clients")),
+                                                 tr2(QStringLiteral(u"Добавить"), QStringLiteral("Add")), noop));
+        list->addHeaderBlock(new DSSearchField(tr2(QStringLiteral(u"Имя или телефон"), QStringLiteral("Name or phone")),
+                                               [](const QString&) {}));
+        list->setDelegate(&clients);
+        layout->addWidget(list);
+        frame->show();
+        settle(100);
+        QApplication::setActiveWindow(frame);
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentRow(1);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &down);
+        const QPoint over = list->rowRect(6).center();
+        QMouseEvent move(QEvent::MouseMove, over, list->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &move);
+        settle(100);
+        save(frame, QStringLiteral("%1/list-%2.png").arg(dir, suffix));
+        list->scrollToRow(40, DSList::ScrollHint::top);
+        settle(300);
+        save(frame, QStringLiteral("%1/list-scrolled-%2.png").arg(dir, suffix));
+        delete frame;
+        settle(50);
+    }
 
     // A frame with a page, a toast and a confirmation sheet over it.
     auto* frame = new Backdrop;
