@@ -1,20 +1,36 @@
-// Start-up of the app: milliseconds from the start of the runner's main to the window shown after the
-// root's first frame (the runner's ULVO_STARTUP_LOG checkpoint), beside a bare Qt Widgets window run in
-// the same loop (startup_floor), and the runner's resident memory about 2 s after the checkpoint. Both
-// run offscreen against a local demo server in throw-away profiles.
-//   startup            7 runs of each, medians
+// Start-up and quit of the app, as a user sees them.
+//  - Start-up: milliseconds from the exec of the program to its window shown after the first frame
+//    (the runner's ULVO_STARTUP_LOG checkpoint), for the app and for a bare Qt Widgets window
+//    (startup_floor), offscreen, against a local demo server, in throw-away profiles; and the app's
+//    resident memory about 2 s after the checkpoint.
+//  - Quit: milliseconds from the end of the app's event loop (it quits 3 s after its first frame, as
+//    after a screenshot) to the end of its process: against the demo server, and against a server
+//    whose large state reply (about 10 MB) arrives just before the quit, so that the state is being
+//    read or its cache written when the app ends.
+//   startup            7 runs of each, medians (the large-state quit: the worst of 3 timings)
 //   startup --quick    one run of each (a smoke run)
+//   startup --runner <program> --floor <program>   measures other builds of the two
+//   startup --serve-state <delay ms>   (internal) the large-state server
+
+#include "state_gen.h"
+#include "support/fake_server.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +40,13 @@ namespace {
 constexpr int checkpointTimeoutMs = 30000;
 constexpr int idleDelayMs = 2000;
 
+double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -31,18 +54,34 @@ double median(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
 }
 
-// The first line of the file as milliseconds, when there is one.
-std::optional<double> readCheckpoint(const QString& path)
+struct Log {
+    std::optional<double> shownAt; // steady clock, ms
+    std::optional<double> quitAt;
+};
+
+// The runner's lines: "<ms from main> <steady ms>" at the reveal, "quit <steady ms>" at the loop's end.
+Log readLog(const QString& path)
 {
+    Log log;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = file.readLine();
-    if (!line.endsWith('\n'))
-        return std::nullopt;
-    bool ok = false;
-    const double ms = line.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(ms) : std::nullopt;
+        return log;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        bool ok = false;
+        if (f.size() == 2 && f.at(0) == "quit") {
+            const double at = f.at(1).toDouble(&ok);
+            if (ok)
+                log.quitAt = at;
+        } else if (f.size() == 2 && !log.shownAt) {
+            const double at = f.at(1).toDouble(&ok);
+            if (ok)
+                log.shownAt = at;
+        } else if (f.size() == 1 && !f.at(0).isEmpty() && !log.shownAt) {
+            log.shownAt = -1; // a runner that logs no clock: the bench times the line's appearance
+        }
+    }
+    return log;
 }
 
 // VmRSS of the process in MB, or -1.
@@ -61,8 +100,16 @@ double residentMb(qint64 pid)
 }
 
 struct Run {
-    double ms = -1;
+    double startMs = -1; // exec to the shown window
+    double quitMs = -1;  // end of the event loop to the end of the process
     double rssMb = -1;
+};
+
+// The moment of the child's exec, written by the child itself just before it.
+struct ExecClock {
+    double* at = static_cast<double*>(
+        mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ~ExecClock() { munmap(at, sizeof(double)); }
 };
 
 // Starts the program in a fresh profile and waits for its checkpoint; with `sampleRss`, reads its
@@ -78,14 +125,17 @@ std::optional<Run> runOnce(const QString& program, const QString& apiBase, bool 
     env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
     env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
     env.insert(u"XDG_CACHE_HOME"_s, dir.filePath(u"cache"_s));
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent"_s);
     env.insert(u"ULVO_API_BASE"_s, apiBase);
     env.insert(u"ULVO_STARTUP_LOG"_s, log);
     env.insert(u"ULVO_SCREENSHOT"_s, dir.filePath(u"shot.png"_s));
 
+    ExecClock exec;
     QProcess child;
     child.setProcessEnvironment(env);
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
+    child.setChildProcessModifier([at = exec.at] { *at = monotonicMs(); });
     child.start(program, {});
     if (!child.waitForStarted(10000)) {
         std::fprintf(stderr, "startup: cannot start %s\n", qPrintable(program));
@@ -94,27 +144,78 @@ std::optional<Run> runOnce(const QString& program, const QString& apiBase, bool 
 
     Run run;
     QDeadlineTimer deadline(checkpointTimeoutMs);
-    std::optional<double> ms;
-    while (!(ms = readCheckpoint(log)) && !deadline.hasExpired() && child.state() == QProcess::Running)
+    Log seen;
+    while (!(seen = readLog(log)).shownAt && !deadline.hasExpired() && child.state() == QProcess::Running)
         QThread::msleep(2);
-    if (!ms)
-        ms = readCheckpoint(log);
-    if (!ms) {
+    if (!seen.shownAt)
+        seen = readLog(log);
+    if (!seen.shownAt) {
         std::fprintf(stderr, "startup: %s wrote no checkpoint\n", qPrintable(program));
         child.kill();
         child.waitForFinished(5000);
         return std::nullopt;
     }
-    run.ms = *ms;
+    run.startMs = (*seen.shownAt >= 0 ? *seen.shownAt : monotonicMs()) - *exec.at;
     if (sampleRss) {
         QThread::msleep(idleDelayMs);
         run.rssMb = residentMb(child.processId());
     }
-    if (!child.waitForFinished(20000)) {
+    // A runner that logs no quit: from the screenshot's appearance (it quits right after saving it).
+    const QString shot = env.value(u"ULVO_SCREENSHOT"_s);
+    std::optional<double> shotAt;
+    const QDeadlineTimer end(20000);
+    while (child.state() == QProcess::Running && !end.hasExpired()) {
+        if (!shotAt && QFile::exists(shot))
+            shotAt = monotonicMs();
+        child.waitForFinished(2);
+    }
+    if (child.state() == QProcess::Running) {
         child.kill();
         child.waitForFinished(5000);
+        return std::nullopt;
     }
+    const double endedAt = monotonicMs();
+    if (const std::optional<double> quitAt = readLog(log).quitAt)
+        run.quitMs = endedAt - *quitAt;
+    else if (shotAt)
+        run.quitMs = endedAt - *shotAt;
     return run;
+}
+
+// The large-state server: the state reply waits `delayMs` before its headers go out.
+int serveState(int delayMs)
+{
+    FakeServer server;
+    if (!server.start())
+        return 1;
+    server.on("GET", "/state").always(FakeReply::raw(200, makeState(StateSizes{}), "application/json").delayHeaders(delayMs));
+    server.setFallback(FakeReply::json(QJsonObject()));
+    std::printf("ULVO_API_BASE=%s\n", qPrintable(server.baseUrl()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+// Starts a server program and reads its address from its first line.
+std::optional<QString> startServer(QProcess& server, const QString& program, const QStringList& args)
+{
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(program, args);
+    const QDeadlineTimer deadline(60000);
+    while (!server.canReadLine() && !deadline.hasExpired() && server.state() != QProcess::NotRunning)
+        server.waitForReadyRead(100);
+    const QByteArray first = server.canReadLine() ? server.readLine().trimmed() : QByteArray();
+    if (!first.startsWith("ULVO_API_BASE=")) {
+        server.kill();
+        server.waitForFinished(5000);
+        return std::nullopt;
+    }
+    return QString::fromUtf8(first.mid(int(sizeof("ULVO_API_BASE=")) - 1));
+}
+
+void stopServer(QProcess& server)
+{
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 } // namespace
@@ -122,58 +223,84 @@ std::optional<Run> runOnce(const QString& program, const QString& apiBase, bool 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool quick = app.arguments().contains(u"--quick"_s);
+    const QStringList args = app.arguments();
+    if (const qsizetype i = args.indexOf(u"--serve-state"_s); i >= 0 && i + 1 < args.size())
+        return serveState(args.at(i + 1).toInt());
+    const bool quick = args.contains(u"--quick"_s);
     const int rounds = quick ? 1 : 7;
+    // Other builds of the runner and the bare window can be measured the same way.
+    const auto option = [&](const QString& name, const char* fallback) {
+        const qsizetype i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString::fromUtf8(fallback);
+    };
+    const QString runner = option(u"--runner"_s, ULVO_BENCH_RUNNER);
+    const QString floor = option(u"--floor"_s, ULVO_BENCH_FLOOR);
 
-    QProcess server;
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QString::fromUtf8(ULVO_BENCH_DEMO_SERVER), {});
-    QByteArray first;
-    const QDeadlineTimer serverDeadline(10000);
-    while (!server.canReadLine() && !serverDeadline.hasExpired() && server.state() != QProcess::NotRunning)
-        server.waitForReadyRead(100);
-    if (server.canReadLine())
-        first = server.readLine().trimmed();
-    if (!first.startsWith("ULVO_API_BASE=")) {
+    QProcess demo;
+    const std::optional<QString> apiBase = startServer(demo, QString::fromUtf8(ULVO_BENCH_DEMO_SERVER), {});
+    if (!apiBase) {
         std::fprintf(stderr, "startup: the demo server gave no address\n");
-        server.kill();
-        server.waitForFinished(5000);
         return 1;
     }
-    const QString apiBase = QString::fromUtf8(first.mid(int(sizeof("ULVO_API_BASE=")) - 1));
 
-    QList<double> appMs, floorMs, rssMb;
+    QList<double> appMs, floorMs, rssMb, quitMs;
     int failures = 0;
     for (int i = 0; i < rounds; ++i) {
-        if (const std::optional<Run> r = runOnce(QString::fromUtf8(ULVO_BENCH_RUNNER), apiBase, true)) {
-            appMs.append(r->ms);
+        if (const std::optional<Run> r = runOnce(runner, *apiBase, true)) {
+            appMs.append(r->startMs);
             if (r->rssMb >= 0)
                 rssMb.append(r->rssMb);
+            if (r->quitMs >= 0)
+                quitMs.append(r->quitMs);
         } else {
             ++failures;
         }
-        if (const std::optional<Run> r = runOnce(QString::fromUtf8(ULVO_BENCH_FLOOR), apiBase, false))
-            floorMs.append(r->ms);
+        if (const std::optional<Run> r = runOnce(floor, *apiBase, false))
+            floorMs.append(r->startMs);
         else
             ++failures;
-        std::printf("run %d: app %.1f ms, floor %.1f ms, idle RSS %.1f MB\n", i + 1,
+        std::printf("run %d: app %.1f ms, bare window %.1f ms, idle RSS %.1f MB, quit %.1f ms\n", i + 1,
                     appMs.isEmpty() ? -1.0 : appMs.last(), floorMs.isEmpty() ? -1.0 : floorMs.last(),
-                    rssMb.isEmpty() ? -1.0 : rssMb.last());
+                    rssMb.isEmpty() ? -1.0 : rssMb.last(), quitMs.isEmpty() ? -1.0 : quitMs.last());
         std::fflush(stdout);
     }
-    server.kill();
-    server.waitForFinished(5000);
+    stopServer(demo);
 
-    if (failures || appMs.isEmpty() || floorMs.isEmpty() || rssMb.isEmpty()) {
+    // The large state arrives shortly before the quit, at a few offsets, since how long the reply
+    // takes to read depends on the machine; the worst quit counts.
+    QList<double> busyQuitMs;
+    const QList<int> delays = quick ? QList<int>{2850} : QList<int>{2600, 2850, 3100};
+    for (const int delay : delays) {
+        QProcess state;
+        const std::optional<QString> base =
+            startServer(state, QCoreApplication::applicationFilePath(), {u"--serve-state"_s, QString::number(delay)});
+        double quit = -1;
+        if (base) {
+            if (const std::optional<Run> r = runOnce(runner, *base, false))
+                quit = r->quitMs;
+        }
+        stopServer(state);
+        if (quit >= 0) {
+            busyQuitMs.append(quit);
+            std::printf("quit with the large state %d ms late: %.1f ms\n", delay, quit);
+        } else {
+            ++failures;
+        }
+    }
+
+    if (failures || appMs.isEmpty() || floorMs.isEmpty() || rssMb.isEmpty() || quitMs.isEmpty() ||
+        busyQuitMs.isEmpty()) {
         std::fprintf(stderr, "startup: %d runs failed\n", failures);
         return 1;
     }
     const double appMedian = median(appMs);
     const double floorMedian = median(floorMs);
-    std::printf("start to first frame, median of %d: %.1f ms (goal <= 150)\n", rounds, appMedian);
-    std::printf("bare window floor, median of %d:    %.1f ms\n", rounds, floorMedian);
-    std::printf("ratio:                              %.2f (goal <= 5)\n", appMedian / floorMedian);
-    std::printf("idle RSS, median:                   %.1f MB (max %.1f; goal <= 70)\n", median(rssMb),
-                *std::max_element(rssMb.cbegin(), rssMb.cend()));
+    std::printf("start-up, exec to first frame, median of %d: %.1f ms (goal: at most 150)\n", rounds, appMedian);
+    std::printf("bare window, exec to first frame, median of %d: %.1f ms\n", rounds, floorMedian);
+    std::printf("start-up ratio, app / bare window: %.2f (goal: at most 3.0)\n", appMedian / floorMedian);
+    std::printf("idle RSS, median of %d: %.1f MB (goal: at most 70)\n", rounds, median(rssMb));
+    std::printf("quit, median of %d: %.1f ms (goal: at most 200)\n", rounds, median(quitMs));
+    std::printf("quit while a large state is read or cached, worst of %lld: %.1f ms (goal: at most 200)\n",
+                static_cast<long long>(busyQuitMs.size()), *std::max_element(busyQuitMs.cbegin(), busyQuitMs.cend()));
     return 0;
 }

@@ -1,5 +1,6 @@
 // startup_floor: a bare Qt Widgets window, the floor for bench/startup. With ULVO_STARTUP_LOG=<file> it
-// appends the milliseconds from the start of main to its first paint, as the runner does, then quits.
+// appends "<ms from the start of main> <steady clock in ms>" at its first paint, as the runner does at
+// its reveal, then quits.
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -22,11 +23,13 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - startedAt;
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double, std::milli> elapsed = now - startedAt;
+        const std::chrono::duration<double, std::milli> clock = now.time_since_epoch();
         const char* path = std::getenv("ULVO_STARTUP_LOG");
         if (path && *path) {
             if (std::FILE* f = std::fopen(path, "a")) {
-                std::fprintf(f, "%.2f\n", elapsed.count());
+                std::fprintf(f, "%.2f %.3f\n", elapsed.count(), clock.count());
                 std::fclose(f);
             }
         }

@@ -36,10 +36,15 @@ AppLinks::AppLinks(const QStringList& arguments, QObject* parent) : LinkSource(p
     m_initial = linkInArguments(arguments, &m_initialBytes);
 }
 
-QString AppLinks::instanceName(const QString& installDir)
+QString AppLinks::instanceName(const QString& installDir, const QString& dataDir)
 {
-    const QByteArray dir = QDir(installDir).canonicalPath().toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(dir, QCryptographicHash::Sha256).toHex().left(16);
+    // A folder that does not exist yet (a first start) counts by its absolute path.
+    const auto canonical = [](const QString& path) {
+        const QString real = QDir(path).canonicalPath();
+        return real.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : real;
+    };
+    const QByteArray key = canonical(installDir).toUtf8() + '\0' + canonical(dataDir).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
     return u"ulvo-%1-%2"_s.arg(QString::number(::getuid()), QString::fromLatin1(hash));
 }
 
@@ -74,6 +79,19 @@ bool AppLinks::listen(const QString& name)
     return true;
 }
 
+// Another launch came here: the shown window comes back from the task bar, to the top, active.
+void AppLinks::bringToFront()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isWindow() || !w->isVisible())
+            continue;
+        if (w->isMinimized())
+            w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        w->raise();
+        w->activateWindow();
+    }
+}
+
 void AppLinks::onConnection()
 {
     while (QLocalSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
@@ -98,12 +116,7 @@ void AppLinks::readFrom(QLocalSocket* socket)
     socket->setProperty("ulvo_buffer", QVariant());
     const QByteArray message = buffer.left(end);
     socket->disconnectFromServer();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->isWindow()) {
-            w->raise();
-            w->activateWindow();
-        }
-    }
+    bringToFront();
     if (message.isEmpty())
         return;
     if (const auto link = platform_rules::incomingLink(message))

@@ -1,7 +1,8 @@
 #pragma once
 
 // Incoming links: the link the program was started with, and links forwarded by later launches over
-// a per-user local socket. The first launch listens; a later one sends its link (or nothing) and ends.
+// a local socket per user, install and profile. The first launch listens; a later one sends its link
+// (or nothing) and ends, and the running one brings its window to the front.
 
 #include "ui/platform/platform.h"
 
@@ -17,8 +18,9 @@ public:
     explicit AppLinks(const QStringList& arguments, QObject* parent = nullptr);
     std::optional<QUrl> initialLink() const override { return m_initial; }
 
-    // The socket name of this user and install.
-    static QString instanceName(const QString& installDir);
+    // The socket name of this user, install and profile (app-data folder): separate profiles run
+    // side by side.
+    static QString instanceName(const QString& installDir, const QString& dataDir);
 
     // Sends this launch's link to a running instance. true: one was running and took it.
     bool forwardToRunning(const QString& name);
@@ -28,6 +30,7 @@ public:
 private:
     void onConnection();
     void readFrom(QLocalSocket* socket);
+    static void bringToFront();
 
     std::optional<QUrl> m_initial;
     QByteArray m_initialBytes;

@@ -71,20 +71,34 @@ void DesktopShare::share(const QString& text)
         clipboard->setText(text);
 }
 
-DesktopGeolocator::DesktopGeolocator(QObject* parent) : Geolocator(parent)
+DesktopGeolocator::DesktopGeolocator(QObject* parent) : Geolocator(parent) {}
+
+// The position source loads the positioning plug-ins (and may reach the system bus): it is made on
+// first use, never at start-up.
+QGeoPositionInfoSource* DesktopGeolocator::source() const
 {
-    m_source = QGeoPositionInfoSource::createDefaultSource(this);
+    if (m_sourceMade)
+        return m_source;
+    m_sourceMade = true;
+    auto* self = const_cast<DesktopGeolocator*>(this);
+    m_source = QGeoPositionInfoSource::createDefaultSource(self);
     if (m_source) {
-        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
+        connect(m_source, &QGeoPositionInfoSource::positionUpdated, self, [self](const QGeoPositionInfo& info) {
             if (info.isValid())
-                Q_EMIT positionUpdated({info.coordinate().latitude(), info.coordinate().longitude()});
+                Q_EMIT self->positionUpdated({info.coordinate().latitude(), info.coordinate().longitude()});
         });
-        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
-                [this](QGeoPositionInfoSource::Error e) {
+        connect(m_source, &QGeoPositionInfoSource::errorOccurred, self,
+                [self](QGeoPositionInfoSource::Error e) {
                     if (e == QGeoPositionInfoSource::AccessError)
-                        m_denied = true;
+                        self->m_denied = true;
                 });
     }
+    return m_source;
+}
+
+bool DesktopGeolocator::serviceEnabled() const
+{
+    return source() != nullptr;
 }
 
 QCoro::Task<LocationPermission> DesktopGeolocator::checkPermission()
@@ -99,7 +113,7 @@ QCoro::Task<LocationPermission> DesktopGeolocator::requestPermission()
 
 QCoro::Task<std::optional<GeoPoint>> DesktopGeolocator::currentPosition(std::chrono::milliseconds timeout)
 {
-    if (!m_source)
+    if (!this->source())
         co_return std::nullopt;
     QPointer<DesktopGeolocator> self(this);
     QPointer<QGeoPositionInfoSource> source = m_source;
@@ -135,7 +149,7 @@ QCoro::Task<std::optional<GeoPoint>> DesktopGeolocator::currentPosition(std::chr
 
 std::optional<GeoPoint> DesktopGeolocator::lastKnownPosition() const
 {
-    if (!m_source)
+    if (!source())
         return std::nullopt;
     const QGeoPositionInfo info = m_source->lastKnownPosition();
     if (!info.isValid())
@@ -145,7 +159,7 @@ std::optional<GeoPoint> DesktopGeolocator::lastKnownPosition() const
 
 void DesktopGeolocator::startUpdates()
 {
-    if (m_source)
+    if (source())
         m_source->startUpdates();
 }
 

@@ -37,7 +37,7 @@ class DesktopGeolocator final : public Geolocator {
     Q_OBJECT
 public:
     explicit DesktopGeolocator(QObject* parent = nullptr);
-    bool serviceEnabled() const override { return m_source != nullptr; }
+    bool serviceEnabled() const override;
     QCoro::Task<LocationPermission> checkPermission() override;
     QCoro::Task<LocationPermission> requestPermission() override;
     QCoro::Task<std::optional<GeoPoint>> currentPosition(std::chrono::milliseconds timeout) override;
@@ -45,7 +45,13 @@ public:
     void startUpdates() override;
     void stopUpdates() override;
 
+    // Whether the position source has been made (tests: nothing at start-up).
+    bool sourceMade() const { return m_sourceMade; }
+
 private:
-    QPointer<QGeoPositionInfoSource> m_source;
+    QGeoPositionInfoSource* source() const;
+
+    mutable QPointer<QGeoPositionInfoSource> m_source;
+    mutable bool m_sourceMade = false;
     bool m_denied = false;
 };

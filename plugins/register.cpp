@@ -7,6 +7,7 @@
 #include "secure_storage.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 
 using namespace Qt::StringLiterals;
@@ -36,7 +37,8 @@ extern "C" {
 void ulvo_app_links_register(UlvoPluginRegistrar* registrar)
 {
     auto* links = new AppLinks(argumentsOf(registrar));
-    const QString name = AppLinks::instanceName(QCoreApplication::applicationDirPath());
+    const QString name = AppLinks::instanceName(QCoreApplication::applicationDirPath(),
+                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (links->forwardToRunning(name)) {
         ulvo_plugin_registrar_hand_off(registrar);
         delete links;

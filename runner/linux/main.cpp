@@ -4,6 +4,9 @@
 #include "ulvo_embedding.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -27,17 +30,39 @@ namespace {
 // Read at the top of main; the start-up checkpoint counts from here.
 std::chrono::steady_clock::time_point startedAt;
 
-// With ULVO_STARTUP_LOG=<file>, appends the milliseconds from the start of main to now.
-void startupCheckpoint()
+double monotonicMs(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
+
+// With ULVO_STARTUP_LOG=<file>, appends a line to it: the window's reveal as "<ms from the start of
+// main> <steady clock in ms>", and the end of the event loop as "quit <steady clock in ms>" (the
+// steady clock is CLOCK_MONOTONIC, so a parent can measure from its exec or to its exit).
+void logLine(const char* line)
 {
     const char* path = std::getenv("ULVO_STARTUP_LOG");
     if (!path || !*path)
         return;
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - startedAt;
     if (std::FILE* f = std::fopen(path, "a")) {
-        std::fprintf(f, "%.2f\n", elapsed.count());
+        std::fputs(line, f);
         std::fclose(f);
     }
+}
+
+void startupCheckpoint()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double, std::milli> elapsed = now - startedAt;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f %.3f\n", elapsed.count(), monotonicMs(now));
+    logLine(line);
+}
+
+void quitCheckpoint()
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "quit %.3f\n", monotonicMs(std::chrono::steady_clock::now()));
+    logLine(line);
 }
 
 struct NativePlugin {
@@ -97,11 +122,22 @@ bool hasDisplay(int argc, char** argv)
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// The brand icon in the sizes the window system picks from (the program's resources). Read as PNG by
+// name: a file read without its format probes, and so loads, every image-format plug-in.
+QIcon brandIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(QImage(u":/ulvo-runner/icons/ulvo_%1.png"_s.arg(size), "PNG")));
+    return icon;
+}
+
 class EngineWindow final : public QWidget {
 public:
     explicit EngineWindow(UlvoProject project) : m_project(project)
     {
         setWindowTitle(u"Ulvo"_s);
+        setWindowIcon(brandIcon());
         setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -219,8 +255,10 @@ int main(int argc, char** argv)
         window.setGeometry(10, 10, 1280, 820);
         if (!window.open())
             code = 1;
-        else if (!window.handedOff())
+        else if (!window.handedOff()) {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { quitCheckpoint(); });
             code = ulvo_application_run();
+        }
         window.tearDown();
     }
     ulvo_application_end();

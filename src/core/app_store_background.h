@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_store.h"
+#include "core/prefs.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QThreadPool>
@@ -15,10 +16,27 @@ struct AppStore::Background {
         QMutex lock;
         quint64 epoch = 0; // guarded by lock
         std::function<std::unique_ptr<Prefs>()> openPrefs;
+
+        // The store is going: jobs not started do nothing, and the cache write in progress is cut
+        // short (the cache may be lost; the queues are written on the event loop).
+        QMutex writerLock;
+        bool closing = false;         // guarded by writerLock
+        SqlitePrefs* writer = nullptr; // the cache write in progress; guarded by writerLock
+        std::atomic<bool> closed{false}; // closing, readable without the lock
     };
 
     Background() : cache(std::make_shared<Cache>()) { pool.setMaxThreadCount(1); }
-    ~Background() { pool.waitForDone(); }
+    ~Background()
+    {
+        {
+            QMutexLocker lock(&cache->writerLock);
+            cache->closing = true;
+            cache->closed = true;
+            if (cache->writer)
+                cache->writer->interrupt();
+        }
+        pool.waitForDone();
+    }
 
     std::shared_ptr<Cache> cache;
     QThreadPool pool;

@@ -201,10 +201,28 @@ void AppStore::writeStateCache(const QByteArray& raw)
     }
     const quint64 epoch = m_epoch;
     m_background->pool.start([cache, raw, epoch] {
+        if (cache->closed)
+            return;
         const std::unique_ptr<Prefs> prefs = cache->openPrefs();
-        QMutexLocker lock(&cache->lock);
-        if (prefs && cache->epoch == epoch)
-            prefs->setTextUtf8(Keys::stateCache, raw);
+        auto* sqlite = dynamic_cast<SqlitePrefs*>(prefs.get());
+        {
+            QMutexLocker writer(&cache->writerLock);
+            if (cache->closing)
+                return;
+            cache->writer = sqlite;
+        }
+        {
+            QMutexLocker lock(&cache->lock);
+            if (prefs && cache->epoch == epoch)
+                prefs->setTextUtf8(Keys::stateCache, raw);
+        }
+        // The log is copied into the file here rather than when the app closes it.
+        if (sqlite && !cache->closed)
+            sqlite->checkpoint();
+        QMutexLocker writer(&cache->writerLock);
+        cache->writer = nullptr;
+        if (sqlite && cache->closing)
+            sqlite->skipCheckpointOnClose();
     });
 }
 
@@ -217,7 +235,13 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
     const StateMemo memo = m_stateMemo;
     // On the store's one worker thread, which also frees the lists a pass replaces: reading and
     // freeing never run at once, so they do not fight over the allocator.
-    QFuture<StateRead> future = QtConcurrent::run(&m_background->pool, [raw, known, now, viewer, memo] {
+    const std::shared_ptr<Background::Cache> cache = m_background->cache;
+    QFuture<StateRead> future = QtConcurrent::run(&m_background->pool, [raw, known, now, viewer, memo, cache] {
+        if (cache->closed) {
+            StateRead none;
+            none.failed = true;
+            return none;
+        }
         StateRead read = readStateBytes(raw, known, now, memo);
         prepareChats(read, viewer);
         return read;

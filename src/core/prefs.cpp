@@ -5,7 +5,10 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QVariant>
 
+#include <QtSql/QSqlDriver>
 #include <QtSql/QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -145,6 +148,26 @@ bool setUp(QSqlDatabase& db)
 SqlitePrefs::SqlitePrefs(QString connection, QSqlDatabase db, QString path)
     : m_connection(std::move(connection)), m_db(std::move(db)), m_path(std::move(path))
 {
+    const QVariant handle = m_db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void SqlitePrefs::interrupt()
+{
+    if (m_handle)
+        sqlite3_interrupt(m_handle);
+}
+
+void SqlitePrefs::skipCheckpointOnClose()
+{
+    if (m_handle)
+        sqlite3_db_config(m_handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+void SqlitePrefs::checkpoint()
+{
+    run(m_db, u"PRAGMA wal_checkpoint(PASSIVE)"_s);
 }
 
 std::function<std::unique_ptr<Prefs>()> SqlitePrefs::opener() const

@@ -58,6 +58,8 @@ private:
 // Prefs in an SQLite database, one row per key. Every write is one transaction (a reader, or
 // the file after a crash, holds the old or the new value). Nothing is cached: instances on one
 // file see each other's writes.
+struct sqlite3;
+
 class SqlitePrefs final : public Prefs {
 public:
     // nullptr when the database cannot be opened; ":memory:" gives a private in-memory one.
@@ -78,6 +80,14 @@ public:
     std::optional<QByteArray> textUtf8(const QString& key) const override;
     std::function<std::unique_ptr<Prefs>()> opener() const override;
 
+    // For a writer on another thread, at the app's end. interrupt() may be called from any thread
+    // while the connection is open: the statement in progress stops and its transaction rolls back.
+    void interrupt();
+    // Closing leaves the write-ahead log for the next open rather than copying it into the file.
+    void skipCheckpointOnClose();
+    // Copies the write-ahead log into the file as far as no reader holds it back.
+    void checkpoint();
+
 private:
     SqlitePrefs(QString connection, QSqlDatabase db, QString path);
 
@@ -87,6 +97,7 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
     QString m_path;
+    sqlite3* m_handle = nullptr;
 };
 
 // The prefs database in the app-data folder (the folder is created).

@@ -172,7 +172,8 @@ BrandLogo::BrandLogo(int size, QWidget* parent) : QWidget(parent), m_size(size)
 
 QImage BrandLogo::picture()
 {
-    static const QImage logo(u":/ulvo/assets/logo.png"_s);
+    // By format: reading without one probes (and loads) every image-format plug-in.
+    static const QImage logo(u":/ulvo/assets/logo.png"_s, "PNG");
     return logo;
 }
 

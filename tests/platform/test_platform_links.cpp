@@ -131,13 +131,14 @@ private Q_SLOTS:
         QCOMPARE(received.at(0).at(0).toUrl(), QUrl(u"ulvo://salon/ok"_s));
     }
 
-    void instanceNameIsPerUserAndInstall()
+    void instanceNameIsPerUserInstallAndProfile()
     {
-        const QString a = AppLinks::instanceName(u"/tmp"_s);
+        const QString a = AppLinks::instanceName(u"/tmp"_s, u"/tmp/profile-a/Ulvo"_s);
         QVERIFY(a.startsWith(u"ulvo-"_s));
         QVERIFY(a.contains(QString::number(::getuid())));
-        QCOMPARE(AppLinks::instanceName(u"/tmp/"_s), a);
-        QVERIFY(AppLinks::instanceName(u"/usr"_s) != a);
+        QCOMPARE(AppLinks::instanceName(u"/tmp/"_s, u"/tmp/profile-a//Ulvo/"_s), a);
+        QVERIFY(AppLinks::instanceName(u"/usr"_s, u"/tmp/profile-a/Ulvo"_s) != a);
+        QVERIFY(AppLinks::instanceName(u"/tmp"_s, u"/tmp/profile-b/Ulvo"_s) != a);
     }
 };
 

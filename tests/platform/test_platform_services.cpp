@@ -252,6 +252,21 @@ private Q_SLOTS:
         DS::setReduceMotion(std::nullopt);
     }
 
+    // Start-up loads no positioning plug-in: the source is made when a position is first wanted.
+    void positionSourceIsMadeOnFirstUse()
+    {
+        const auto positionPluginLoaded = [] {
+            QFile maps(u"/proc/self/maps"_s);
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("qtposition_");
+        };
+        QVERIFY(!positionPluginLoaded());
+        DesktopGeolocator geo;
+        QVERIFY(!geo.sourceMade());
+        QVERIFY(!positionPluginLoaded());
+        (void)geo.serviceEnabled();
+        QVERIFY(geo.sourceMade());
+    }
+
     void noPositionSourceMeansServiceOff()
     {
         DesktopGeolocator geo;

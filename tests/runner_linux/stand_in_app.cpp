@@ -1,5 +1,7 @@
 // A stand-in application library for the runner's tests. It records what it sees into the file named
-// by ULVO_STAND_IN_RECORD and closes the window once it has been shown.
+// by ULVO_STAND_IN_RECORD and closes the window once it has been shown. With ULVO_STAND_IN_WAIT_LINK=1
+// it waits for a forwarded link instead; with ULVO_STAND_IN_MINIMIZE=1 it minimises the window and
+// closes once a later launch has brought it back, active.
 // Built three ways: normal, without the entry (STAND_IN_NO_ENTRY) and with a failing entry (STAND_IN_FAILS).
 
 #include "ulvo_app_entry.h"
@@ -9,6 +11,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -33,14 +36,31 @@ protected:
             m_done = true;
             record("shown " + w->windowTitle().toUtf8() + ' ' + QByteArray::number(w->width()) + 'x'
                    + QByteArray::number(w->height()));
-            if (qEnvironmentVariable("ULVO_STAND_IN_WAIT_LINK") != QStringLiteral("1"))
+            QByteArray sizes;
+            for (const QSize& size : w->windowIcon().availableSizes())
+                sizes += (sizes.isEmpty() ? "" : ",") + QByteArray::number(size.width());
+            record("icon " + sizes);
+            if (qEnvironmentVariable("ULVO_STAND_IN_MINIMIZE") == QStringLiteral("1")) {
+                QTimer::singleShot(0, w, [this, w] {
+                    w->showMinimized();
+                    m_minimized = true;
+                    record("minimized");
+                });
+            } else if (qEnvironmentVariable("ULVO_STAND_IN_WAIT_LINK") != QStringLiteral("1")) {
                 QTimer::singleShot(0, w, [w] { w->close(); });
+            }
+        }
+        if (w && m_minimized && event->type() == QEvent::WindowStateChange && !w->isMinimized()) {
+            m_minimized = false;
+            record("brought to front");
+            QTimer::singleShot(0, w, [w] { w->close(); });
         }
         return false;
     }
 
 private:
     bool m_done = false;
+    bool m_minimized = false;
 };
 
 [[maybe_unused]] void fill(QWidget* view)

@@ -148,6 +148,8 @@ private Q_SLOTS:
         const qsizetype show = record.indexOf(u"shown Ulvo 1280x820"_s);
         QVERIFY2(window >= 0 && beforeFill > window && filled > beforeFill && show > filled,
                  qPrintable(record.join(u" | ")));
+        // The window carries the brand icon in the sizes a window system picks from.
+        QVERIFY2(record.contains(u"icon 16,24,32,48,64,128,256"_s), qPrintable(record.join(u" | ")));
         for (const char* service : {"ulvo.app_links", "ulvo.file_selector", "ulvo.secure_storage", "ulvo.geolocation",
                                     "ulvo.share", "ulvo.url_launcher", "ulvo.appearance"})
             QVERIFY2(record.contains(u"service "_s + QLatin1StringView(service)), service);
@@ -184,25 +186,110 @@ private Q_SLOTS:
         QVERIFY(shown(record));
     }
 
-    void secondLaunchForwardsItsLinkAndEnds()
+    // A later launch of the same profile hands over to the running one and ends without a window; the
+    // running one takes its link, or without a link comes back from the task bar to the front.
+    void secondLaunchHandsOverAndEnds_data()
     {
+        QTest::addColumn<QString>("knob");
+        QTest::addColumn<QString>("ready");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("with a link") << u"ULVO_STAND_IN_WAIT_LINK"_s << u"shown Ulvo 1280x820"_s
+                                     << QStringList{u"ulvo://salon/abc"_s} << u"link ulvo://salon/abc"_s;
+        QTest::newRow("without a link, minimised") << u"ULVO_STAND_IN_MINIMIZE"_s << u"minimized"_s << QStringList()
+                                                   << u"brought to front"_s;
+    }
+    void secondLaunchHandsOverAndEnds()
+    {
+        QFETCH(QString, knob);
+        QFETCH(QString, ready);
+        QFETCH(QStringList, args);
+        QFETCH(QString, seen);
         Install install(Library::good);
         QProcessEnvironment env = environmentFor(install);
-        env.insert(u"ULVO_STAND_IN_WAIT_LINK"_s, u"1"_s);
+        env.insert(knob, u"1"_s);
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(install.program(), {});
         QVERIFY(first.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(install.record()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(install.record().contains(ready), 30000);
 
         QProcess second;
-        const Run r = run(second, install, {u"ulvo://salon/abc"_s}, env);
+        const Run r = run(second, install, args, env);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY2(first.waitForFinished(30000), qPrintable(install.record().join(u" | ")));
         QCOMPARE(first.exitCode(), 0);
         const QStringList record = install.record();
         QCOMPARE(record.count(u"shown Ulvo 1280x820"_s), 1); // the second never opened a window
-        QVERIFY2(record.contains(u"link ulvo://salon/abc"_s), qPrintable(record.join(u" | ")));
+        QVERIFY2(record.contains(seen), qPrintable(record.join(u" | ")));
+    }
+
+    // Another profile (app-data folder) is another instance: both windows open, and each takes only
+    // the links of its own profile.
+    void profilesRunSideBySide()
+    {
+        Install install(Library::good);
+        QTemporaryDir profileA, profileB;
+        auto envFor = [&](const QTemporaryDir& profile, const QString& record) {
+            QProcessEnvironment env = environmentFor(install);
+            env.insert(u"XDG_DATA_HOME"_s, profile.path());
+            env.insert(u"ULVO_STAND_IN_WAIT_LINK"_s, u"1"_s);
+            env.insert(u"ULVO_STAND_IN_RECORD"_s, record);
+            return env;
+        };
+        const QString recordA = install.dir.filePath(u"a.txt"_s), recordB = install.dir.filePath(u"b.txt"_s);
+        const auto lines = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                               : QStringList();
+        };
+        QProcess a, b;
+        a.setProcessEnvironment(envFor(profileA, recordA));
+        a.start(install.program(), {});
+        QVERIFY(a.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(lines(recordA)), 30000);
+        b.setProcessEnvironment(envFor(profileB, recordB));
+        b.start(install.program(), {});
+        QVERIFY(b.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(lines(recordB)) || b.state() == QProcess::NotRunning, 30000);
+        QVERIFY2(shown(lines(recordB)), "the second profile's launch was handed to the first");
+
+        QProcess toB;
+        QCOMPARE(run(toB, install, {u"ulvo://salon/b"_s}, envFor(profileB, recordB)).exitCode, 0);
+        QVERIFY(b.waitForFinished(30000));
+        QVERIFY(lines(recordB).contains(u"link ulvo://salon/b"_s));
+        QCOMPARE(a.state(), QProcess::Running);
+        QProcess toA;
+        QCOMPARE(run(toA, install, {u"ulvo://salon/a"_s}, envFor(profileA, recordA)).exitCode, 0);
+        QVERIFY(a.waitForFinished(30000));
+        QVERIFY(lines(recordA).contains(u"link ulvo://salon/a"_s));
+        QVERIFY(!lines(recordA).contains(u"link ulvo://salon/b"_s));
+    }
+
+    // Loading the application library resolves as little as it can: it exports its entry only, and
+    // needs no library that its start does not use.
+    void appLibraryExportsItsEntryOnly()
+    {
+        QProcess nm;
+        nm.start(u"nm"_s, {u"-D"_s, u"--defined-only"_s, QStringLiteral(ULVO_APP_LIBRARY)});
+        QVERIFY(nm.waitForFinished(60000));
+        QCOMPARE(nm.exitCode(), 0);
+        QStringList exported;
+        for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            // The linker's own markers of the data's end are no symbols of ours.
+            static const QList<QByteArray> markers{"__bss_start", "_edata", "_end"};
+            if (fields.size() == 3 && !markers.contains(fields.at(2)))
+                exported.append(QString::fromLatin1(fields.at(2)));
+        }
+        QCOMPARE(exported, QStringList{u"ulvo_app_main"_s});
+
+        QProcess readelf;
+        readelf.start(u"readelf"_s, {u"-d"_s, QStringLiteral(ULVO_APP_LIBRARY)});
+        QVERIFY(readelf.waitForFinished(60000));
+        const QByteArray dynamic = readelf.readAllStandardOutput();
+        for (const char* unused : {"Qt6Concurrent", "Qt6DBus", "Qt6Positioning", "qt6keychain"})
+            QVERIFY2(!dynamic.contains(unused), unused);
     }
 
     void startLinkIsTheInitialLink()

@@ -454,12 +454,13 @@ void FakeServer::readFrom(int id)
 
     int received = 0;
     for (;;) {
-        bool failed = false;
+        int failed = 0;
         const bool complete = parseOne(*c, failed);
         if (failed) {
             c->closing = true;
             c->buffer.clear();
-            c->queue.append({FakeReply::json(400, QJsonObject{{QStringLiteral("error"), QStringLiteral("bad_request")}}), false, false});
+            const QString error = failed == 413 ? QStringLiteral("too_large") : QStringLiteral("bad_request");
+            c->queue.append({FakeReply::json(failed, QJsonObject{{QStringLiteral("error"), error}}), false, false});
             break;
         }
         if (!complete)
@@ -489,14 +490,19 @@ void FakeServer::readFrom(int id)
 }
 
 // Takes one complete request off the buffer and records it; false while it is incomplete.
-bool FakeServer::parseOne(Connection& c, bool& failed)
+// `failed` becomes the status to answer with before the connection closes: 400 for a malformed
+// request, 413 for one over the request limit.
+bool FakeServer::parseOne(Connection& c, int& failed)
 {
+    constexpr int malformed = 400;
     if (!c.partial) {
         while (c.buffer.startsWith("\r\n"))
             c.buffer.remove(0, 2);
         const qsizetype end = c.buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            failed = c.buffer.size() > kMaxHeaderBytes;
+        const qsizetype headerCap = m_requestLimit > 0 ? std::min<qint64>(m_requestLimit, kMaxHeaderBytes) : kMaxHeaderBytes;
+        if (end < 0 || end + 4 > headerCap) {
+            if (end >= 0 || c.buffer.size() > headerCap)
+                failed = m_requestLimit > 0 ? 413 : malformed;
             return false;
         }
         const QByteArray head = c.buffer.left(end);
@@ -506,7 +512,7 @@ bool FakeServer::parseOne(Connection& c, bool& failed)
         const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
         if (requestLine.size() != 3 || requestLine[0].isEmpty() || requestLine[1].isEmpty()
             || !requestLine[2].startsWith("HTTP/1.")) {
-            failed = true;
+            failed = malformed;
             return false;
         }
 
@@ -532,7 +538,7 @@ bool FakeServer::parseOne(Connection& c, bool& failed)
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0) {
-                failed = true;
+                failed = malformed;
                 return false;
             }
             const QByteArray name = line.left(colon).trimmed().toLower();
@@ -546,7 +552,7 @@ bool FakeServer::parseOne(Connection& c, bool& failed)
 
         // Request bodies come with Content-Length; chunked uploads are not supported.
         if (r.hasHeader("transfer-encoding") && r.header("transfer-encoding").toLower() != "identity") {
-            failed = true;
+            failed = malformed;
             return false;
         }
         qint64 length = 0;
@@ -554,9 +560,13 @@ bool FakeServer::parseOne(Connection& c, bool& failed)
             bool ok = false;
             length = r.header("content-length").toLongLong(&ok);
             if (!ok || length < 0) {
-                failed = true;
+                failed = malformed;
                 return false;
             }
+        }
+        if (m_requestLimit > 0 && end + 4 + length > m_requestLimit) {
+            failed = 413;
+            return false;
         }
 
         const QByteArray connection = r.header("connection");

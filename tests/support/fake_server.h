@@ -120,6 +120,9 @@ public:
     Route& on(const QByteArray& method, const QByteArray& rawPath);
     void setFallback(const FakeReply& r);  // unmatched requests; default 404 {"error":"not_found"}
     void setFallback(Handler h);
+    // Requests whose header block and body together pass `bytes` get 413 and their connection
+    // closes, before the body is read; 0 (the default) sets no limit beyond the 1 MB header cap.
+    void setRequestLimit(qint64 bytes) { m_requestLimit = bytes; }
 
     QList<RecordedRequest> requests() const;  // every request, in arrival order
     const RecordedRequest& last() const;      // valid until the next request; an empty record when none
@@ -141,7 +144,7 @@ private:
 
     void acceptConnections();
     void readFrom(int id);
-    bool parseOne(Connection& c, bool& failed);
+    bool parseOne(Connection& c, int& failed);
     FakeReply replyFor(const RecordedRequest& request);
     void pump(int id);
     void deliver(int id);
@@ -159,6 +162,7 @@ private:
     std::map<int, std::unique_ptr<Connection>> m_connections;
     std::vector<std::unique_ptr<Route>> m_routes;
     FakeReply m_fallback;
+    qint64 m_requestLimit = 0;
     Handler m_fallbackHandler;
     QList<RecordedRequest> m_requests;
     QList<int> m_held;

@@ -2,7 +2,9 @@
 
 #include "core/values.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QSaveFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -165,6 +167,7 @@ DemoServer::~DemoServer() = default;
 
 bool DemoServer::start(quint16 port)
 {
+    m_server.setRequestLimit(maxRequestBytes);
     if (!m_server.start())
         return false;
     m_port = m_server.port();
@@ -176,6 +179,36 @@ bool DemoServer::start(quint16 port)
         m_port = port;
     }
     return true;
+}
+
+void DemoServer::setSessionFile(const QString& path)
+{
+    m_sessionFile = path;
+    QFile file(path);
+    constexpr qint64 maxFileBytes = 1024 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+        return;
+    const QJsonObject tokens = QJsonDocument::fromJson(file.readAll()).object().value("tokens"_L1).toObject();
+    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+        const QString digits = it.value().toString();
+        if (it.key().size() == 64 && accountByDigits(digits))
+            m_tokens.insert(it.key(), digits);
+    }
+}
+
+void DemoServer::saveSessions() const
+{
+    if (m_sessionFile.isEmpty())
+        return;
+    QJsonObject tokens;
+    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
+        tokens.insert(it.key(), it.value());
+    QSaveFile file(m_sessionFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(QJsonObject{{u"tokens"_s, tokens}}).toJson(QJsonDocument::Compact));
+    file.commit();
 }
 
 QString DemoServer::baseUrl() const
@@ -752,6 +785,7 @@ FakeReply DemoServer::deleteAccount(Account& me, const QJsonObject& body)
     m_deleteCodes.erase(it);
     const QString digits = me.digits;
     m_tokens.removeIf([&](const auto& entry) { return entry.value() == digits; });
+    saveSessions();
     m_notices.remove(digits);
     m_hiddenChats.remove(digits);
     m_accounts.removeIf([&](const Account& a) { return a.digits == digits; });
@@ -764,6 +798,7 @@ QJsonObject DemoServer::session(const Account& account)
     for (int i = 0; i < 4; ++i)
         token += QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_tokens.insert(token, account.digits);
+    saveSessions();
     QJsonObject user = access(account);
     user.insert(u"phone"_s, account.phone);
     return QJsonObject{{u"token"_s, token}, {u"user"_s, user}};

@@ -40,10 +40,15 @@ public:
     explicit DemoServer(Now now = {});
     ~DemoServer();
 
-    // Listens on 127.0.0.1: a random port for 0, else exactly that port.
+    // Listens on 127.0.0.1: a random port for 0, else exactly that port. Requests over
+    // maxRequestBytes (headers and body) get 413.
     bool start(quint16 port = 0);
+    static constexpr qint64 maxRequestBytes = 16 * 1024 * 1024;
     QString baseUrl() const;
     void setCodeSink(CodeSink sink) { m_codeSink = std::move(sink); }
+    // Keeps the sign-in sessions of the seeded accounts in `path` (0600), so that a restarted
+    // server still knows them; everything else starts fresh. Reads the file now.
+    void setSessionFile(const QString& path);
 
     // The state reply as the holder of `token` sees it (the public part without one).
     QJsonObject stateFor(const std::optional<QString>& token) const;
@@ -133,10 +138,12 @@ private:
     void addNotice(const QString& digits, const QString& kind, const QString& title, const QString& text);
     void refreshRating(const QString& placeId);
     QString newId(const char* prefix);
+    void saveSessions() const;
     QString newCode();
 
     Now m_now;
     CodeSink m_codeSink;
+    QString m_sessionFile;
     FakeServer m_server;
     std::unique_ptr<QTcpServer> m_relay;  // a fixed port, forwarding to the fake server's own
     quint16 m_port = 0;

@@ -10,7 +10,10 @@
 #include "support/manual_clock.h"
 #include "support/test_util.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QTcpSocket>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 #include <QtTest/QSignalSpy>
@@ -301,6 +304,96 @@ private Q_SLOTS:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value("error"_L1).toString(), code);
         reply->deleteLater();
+    }
+
+    // The server never holds more than the cap for one request: past it, 413 before the body is read.
+    void oversizedRequestsGet413_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        const QByteArray cap = QByteArray::number(DemoServer::maxRequestBytes);
+        QTest::newRow("body over the cap") << QByteArray("POST /bookings HTTP/1.1\r\nHost: x\r\nContent-Length: ") + cap
+                                                  + "\r\n\r\n";
+        QTest::newRow("huge announced body") << QByteArray("POST /bookings HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n");
+        QTest::newRow("endless headers") << QByteArray("GET /state HTTP/1.1\r\nX: ") + QByteArray(2 * 1024 * 1024, 'a');
+    }
+    void oversizedRequestsGet413()
+    {
+        QFETCH(QByteArray, head);
+        Demo demo;
+        QVERIFY(demo.start());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, QUrl(demo.server.baseUrl()).port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(head);
+        QByteArray reply;
+        QVERIFY(QTest::qWaitFor([&] {
+            reply += socket.readAll();
+            return reply.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+        }, 10000));
+        QVERIFY2(reply.startsWith("HTTP/1.1 413"), reply.left(80).constData());
+        // The connection ends after the answer, and the server goes on serving others.
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+        QVERIFY(!demo.tokenFor(QString::fromLatin1(DemoServer::ownerEmail)).isEmpty());
+    }
+
+    // A request just under the cap is read whole.
+    void requestUnderTheCapIsServed()
+    {
+        Demo demo;
+        QVERIFY(demo.start());
+        QNetworkAccessManager net;
+        QNetworkRequest request(QUrl(demo.server.baseUrl() + u"/auth/email/request"_s));
+        request.setRawHeader("content-type", "application/json");
+        const QByteArray body = QByteArray("{\"email\":\"owner@ulvo.demo\",\"pad\":\"")
+                                + QByteArray(DemoServer::maxRequestBytes - 4096, 'p') + QByteArray("\"}");
+        QNetworkReply* reply = net.post(request, body);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+    }
+
+    // With a session file, a restarted server still knows the seeded accounts' sessions (and
+    // nothing else); the file is the owner's alone.
+    void sessionsOutliveARestart()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"sessions.json"_s);
+        QString owner, newcomer;
+        {
+            Demo demo;
+            demo.server.setSessionFile(file);
+            QVERIFY(demo.start());
+            owner = demo.tokenFor(QString::fromLatin1(DemoServer::ownerEmail));
+            QVERIFY(!owner.isEmpty());
+            // A new address signs up: its account lives in this run only.
+            Api api(demo.server.baseUrl());
+            testutil::await(api.requestEmailCode(u"new@ulvo.demo"_s));
+            const QJsonObject in = testutil::await(api.signInWithEmail(u"new@ulvo.demo"_s, demo.codes.value(u"new@ulvo.demo"_s)));
+            const QJsonObject made = testutil::await(
+                api.registerAccount(in.value("linkTicket"_L1).toString(), u"Новый"_s, u"+996 700 123 456"_s));
+            newcomer = made.value("token"_L1).toString();
+            QVERIFY(!newcomer.isEmpty());
+        }
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(file) & others, QFile::Permissions());
+
+        Demo again;
+        again.server.setSessionFile(file);
+        QVERIFY(again.start());
+        const auto status = [&](const QString& token) {
+            QNetworkAccessManager net;
+            QNetworkRequest request(QUrl(again.server.baseUrl() + u"/v2/me"_s));
+            request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+            QNetworkReply* reply = net.get(request);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(5000);
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        QCOMPARE(status(owner), 200);
+        QCOMPARE(status(newcomer), 401);
     }
 };
 
