@@ -6,6 +6,7 @@
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
+#include "support/test_util.h"
 #include "state_gen.h"
 
 #include "core/app_store.h"
@@ -73,21 +74,6 @@ int serve(bool quick, bool changing)
     return QCoreApplication::exec();
 }
 
-// Runs the event loop until the task ends.
-template <typename T>
-void run(QCoro::Task<T>&& task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        co_await std::move(task);
-        done = true;
-        loop.quit();
-    };
-    auto w = wrapper();
-    if (!done)
-        loop.exec();
-}
 
 } // namespace
 
@@ -121,12 +107,12 @@ int main(int argc, char** argv)
     std::unique_ptr<AppStore> store;
     {
         auto load = [&]() -> QCoro::Task<void> { store = co_await AppStore::load(std::move(deps)); };
-        run(load());
+        testutil::await(load());
     }
 
     const double rssLoaded = rssNowMb();
     // A first pass fills the store; the next ones are what the periodic synchronisation costs.
-    run(store->sync());
+    testutil::await(store->sync());
     const double rssFilled = rssNowMb();
     const int rounds = quick ? 1 : 5;
     double bestWall = 1e300, bestCpu = 1e300;
@@ -135,7 +121,7 @@ int main(int argc, char** argv)
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        run(store->sync());
+        testutil::await(store->sync());
         const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         const double w = double(wall.nsecsElapsed()) / 1e9;
         if (w < bestWall) {
@@ -157,7 +143,7 @@ int main(int argc, char** argv)
             gap.restart();
         });
         probe.start();
-        run(store->sync());
+        testutil::await(store->sync());
     }
 
     rusage usage{};

@@ -9,12 +9,15 @@
 #include "core/prefs.h"
 #include "core/secure_store.h"
 #include "core/values.h"
+#include "screens/client/client_screens.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/sign_up_screen.h"
 #include "screens/login/work_locked_screen.h"
 #include "ui/ds.h"
+#include "ui/map/map_settings.h"
 #include "ui/platform/platform.h"
 #include "ui/shell/ulvo_app.h"
+#include "ui/travel/late_watcher.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -97,6 +100,8 @@ ShellScreens screens(Clock& clock)
         QObject::connect(&app, &UlvoApp::uiRefresh, w, &WorkLockedScreen::refresh);
         return w;
     };
+    s.shellCompanion = &LateWatcher::startInShell;
+    addClientScreens(s);
     return s;
 }
 
@@ -105,7 +110,7 @@ QString prefsPath()
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + u"/.local/share/ulvo"_s;
-    QDir().mkpath(dir);
+    makePrivateFolder(dir);
     return dir + u"/prefs.sqlite"_s;
 }
 
@@ -131,6 +136,7 @@ QCoro::Task<> start(QPointer<QWidget> view, AppHolder* holder)
             co_return;
         holder->store = std::move(store);
         AppStore& s = *holder->store;
+        MapSettings::use(MapSettings::read(s.prefs()));
 
         ShellPlatform platform;
         if (Appearance* appearance = Platform::appearance())

@@ -36,13 +36,20 @@ const char* ApiError::what() const noexcept
     return m_what.constData();
 }
 
-ApiFailure::ApiFailure(Kind kind_) : kind(kind_) {}
+bool ApiError::isFinal() const
+{
+    return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
+}
+
+ApiFailure::ApiFailure(Kind kind_, bool maybeApplied_) : kind(kind_), maybeApplied(maybeApplied_) {}
 
 const char* ApiFailure::what() const noexcept
 {
     switch (kind) {
     case Kind::Timeout: return "request timed out";
     case Kind::Network: return "no connection";
+    case Kind::Redirect: return "redirect not followed";
+    case Kind::TooLarge: return "reply too large";
     case Kind::BadText: return "reply is not UTF-8";
     case Kind::NotJson: return "reply is not JSON";
     case Kind::WrongShape: return "reply has the wrong shape";
@@ -114,10 +121,8 @@ QByteArray percentEncodedQuery(const ApiQuery& query)
 
 namespace {
 
-// What a reply keeps of its body before it is read, and the most buffer reserved up front for a
-// body from the length it announces.
+// What a reply keeps of its body before it is read.
 constexpr qint64 replyBufferBytes = 256 * 1024;
-constexpr qint64 maxReservedBody = 64 * 1024 * 1024;
 
 bool isHttpStatusError(QNetworkReply::NetworkError e)
 {
@@ -201,12 +206,15 @@ QCoro::Task<QJsonValue> Api::send(QByteArray method, ApiPath path, std::optional
 QCoro::Task<ApiResponse> Api::request(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
                                       std::optional<ApiQuery> query)
 {
-    ApiResponse response = co_await exchange(std::move(method), std::move(path), std::move(body), std::move(query), true);
+    // The awaited task is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<ApiResponse> call =
+        exchange(std::move(method), std::move(path), std::move(body), std::move(query), CallOptions{});
+    ApiResponse response = co_await std::move(call);
     co_return response;
 }
 
 QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
-                                       std::optional<ApiQuery> query, bool decodeSuccess)
+                                       std::optional<ApiQuery> query, CallOptions options)
 {
     if (!isAcceptableBase(m_base))
         throw ApiFailure(ApiFailure::Kind::BadBase);
@@ -225,8 +233,12 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     if (query)
         url.setQuery(QString::fromLatin1(percentEncodedQuery(*query)), QUrl::TolerantMode);
 
+    // Only a GET follows a redirect, and only to the same origin: Qt would turn a redirected POST
+    // into a GET and give that GET's reply as the POST's.
+    const bool isGet = method == "GET" && !body;
     QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     isGet ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -234,10 +246,12 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     req.setRawHeader("content-type", body ? "application/json; charset=utf-8" : "application/json");
     if (m_token)
         req.setRawHeader("authorization", "Bearer " + m_token->toUtf8());
+    if (options.idempotencyKey)
+        req.setRawHeader("idempotency-key", options.idempotencyKey->toUtf8());
 
     const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
     QNetworkReply* raw = nullptr;
-    if (method == "GET" && !body)
+    if (isGet)
         raw = m_client->get(req);
     else if (method == "POST")
         raw = m_client->post(req, payload);
@@ -247,34 +261,86 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
         raw = m_client->sendCustomRequest(req, method, payload);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
 
-    // The limit runs until the status and headers arrive; reading the body has none.
+    // Three bounds. While the body goes out, `limit` fails the call when none of it has gone out
+    // for the header limit; from the end of the upload it runs until the status and headers
+    // arrive. `deadline` runs from the end of the upload until the reply is complete. The size
+    // cap is checked as the body's bytes arrive.
+    const std::chrono::milliseconds deadlineSpan = options.isState ? m_stateDeadline : m_deadline;
+    const qint64 cap = options.isState ? m_stateCap : m_cap;
     bool timedOut = false;
+    bool tooLarge = false;
+    bool sentWhole = false;
+    bool headersIn = false;
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, raw, [raw, &timedOut] {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    const auto expire = [raw, &timedOut] {
         timedOut = true;
         raw->abort();
-    });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &limit, [raw, &limit] {
-        if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            limit.stop();
-    });
-    limit.start(m_headerTimeout);
+    };
+    QObject::connect(&limit, &QTimer::timeout, raw, expire);
+    QObject::connect(&deadline, &QTimer::timeout, raw, expire);
+    const auto uploaded = [&] {
+        if (sentWhole)
+            return;
+        sentWhole = true;
+        if (!headersIn)
+            limit.start(m_headerTimeout);
+        if (!deadline.isActive())
+            deadline.start(deadlineSpan);
+    };
+    if (payload.isEmpty()) {
+        // Nothing to upload: the limits run from the start, and the request counts as sent when
+        // Qt has written it.
+        limit.start(m_headerTimeout);
+        deadline.start(deadlineSpan);
+        QObject::connect(raw, &QNetworkReply::requestSent, &limit, [&sentWhole] { sentWhole = true; });
+    } else {
+        limit.start(m_headerTimeout);
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &limit,
+                         [&, uploaded](qint64 sent, qint64 total) {
+                             if (total > 0 && sent >= total)
+                                 uploaded();
+                             else if (!sentWhole && !headersIn)
+                                 limit.start(m_headerTimeout);
+                         });
+    }
 
-    // The body is taken as it arrives into one buffer sized from its announced length, and the
-    // reply buffers little of it: for a state of many megabytes the network layer would otherwise
-    // hold a second, rounded-up copy until the end.
+    // The body is taken as it arrives into one buffer, and the reply buffers little of it: for a
+    // state of many megabytes the network layer would otherwise hold a second, rounded-up copy
+    // until the end. The buffer is sized from the announced length once that is within the cap.
     QByteArray received;
     raw->setReadBufferSize(replyBufferBytes);
-    const auto take = [raw, &received] {
+    const auto overCap = [raw, &tooLarge] {
+        tooLarge = true;
+        raw->abort();
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &limit, [&, raw, overCap] {
+        if (!raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
+        headersIn = true;
+        limit.stop();
+        if (!deadline.isActive())
+            deadline.start(deadlineSpan);
+        bool known = false;
+        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > cap)
+            overCap();
+    });
+    const auto take = [raw, &received, cap, overCap] {
         const qint64 available = raw->bytesAvailable();
         if (available <= 0)
             return;
+        if (qint64(received.size()) + available > cap) {
+            overCap();
+            return;
+        }
         if (received.isEmpty()) {
             bool known = false;
             const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && announced > available)
-                received.reserve(qsizetype(std::min<qint64>(announced, maxReservedBody)));
+            if (known && announced > available && announced <= cap)
+                received.reserve(qsizetype(announced));
         }
         const qsizetype at = received.size();
         received.resize(at + qsizetype(available));
@@ -286,23 +352,41 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     limit.stop();
-    take();
+    deadline.stop();
+    if (!tooLarge)
+        take();
 
-    if (timedOut)
-        throw ApiFailure(ApiFailure::Kind::Timeout);
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+    const bool success = status >= 200 && status <= 299;
+    // Whether the server may have acted on the request although the call fails.
+    const bool maybeApplied = sentWhole && (!statusAttr.isValid() || success);
+    if (timedOut)
+        throw ApiFailure(ApiFailure::Kind::Timeout, maybeApplied);
+    if (tooLarge)
+        throw ApiFailure(ApiFailure::Kind::TooLarge, maybeApplied);
     if (!statusAttr.isValid())
-        throw ApiFailure(ApiFailure::Kind::Network);
+        throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
     if (raw->error() != QNetworkReply::NoError && !isHttpStatusError(raw->error()))
-        throw ApiFailure(ApiFailure::Kind::Network);
+        throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
+    // Qt may take a connection closed early as the end of the body: a body shorter than it said
+    // is a broken connection (a compressed body's length is the compressed one's).
+    bool announced = false;
+    const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (announced && !raw->hasRawHeader("content-encoding") && qint64(received.size()) < length)
+        throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
+    if (status >= 300 && status <= 399)
+        throw ApiFailure(ApiFailure::Kind::Redirect);
 
-    const int status = statusAttr.toInt();
     ApiResponse response;
     response.raw = std::move(received);
-    const bool success = status >= 200 && status <= 299;
-    if (success && !decodeSuccess)
+    if (success && !options.decodeSuccess)
         co_return response;
-    response.value = decodeBody(response.raw);
+    try {
+        response.value = decodeBody(response.raw);
+    } catch (const ApiFailure& e) {
+        throw ApiFailure(e.kind, success);
+    }
     if (!success) {
         std::optional<QString> code;
         if (response.value.isObject()) {
@@ -324,8 +408,23 @@ QCoro::Task<QJsonObject> Api::object(QByteArray method, ApiPath path, std::optio
 {
     const QJsonValue value = co_await send(std::move(method), std::move(path), std::move(body));
     if (!value.isObject())
-        throw ApiFailure(ApiFailure::Kind::WrongShape);
+        throw ApiFailure(ApiFailure::Kind::WrongShape, true);
     co_return value.toObject();
+}
+
+QCoro::Task<QJsonObject> Api::objectOrEmpty(QByteArray method, ApiPath path, QJsonObject body,
+                                            std::optional<QString> idempotencyKey)
+{
+    CallOptions options;
+    options.idempotencyKey = std::move(idempotencyKey);
+    QCoro::Task<ApiResponse> call =
+        exchange(std::move(method), std::move(path), std::move(body), std::nullopt, std::move(options));
+    const ApiResponse response = co_await std::move(call);
+    if (response.raw.isEmpty())
+        co_return QJsonObject();
+    if (!response.value.isObject())
+        throw ApiFailure(ApiFailure::Kind::WrongShape, true);
+    co_return response.value.toObject();
 }
 
 QCoro::Task<void> Api::none(QByteArray method, ApiPath path, std::optional<QJsonObject> body)
@@ -347,13 +446,20 @@ QJsonValue textOrNull(const std::optional<QString>& s)
 
 QCoro::Task<QByteArray> Api::stateBytes()
 {
-    ApiResponse response = co_await exchange("GET", ApiPath(u"/state"), std::nullopt, std::nullopt, false);
+    CallOptions options;
+    options.decodeSuccess = false;
+    options.isState = true;
+    QCoro::Task<ApiResponse> call = exchange("GET", ApiPath(u"/state"), std::nullopt, std::nullopt, options);
+    ApiResponse response = co_await std::move(call);
     co_return response.raw;
 }
 
 QCoro::Task<QJsonObject> Api::state()
 {
-    const ApiResponse response = co_await request("GET", ApiPath(u"/state"));
+    CallOptions options;
+    options.isState = true;
+    QCoro::Task<ApiResponse> call = exchange("GET", ApiPath(u"/state"), std::nullopt, std::nullopt, options);
+    const ApiResponse response = co_await std::move(call);
     if (!response.value.isObject())
         throw ApiFailure(ApiFailure::Kind::WrongShape);
     co_return response.value.toObject();
@@ -478,14 +584,14 @@ QCoro::Task<void> Api::closeBranch(QString salonId, QString moveStaffTo)
                 QJsonObject{{QStringLiteral("moveStaffTo"), moveStaffTo}});
 }
 
-QCoro::Task<QJsonObject> Api::createBooking(QJsonObject body)
+QCoro::Task<QJsonObject> Api::createBooking(QJsonObject body, std::optional<QString> idempotencyKey)
 {
-    return object("POST", ApiPath(u"/bookings"), std::move(body));
+    return objectOrEmpty("POST", ApiPath(u"/bookings"), std::move(body), std::move(idempotencyKey));
 }
 
-QCoro::Task<QJsonObject> Api::updateBooking(QString id, QJsonObject body)
+QCoro::Task<QJsonObject> Api::updateBooking(QString id, QJsonObject body, std::optional<QString> idempotencyKey)
 {
-    return object("PATCH", ApiPath(u"/bookings").id(id), std::move(body));
+    return objectOrEmpty("PATCH", ApiPath(u"/bookings").id(id), std::move(body), std::move(idempotencyKey));
 }
 
 QCoro::Task<void> Api::createWorker(QJsonObject body)
@@ -533,9 +639,10 @@ QCoro::Task<void> Api::createRating(QJsonObject body)
     return none("POST", ApiPath(u"/ratings"), std::move(body));
 }
 
-QCoro::Task<QJsonObject> Api::sendMessage(QString salonId, QJsonObject body)
+QCoro::Task<QJsonObject> Api::sendMessage(QString salonId, QJsonObject body, std::optional<QString> idempotencyKey)
 {
-    return object("POST", ApiPath(u"/chats").id(salonId).lit(u"messages"), std::move(body));
+    return objectOrEmpty("POST", ApiPath(u"/chats").id(salonId).lit(u"messages"), std::move(body),
+                         std::move(idempotencyKey));
 }
 
 QCoro::Task<void> Api::editMessage(QString chatId, QString messageId, QString text)

@@ -35,6 +35,9 @@ public:
 
     // "ApiError(409, slot_busy)"; a missing code prints as null.
     QString toString() const;
+    // A refusal that sending again cannot change: a 4xx other than 401, 408 and 429. A 5xx, a
+    // time-out (408), a rate limit (429) or an ended session (401) may pass on a later attempt.
+    bool isFinal() const;
     const char* what() const noexcept override;
 
 private:
@@ -46,17 +49,23 @@ private:
 class ApiFailure : public std::exception {
 public:
     enum class Kind {
-        Timeout,     // no status and headers within the limit
+        Timeout,     // no status and headers within the limit, or the reply not complete by the deadline
         Network,     // no connection, a broken connection, a redirect elsewhere
+        Redirect,    // a 3xx answer that is not followed (any method but GET, or GET at its end)
+        TooLarge,    // the reply's body is larger than the call's size cap
         BadText,     // the reply is not valid UTF-8
         NotJson,     // the reply is not JSON
         WrongShape,  // the reply is JSON of the wrong kind for the call
         BadPath,     // an id in the path is empty, "." or ".."; nothing was sent
         BadBase,     // the base address is not https (or http on loopback); nothing was sent
     };
-    explicit ApiFailure(Kind kind);
+    explicit ApiFailure(Kind kind, bool maybeApplied = false);
 
     Kind kind;
+    // The request went out whole and nothing ruled out that the server acted on it: no status
+    // came back (a time-out, a lost connection), or a success status with a body that could not
+    // be read.
+    bool maybeApplied = false;
     const char* what() const noexcept override;
 };
 
@@ -112,8 +121,27 @@ public:
     void setBaseUrl(const QString& url);
     std::optional<QString> token() const { return m_token; }
     void setToken(const std::optional<QString>& token) { m_token = token; }
-    // The limit from sending until the reply's status and headers arrive.
+    // The limit from the end of the upload until the reply's status and headers arrive. While the
+    // body is being sent, the call fails when no byte of it has gone out for this long.
     void setHeaderTimeout(std::chrono::milliseconds limit) { m_headerTimeout = limit; }
+    // The overall deadline of a call, from the end of the upload until the reply is complete: for
+    // the state, and for every other call.
+    void setDeadlines(std::chrono::milliseconds state, std::chrono::milliseconds other)
+    {
+        m_stateDeadline = state;
+        m_deadline = other;
+    }
+    // The most bytes a reply's body may have, checked as they arrive.
+    void setSizeCaps(qint64 state, qint64 other)
+    {
+        m_stateCap = state;
+        m_cap = other;
+    }
+    static constexpr std::chrono::milliseconds defaultHeaderTimeout{10000};
+    static constexpr std::chrono::milliseconds defaultStateDeadline{60000};
+    static constexpr std::chrono::milliseconds defaultDeadline{30000};
+    static constexpr qint64 defaultStateCap = 64LL * 1024 * 1024;
+    static constexpr qint64 defaultCap = 16LL * 1024 * 1024;
 
     // One request; the decoded reply (any JSON value, null for an empty body).
     // Throws ApiError for a refusal, ApiFailure for anything else.
@@ -148,8 +176,12 @@ public:
     QCoro::Task<void> updateSalon(QString salonId, QJsonObject body);
     QCoro::Task<void> setSalonServices(QString salonId, QStringList serviceIds);
     QCoro::Task<void> closeBranch(QString salonId, QString moveStaffTo);
-    QCoro::Task<QJsonObject> createBooking(QJsonObject body);
-    QCoro::Task<QJsonObject> updateBooking(QString id, QJsonObject body);
+    // These three accept an empty success (the record comes with the next state) as an empty
+    // object. A queued entry's replay passes its local id as the idempotency key, the same on
+    // every attempt, so that a server that knows the header creates it once.
+    QCoro::Task<QJsonObject> createBooking(QJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
+    QCoro::Task<QJsonObject> updateBooking(QString id, QJsonObject body,
+                                           std::optional<QString> idempotencyKey = std::nullopt);
     QCoro::Task<void> createWorker(QJsonObject body);
     QCoro::Task<void> updateWorker(QString id, QJsonObject body);
     QCoro::Task<void> setWorkerRole(QString id, QString salonRole);
@@ -159,7 +191,8 @@ public:
     QCoro::Task<void> createPayroll(QJsonObject body);
     QCoro::Task<void> deletePayroll(QString id);
     QCoro::Task<void> createRating(QJsonObject body);
-    QCoro::Task<QJsonObject> sendMessage(QString salonId, QJsonObject body);
+    QCoro::Task<QJsonObject> sendMessage(QString salonId, QJsonObject body,
+                                         std::optional<QString> idempotencyKey = std::nullopt);
     QCoro::Task<void> editMessage(QString chatId, QString messageId, QString text);
     QCoro::Task<void> deleteMessage(QString chatId, QString messageId);
     QCoro::Task<void> pinMessage(QString chatId, QString messageId, bool pinned);
@@ -170,15 +203,28 @@ public:
     int inFlight() const { return *m_inFlight; }
 
 private:
+    // What a call is beside its method, path, body and query.
+    struct CallOptions {
+        bool decodeSuccess = true;
+        bool isState = false;
+        std::optional<QString> idempotencyKey;
+    };
     QCoro::Task<ApiResponse> exchange(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
-                                      std::optional<ApiQuery> query, bool decodeSuccess);
+                                      std::optional<ApiQuery> query, CallOptions options);
     QCoro::Task<QJsonObject> object(QByteArray method, ApiPath path, std::optional<QJsonObject> body = std::nullopt);
+    // An object, or an empty object for a success without a body.
+    QCoro::Task<QJsonObject> objectOrEmpty(QByteArray method, ApiPath path, QJsonObject body,
+                                           std::optional<QString> idempotencyKey);
     QCoro::Task<void> none(QByteArray method, ApiPath path, std::optional<QJsonObject> body = std::nullopt);
 
     QString m_baseUrl;
     QUrl m_base;
     std::optional<QString> m_token;
-    std::chrono::milliseconds m_headerTimeout{10000};
+    std::chrono::milliseconds m_headerTimeout = defaultHeaderTimeout;
+    std::chrono::milliseconds m_stateDeadline = defaultStateDeadline;
+    std::chrono::milliseconds m_deadline = defaultDeadline;
+    qint64 m_stateCap = defaultStateCap;
+    qint64 m_cap = defaultCap;
     QNetworkAccessManager* m_client = nullptr;
     // Shared, so a request still counting down never touches a destroyed client.
     std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);

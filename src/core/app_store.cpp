@@ -50,6 +50,12 @@ QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
     if (base.isEmpty())
         base = deps.prefs->text(Keys::apiBase).value_or(Api::defaultBaseUrl());
     auto* api = new Api(base);
+    const auto positive = [&](QLatin1StringView key, std::chrono::milliseconds fallback) {
+        const qint64 ms = deps.prefs->whole(key).value_or(0);
+        return ms > 0 ? std::chrono::milliseconds(ms) : fallback;
+    };
+    api->setDeadlines(positive(Keys::stateDeadlineMs, Api::defaultStateDeadline),
+                      positive(Keys::requestDeadlineMs, Api::defaultDeadline));
     std::unique_ptr<AppStore> store(new AppStore(std::move(deps), api));
     AppStore& s = *store;
 
@@ -171,16 +177,27 @@ void AppStore::toggleFavorite(const QString& salonId)
 
 std::optional<QString> AppStore::salonIdIn(const QUrl& link)
 {
-    const QStringList segments = link.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
-    if (link.scheme() == u"ulvo" && link.host() == u"salon") {
-        if (segments.isEmpty())
-            return std::nullopt;
-        return segments.first();
+    // Split on the encoded path, then decode each segment: an id holding "/" stays one segment.
+    QString path = link.path(QUrl::FullyEncoded);
+    if (path.startsWith(u'/'))
+        path.remove(0, 1);
+    QStringList segments;
+    if (!path.isEmpty()) {
+        for (const QString& part : path.split(u'/'))
+            segments.append(QUrl::fromPercentEncoding(part.toUtf8()));
     }
+    // An empty segment names no place.
+    auto idAt = [&](qsizetype i) -> std::optional<QString> {
+        if (i >= segments.size() || segments.at(i).isEmpty())
+            return std::nullopt;
+        return segments.at(i);
+    };
+    if (link.scheme() == u"ulvo" && link.host() == u"salon")
+        return idAt(0);
     const qsizetype s = segments.indexOf(u"s"_s);
-    if (s < 0 || s + 1 >= segments.size())
+    if (s < 0)
         return std::nullopt;
-    return segments.at(s + 1);
+    return idAt(s + 1);
 }
 
 void AppStore::openLink(const QUrl& link)

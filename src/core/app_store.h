@@ -32,6 +32,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,8 @@ struct BookingOrder {
     std::optional<QString> worker;
 };
 
+// Rejected with the code "not_saved": the booking was neither accepted nor queued, since the
+// device's storage could not be written.
 struct BookResult {
     SubmitResult result = SubmitResult::offline;
     std::optional<QString> code;
@@ -100,6 +103,13 @@ struct DeletionCodeResult {
 struct RescheduleResult {
     bool ok = false;
     std::optional<QString> code;
+};
+
+// What a promo code takes off an amount, or why that could not be learnt.
+struct PromoQuote {
+    std::optional<CallError> error;
+    QString title;
+    double discount = 0;
 };
 
 struct ReviewDraft {
@@ -265,8 +275,9 @@ public:
     QCoro::Task<BookResult> book(BookingOrder order);
     QList<QJsonObject> pendingBookings() const;
     QList<QJsonObject> pendingActions() const;
-    // Queues an offline action and tells the user so.
-    void queueAction(const QJsonObject& action);
+    // Queues an offline action and tells the user so. False (with a notice) when the queue could
+    // not be written: nothing is queued.
+    bool queueAction(const QJsonObject& action);
     // A queued booking changes in the queue, not on the server: canceled drops it, another
     // status is written into it. False when no queued booking has that local id.
     bool changeQueuedBooking(const QString& localId, BookingStatus status);
@@ -347,6 +358,9 @@ public:
     ClientHistory clientHistory(const QString& phone, const QString& salonId) const;
     QCoro::Task<std::optional<QList<SlotsDay>>> loadSlots(Salon salon, QList<Service> services,
                                                           std::optional<int> minutes, bool together = false);
+    // Asks what the code (sent as given) takes off the amount at the place. Only an object with a
+    // numeric "discount" is an answer; any other reply reads as no connection. Never throws.
+    QCoro::Task<PromoQuote> quotePromo(QString code, QString providerId, qint64 amount);
     QCoro::Task<RescheduleResult> reschedule(QString bookingId, QDateTime time, std::optional<QString> worker);
     // Optimistic: the booking changes at once; callers need not await it.
     QCoro::Task<void> setStatus(QString bookingId, BookingStatus status);
@@ -445,8 +459,12 @@ private:
     QCoro::Task<void> sendActions(quint64 epoch);
     void showPendingBookings();
     QList<QJsonObject> readQueue(QLatin1StringView key) const;
-    void writeQueue(QLatin1StringView key, const QList<QJsonObject>& list);
-    void dropFromQueue(QLatin1StringView key, QLatin1StringView idKey, const QString& id);
+    bool changeQueue(QLatin1StringView key, const std::function<void(QList<QJsonObject>&)>& change);
+    bool dropFromQueue(QLatin1StringView key, QLatin1StringView idKey, const QString& id);
+    void noticeNotSaved();
+    void noticeBookingSent(const QJsonObject& entry);
+    // The bookings of a state fetched now; none when it cannot be had.
+    QCoro::Task<std::optional<QList<Booking>>> serverBookings(quint64 epoch);
     QString tr2(const QString& ru, const QString& en) const { return m_isRussian ? ru : en; }
 
     std::unique_ptr<Prefs> m_prefs;

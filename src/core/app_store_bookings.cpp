@@ -243,6 +243,7 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
     const QDateTime now = m_clock->now();
     QJsonObject body{{u"status"_s, wireName(status)}};
     Booking& booking = *it;
+    const Booking before = booking;
     switch (status) {
     case BookingStatus::inProgress:
         booking.actualStartAt = now;
@@ -267,20 +268,34 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
     booking.status = status;
     notify();
 
-    ops::Outcome o = co_await ops::attempt(m_api->updateBooking(bookingId, body));
+    // The action's id is the request's idempotency key, also when it is queued and sent again.
+    const QString actionId = u"status-"_s + QString::number(m_clock->uniqueMicros());
+    QCoro::Task<ops::Outcome> sending = ops::attempt(m_api->updateBooking(bookingId, body, actionId));
+    ops::Outcome o = co_await std::move(sending);
     if (epoch != m_epoch)
         co_return;
     if (o.accepted())
         noteOwnChange(bookingId, status);
-    if (o.accepted() || o.refused()) {
+    if (o.accepted() || o.refusedForGood()) {
         // A refusal: the server's state replaces the local change.
         co_await sync();
         co_return;
     }
-    queueAction(QJsonObject{{u"kind"_s, u"status"_s},
-                            {u"id"_s, u"status-"_s + QString::number(m_clock->uniqueMicros())},
-                            {u"bookingId"_s, bookingId},
-                            {u"body"_s, body}});
+    if (queueAction(QJsonObject{{u"kind"_s, u"status"_s},
+                                {u"id"_s, actionId},
+                                {u"bookingId"_s, bookingId},
+                                {u"body"_s, body}}))
+        co_return;
+    // Neither sent nor queued: the booking shows what it was.
+    for (Booking& b : m_bookings) {
+        if (b.id == bookingId) {
+            b.status = before.status;
+            b.actualStartAt = before.actualStartAt;
+            b.actualEndAt = before.actualEndAt;
+            b.paidAmount = before.paidAmount;
+        }
+    }
+    notify();
 }
 
 // ---- requests ----
@@ -432,4 +447,34 @@ QCoro::Task<std::optional<QJsonObject>> AppStore::loadDayCalendar(QString salonI
     } catch (...) {
     }
     co_return std::nullopt;
+}
+
+// ---- promo codes ----
+
+QCoro::Task<PromoQuote> AppStore::quotePromo(QString code, QString providerId, qint64 amount)
+{
+    const QJsonObject body{{u"kind"_s, u"booking"_s},
+                           {u"code"_s, code},
+                           {u"providerId"_s, providerId},
+                           {u"amount"_s, QJsonValue(amount)}};
+    PromoQuote quote;
+    std::exception_ptr failure;
+    QJsonValue reply;
+    try {
+        reply = co_await m_api->v2("POST", ApiPath(u"/promo/quote"), body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        quote.error = CallError::of(failure);
+        co_return quote;
+    }
+    const QJsonValue discount = reply.toObject().value("discount"_L1);
+    if (!reply.isObject() || !discount.isDouble()) {
+        quote.error = CallError::noConnection();
+        co_return quote;
+    }
+    quote.title = reply.toObject().value("title"_L1).toString();
+    quote.discount = discount.toDouble();
+    co_return quote;
 }

@@ -121,15 +121,20 @@ QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer
                            {u"clientPhone"_s, textOrNull(sender.phone)},
                            {u"clientName"_s, textOrNull(sender.name)},
                            {u"text"_s, trimmed}};
-    ops::Outcome o = co_await ops::attempt(m_api->sendMessage(salon.id, body));
+    // The local id is the request's idempotency key, also when it is queued and sent again.
+    QCoro::Task<ops::Outcome> sending = ops::attempt(m_api->sendMessage(salon.id, body, local.id));
+    ops::Outcome o = co_await std::move(sending);
     if (epoch != m_epoch)
         co_return;
-    if (o.accepted() || o.refused()) {
+    if (o.accepted() || o.refusedForGood()) {
         // The server's chat replaces the local message; a refused one disappears with it.
         co_await sync();
         co_return;
     }
-    queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}});
+    if (queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}}))
+        co_return;
+    removeLocalMessage(salon.id, local.id);
+    notify();
 }
 
 QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt)

@@ -20,6 +20,9 @@ inline QString offline()
     return u"offline"_s;
 }
 
+// A booking that could not be queued: the device's storage failed.
+inline constexpr QLatin1StringView notSavedCode = "not_saved"_L1;
+
 // The refusal of an operation the user has no right to; nothing was sent.
 inline QString forbidden()
 {
@@ -33,12 +36,19 @@ struct Outcome {
     std::optional<QString> code;
     // The accepted reply.
     QJsonValue reply;
+    // A refusal that sending again cannot change (ApiError::isFinal).
+    bool final = false;
+    // A failure after which the server may hold the request (ApiFailure::maybeApplied).
+    bool maybeApplied = false;
 
     static Outcome accept(QJsonValue reply = {}) { return {Kind::accepted, std::nullopt, std::move(reply)}; }
-    static Outcome refuse(const ApiError& e) { return {Kind::refused, e.code, {}}; }
+    static Outcome refuse(const ApiError& e) { return {Kind::refused, e.code, {}, e.isFinal()}; }
 
     bool accepted() const { return kind == Kind::accepted; }
     bool refused() const { return kind == Kind::refused; }
+    // What decides whether queued work is dropped: a refusal other than a server error, a
+    // time-out, a rate limit or an ended session. Everything else keeps it for a later attempt.
+    bool refusedForGood() const { return refused() && final; }
     // Nothing when accepted; the refusal's code, else noCode; "offline" for any other failure.
     std::optional<QString> result(const QString& noCode) const
     {
@@ -60,6 +70,8 @@ QCoro::Task<Outcome> attempt(QCoro::Task<T> request)
         o = Outcome::accept();
     } catch (const ApiError& e) {
         o = Outcome::refuse(e);
+    } catch (const ApiFailure& e) {
+        o.maybeApplied = e.maybeApplied;
     } catch (...) {
     }
     co_return o;

@@ -1,5 +1,6 @@
 #include "core/app_store.h"
 
+#include "core/app_store_ops.h"
 #include "core/format.h"
 #include "core/json_read.h"
 #include "core/read_context.h"
@@ -22,10 +23,11 @@ QString AppStore::whenText(const QString& isoTime)
 
 // ---- the stored queues ----
 
-QList<QJsonObject> AppStore::readQueue(QLatin1StringView key) const
+namespace {
+
+QList<QJsonObject> parseQueue(const std::optional<QString>& text)
 {
     QList<QJsonObject> out;
-    const auto text = m_prefs->text(key);
     if (!text)
         return out;
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
@@ -36,21 +38,44 @@ QList<QJsonObject> AppStore::readQueue(QLatin1StringView key) const
     return out;
 }
 
-void AppStore::writeQueue(QLatin1StringView key, const QList<QJsonObject>& list)
+// The mark of a queued booking whose last attempt may have reached the server unanswered.
+constexpr QLatin1StringView unconfirmedKey = "unconfirmed"_L1;
+
+} // namespace
+
+QList<QJsonObject> AppStore::readQueue(QLatin1StringView key) const
 {
-    QJsonArray array;
-    for (const QJsonObject& o : list)
-        array.append(o);
-    m_prefs->setText(key, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    return parseQueue(m_prefs->text(key));
+}
+
+// One read-modify-write transaction; false when it could not be written (the stored queue then
+// stays as it was).
+bool AppStore::changeQueue(QLatin1StringView key, const std::function<void(QList<QJsonObject>&)>& change)
+{
+    return m_prefs->updateText(QString(key), [&](const std::optional<QString>& text) -> std::optional<QString> {
+        QList<QJsonObject> list = parseQueue(text);
+        change(list);
+        QJsonArray array;
+        for (const QJsonObject& o : std::as_const(list))
+            array.append(o);
+        return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    });
 }
 
 // Re-reads the stored queue and drops the entry by its identity, so that entries queued while a
 // replay runs survive it.
-void AppStore::dropFromQueue(QLatin1StringView key, QLatin1StringView idKey, const QString& id)
+bool AppStore::dropFromQueue(QLatin1StringView key, QLatin1StringView idKey, const QString& id)
 {
-    QList<QJsonObject> list = readQueue(key);
-    list.removeIf([&](const QJsonObject& o) { return o.value(idKey).toString() == id; });
-    writeQueue(key, list);
+    return changeQueue(key, [&](QList<QJsonObject>& list) {
+        list.removeIf([&](const QJsonObject& o) { return o.value(idKey).toString() == id; });
+    });
+}
+
+void AppStore::noticeNotSaved()
+{
+    postNotice(AppNotice(NoticeKind::warning, u"error"_s, tr2(u"Не сохранено"_s, u"Not saved"_s),
+                         tr2(u"Не удалось записать на устройство, поэтому это не отправится само. Попробуйте ещё раз."_s,
+                             u"It could not be written on this device, so it will not be sent by itself. Please try again."_s)));
 }
 
 QList<QJsonObject> AppStore::pendingBookings() const
@@ -91,31 +116,29 @@ QCoro::Task<BookResult> AppStore::book(BookingOrder order)
     QJsonObject body = booking;
     body.insert(u"plan"_s, true);
 
-    bool accepted = false;
-    std::optional<ApiError> refusal;
-    try {
-        co_await m_api->createBooking(body);
-        accepted = true;
-    } catch (const ApiError& e) {
-        refusal = e;
-    } catch (...) {
-    }
-    if (accepted) {
+    // The local id is the request's idempotency key, also when it is queued and sent again.
+    const QString localId = u"offline-"_s + QString::number(m_clock->uniqueMicros());
+    QCoro::Task<ops::Outcome> sending = ops::attempt(m_api->createBooking(body, localId));
+    ops::Outcome o = co_await std::move(sending);
+    if (o.accepted()) {
         // The booking exists on the server: a failed synchronisation after it changes nothing.
         co_await sync();
         co_return BookResult{SubmitResult::confirmed, std::nullopt};
     }
-    if (refusal)
-        co_return BookResult{SubmitResult::rejected, refusal->code};
+    if (o.refusedForGood())
+        co_return BookResult{SubmitResult::rejected, o.code};
     if (epoch != m_epoch)
         co_return BookResult{SubmitResult::offline, std::nullopt};
 
     QJsonObject entry = booking;
-    entry.insert(u"localId"_s, u"offline-"_s + QString::number(m_clock->uniqueMicros()));
+    entry.insert(u"localId"_s, localId);
     entry.insert(u"salonName"_s, order.salonName);
-    QList<QJsonObject> queue = pendingBookings();
-    queue.append(entry);
-    writeQueue(Keys::pendingBookings, queue);
+    if (o.maybeApplied)
+        entry.insert(unconfirmedKey, true);
+    if (!changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& queue) { queue.append(entry); })) {
+        noticeNotSaved();
+        co_return BookResult{SubmitResult::rejected, QString(ops::notSavedCode)};
+    }
     showPendingBookings();
     notify();
     co_return BookResult{SubmitResult::offline, std::nullopt};
@@ -156,75 +179,197 @@ void AppStore::showPendingBookings()
 
 bool AppStore::changeQueuedBooking(const QString& localId, BookingStatus status)
 {
-    QList<QJsonObject> queue = pendingBookings();
-    const auto it = std::find_if(queue.begin(), queue.end(), [&](const QJsonObject& o) {
-        return o.value("localId"_L1).toString() == localId;
+    bool found = false;
+    const bool written = changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& queue) {
+        const auto it = std::find_if(queue.begin(), queue.end(), [&](const QJsonObject& o) {
+            return o.value("localId"_L1).toString() == localId;
+        });
+        if (it == queue.end())
+            return;
+        found = true;
+        if (status == BookingStatus::canceled)
+            queue.erase(it);
+        else
+            it->insert(u"status"_s, wireName(status));
     });
-    if (it == queue.end())
+    if (!found)
         return false;
+    if (!written) {
+        // The queue keeps the booking as it was, and so does the screen.
+        noticeNotSaved();
+        return true;
+    }
     if (status == BookingStatus::canceled) {
-        queue.erase(it);
         m_bookings.removeIf([&](const Booking& b) { return b.id == localId; });
     } else {
-        it->insert(u"status"_s, wireName(status));
         for (Booking& b : m_bookings) {
             if (b.id == localId)
                 b.status = status;
         }
     }
-    writeQueue(Keys::pendingBookings, queue);
     notify();
     return true;
 }
 
 // ---- the offline actions ----
 
-void AppStore::queueAction(const QJsonObject& action)
+bool AppStore::queueAction(const QJsonObject& action)
 {
-    QList<QJsonObject> queue = pendingActions();
-    if (action.value("kind"_L1).toString() == u"status") {
-        const QString bookingId = action.value("bookingId"_L1).toString();
-        queue.removeIf([&](const QJsonObject& o) {
-            return o.value("kind"_L1).toString() == u"status" && o.value("bookingId"_L1).toString() == bookingId;
-        });
+    const bool written = changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& queue) {
+        if (action.value("kind"_L1).toString() == u"status") {
+            const QString bookingId = action.value("bookingId"_L1).toString();
+            queue.removeIf([&](const QJsonObject& o) {
+                return o.value("kind"_L1).toString() == u"status" && o.value("bookingId"_L1).toString() == bookingId;
+            });
+        }
+        queue.append(action);
+    });
+    if (!written) {
+        noticeNotSaved();
+        return false;
     }
-    queue.append(action);
-    writeQueue(Keys::pendingActions, queue);
     postNotice(AppNotice(NoticeKind::info, u"cloud_off"_s, tr2(u"Нет интернета"_s, u"Offline"_s),
                          tr2(u"Отправится само, когда появится связь."_s, u"It will be sent when the network is back."_s)));
+    return true;
+}
+
+namespace {
+
+// A booking as the server holds it: one record, or the parts of a visit sharing a group id.
+struct HeldVisit {
+    QString providerId;
+    QDateTime start;
+    QString phoneDigits;
+    QStringList serviceIds; // sorted
+};
+
+QList<HeldVisit> visitsIn(const QList<Booking>& bookings)
+{
+    QList<HeldVisit> out;
+    QHash<QString, qsizetype> groups;
+    for (const Booking& b : bookings) {
+        if (b.groupId && !b.groupId->isEmpty()) {
+            const auto it = groups.constFind(*b.groupId);
+            if (it != groups.constEnd()) {
+                HeldVisit& v = out[*it];
+                v.serviceIds += b.serviceIds;
+                if (b.startAt < v.start) {
+                    v.start = b.startAt;
+                    v.providerId = b.providerId;
+                    v.phoneDigits = digitsOf(b.clientPhone);
+                }
+                continue;
+            }
+            groups.insert(*b.groupId, out.size());
+        }
+        out.append(HeldVisit{b.providerId, b.startAt, digitsOf(b.clientPhone), b.serviceIds});
+    }
+    for (HeldVisit& v : out)
+        v.serviceIds.sort();
+    return out;
+}
+
+// Whether the server holds a queued booking: the same place, start, client phone and services.
+bool holds(const QList<HeldVisit>& visits, const QJsonObject& entry)
+{
+    const auto start = parseIso(entry.value("startAt"_L1).toString());
+    if (!start)
+        return false;
+    const QString providerId = entry.value("providerId"_L1).toString();
+    const QString phone = digitsOf(entry.value("clientPhone"_L1).toString());
+    QStringList services;
+    for (const QJsonValue& v : entry.value("serviceIds"_L1).toArray())
+        services.append(v.toString());
+    services.sort();
+    return std::any_of(visits.begin(), visits.end(), [&](const HeldVisit& v) {
+        return v.providerId == providerId && v.start == *start && v.phoneDigits == phone && v.serviceIds == services;
+    });
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QList<Booking>>> AppStore::serverBookings(quint64 epoch)
+{
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = co_await m_api->stateBytes();
+    } catch (...) {
+    }
+    if (!bytes || epoch != m_epoch)
+        co_return std::nullopt;
+    StateRead read = co_await readOffLoop(*bytes);
+    if (read.failed || epoch != m_epoch)
+        co_return std::nullopt;
+    co_return read.bookings.value_or(QList<Booking>());
+}
+
+void AppStore::noticeBookingSent(const QJsonObject& entry)
+{
+    postNotice(AppNotice(NoticeKind::success, u"cloud_done"_s, tr2(u"Запись отправлена"_s, u"Booking sent"_s),
+                         entry.value("salonName"_L1).toString() + u", "_s +
+                             whenText(entry.value("startAt"_L1).toString())));
 }
 
 QCoro::Task<void> AppStore::sendPending(quint64 epoch)
 {
-    const QList<QJsonObject> queue = pendingBookings();
-    for (const QJsonObject& entry : queue) {
-        const QString localId = entry.value("localId"_L1).toString();
-        const QString salonName = entry.value("salonName"_L1).toString();
-        const QString when = whenText(entry.value("startAt"_L1).toString());
-        QJsonObject body = entry;
+    QList<QJsonObject> queue = pendingBookings();
+
+    // Bookings whose last attempt may have reached the server unanswered: those it holds are
+    // confirmed, not sent again. Without the state nothing is sent this pass.
+    if (std::any_of(queue.begin(), queue.end(), [](const QJsonObject& e) { return e.value(unconfirmedKey).toBool(); })) {
+        const std::optional<QList<Booking>> held = co_await serverBookings(epoch);
+        if (!held)
+            co_return;
+        const QList<HeldVisit> visits = visitsIn(*held);
+        for (const QJsonObject& entry : std::as_const(queue)) {
+            if (!entry.value(unconfirmedKey).toBool() || !holds(visits, entry))
+                continue;
+            if (!dropFromQueue(Keys::pendingBookings, "localId"_L1, entry.value("localId"_L1).toString()))
+                co_return;
+            noticeBookingSent(entry);
+        }
+        queue = pendingBookings();
+    }
+
+    for (const QJsonObject& listed : std::as_const(queue)) {
+        const QString localId = listed.value("localId"_L1).toString();
+        // Marked before it goes: were the app stopped before the answer, the next start checks
+        // the state for it. The entry is taken as stored now (it may have changed, or gone).
+        std::optional<QJsonObject> entry;
+        const bool marked = changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) {
+            for (QJsonObject& e : list) {
+                if (e.value("localId"_L1).toString() == localId) {
+                    e.insert(unconfirmedKey, true);
+                    entry = e;
+                    return;
+                }
+            }
+        });
+        if (!marked)
+            co_return;
+        if (!entry)
+            continue;
+        QJsonObject body = *entry;
         body.remove("localId"_L1);
         body.remove("salonName"_L1);
+        body.remove(unconfirmedKey);
         if (body.contains("together"_L1))
             body.insert(u"plan"_s, true);
 
-        bool accepted = false;
-        std::optional<ApiError> refusal;
-        try {
-            co_await m_api->createBooking(body);
-            accepted = true;
-        } catch (const ApiError& e) {
-            refusal = e;
-        } catch (...) {
-        }
+        QCoro::Task<ops::Outcome> sending = ops::attempt(m_api->createBooking(body, localId));
+        ops::Outcome o = co_await std::move(sending);
         if (epoch != m_epoch)
             co_return;
-        if (accepted) {
-            dropFromQueue(Keys::pendingBookings, "localId"_L1, localId);
-            postNotice(AppNotice(NoticeKind::success, u"cloud_done"_s, tr2(u"Запись отправлена"_s, u"Booking sent"_s),
-                                 salonName + u", "_s + when));
-        } else if (refusal) {
-            dropFromQueue(Keys::pendingBookings, "localId"_L1, localId);
-            const bool taken = !refusal->code || *refusal->code == u"slot_busy";
+        if (o.accepted()) {
+            if (!dropFromQueue(Keys::pendingBookings, "localId"_L1, localId))
+                co_return; // still marked: the next pass finds it in the state
+            noticeBookingSent(*entry);
+        } else if (o.refusedForGood()) {
+            if (!dropFromQueue(Keys::pendingBookings, "localId"_L1, localId))
+                co_return;
+            const QString salonName = entry->value("salonName"_L1).toString();
+            const QString when = whenText(entry->value("startAt"_L1).toString());
+            const bool taken = !o.code || *o.code == u"slot_busy";
             const QString reason = taken ? tr2(u"Пока не было интернета, это время заняли."_s,
                                                u"The time was taken while you were offline."_s)
                                          : tr2(u"Сервер не принял запись."_s, u"The server did not accept the booking."_s);
@@ -232,7 +377,17 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
                                  tr2(u"Запись не прошла: "_s, u"Booking failed: "_s) + salonName + u", "_s + when,
                                  reason + tr2(u" Выберите другое время."_s, u" Please pick another time."_s)));
         } else {
-            co_return; // still offline: this one and the rest wait for the next pass
+            // Still offline, or the server could not take it now: this one and the rest wait for
+            // the next pass. Known not to have arrived, it loses its mark.
+            if (!o.maybeApplied) {
+                changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) {
+                    for (QJsonObject& e : list) {
+                        if (e.value("localId"_L1).toString() == localId)
+                            e.remove(unconfirmedKey);
+                    }
+                });
+            }
+            co_return;
         }
     }
 }
@@ -245,26 +400,20 @@ QCoro::Task<void> AppStore::sendActions(quint64 epoch)
         const bool isStatus = action.value("kind"_L1).toString() == u"status";
         const QJsonObject body = action.value("body"_L1).toObject();
 
-        bool accepted = false;
-        bool refused = false;
-        try {
-            if (isStatus)
-                co_await m_api->updateBooking(action.value("bookingId"_L1).toString(), body);
-            else
-                co_await m_api->sendMessage(action.value("salonId"_L1).toString(), body);
-            accepted = true;
-        } catch (const ApiError&) {
-            refused = true;
-        } catch (...) {
-        }
+        QCoro::Task<ops::Outcome> sending =
+            ops::attempt(isStatus ? m_api->updateBooking(action.value("bookingId"_L1).toString(), body, id)
+                                  : m_api->sendMessage(action.value("salonId"_L1).toString(), body, id));
+        ops::Outcome o = co_await std::move(sending);
         if (epoch != m_epoch)
             co_return;
-        if (accepted) {
-            dropFromQueue(Keys::pendingActions, "id"_L1, id);
+        if (o.accepted()) {
+            if (!dropFromQueue(Keys::pendingActions, "id"_L1, id))
+                co_return;
             if (isStatus)
                 noteOwnChange(action.value("bookingId"_L1).toString(), statusFrom(body.value("status"_L1)));
-        } else if (refused) {
-            dropFromQueue(Keys::pendingActions, "id"_L1, id);
+        } else if (o.refusedForGood()) {
+            if (!dropFromQueue(Keys::pendingActions, "id"_L1, id))
+                co_return;
             if (isStatus)
                 postNotice(AppNotice(NoticeKind::warning, u"event_busy"_s,
                                      tr2(u"Изменение записи не прошло"_s, u"A booking change failed"_s),

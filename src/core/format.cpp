@@ -157,3 +157,46 @@ QString phoneText(const QString& phone)
     return u'+' + digits.left(code) + u' ' + digits.mid(code, 3) + u' ' + digits.mid(code + 3, 3)
         + u' ' + digits.mid(code + 6, 3);
 }
+
+PluralForm russianPlural(qint64 n)
+{
+    const quint64 m = n < 0 ? 0 - quint64(n) : quint64(n);
+    const quint64 lastTwo = m % 100;
+    const quint64 last = m % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
+        return PluralForm::many;
+    if (last == 1)
+        return PluralForm::one;
+    if (last >= 2 && last <= 4)
+        return PluralForm::few;
+    return PluralForm::many;
+}
+
+PluralForm englishPlural(qint64 n) { return n == 1 || n == -1 ? PluralForm::one : PluralForm::other; }
+
+QString plural(qint64 n, bool russian, const QString& one, const QString& few, const QString& many,
+               const QString& enOne, const QString& enOther)
+{
+    if (!russian)
+        return englishPlural(n) == PluralForm::one ? enOne : enOther;
+    switch (russianPlural(n)) {
+    case PluralForm::one:
+        return one;
+    case PluralForm::few:
+        return few;
+    default:
+        return many;
+    }
+}
+
+QString durationText(int minutes, bool russian)
+{
+    const QString minuteUnit = russian ? QStringLiteral(" мин") : QStringLiteral(" min");
+    if (minutes < 60)
+        return QString::number(minutes) + minuteUnit;
+    const int rest = minutes % 60;
+    QString out = QString::number(minutes / 60) + (russian ? QStringLiteral(" ч") : QStringLiteral("h"));
+    if (rest >= 1)
+        out += u' ' + QString::number(rest) + (russian ? minuteUnit : QStringLiteral("m"));
+    return out;
+}

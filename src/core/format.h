@@ -39,3 +39,17 @@ QString shortMoney(qint64 amount);
 // "+996 555 123 456": the last nine digits in three groups after the country code; the input
 // unchanged when it has fewer than ten digits (after digitsOf adds a country code).
 QString phoneText(const QString& phone);
+
+// The grammatical number a count takes: Russian has one (1, 21, 101), few (2–4, 22–24) and many
+// (0, 5–20, 25–30, 111–114); English has one (1) and other.
+enum class PluralForm { one, few, many, other };
+PluralForm russianPlural(qint64 n);
+PluralForm englishPlural(qint64 n);
+// The word for a count, in the language: plural(5, true, "запись", "записи", "записей", "booking",
+// "bookings") is "записей". The sign of n does not matter.
+QString plural(qint64 n, bool russian, const QString& one, const QString& few, const QString& many,
+               const QString& enOne, const QString& enOther);
+
+// A length in whole minutes: "45 мин" / "45 min" under an hour, else "1 ч 30 мин" / "1h 30m",
+// the minutes left out when none remain ("1 ч" / "1h").
+QString durationText(int minutes, bool russian);

@@ -1,6 +1,7 @@
 #include "core/json_view.h"
 
 #include <QtCore/QJsonDocument>
+#include <QtCore/QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -431,7 +432,8 @@ QString Document::string(std::uint32_t i) const
     if (!(n.flags & Escaped))
         return QString::fromUtf8(s, n.length);
 
-    // Escapes: UTF-8 runs are decoded as they are, escapes give one UTF-16 unit each.
+    // Escapes: UTF-8 runs are decoded as they are, escapes give one UTF-16 unit each. Unlike a
+    // text without escapes, a U+FEFF is kept wherever it stands, as QJsonDocument keeps it.
     QString out;
     out.reserve(n.length);
     const char* end = s + n.length;
@@ -439,8 +441,11 @@ QString Document::string(std::uint32_t i) const
         const char* run = s;
         while (s < end && *s != '\\')
             ++s;
-        if (s > run)
-            out.append(QString::fromUtf8(run, s - run));
+        if (s > run) {
+            QStringDecoder utf8(QStringConverter::Utf8,
+                                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+            out.append(utf8.decode(QByteArrayView(run, s - run)));
+        }
         if (s >= end)
             break;
         ++s;
@@ -510,11 +515,42 @@ std::uint64_t Document::fingerprint(std::uint32_t i) const
     return h ? h : 1;
 }
 
-bool Document::stringIs(std::uint32_t i, QLatin1StringView text) const
+namespace {
+
+bool isAsciiText(QLatin1StringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The UTF-8 mark that a text without escapes loses at its start, as QJsonDocument reads it.
+inline bool startsWithMark(const char* p, std::uint32_t length)
+{
+    return length >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+           static_cast<unsigned char>(p[2]) == 0xBF;
+}
+
+} // namespace
+
+// An ASCII text has the same bytes in UTF-8: a string without escapes is compared byte for byte
+// (after the mark it drops). Other texts are compared as text.
+bool Document::stringIsAscii(std::uint32_t i, QLatin1StringView text) const
 {
     const Node& n = m_nodes[i];
-    if (!(n.flags & Escaped))
-        return n.length == std::uint32_t(text.size()) && std::memcmp(m_bytes.constData() + n.at, text.data(), n.length) == 0;
+    if (n.flags & Escaped)
+        return string(i) == text;
+    const char* p = m_bytes.constData() + n.at;
+    std::uint32_t length = n.length;
+    if (startsWithMark(p, length)) {
+        p += 3;
+        length -= 3;
+    }
+    return length == std::uint32_t(text.size()) && std::memcmp(p, text.data(), length) == 0;
+}
+
+bool Document::stringIs(std::uint32_t i, QLatin1StringView text) const
+{
+    if (isAsciiText(text))
+        return stringIsAscii(i, text);
     return string(i) == text;
 }
 
@@ -631,15 +667,17 @@ Value Object::find(Same&& same) const
 
 Value Object::value(QLatin1StringView key) const
 {
+    if (!isAsciiText(key))
+        return find([&](std::uint32_t k) { return m_doc->string(k) == key; });
     // Most keys differ from the one asked for in length or first byte: those are passed over
-    // without a call.
+    // without a call. Keys with escapes or a leading mark are compared as text.
     const auto size = std::uint32_t(key.size());
     const char first = size ? key.data()[0] : '\0';
     const char* bytes = m_doc ? m_doc->data() : nullptr;
     return find([&](std::uint32_t k) {
         const Node& n = m_doc->node(k);
-        if (n.flags & Document::Escaped)
-            return m_doc->stringIs(k, key);
+        if ((n.flags & Document::Escaped) || startsWithMark(bytes + n.at, n.length))
+            return m_doc->stringIsAscii(k, key);
         return n.length == size && (size == 0 || (bytes[n.at] == first && std::memcmp(bytes + n.at, key.data(), size) == 0));
     });
 }

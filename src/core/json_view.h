@@ -54,8 +54,10 @@ public:
     const char* data() const { return m_bytes.constData(); }
     // The text of a string node.
     QString string(std::uint32_t i) const;
-    // True when a string node holds exactly this ASCII text.
+    // True when a string node holds exactly this text (compared as text, not as bytes).
     bool stringIs(std::uint32_t i, QLatin1StringView text) const;
+    // The same for a text known to be ASCII.
+    bool stringIsAscii(std::uint32_t i, QLatin1StringView text) const;
     bool stringIs(std::uint32_t i, QStringView text) const;
     // A 64-bit digest of a value and everything inside it: equal for equal texts (keys in the same
     // order, strings in the same spelling), different otherwise but for hash collisions. Never 0.

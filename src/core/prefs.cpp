@@ -2,6 +2,8 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QVariant>
 
@@ -145,6 +147,39 @@ bool setUp(QSqlDatabase& db)
 
 } // namespace
 
+namespace {
+
+// The database file exists before SQLite opens it, with the owner's mode only: SQLite gives its
+// log files (-wal, -shm, -journal) the database file's mode. Files left wider by an older version
+// are narrowed (where that fails the database still opens). False when the path cannot be a
+// database file.
+bool makePrivateFiles(const QString& path)
+{
+    if (path.isEmpty() || path == u":memory:" || path.startsWith(u"file:"))
+        return true;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return false;
+    if (!info.dir().exists())
+        return false;
+#ifdef Q_OS_UNIX
+    constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerFile))
+        file.close();
+    else
+        file.setPermissions(ownerFile);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        QFile log(path + QLatin1StringView(suffix));
+        if (log.exists())
+            log.setPermissions(ownerFile);
+    }
+#endif
+    return true;
+}
+
+} // namespace
+
 SqlitePrefs::SqlitePrefs(QString connection, QSqlDatabase db, QString path)
     : m_connection(std::move(connection)), m_db(std::move(db)), m_path(std::move(path))
 {
@@ -179,6 +214,8 @@ std::function<std::unique_ptr<Prefs>()> SqlitePrefs::opener() const
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const QString& path)
 {
+    if (!makePrivateFiles(path))
+        return nullptr;
     static std::atomic<int> serial{0};
     const QString connection = u"ulvo.prefs.%1"_s.arg(++serial);
     {
@@ -281,6 +318,23 @@ std::optional<QByteArray> SqlitePrefs::textUtf8(const QString& key) const
     return v->toByteArray();
 }
 
+bool SqlitePrefs::updateText(const QString& key, const TextChange& change)
+{
+    // IMMEDIATE takes the write lock before the read, so no other connection writes in between.
+    if (!run(m_db, u"BEGIN IMMEDIATE"_s))
+        return false;
+    const auto next = change(text(key));
+    if (next && !setText(key, *next)) {
+        run(m_db, u"ROLLBACK"_s);
+        return false;
+    }
+    if (!run(m_db, u"COMMIT"_s)) {
+        run(m_db, u"ROLLBACK"_s);
+        return false;
+    }
+    return true;
+}
+
 bool SqlitePrefs::setTextList(const QString& key, const QStringList& value)
 {
     return write(key, ListKind, encodeList(value));
@@ -300,9 +354,36 @@ bool SqlitePrefs::remove(const QString& key)
     return q.exec();
 }
 
+bool makePrivateFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (!QDir().mkpath(parent))
+            return false;
+        // Created with the owner's mode: never readable by others, not even for a moment.
+        if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+            !QFileInfo(folder).isDir())
+            return false;
+    } else if (!info.isDir()) {
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(folder);
+    if ((now & others) && !QFile::setPermissions(folder, (now & ~others) | owner))
+        return false;
+#endif
+    return true;
+}
+
 QString defaultPrefsPath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     return folder + u"/prefs.sqlite3"_s;
 }

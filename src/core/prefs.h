@@ -34,6 +34,15 @@ public:
         const auto t = text(key);
         return t ? std::optional<QByteArray>(t->toUtf8()) : std::nullopt;
     }
+    // Reads a text and writes what `change` makes of it as one transaction: another writer cannot
+    // come between, and a failed write leaves the old text. `change` gets nullopt for an absent
+    // key and returns nullopt to leave everything as it is. False when the write failed.
+    using TextChange = std::function<std::optional<QString>(const std::optional<QString>&)>;
+    virtual bool updateText(const QString& key, const TextChange& change)
+    {
+        const auto next = change(text(key));
+        return !next || setText(key, *next);
+    }
     // Opens another connection to the same storage, for use on another thread (each connection
     // stays on the thread that opened it). Empty when the storage cannot be shared.
     virtual std::function<std::unique_ptr<Prefs>()> opener() const { return {}; }
@@ -57,7 +66,8 @@ private:
 
 // Prefs in an SQLite database, one row per key. Every write is one transaction (a reader, or
 // the file after a crash, holds the old or the new value). Nothing is cached: instances on one
-// file see each other's writes.
+// file see each other's writes. The database and its log files are readable by their owner only
+// (0600 on Unix); wider modes left by older versions are narrowed when it is opened.
 struct sqlite3;
 
 class SqlitePrefs final : public Prefs {
@@ -78,6 +88,7 @@ public:
     bool remove(const QString& key) override;
     bool setTextUtf8(const QString& key, const QByteArray& utf8) override;
     std::optional<QByteArray> textUtf8(const QString& key) const override;
+    bool updateText(const QString& key, const TextChange& change) override;
     std::function<std::unique_ptr<Prefs>()> opener() const override;
 
     // For a writer on another thread, at the app's end. interrupt() may be called from any thread
@@ -100,5 +111,9 @@ private:
     sqlite3* m_handle = nullptr;
 };
 
-// The prefs database in the app-data folder (the folder is created).
+// Creates a folder for private files, and its parents, and makes it the owner's alone (0700 on
+// Unix), narrowing a folder that exists with a wider mode. False when it cannot be made so.
+bool makePrivateFolder(const QString& folder);
+
+// The prefs database in the app-data folder (the folder is created private).
 QString defaultPrefsPath();

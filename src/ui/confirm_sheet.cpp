@@ -63,6 +63,8 @@ BottomSheet::BottomSheet(QWidget* window) : QWidget(window), m_slide(new QVarian
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    DS::styleScrollBars(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     QPalette clear = m_scroll->palette();
     for (auto role : {QPalette::Window, QPalette::Base})
@@ -142,7 +144,7 @@ void BottomSheet::place()
 void BottomSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(128 * m_shown)));
+    p.fillRect(rect(), DS::alpha(DS::palette().scrim, 0.5 * m_shown));
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* e)
@@ -268,23 +270,24 @@ BottomSheet* openConfirmSheet(QWidget* context, const QList<ChoiceButton>& choic
     column->addSpacing(20);
     QPointer<BottomSheet> guard(sheet);
     for (int i = 0; i < choices.size(); ++i) {
-        auto* button = new DSButton(choices[i].label, [guard, i] {
-            if (guard)
-                guard->done(i);
-        }, sheet);
-        button->setDestructive(choices[i].destructive);
+        auto* button = new DSButton(choices[i].label, choices[i].destructive ? DS::st::destructive : DS::st::primary,
+                                    [guard, i] {
+                                        if (guard)
+                                            guard->done(i);
+                                    },
+                                    sheet);
         column->addWidget(button);
-        column->addSpacing(8);
+        column->addSpacing(DS::Space::s);
     }
     const bool notice = choices.isEmpty();
     auto* last = new DSButton(notice ? tr2(QStringLiteral(u"Понятно"), QStringLiteral("OK"))
                                      : tr2(QStringLiteral(u"Отмена"), QStringLiteral("Cancel")),
+                              notice ? DS::st::primary : DS::st::secondary,
                               [guard] {
                                   if (guard)
                                       guard->done(BottomSheet::Dismissed);
                               },
                               sheet);
-    last->setSecondary(!notice);
     column->addWidget(last);
     sheet->open();
     return sheet;

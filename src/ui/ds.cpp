@@ -1,5 +1,6 @@
 #include "ui/ds.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtGui/QFontDatabase>
@@ -8,7 +9,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 #include <array>
 #include <memory>
@@ -29,14 +32,16 @@ bool reduceMotionDetected = false;
 const Palette& Palette::light()
 {
     static const Palette p{hex(0xC2255C), hex(0xC2255C), hex(0xFCE8EF), hex(0xF7F6F9), hex(0xFFFFFF), hex(0xF1EFF4),
-                           hex(0xDDD9E3), hex(0x8E8999), hex(0x16141F), hex(0x625E6C), hex(0x6F6B7B)};
+                           hex(0xDDD9E3), hex(0x8E8999), hex(0x16141F), hex(0x625E6C), hex(0x6F6B7B),
+                           hex(0xFFFFFF), hex(0x000000), hex(0x000000)};
     return p;
 }
 
 const Palette& Palette::dark()
 {
     static const Palette p{hex(0xF06595), hex(0xD6336C), hex(0x3A1D29), hex(0x111015), hex(0x1C1A21), hex(0x26232D),
-                           hex(0x34303C), hex(0x6A6575), hex(0xF4F2F7), hex(0xABA6B6), hex(0x8D8899)};
+                           hex(0x34303C), hex(0x6A6575), hex(0xF4F2F7), hex(0xABA6B6), hex(0x8D8899),
+                           hex(0xFFFFFF), hex(0x000000), hex(0x000000)};
     return p;
 }
 
@@ -115,7 +120,6 @@ QPalette qtPalette(bool dark)
 {
     const Palette& p = dark ? Palette::dark() : Palette::light();
     QPalette q;
-    const QColor white = hex(0xFFFFFF);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const bool disabled = group == QPalette::Disabled;
         q.setColor(group, QPalette::Window, p.background);
@@ -126,9 +130,9 @@ QPalette qtPalette(bool dark)
         q.setColor(group, QPalette::PlaceholderText, p.inkTertiary);
         q.setColor(group, QPalette::Button, disabled ? p.surfaceAlt : p.surface);
         q.setColor(group, QPalette::ButtonText, disabled ? p.inkTertiary : p.ink);
-        q.setColor(group, QPalette::BrightText, white);
+        q.setColor(group, QPalette::BrightText, p.onAccent);
         q.setColor(group, QPalette::Highlight, disabled ? p.surfaceAlt : p.accentStrong);
-        q.setColor(group, QPalette::HighlightedText, white);
+        q.setColor(group, QPalette::HighlightedText, p.onAccent);
         q.setColor(group, QPalette::ToolTipBase, p.ink);
         q.setColor(group, QPalette::ToolTipText, p.background);
         q.setColor(group, QPalette::Link, p.accent);
@@ -137,7 +141,7 @@ QPalette qtPalette(bool dark)
         q.setColor(group, QPalette::Midlight, p.surfaceAlt);
         q.setColor(group, QPalette::Mid, p.hairline);
         q.setColor(group, QPalette::Dark, p.outline);
-        q.setColor(group, QPalette::Shadow, hex(0x000000));
+        q.setColor(group, QPalette::Shadow, p.shadow);
     }
     return q;
 }
@@ -292,13 +296,34 @@ QPixmap iconPixmap(const QString& name, int size, const QColor& color, qreal dpr
     return pm;
 }
 
+namespace {
+
+// Rendered icons by name, size, colour and pixel ratio, bounded in bytes.
+QCache<QString, QPixmap>& iconCache()
+{
+    static QCache<QString, QPixmap> cache(4 * 1024 * 1024);
+    return cache;
+}
+
+} // namespace
+
 void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
 {
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int size = qRound(qMin(rect.width(), rect.height()));
-    const QPixmap pm = iconPixmap(name, size, color, dpr);
-    if (pm.isNull())
+    if (size <= 0)
         return;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba(), 0, 16).arg(dpr);
+    QPixmap pm;
+    if (const QPixmap* cached = iconCache().object(key)) {
+        pm = *cached;
+    } else {
+        pm = iconPixmap(name, size, color, dpr);
+        if (pm.isNull())
+            return;
+        const qint64 bytes = qint64(pm.width()) * pm.height() * 4;
+        iconCache().insert(key, new QPixmap(pm), qMax<qint64>(1, bytes));
+    }
     const QRectF target(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0, size, size);
     painter.drawPixmap(target, pm, QRectF(pm.rect()));
 }
@@ -324,7 +349,45 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(palette().accent, 2));
     painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter.setPen(QPen(palette().surface, 1.5));
+    const qreal inset = 2.75;
+    const qreal inner = qMax<qreal>(0, radius - inset);
+    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), inner, inner);
     painter.restore();
+}
+
+namespace {
+
+QString scrollBarSheet()
+{
+    const Palette& c = palette();
+    const QString handle = alpha(c.outline, isDark ? 0.7 : 0.55).name(QColor::HexArgb);
+    const QString hover = c.inkSecondary.name(QColor::HexArgb);
+    return QStringLiteral("QScrollBar { background: transparent; border: none; margin: 2px; }"
+                          "QScrollBar:vertical { width: 10px; }"
+                          "QScrollBar:horizontal { height: 10px; }"
+                          "QScrollBar::handle { background: %1; border-radius: 3px; }"
+                          "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }"
+                          "QScrollBar::handle:vertical { min-height: 32px; }"
+                          "QScrollBar::handle:horizontal { min-width: 32px; }"
+                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+        .arg(handle, hover);
+}
+
+} // namespace
+
+void styleScrollBars(QAbstractScrollArea* area)
+{
+    if (!area)
+        return;
+    const auto apply = [area] {
+        const QString sheet = scrollBarSheet();
+        area->verticalScrollBar()->setStyleSheet(sheet);
+        area->horizontalScrollBar()->setStyleSheet(sheet);
+    };
+    apply();
+    QObject::connect(Notifier::instance(), &Notifier::themeChanged, area, apply);
 }
 
 } // namespace DS

@@ -11,9 +11,12 @@
 #include <QtGui/QPalette>
 #include <QtGui/QPixmap>
 
+#include "ui/ds_tokens.h"
+
 #include <functional>
 #include <optional>
 
+class QAbstractScrollArea;
 class QPainter;
 class QRectF;
 
@@ -27,7 +30,7 @@ inline QString tr2(const QString& ru, const QString& en) { return isRussian ? ru
 // Base address put before picture paths that begin with "/uploads/"; "" until the store replaces it.
 extern std::function<QString()> imageBaseUrl;
 
-// The eleven colour roles of a theme.
+// The eleven colour roles of a theme, and three the kit derives for itself.
 struct Palette {
     QColor accent;
     QColor accentStrong;
@@ -40,6 +43,12 @@ struct Palette {
     QColor ink;
     QColor inkSecondary;
     QColor inkTertiary;
+    // Content drawn on the strong accent and other saturated fills.
+    QColor onAccent;
+    // What dims the content under a sheet or a dialog; drawn at the opacity of the layer.
+    QColor scrim;
+    // Card and logo shadows; drawn at the opacity of the elevation.
+    QColor shadow;
 
     static const Palette& light();
     static const Palette& dark();
@@ -136,7 +145,11 @@ QColor alpha(const QColor& c, qreal opacity);
 // Colour blended the given fraction toward another.
 QColor blend(const QColor& c, const QColor& toward, qreal fraction);
 
-// Draws the keyboard focus ring around a shape of the given radius.
+// Draws the keyboard focus ring around a shape of the given radius: an accent ring with a line in
+// the surface colour inside it, so that it shows on an accent fill as well as beside one.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);
+
+// Thin scroll bars in the palette's colours on a scroll area, following theme changes.
+void styleScrollBars(QAbstractScrollArea* area);
 
 } // namespace DS

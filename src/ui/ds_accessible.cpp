@@ -94,6 +94,19 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object)
 
 } // namespace
 
+namespace {
+AccessibilityWatcher watcher = nullptr;
+} // namespace
+
+void notifyAccessibility(QAccessibleEvent& event)
+{
+    if (watcher)
+        watcher(&event);
+    QAccessible::updateAccessibility(&event);
+}
+
+void setAccessibilityWatcher(AccessibilityWatcher w) { watcher = w; }
+
 void installKitAccessibility()
 {
     static const bool installed = [] {

@@ -43,3 +43,9 @@ public:
 };
 
 void installKitAccessibility();
+
+// Tells screen readers of a change (an alert, a new state). Every kit announcement goes through
+// here, so that a watcher (a test) sees what was told even where no screen reader listens.
+void notifyAccessibility(QAccessibleEvent& event);
+using AccessibilityWatcher = void (*)(QAccessibleEvent* event);
+void setAccessibilityWatcher(AccessibilityWatcher watcher);

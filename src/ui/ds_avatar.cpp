@@ -13,6 +13,7 @@ DSAvatar::DSAvatar(const QString& name, int size, const QString& photoUrl, QWidg
 {
     installKitAccessibility();
     setFixedSize(size, size);
+    m_photo.setBox(QSizeF(size, size));
     m_photo.setText(photoUrl);
 }
 
@@ -47,7 +48,7 @@ void DSAvatar::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QRectF circle(0, 0, m_size, m_size);
-    const QImage photo = m_photo.image();
+    const QPixmap photo = m_photo.pixmap();
     if (!photo.isNull()) {
         QPainterPath clip;
         clip.addEllipse(circle);
@@ -61,6 +62,6 @@ void DSAvatar::paintEvent(QPaintEvent*)
     f.setPixelSize(qMax(1, qRound(0.38 * m_size)));
     f.setWeight(QFont::ExtraBold);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(DS::palette().onAccent);
     p.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter, initials(m_name));
 }

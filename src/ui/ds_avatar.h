@@ -21,18 +21,23 @@ public:
     QString photoUrl() const { return m_photo.text(); }
     // Whether the photo is drawn now (else the initials).
     bool showsPhoto() const { return m_photo.hasPicture(); }
+    PictureLink& photo() { return m_photo; }
 
     // Initials of a name: the first letters of its first two words in upper case, or "•".
     static QString initials(const QString& name);
 
+    // A decorative avatar (beside the same name) has no name of its own for screen readers.
+    void setDecorative(bool decorative) { m_decorative = decorative; }
+
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
-    QString accessibleText() const override { return m_name; }
+    QString accessibleText() const override { return m_decorative ? QString() : m_name; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
     QString m_name;
+    bool m_decorative = false;
     int m_size;
     PictureLink m_photo;
 };

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr qreal padH = 16;
-constexpr qreal padV = 8;
-constexpr qreal radius = 12;
+constexpr qreal padH = DS::Space::l;
+constexpr qreal padV = DS::Space::s;
+constexpr qreal radius = DS::Radius::control;
 constexpr int maxLines = 3;
 
 QFont labelFont()
@@ -26,7 +26,13 @@ QFont labelFont()
 } // namespace
 
 DSButton::DSButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
-    : DSPressable(parent), m_label(label), m_fade(new QVariantAnimation(this)), m_spinner(new QVariantAnimation(this))
+    : DSButton(label, DS::st::primary, std::move(onPressed), parent)
+{
+}
+
+DSButton::DSButton(const QString& label, const DSButtonStyle& style, std::function<void()> onPressed, QWidget* parent)
+    : DSPressable(parent), m_label(label), m_style(style), m_fade(new QVariantAnimation(this)),
+      m_spinner(new QVariantAnimation(this))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -53,15 +59,10 @@ void DSButton::setLabel(const QString& label)
     update();
 }
 
-void DSButton::setSecondary(bool secondary)
+void DSButton::setButtonStyle(const DSButtonStyle& style)
 {
-    m_secondary = secondary;
-    update();
-}
-
-void DSButton::setDestructive(bool destructive)
-{
-    m_destructive = destructive;
+    m_style = style;
+    updateGeometry();
     update();
 }
 
@@ -88,13 +89,11 @@ void DSButton::setLoading(bool loading)
         m_spinner->stop();
     refreshInteractivity();
     QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
-}
-
-void DSButton::setButtonHeight(int height)
-{
-    m_height = height;
-    updateGeometry();
+    notifyAccessibility(event);
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent busy(this, changed);
+    notifyAccessibility(busy);
 }
 
 bool DSButton::isInteractive() const { return hasOnTap() && !m_loading; }
@@ -104,9 +103,9 @@ QColor DSButton::fillColor() const
     const Palette& p = DS::palette();
     if (!hasOnTap() && !m_loading)
         return p.surfaceAlt;
-    if (m_secondary)
-        return m_destructive ? DS::alpha(DS::red(), 0.12) : p.accentSoft;
-    return m_destructive ? DS::destructiveFill() : p.accentStrong;
+    if (m_style.secondary)
+        return m_style.destructive ? DS::alpha(DS::red(), 0.12) : p.accentSoft;
+    return m_style.destructive ? DS::destructiveFill() : p.accentStrong;
 }
 
 QColor DSButton::contentColor() const
@@ -114,9 +113,9 @@ QColor DSButton::contentColor() const
     const Palette& p = DS::palette();
     if (!hasOnTap() && !m_loading)
         return p.inkTertiary;
-    if (m_secondary)
-        return m_destructive ? DS::red() : p.accent;
-    return QColor(Qt::white);
+    if (m_style.secondary)
+        return m_style.destructive ? DS::red() : p.accent;
+    return p.onAccent;
 }
 
 QString DSButton::accessibleText() const { return m_loading ? m_label + QChar(0x2026) : m_label; }
@@ -179,7 +178,7 @@ int DSButton::heightForWidth(int width) const
 {
     const TitleLayout t = titleLayout(contentWidth(width));
     const qreal text = QFontMetricsF(t.font).height() * t.lines.size();
-    return qMax(m_height, int(std::ceil(text + 2 * padV)));
+    return qMax(m_style.height, int(std::ceil(text + 2 * padV)));
 }
 
 QSize DSButton::sizeHint() const
@@ -189,7 +188,7 @@ QSize DSButton::sizeHint() const
     return {w, heightForWidth(qMax(w, 1))};
 }
 
-QSize DSButton::minimumSizeHint() const { return {int(2 * padH + 20), m_height}; }
+QSize DSButton::minimumSizeHint() const { return {int(2 * padH + 20), m_style.height}; }
 
 void DSButton::paintEvent(QPaintEvent*)
 {
@@ -260,6 +259,18 @@ void DSIconButton::setFilled(bool filled)
     update();
 }
 
+void DSIconButton::setPlain(bool plain)
+{
+    m_plain = plain;
+    update();
+}
+
+void DSIconButton::setIconColor(std::optional<QColor> color)
+{
+    m_iconColor = color;
+    update();
+}
+
 void DSIconButton::setCircleSize(int size)
 {
     m_size = size;
@@ -269,7 +280,7 @@ void DSIconButton::setCircleSize(int size)
 
 QSize DSIconButton::sizeHint() const
 {
-    const int area = qMax(m_size, 48);
+    const int area = qMax(m_size, DS::Height::touch);
     return {area, area};
 }
 
@@ -279,7 +290,11 @@ QColor DSIconButton::iconColor() const
 {
     if (!isInteractive())
         return DS::palette().inkTertiary;
-    return m_filled ? QColor(Qt::white) : DS::palette().accent;
+    if (m_iconColor)
+        return *m_iconColor;
+    if (m_plain)
+        return DS::palette().inkSecondary;
+    return m_filled ? DS::palette().onAccent : DS::palette().accent;
 }
 
 void DSIconButton::paintEvent(QPaintEvent*)
@@ -288,7 +303,9 @@ void DSIconButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
     QPainterPath shape;
-    if (m_filled) {
+    if (m_plain) {
+        shape.addEllipse(circle);
+    } else if (m_filled) {
         shape.addEllipse(circle);
         p.fillPath(shape, isInteractive() ? DS::palette().accentStrong : DS::palette().surfaceAlt);
     } else {
@@ -297,8 +314,8 @@ void DSIconButton::paintEvent(QPaintEvent*)
         p.fillPath(shape, DS::palette().surface);
         p.strokePath(shape, QPen(DS::palette().hairline, 0.6));
     }
-    paintInkLayer(p, shape, m_filled ? QColor(Qt::white) : DS::palette().accent);
-    const qreal icon = 0.45 * m_size;
+    paintInkLayer(p, shape, m_plain ? iconColor() : m_filled ? DS::palette().onAccent : DS::palette().accent);
+    const qreal icon = m_plain ? 24 : 0.45 * m_size;
     DS::paintIcon(p, QRectF(circle.center().x() - icon / 2, circle.center().y() - icon / 2, icon, icon), m_icon,
                   iconColor());
     if (showsFocusRing())

@@ -4,25 +4,50 @@
 // state with a spinner, and a label that shrinks or wraps so that words are never broken.
 
 #include "ui/ds_pressable.h"
+#include "ui/ds_tokens.h"
+
+#include <QtGui/QColor>
+
+#include <optional>
 
 class QVariantAnimation;
+
+// How a button looks: a strong or a soft fill, red for a destructive action, and its least height.
+struct DSButtonStyle {
+    bool secondary = false;
+    bool destructive = false;
+    int height = DS::Height::button;
+};
+
+// The kit's button styles.
+namespace DS::st {
+inline constexpr DSButtonStyle primary{};
+inline constexpr DSButtonStyle secondary{true, false};
+inline constexpr DSButtonStyle destructive{false, true};
+inline constexpr DSButtonStyle secondaryDestructive{true, true};
+// The secondary action of an empty state.
+inline constexpr DSButtonStyle compact{true, false, DS::Height::compact};
+// A secondary button beside an input ("Add", "Check").
+inline constexpr DSButtonStyle side{true, false, DS::Height::touch};
+} // namespace DS::st
 
 class DSButton : public DSPressable {
     Q_OBJECT
 public:
     explicit DSButton(const QString& label, std::function<void()> onPressed = {}, QWidget* parent = nullptr);
+    DSButton(const QString& label, const DSButtonStyle& style, std::function<void()> onPressed = {},
+             QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     QString label() const { return m_label; }
     void setOnPressed(std::function<void()> onPressed) { setOnTap(std::move(onPressed)); }
-    void setSecondary(bool secondary);
-    bool isSecondary() const { return m_secondary; }
-    void setDestructive(bool destructive);
-    bool isDestructive() const { return m_destructive; }
+    void setButtonStyle(const DSButtonStyle& style);
+    const DSButtonStyle& buttonStyle() const { return m_style; }
+    bool isSecondary() const { return m_style.secondary; }
+    bool isDestructive() const { return m_style.destructive; }
     void setIcon(const QString& icon);
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
-    void setButtonHeight(int height);
 
     // Enabled exactly when a callback is set and the button is not loading.
     bool isInteractive() const override;
@@ -54,10 +79,8 @@ private:
 
     QString m_label;
     QString m_icon;
-    bool m_secondary = false;
-    bool m_destructive = false;
+    DSButtonStyle m_style;
     bool m_loading = false;
-    int m_height = 52;
     qreal m_busy = 0; // 0 shows the label, 1 the spinner
     qreal m_spin = 0;
     QVariantAnimation* m_fade;
@@ -72,12 +95,19 @@ public:
 
     void setIcon(const QString& icon);
     void setFilled(bool filled);
+    // Only the icon (24 px) over the circle's ink layer, without a fill or a rim (an app bar's or
+    // a card's "more" button).
+    void setPlain(bool plain);
+    bool isPlain() const { return m_plain; }
+    // The icon's colour while interactive; none: the look's own.
+    void setIconColor(std::optional<QColor> color);
     void setCircleSize(int size);
     int circleSize() const { return m_size; }
     // The tooltip is also the label screen readers read.
     void setTooltip(const QString& tooltip);
 
     QColor iconColor() const;
+    bool isIconOnly() const override { return true; }
     QString accessibleText() const override { return toolTip(); }
 
     // The tap area: the circle, at least 48 × 48.
@@ -89,5 +119,7 @@ protected:
 private:
     QString m_icon;
     bool m_filled = false;
+    bool m_plain = false;
+    std::optional<QColor> m_iconColor;
     int m_size = 44;
 };

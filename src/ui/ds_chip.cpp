@@ -95,7 +95,7 @@ void DSChip::paintEvent(QPaintEvent*)
         p.fillPath(shape, c.surface);
         p.strokePath(shape, QPen(DS::alpha(c.outline, 0.6), 1));
     }
-    const QColor content = m_selected ? QColor(Qt::white) : c.ink;
+    const QColor content = m_selected ? DS::palette().onAccent : c.ink;
     paintInkLayer(p, shape, content);
     qreal x = pill.left() + chipPadH;
     if (!m_icon.isEmpty()) {

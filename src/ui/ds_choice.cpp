@@ -127,6 +127,8 @@ DSChipRow::DSChipRow(const QList<QWidget*>& children, QWidget* parent) : QScroll
     m_layout->addStretch(1);
     m_content->installEventFilter(this);
     setWidget(m_content);
+    // setWidget() turns the background filling on; the row shows what lies under it.
+    m_content->setAutoFillBackground(false);
 
     // Keyboard focus on a child brings it into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -250,8 +252,8 @@ void DSSelectTile::setSelected(bool selected)
 }
 
 QColor DSSelectTile::fillColor() const { return m_selected ? DS::palette().accentStrong : DS::palette().surface; }
-QColor DSSelectTile::contentColor() const { return m_selected ? QColor(Qt::white) : DS::palette().ink; }
-QColor DSSelectTile::iconColor() const { return m_selected ? QColor(Qt::white) : DS::palette().accent; }
+QColor DSSelectTile::contentColor() const { return m_selected ? DS::palette().onAccent : DS::palette().ink; }
+QColor DSSelectTile::iconColor() const { return m_selected ? DS::palette().onAccent : DS::palette().accent; }
 
 void DSSelectTile::addAccessibleState(QAccessible::State& state) const
 {
@@ -504,7 +506,7 @@ QRectF DSToggleRow::switchRect() const { return {width() - trackW, height() / 2.
 
 QColor DSToggleRow::trackColor() const { return DS::blend(DS::palette().surfaceAlt, DS::palette().accentStrong, m_position); }
 
-QColor DSToggleRow::thumbColor() const { return DS::blend(DS::palette().outline, Qt::white, m_position); }
+QColor DSToggleRow::thumbColor() const { return DS::blend(DS::palette().outline, DS::palette().onAccent, m_position); }
 
 void DSToggleRow::addAccessibleState(QAccessible::State& state) const
 {
@@ -700,14 +702,14 @@ QColor DSDayChip::targetBorder() const
 QColor DSDayChip::dayColor() const
 {
     if (m_selected)
-        return Qt::white;
+        return DS::palette().onAccent;
     return m_muted ? DS::palette().inkTertiary : DS::palette().ink;
 }
 
 QColor DSDayChip::subLabelColor() const
 {
     if (m_selected)
-        return Qt::white;
+        return DS::palette().onAccent;
     return m_subColor.value_or(DS::palette().inkTertiary);
 }
 
@@ -738,7 +740,7 @@ void DSDayChip::paintEvent(QPaintEvent*)
     const QColor border = shownBorder();
     if (border.alphaF() > 0)
         p.strokePath(shape, QPen(border, 1));
-    paintInkLayer(p, shape, m_selected ? QColor(Qt::white) : DS::palette().ink);
+    paintInkLayer(p, shape, m_selected ? DS::palette().onAccent : DS::palette().ink);
 
     const TextStyle micro = T::micro();
     const QFont dayFont = dayNumberFont();
@@ -748,7 +750,7 @@ void DSDayChip::paintEvent(QPaintEvent*)
     const qreal h3 = QFontMetricsF(subFont).height();
     qreal y = (height() - h1 - h2 - h3) / 2;
     p.setFont(micro.font);
-    p.setPen(m_selected ? QColor(Qt::white) : micro.color);
+    p.setPen(m_selected ? DS::palette().onAccent : micro.color);
     p.drawText(QRectF(0, y, width(), h1), Qt::AlignCenter, m_weekday.toUpper());
     y += h1;
     p.setFont(dayFont);
@@ -791,7 +793,7 @@ void DSTimeChip::setSelected(bool selected)
 void DSTimeChip::setChipOnTap(std::function<void()> onTap) { setOnTap(withSelectionClick(std::move(onTap))); }
 
 QColor DSTimeChip::fillColor() const { return m_selected ? DS::palette().accentStrong : DS::palette().surface; }
-QColor DSTimeChip::contentColor() const { return m_selected ? QColor(Qt::white) : DS::palette().ink; }
+QColor DSTimeChip::contentColor() const { return m_selected ? DS::palette().onAccent : DS::palette().ink; }
 
 void DSTimeChip::addAccessibleState(QAccessible::State& state) const
 {

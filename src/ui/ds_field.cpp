@@ -5,6 +5,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int pad = 14;
-constexpr qreal radius = 12;
+constexpr qreal radius = DS::Radius::control;
 
 } // namespace
 
@@ -138,6 +139,7 @@ DSField::DSField(const QString& label, int maxLines, QWidget* parent) : QWidget(
     labelRow->setContentsMargins(2, 0, 0, 6);
     labelRow->setSpacing(4);
     m_label = new DSText(label, T::captionBold, this);
+    m_label->setVisible(!label.isEmpty()); // a field with only a hint has no label line
     m_optionalMark = new DSText(QString(), T::caption, this);
     m_optionalMark->setColorFn([] { return DS::palette().inkTertiary; });
     m_optionalMark->hide();
@@ -183,6 +185,7 @@ DSField::DSField(const QString& label, int maxLines, QWidget* parent) : QWidget(
     m_errorLabel = new DSText(QString(), T::caption, m_errorRow);
     m_errorLabel->setColorFn([] { return DS::red(); });
     m_errorLabel->setWordWrap(true);
+    m_errorLabel->setAccessibleRole(QAccessible::AlertMessage);
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
     errorLayout->addWidget(m_errorLabel, 1);
     m_errorRow->hide();
@@ -213,6 +216,7 @@ void DSField::setText(const QString& text)
 void DSField::setLabel(const QString& label)
 {
     m_label->setPlain(label);
+    m_label->setVisible(!label.isEmpty());
     m_frame->editor()->setAccessibleName(label);
 }
 
@@ -226,10 +230,19 @@ void DSField::setHint(const QString& hint) { m_frame->setHint(hint); }
 
 void DSField::setError(const QString& error)
 {
-    if (m_appeared && !error.isEmpty() && error != m_errorText)
+    const bool fresh = !error.isEmpty() && error != m_errorText;
+    if (m_appeared && fresh)
         Haptics::instance().heavyImpact();
+    const bool changed = error != m_errorText;
     m_errorText = error;
     refreshTexts();
+    if (!changed)
+        return;
+    m_frame->editor()->setAccessibleDescription(error);
+    if (fresh && isVisible()) {
+        QAccessibleEvent alert(m_errorLabel, QAccessible::Alert);
+        notifyAccessibility(alert);
+    }
 }
 
 void DSField::setOptional(bool optional)

@@ -63,7 +63,8 @@ public:
     void setHelpText(const QString& help);
     void setHint(const QString& hint);
     // The error under the field ("" for none). A new, different error gives a heavy haptic once the
-    // field has appeared; clearing it gives none.
+    // field has appeared, and is announced to screen readers; clearing it gives neither. While it
+    // shows, the error is the editor's accessible description.
     void setError(const QString& error);
     QString error() const { return m_errorText; }
     void setOptional(bool optional);

@@ -12,7 +12,8 @@
 
 DSCard::DSCard(QWidget* child, QWidget* parent) : DSPressable(parent), m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(16, 16, 16, 17); // one extra pixel below for the shadow
+    // One extra pixel below for the shadow.
+    m_layout->setContentsMargins(DS::Space::l, DS::Space::l, DS::Space::l, DS::Space::l + 1);
     m_layout->setSpacing(0);
     setChild(child);
 }
@@ -55,7 +56,7 @@ void DSCard::paintEvent(QPaintEvent*)
     // Elevation 0.5: a soft black shadow just below the card.
     QPainterPath shadow;
     shadow.addRoundedRect(card.translated(0, 0.8), m_radius, m_radius);
-    p.fillPath(shadow, QColor(0, 0, 0, 31));
+    p.fillPath(shadow, DS::alpha(DS::palette().shadow, 0.12));
     const qreal bw = borderWidth();
     const QRectF inner = card.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     QPainterPath shape;
@@ -110,13 +111,13 @@ DSRow::DSRow(const QString& icon, const QString& title, const QString& subtitle,
     : DSPressable(parent)
 {
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(16, 12, 16, 12);
+    m_row->setContentsMargins(DS::Space::l, DS::Space::m, DS::Space::l, DS::Space::m);
     m_row->setSpacing(0);
     m_tile = new DSIconTile(icon, 32, this);
     m_row->addWidget(m_tile, 0, Qt::AlignVCenter);
-    m_row->addSpacing(12);
+    m_row->addSpacing(DS::Space::m);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DS::Space::xxs);
     texts->setContentsMargins(0, 0, 0, 0);
     m_title = new DSText(title, T::callout, this);
     m_title->setWordWrap(true);
@@ -151,7 +152,7 @@ void DSRow::setTrailing(QWidget* trailing)
     m_trailing = trailing;
     if (trailing) {
         const int at = m_row->indexOf(m_chevron);
-        m_row->insertSpacing(at, 8);
+        m_row->insertSpacing(at, DS::Space::s);
         m_row->insertWidget(at + 1, trailing, 0, Qt::AlignVCenter);
     }
 }
@@ -177,7 +178,7 @@ void DSRow::paintEvent(QPaintEvent*)
     shape.addRect(QRectF(rect()));
     paintInkLayer(p, shape, DS::palette().ink);
     if (showsFocusRing())
-        DS::paintFocusRing(p, QRectF(rect()), 8);
+        DS::paintFocusRing(p, QRectF(rect()), DS::Radius::small);
 }
 
 namespace {
@@ -200,7 +201,7 @@ DSGroup::DSGroup(const QString& header, QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new GroupHeader(header, this);
-    m_header->setContentsMargins(4, 0, 0, 8);
+    m_header->setContentsMargins(DS::Space::xs, 0, 0, DS::Space::s);
     m_header->setVisible(!header.isEmpty());
     column->addWidget(m_header);
     auto* body = new QWidget;
@@ -209,7 +210,7 @@ DSGroup::DSGroup(const QString& header, QWidget* parent) : QWidget(parent)
     m_column->setSpacing(0);
     m_card = new DSCard(body, this);
     m_card->setPadding(QMargins(0, 0, 0, 0));
-    m_card->setRadius(16);
+    m_card->setRadius(DS::Radius::card);
     column->addWidget(m_card);
 }
 
@@ -296,7 +297,7 @@ DSEmpty::DSEmpty(const QString& icon, const QString& title, const QString& text,
     column->setContentsMargins(0, 28, 0, 28);
     column->setSpacing(0);
     column->addWidget(new EmptyCircle(icon, this), 0, Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(DS::Space::m);
     auto* heading = new DSText(title, T::headline, this);
     heading->setAlignment(Qt::AlignHCenter);
     heading->setWordWrap(true);
@@ -313,9 +314,7 @@ DSEmpty::DSEmpty(const QString& icon, const QString& title, const QString& text,
     column->addLayout(bodyRow);
     if (!actionLabel.isEmpty()) {
         column->addSpacing(14);
-        m_button = new DSButton(actionLabel, std::move(onAction), this);
-        m_button->setSecondary(true);
-        m_button->setButtonHeight(44);
+        m_button = new DSButton(actionLabel, DS::st::compact, std::move(onAction), this);
         column->addWidget(m_button);
     }
 }
@@ -354,7 +353,7 @@ void DSInlineError::showEvent(QShowEvent* e)
 void DSInlineError::announce()
 {
     QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    notifyAccessibility(alert);
     QAccessibleEvent name(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&name);
+    notifyAccessibility(name);
 }

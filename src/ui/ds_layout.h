@@ -3,6 +3,7 @@
 // Cards, grouped rows, icon tiles, section headers and the empty and inline-error states.
 
 #include "ui/ds_pressable.h"
+#include "ui/ds_tokens.h"
 
 #include <QtCore/QMargins>
 #include <QtGui/QColor>
@@ -41,7 +42,7 @@ protected:
 private:
     QWidget* m_child = nullptr;
     QVBoxLayout* m_layout;
-    qreal m_radius = 16;
+    qreal m_radius = DS::Radius::card;
     std::optional<QColor> m_border;
 };
 

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr int sidePadding = 16;
-constexpr int topPadding = 12;
-constexpr int blockSpacing = 20;
-constexpr qreal cardRadius = 16;
+constexpr int sidePadding = DS::Space::pageSide;
+constexpr int topPadding = DS::Space::pageTop;
+constexpr int blockSpacing = DS::Space::block;
+constexpr qreal cardRadius = DS::Radius::card;
 constexpr qreal hairline = 0.6;
 constexpr int wheelStep = 20; // per scroll line, as the page scrolls
 constexpr int wheelDuration = 160;
@@ -280,6 +280,7 @@ DSList::DSList(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(wheelStep);
+    DS::styleScrollBars(this);
 
     m_wheel->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_wheel, &QVariantAnimation::valueChanged, this,
@@ -808,7 +809,7 @@ void DSList::paintEvent(QPaintEvent* e)
         m_delegate->paintRow(p, row, rect, state);
         p.restore();
         if (state.focused)
-            DS::paintFocusRing(p, QRectF(rect), card ? 8 : 12);
+            DS::paintFocusRing(p, QRectF(rect), card ? DS::Radius::small : DS::Radius::control);
     }
 }
 

@@ -22,6 +22,7 @@
 // delegate gives row ids.
 
 #include "ui/ds_list_layout.h"
+#include "ui/ds_tokens.h"
 
 #include <QtGui/QAccessible>
 #include <QtWidgets/QAbstractScrollArea>
@@ -249,9 +250,9 @@ private:
     int m_width = -1; // the column width the heights are for
     QList<QWidget*> m_headers;
     int m_maxWidth = 760;
-    int m_bottom = 32;
+    int m_bottom = DS::Space::xxl;
     int m_preload = -1;
-    int m_rowsTop = 12; // below the top padding and the header blocks, as of the last layout
+    int m_rowsTop = DS::Space::pageTop; // below the top padding and the header blocks, as of the last layout
 
     int m_current = -1;
     QString m_currentId;

@@ -118,7 +118,10 @@ void DSRating::paintEvent(QPaintEvent*)
     }
 }
 
-DSStars::DSStars(int stars, QWidget* parent) : QWidget(parent), m_stars(qBound(0, stars, 5))
+DSStars::DSStars(int stars, QWidget* parent) : DSStars(stars, 16, parent) {}
+
+DSStars::DSStars(int stars, int starSize, QWidget* parent)
+    : QWidget(parent), m_stars(qBound(0, stars, 5)), m_size(qMax(1, starSize))
 {
     installKitAccessibility();
     setFixedSize(sizeHint());
@@ -140,7 +143,7 @@ void DSStars::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 1; i <= 5; ++i) {
-        const QRectF box((i - 1) * 16, 0, 16, 16);
+        const QRectF box((i - 1) * m_size, 0, m_size, m_size);
         if (i <= m_stars)
             DS::paintIcon(p, box, u"star"_s, DS::star());
         else

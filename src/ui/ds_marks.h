@@ -41,16 +41,18 @@ private:
     int m_count;
 };
 
-// A whole score (0 to 5) as five 16 px stars, read as one element: "4 из 5" / "4 of 5".
+// A whole score (0 to 5) as five stars (16 px unless told), read as one element: "4 из 5" / "4 of 5".
 class DSStars : public QWidget, public AccessibleInfo {
     Q_OBJECT
 public:
     explicit DSStars(int stars, QWidget* parent = nullptr);
+    DSStars(int stars, int starSize, QWidget* parent = nullptr);
 
     void setStars(int stars);
     int stars() const { return m_stars; }
+    int starSize() const { return m_size; }
 
-    QSize sizeHint() const override { return {5 * 16, 16}; }
+    QSize sizeHint() const override { return {5 * m_size, m_size}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
@@ -61,4 +63,5 @@ protected:
 
 private:
     int m_stars;
+    int m_size = 16;
 };

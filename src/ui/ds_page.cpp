@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int sidePadding = 16;
-constexpr int topPadding = 12;
+constexpr int sidePadding = DS::Space::pageSide;
+constexpr int topPadding = DS::Space::pageTop;
 constexpr int overscrollThreshold = 240;
 
 class RefreshSpinner : public QWidget {
@@ -71,10 +71,13 @@ DSPage::DSPage(QWidget* parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page is a container: Tab goes to its controls, never to the page itself.
+    setFocusPolicy(Qt::NoFocus);
+    DS::styleScrollBars(this);
     m_body = new QWidget;
     m_body->setAutoFillBackground(false);
     m_layout = new QVBoxLayout(m_body);
-    m_layout->setSpacing(20);
+    m_layout->setSpacing(DS::Space::block);
     m_layout->addStretch(1);
     m_column = m_body;
     setWidget(m_body);

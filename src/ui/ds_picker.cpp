@@ -2,6 +2,7 @@
 
 #include "ui/ds.h"
 #include "ui/ds_field.h"
+#include "ui/ds_menu.h"
 #include "ui/ds_text.h"
 
 #include <QtGui/QFontMetricsF>
@@ -231,6 +232,7 @@ DSPickerPopup::DSPickerPopup(const QList<DSPickerEntry>& entries, int current, c
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    DS::styleScrollBars(m_scroll);
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(list);
@@ -378,17 +380,10 @@ void DSPickerFieldBase::openPopup()
     // As wide as the field, under it; above it when the screen has no room below.
     const int rows = qMin<int>(int(m_entries.size()), visibleOptions);
     const int h = rows * optionHeight + 8;
-    const QPoint below = m_frame->mapToGlobal(QPoint(0, m_frame->height() + 4));
-    QPoint at = below;
-    if (const QScreen* screen = m_frame->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (below.y() + h > area.bottom()) {
-            const QPoint above = m_frame->mapToGlobal(QPoint(0, -4 - h));
-            if (above.y() >= area.top())
-                at = above;
-        }
-    }
-    popup->setGeometry(QRect(at, QSize(m_frame->width(), h)));
+    const QRect field(m_frame->mapToGlobal(QPoint(0, 0)), m_frame->size());
+    const QScreen* screen = m_frame->screen();
+    popup->setGeometry(popupGeometry(field, QSize(m_frame->width(), h), screen ? screen->availableGeometry() : QRect(),
+                                     false));
     popup->show();
     m_display->update();
     QAccessible::State expanded;

@@ -12,6 +12,7 @@ DSPhoto::DSPhoto(const QString& url, int size, std::function<void()> onTap, QWid
 {
     setFixedSize(size, size);
     setOnTap(std::move(onTap));
+    m_picture.setBox(QSizeF(size, size));
     m_picture.setText(url);
 }
 
@@ -29,11 +30,11 @@ void DSPhoto::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(box, 8, 8);
     p.fillPath(shape, DS::palette().surfaceAlt);
-    const QImage image = m_picture.image();
-    if (!image.isNull()) {
+    const QPixmap picture = m_picture.pixmap();
+    if (!picture.isNull()) {
         p.save();
         p.setClipPath(shape);
-        paintCover(p, box, image);
+        paintCover(p, box, picture);
         p.restore();
     } else {
         const qreal icon = 24;
@@ -58,14 +59,32 @@ void DSCover::setPhotoUrl(const QString& photoUrl)
     update();
 }
 
+void DSCover::setSeed(const QString& seed, const QString& name)
+{
+    if (seed == m_seed && name == m_name)
+        return;
+    m_seed = seed;
+    if (name != m_name)
+        m_icon = QPixmap();
+    m_name = name;
+    update();
+}
+
+void DSCover::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    m_picture.setBox(size());
+}
+
 void DSCover::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    const QImage image = m_picture.image();
-    if (!image.isNull()) {
-        paintCover(p, box, image);
+    m_picture.setBox(size());
+    const QPixmap picture = m_picture.pixmap();
+    if (!picture.isNull()) {
+        paintCover(p, box, picture);
         return;
     }
     p.fillRect(box, DS::gradientFor(m_seed).over(box));
@@ -78,6 +97,16 @@ void DSCover::paintEvent(QPaintEvent*)
     p.translate(icon.center());
     p.rotate(-0.2 * 180.0 / M_PI);
     p.setOpacity(0.9);
-    DS::paintIcon(p, QRectF(-side / 2, -side / 2, side, side), DS::iconFor(m_name), Qt::white);
+    // The icon is drawn from its picture made once per size: rendering it costs milliseconds.
+    const int px = qRound(side);
+    const qreal dpr = devicePixelRatioF();
+    const QColor color = DS::palette().onAccent;
+    if (m_icon.isNull() || m_iconSize != px || m_iconColor != color
+        || !qFuzzyCompare(m_icon.devicePixelRatio(), dpr)) {
+        m_icon = DS::iconPixmap(DS::iconFor(m_name), px, color, dpr);
+        m_iconSize = px;
+        m_iconColor = color;
+    }
+    p.drawPixmap(QRectF(-px / 2.0, -px / 2.0, px, px), m_icon, QRectF(m_icon.rect()));
     p.restore();
 }

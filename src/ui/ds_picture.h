@@ -17,6 +17,8 @@ public:
     QString url() const { return m_picture.text(); }
     int photoSize() const { return m_size; }
     bool showsPicture() const { return m_picture.hasPicture(); }
+    // What draws the picture (the size it is made at, the pixmap drawn).
+    PictureLink& picture() { return m_picture; }
 
     QAccessible::Role accessibleRole() const override
     {
@@ -40,12 +42,16 @@ public:
             QWidget* parent = nullptr);
 
     void setPhotoUrl(const QString& photoUrl);
+    // A card taken over by another place: the gradient's seed and the icon's name.
+    void setSeed(const QString& seed, const QString& name);
     bool showsPicture() const { return m_picture.hasPicture(); }
+    PictureLink& picture() { return m_picture; }
 
     QSize sizeHint() const override { return {360, m_height}; }
     QSize minimumSizeHint() const override { return {0, m_height}; }
 
 protected:
+    void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -53,4 +59,7 @@ private:
     QString m_name;
     int m_height;
     PictureLink m_picture;
+    QPixmap m_icon;
+    int m_iconSize = 0;
+    QColor m_iconColor;
 };

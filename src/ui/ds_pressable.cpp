@@ -7,6 +7,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QToolTip>
 
 DSPressable::DSPressable(QWidget* parent) : QWidget(parent)
 {
@@ -76,6 +77,18 @@ void DSPressable::doAccessibleAction(const QString& name)
 {
     if (name == QAccessibleActionInterface::pressAction())
         activate();
+}
+
+bool DSPressable::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && isIconOnly() && toolTip().isEmpty()) {
+        const QString name = accessibleText();
+        if (!name.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), name, this);
+            return true;
+        }
+    }
+    return QWidget::event(e);
 }
 
 void DSPressable::mousePressEvent(QMouseEvent* e)

@@ -26,6 +26,9 @@ public:
     bool isPressedDown() const { return m_pressed; }
     bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
+    // A control that shows only an icon: its accessible name is its tooltip.
+    virtual bool isIconOnly() const { return false; }
+
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleText() const override { return accessibleName(); }
     void addAccessibleState(QAccessible::State& state) const override;
@@ -41,6 +44,7 @@ protected:
     // A soft layer over the shape while hovered or pressed (ink colour given).
     void paintInkLayer(class QPainter& painter, const class QPainterPath& shape, const class QColor& ink) const;
 
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -21,7 +21,6 @@ namespace {
 constexpr qreal boxHeight = 52;
 constexpr qreal tapArea = 48;
 constexpr qreal stepperIcon = 24;
-constexpr qreal starSize = 32;
 
 bool keyboardReason(Qt::FocusReason reason)
 {
@@ -361,14 +360,24 @@ void DSStarPicker::setOnChanged(std::function<void(int)> onChanged)
     update();
 }
 
+void DSStarPicker::setStarSize(int size)
+{
+    m_starSize = qMax(1, size);
+    updateGeometry();
+    update();
+}
+
+qreal DSStarPicker::tapSide() const { return qMax<qreal>(tapArea, m_starSize); }
+
 QString DSStarPicker::scoreText(int stars) { return QString::number(stars) + tr2(u" из 5"_s, u" of 5"_s); }
 
 QString DSStarPicker::accessibleText() const { return tr2(u"Оценка"_s, u"Score"_s); }
 
 QRectF DSStarPicker::starArea(int i) const
 {
-    const qreal left = (width() - 5 * tapArea) / 2;
-    return {left + (i - 1) * tapArea, (height() - tapArea) / 2, tapArea, tapArea};
+    const qreal side = tapSide();
+    const qreal left = (width() - 5 * side) / 2;
+    return {left + (i - 1) * side, (height() - side) / 2, side, side};
 }
 
 int DSStarPicker::starAt(const QPointF& pos) const
@@ -437,7 +446,7 @@ void DSStarPicker::setAccessibleValue(double value)
         choose(n, false);
 }
 
-QSize DSStarPicker::sizeHint() const { return {int(5 * tapArea), int(tapArea)}; }
+QSize DSStarPicker::sizeHint() const { return {int(5 * tapSide()), int(tapSide())}; }
 
 void DSStarPicker::paintEvent(QPaintEvent*)
 {
@@ -447,7 +456,8 @@ void DSStarPicker::paintEvent(QPaintEvent*)
         const QRectF area = starArea(i);
         if (m_onChanged && (m_hovered == i || m_pressed == i))
             paintHover(p, area, m_pressed == i, DS::star());
-        const QRectF star(area.center().x() - starSize / 2, area.center().y() - starSize / 2, starSize, starSize);
+        const qreal size = m_starSize;
+        const QRectF star(area.center().x() - size / 2, area.center().y() - size / 2, size, size);
         if (starFilled(i))
             DS::paintIcon(p, star, u"star"_s, DS::star());
         else

@@ -92,8 +92,11 @@ public:
     void setStars(int stars);
     int stars() const { return m_stars; }
     void setOnChanged(std::function<void(int)> onChanged);
+    // The stars' size (32 unless told); each keeps a tap area of at least 48 × 48.
+    void setStarSize(int size);
+    int starSize() const { return m_starSize; }
 
-    // The 48 × 48 tap area of star i (1 to 5).
+    // The tap area of star i (1 to 5): a square of max(star size, 48).
     QRectF starArea(int i) const;
     bool starFilled(int i) const { return i <= m_stars; }
 
@@ -128,7 +131,10 @@ private:
     // Asks for score n: with a selection click for a press, without one for a screen reader.
     void choose(int n, bool haptic);
 
+    qreal tapSide() const;
+
     int m_stars;
+    int m_starSize = 32;
     std::function<void(int)> m_onChanged;
     int m_hovered = 0;
     int m_pressed = 0;

@@ -63,10 +63,33 @@ void DSText::resizeEvent(QResizeEvent* e)
         refreshText();
 }
 
+bool DSText::isElided() const { return text() != fullText(); }
+
+QSize DSText::sizeHint() const
+{
+    if (!elidesOneLine())
+        return QLabel::sizeHint();
+    // As wide as the whole text, so layouts give it room before it has to elide.
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    return {fm.horizontalAdvance(fullText()) + m.left() + m.right() + 1, QLabel::sizeHint().height()};
+}
+
+QSize DSText::minimumSizeHint() const
+{
+    if (!elidesOneLine())
+        return QLabel::minimumSizeHint();
+    // Any width will do: what does not fit ends in an ellipsis.
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
 void DSText::refreshText()
 {
-    QString shown = m_upper ? m_text.toUpper() : m_text;
-    if (m_maxLines > 0 && wordWrap() && width() > 0) {
+    QString shown = fullText();
+    if (elidesOneLine() && width() > 0) {
+        const QMargins m = contentsMargins();
+        shown = QFontMetrics(font()).elidedText(shown, Qt::ElideRight, width() - m.left() - m.right());
+    } else if (m_maxLines > 0 && wordWrap() && width() > 0) {
         // Lay the text out at the current width and cut it after the last allowed line.
         QTextLayout layout(shown, font());
         QTextOption option;

@@ -24,8 +24,11 @@ public:
     void setUpperCase(bool upper);
     void setPlain(const QString& text);
     QString plain() const { return m_text; }
-    // Caps the number of lines shown, ending the last one in an ellipsis.
+    // Caps the number of lines shown, ending the last one in an ellipsis. A text that does not
+    // wrap and is capped at one line ends in an ellipsis where the width runs out.
     void setMaxLines(int lines);
+    // Whether the text shown is shorter than the whole text (the rest elided).
+    bool isElided() const;
 
     // Applies the style again (theme change).
     void restyle();
@@ -33,13 +36,19 @@ public:
     // Read as static text unless told otherwise (a heading, say).
     void setAccessibleRole(QAccessible::Role role) { m_role = role; }
     QAccessible::Role accessibleRole() const override { return m_role; }
-    QString accessibleText() const override { return accessibleName().isEmpty() ? text() : accessibleName(); }
+    // The whole text, also where the label shows it elided.
+    QString accessibleText() const override { return accessibleName().isEmpty() ? fullText() : accessibleName(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void refreshText();
+    QString fullText() const { return m_upper ? m_text.toUpper() : m_text; }
+    bool elidesOneLine() const { return m_maxLines == 1 && !wordWrap(); }
 
     QString m_text;
     StyleFn m_style;

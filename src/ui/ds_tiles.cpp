@@ -163,7 +163,7 @@ BrandLogo::BrandLogo(int size, QWidget* parent) : QWidget(parent), m_size(size)
     setFixedSize(size, size);
     // The shadow reaches outside the logo's box, as a soft shadow does; the effect paints it there.
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(DS::alpha(Qt::black, 0.12));
+    shadow->setColor(DS::alpha(DS::palette().shadow, 0.12));
     shadow->setOffset(0, 0.07 * size);
     shadow->setBlurRadius(0.14 * size);
     setGraphicsEffect(shadow);

@@ -80,7 +80,8 @@ protected:
             p.drawPixmap(QPointF(pageShift * w * (1 - in), 0), above);
         } else {
             p.drawPixmap(QPointF(0, 0), below);
-            p.fillRect(rect(), QColor(0, 0, 0, int(60 * in)));
+            // A lighter dim than a sheet's while a dialog rises.
+            p.fillRect(rect(), DS::alpha(DS::palette().scrim, 0.235 * in));
             p.drawPixmap(QPointF(0, h * (1 - in)), above);
         }
     }

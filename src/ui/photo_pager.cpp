@@ -18,12 +18,16 @@ using namespace Qt::StringLiterals;
 // A white icon control of the viewer, optionally on a faint round backing.
 class PagerButton : public DSPressable {
 public:
-    PagerButton(const QString& icon, bool mirrored, bool backed, std::function<void()> onTap, QWidget* parent)
-        : DSPressable(parent), m_icon(icon), m_mirrored(mirrored), m_backed(backed)
+    PagerButton(const QString& icon, bool mirrored, bool backed, std::function<QString()> name,
+                std::function<void()> onTap, QWidget* parent)
+        : DSPressable(parent), m_icon(icon), m_mirrored(mirrored), m_backed(backed), m_name(std::move(name))
     {
         setFixedSize(44, 44);
         setOnTap(std::move(onTap));
     }
+
+    bool isIconOnly() const override { return true; }
+    QString accessibleText() const override { return m_name(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -34,15 +38,15 @@ protected:
         QPainterPath circle;
         circle.addEllipse(box.adjusted(1, 1, -1, -1));
         if (m_backed)
-            p.fillPath(circle, DS::alpha(Qt::white, 0.14));
-        paintInkLayer(p, circle, Qt::white);
+            p.fillPath(circle, DS::alpha(DS::palette().onAccent, 0.14));
+        paintInkLayer(p, circle, DS::palette().onAccent);
         p.save();
         if (m_mirrored) {
             p.translate(box.center());
             p.scale(-1, 1);
             p.translate(-box.center());
         }
-        DS::paintIcon(p, QRectF(box.center().x() - 12, box.center().y() - 12, 24, 24), m_icon, Qt::white);
+        DS::paintIcon(p, QRectF(box.center().x() - 12, box.center().y() - 12, 24, 24), m_icon, DS::palette().onAccent);
         p.restore();
         if (showsFocusRing())
             DS::paintFocusRing(p, box, box.width() / 2);
@@ -52,28 +56,44 @@ private:
     QString m_icon;
     bool m_mirrored;
     bool m_backed;
+    std::function<QString()> m_name;
 };
 
-PhotoPage::PhotoPage(const QString& text, QWidget* parent) : QWidget(parent), m_picture(this)
+PhotoPage::PhotoPage(const QString& text, QWidget* parent) : QWidget(parent), m_picture(this, PictureFit::contain)
 {
     m_picture.setText(text);
 }
 
+void PhotoPage::setWanted(bool wanted)
+{
+    if (wanted == m_wanted)
+        return;
+    m_wanted = wanted;
+    updateBox();
+}
+
+void PhotoPage::updateBox()
+{
+    // Made once for each zoom step rather than for every zoom, and never beyond its own size.
+    const qreal step = m_zoom <= 1 ? 1 : m_zoom <= 2 ? 2 : maxZoom;
+    m_picture.setBox(m_wanted ? QSizeF(size()) * step : QSizeF());
+}
+
 qreal PhotoPage::fitScale() const
 {
-    const QImage image = m_picture.image();
-    if (image.isNull() || width() <= 0 || height() <= 0)
+    const QSize own = m_picture.ownSize();
+    if (!hasPicture() || own.isEmpty() || width() <= 0 || height() <= 0)
         return 1;
-    const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
+    const QSizeF size(own);
     return qMin<qreal>(1.0, qMin(width() / size.width(), height() / size.height()));
 }
 
 QRectF PhotoPage::pictureRect() const
 {
-    const QImage image = m_picture.image();
-    if (image.isNull())
+    const QSize own = m_picture.ownSize();
+    if (!hasPicture() || own.isEmpty())
         return {};
-    const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio() * (fitScale() * m_zoom);
+    const QSizeF size = QSizeF(own) * (fitScale() * m_zoom);
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + m_pan;
     return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
 }
@@ -101,6 +121,7 @@ void PhotoPage::zoomAt(qreal zoom, const QPointF& anchor)
     m_zoom = z;
     clampPan();
     setCursor(m_zoom > 1 ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    updateBox();
     update();
 }
 
@@ -109,22 +130,24 @@ void PhotoPage::resetZoom()
     m_zoom = 1;
     m_pan = {};
     unsetCursor();
+    updateBox();
     update();
 }
 
 void PhotoPage::paintEvent(QPaintEvent*)
 {
-    const QImage image = m_picture.image();
-    if (image.isNull())
+    const QPixmap picture = m_picture.pixmap();
+    if (picture.isNull())
         return; // an empty black page keeps the page numbers in step with the list
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(pictureRect(), image);
+    p.drawPixmap(pictureRect(), picture, QRectF(picture.rect()));
 }
 
 void PhotoPage::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    updateBox();
     clampPan();
 }
 
@@ -199,11 +222,15 @@ PhotoPager::PhotoPager(QWidget* window, const QStringList& photos, int index)
     m_index = qBound(0, index, qMax(0, int(photos.size()) - 1));
     m_position = m_index;
 
-    m_close = new PagerButton(u"close"_s, false, false, [this] { close(); }, this);
-    m_previous = new PagerButton(u"chevron_right"_s, true, true, [this] { previous(); }, this);
-    m_next = new PagerButton(u"chevron_right"_s, false, true, [this] { next(); }, this);
+    m_close = new PagerButton(u"close"_s, false, false, [] { return tr2(u"Закрыть"_s, u"Close"_s); },
+                              [this] { close(); }, this);
+    m_previous = new PagerButton(u"chevron_right"_s, true, true,
+                                 [] { return tr2(u"Предыдущее фото"_s, u"Previous photo"_s); },
+                                 [this] { previous(); }, this);
+    m_next = new PagerButton(u"chevron_right"_s, false, true, [] { return tr2(u"Следующее фото"_s, u"Next photo"_s); },
+                             [this] { next(); }, this);
     m_counter = new DSText(QString(), T::callout, this);
-    m_counter->setColorFn([] { return QColor(Qt::white); });
+    m_counter->setColorFn([] { return DS::palette().onAccent; });
     m_counter->setAlignment(Qt::AlignCenter);
     m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -312,7 +339,13 @@ void PhotoPager::place()
         PhotoPage* p = m_pages[i];
         p->setGeometry(int(std::round(x)), topBarHeight, w, bodyHeight);
         p->setVisible(std::abs(i - m_position) < 1.0);
+        // The neighbours are made ahead of a swipe; the others give their pictures back.
+        if (i != m_index)
+            p->setWanted(std::abs(i - m_index) <= 1 || std::abs(i - m_position) < 1.0);
     }
+    // Asked last, so it is made first.
+    if (PhotoPage* current = page(m_index))
+        current->setWanted(true);
     m_close->move(6, (topBarHeight - m_close->height()) / 2);
     m_counter->setPlain(indexText());
     m_counter->setGeometry(60, 0, qMax(0, w - 120), topBarHeight);
@@ -336,7 +369,7 @@ bool PhotoPager::eventFilter(QObject* watched, QEvent* e)
 void PhotoPager::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), DS::palette().scrim);
 }
 
 void PhotoPager::keyPressEvent(QKeyEvent* e)

@@ -31,6 +31,11 @@ public:
     void resetZoom();
     // Where the picture is drawn now.
     QRectF pictureRect() const;
+    // Whether the page has its picture made (the page shown and its neighbours); others hold none.
+    void setWanted(bool wanted);
+    bool isWanted() const { return m_wanted; }
+    // What draws the picture (the size it is made at, the pixmap drawn).
+    PictureLink& picture() { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -44,12 +49,15 @@ protected:
 private:
     qreal fitScale() const;
     void clampPan();
+    // Asks for the picture at the page's size, enlarged by the zoom step in force.
+    void updateBox();
 
     PictureLink m_picture;
     qreal m_zoom = 1;
     QPointF m_pan;
     QPointF m_dragFrom;
     bool m_dragging = false;
+    bool m_wanted = false;
 };
 
 class PhotoPager : public QWidget {

@@ -1,7 +1,5 @@
 #include "ui/photo_picking.h"
 
-#include "ui/data_image.h"
-
 #include <qcoro/qcorofuture.h>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,31 +8,24 @@
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace photo {
 
 std::optional<QString> jpegDataText(const QByteArray& bytes, int maxSide)
 {
-    const QImage picture = DataImage::decode(bytes);
-    if (picture.isNull() || maxSide < 1)
+    if (maxSide < 1)
         return std::nullopt;
-    QSize size = picture.size();
-    if (size.width() > maxSide || size.height() > maxSide)
-        size.scale(maxSide, maxSide, Qt::KeepAspectRatio);
-    size = size.expandedTo(QSize(1, 1));
+    // Fitted inside maxSide × maxSide while decoding, never enlarged.
+    const QImage picture =
+        DataImage::decode(bytes, PictureTarget{QSize(maxSide, maxSide), PictureFit::contain, 1}, pickedLimits);
+    if (picture.isNull())
+        return std::nullopt;
     // A new image: none of the source's text or colour metadata comes along.
-    QImage flat(size, QImage::Format_RGB32);
+    QImage flat(picture.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
-    {
-        QPainter painter(&flat);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (size == picture.size())
-            painter.drawImage(QPoint(0, 0), picture);
-        else
-            painter.drawImage(QRect(QPoint(0, 0), size),
-                              picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
+    QPainter(&flat).drawImage(QPoint(0, 0), picture);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);

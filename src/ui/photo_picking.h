@@ -6,6 +6,7 @@
 // and encoded again, so nothing of the original file (its format, its metadata with any position)
 // leaves the device.
 
+#include "ui/picture_decode.h"
 #include "ui/platform/platform.h"
 
 #include <QtCore/QByteArray>
@@ -20,6 +21,10 @@ namespace photo {
 
 // Picked files larger than this are refused before they are read.
 inline constexpr qint64 maxFileBytes = 30LL * 1024 * 1024;
+// What a picked file may hold: camera photos beyond the limits of pictures from outside (up to
+// the kit's side and 64 megapixels), decoded straight at the size sent.
+inline constexpr DataImage::Limits pickedLimits{maxFileBytes, DataImage::maxSide,
+                                                qint64(DataImage::maxSide) * DataImage::maxSide};
 inline constexpr QLatin1StringView dataPrefix{"data:image/jpeg;base64,"};
 
 // The picture text of image bytes; none when they are not a picture or break a limit. Neither side

@@ -13,6 +13,15 @@
 
 #include <functional>
 
+// The titles of the notices posted so far, oldest first.
+inline QStringList noticeTitles(const AppStore& store)
+{
+    QStringList out;
+    for (const AppNotice& n : store.notices())
+        out << n.title();
+    return out;
+}
+
 class StoreFixture {
 public:
     FakeServer server;
@@ -25,6 +34,9 @@ public:
     // Served on GET /me: the access of the signed-in account.
     QJsonObject me = testutil::obj(R"({"salonRole":"director","providerId":"p1"})");
     int changes = 0;
+    // When set before load(), the store keeps its preferences here (`prefs` stays null and no
+    // seed runs); otherwise in memory.
+    std::unique_ptr<Prefs> ownPrefs;
 
     using Seed = std::function<void(MemoryPrefs&, FakeSecureStore&)>;
 
@@ -46,14 +58,18 @@ public:
         server.on("GET", "/v2/me/notices").always(FakeReply::json(testutil::json("[]")));
         server.on("GET", "/v2/me/hidden-chats").always(FakeReply::json(testutil::json("[]")));
 
-        auto p = std::make_unique<MemoryPrefs>();
         auto s = std::make_unique<FakeSecureStore>();
-        prefs = p.get();
         secure = s.get();
-        if (seed)
-            seed(*p, *s);
         AppStoreDeps deps;
-        deps.prefs = std::move(p);
+        if (ownPrefs) {
+            deps.prefs = std::move(ownPrefs);
+        } else {
+            auto p = std::make_unique<MemoryPrefs>();
+            prefs = p.get();
+            if (seed)
+                seed(*p, *s);
+            deps.prefs = std::move(p);
+        }
         deps.secure = std::move(s);
         deps.clock = &clock;
         deps.apiBase = server.baseUrl();

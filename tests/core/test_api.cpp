@@ -2,6 +2,7 @@
 #include "support/fake_server.h"
 #include "support/test_util.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -19,6 +20,7 @@ struct Outcome {
     std::optional<QJsonValue> value;
     std::optional<ApiError> refusal;
     std::optional<ApiFailure::Kind> failure;
+    bool maybeApplied = false;
 };
 
 template <typename T>
@@ -36,6 +38,7 @@ Outcome outcomeOf(QCoro::Task<T>&& task)
         o.refusal = e;
     } catch (const ApiFailure& e) {
         o.failure = e.kind;
+        o.maybeApplied = e.maybeApplied;
     }
     return o;
 }
@@ -45,6 +48,8 @@ QString kindName(ApiFailure::Kind k)
     switch (k) {
     case ApiFailure::Kind::Timeout: return u"Timeout"_s;
     case ApiFailure::Kind::Network: return u"Network"_s;
+    case ApiFailure::Kind::Redirect: return u"Redirect"_s;
+    case ApiFailure::Kind::TooLarge: return u"TooLarge"_s;
     case ApiFailure::Kind::BadText: return u"BadText"_s;
     case ApiFailure::Kind::NotJson: return u"NotJson"_s;
     case ApiFailure::Kind::WrongShape: return u"WrongShape"_s;
@@ -208,11 +213,10 @@ private Q_SLOTS:
         server->on("DELETE", "/workers/w1").reply(FakeReply::empty(204));
         QVERIFY(outcomeOf(api->deleteWorker(QStringLiteral("w1"))).value);
 
-        server->on("POST", "/bookings").reply(FakeReply::empty(204));
-        QCOMPARE(outcomeOf(api->createBooking(QJsonObject())).failure, ApiFailure::Kind::WrongShape);
-
         server->on("GET", "/state").reply(FakeReply::json(json("[]")));
         QCOMPARE(outcomeOf(api->state()).failure, ApiFailure::Kind::WrongShape);
+        server->on("GET", "/me").reply(FakeReply::empty(200));
+        QCOMPARE(outcomeOf(api->me()).failure, ApiFailure::Kind::WrongShape);
 
         // The slots reply is a list; anything else is wrapped into one.
         server->on("GET", "/salons/s1/slots").reply(FakeReply::json(obj(R"({"date":"2025-03-05"})")));
@@ -515,6 +519,264 @@ private Q_SLOTS:
         QTRY_VERIFY(a && b);
         QCOMPARE(a->value(QLatin1StringView("n")), QJsonValue(1));
         QCOMPARE(b->value(QLatin1StringView("n")), QJsonValue(2));
+    }
+
+
+    // Bookings, booking changes and messages take an empty success as done (the next state brings
+    // the record); a body that is there but not an object still fails.
+    void emptySuccessOfWrites_data()
+    {
+        QTest::addColumn<QByteArray>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        for (const char* call : {"createBooking", "updateBooking", "sendMessage"}) {
+            QTest::addRow("%s 204", call) << QByteArray(call) << 204 << QByteArray() << true;
+            QTest::addRow("%s 200 empty", call) << QByteArray(call) << 200 << QByteArray() << true;
+            QTest::addRow("%s 201 empty", call) << QByteArray(call) << 201 << QByteArray() << true;
+            QTest::addRow("%s 200 null", call) << QByteArray(call) << 200 << QByteArray("null") << false;
+            QTest::addRow("%s 200 list", call) << QByteArray(call) << 200 << QByteArray("[]") << false;
+        }
+    }
+
+    void emptySuccessOfWrites()
+    {
+        QFETCH(QByteArray, call);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        server->setFallback(FakeReply::raw(status, body, body.isEmpty() ? QByteArray() : QByteArray("application/json")));
+        Outcome o;
+        if (call == "createBooking")
+            o = outcomeOf(api->createBooking(obj("{}")));
+        else if (call == "updateBooking")
+            o = outcomeOf(api->updateBooking(u"b1"_s, obj("{}")));
+        else
+            o = outcomeOf(api->sendMessage(u"p1"_s, obj("{}")));
+        if (accepted) {
+            QVERIFY(o.value);
+            QCOMPARE(*o.value, QJsonValue(QJsonObject()));
+        } else {
+            QCOMPARE(o.failure, ApiFailure::Kind::WrongShape);
+            QVERIFY(o.maybeApplied); // the server said yes
+        }
+    }
+
+    // Only GET follows a redirect, and only to the same origin. Any other method gets a failure
+    // that is not a refusal, and the redirect's target is never asked.
+    void redirects_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<QString>("expected");
+        for (const int status : {301, 302, 303, 307, 308}) {
+            QTest::addRow("GET %d same origin", status) << QByteArray("GET") << status << true << R"(value:{"at":"target"})";
+            QTest::addRow("GET %d other origin", status) << QByteArray("GET") << status << false << "failed";
+            for (const char* method : {"POST", "PATCH", "DELETE", "PUT"}) {
+                QTest::addRow("%s %d same origin", method, status) << QByteArray(method) << status << true << "failed:Redirect";
+                QTest::addRow("%s %d other origin", method, status) << QByteArray(method) << status << false << "failed:Redirect";
+            }
+        }
+    }
+
+    void redirects()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
+        QFETCH(QString, expected);
+        FakeServer other;
+        QVERIFY(other.start());
+        other.setFallback(FakeReply::json(obj(R"({"at":"elsewhere"})")));
+        server->on(method, "/x").always(
+            FakeReply::redirect(((sameOrigin ? server->baseUrl() : other.baseUrl()) + u"/target"_s).toUtf8(), status));
+        server->setFallback(FakeReply::json(obj(R"({"at":"target"})")));
+        api->setToken(u"secret"_s);
+
+        const std::optional<QJsonObject> body = method == "GET" ? std::nullopt : std::optional<QJsonObject>(obj("{}"));
+        const Outcome o = outcomeOf(api->send(method, ApiPath(u"/x"), body));
+        QString got = o.value ? u"value:"_s + testutil::text(*o.value)
+                              : o.refusal ? u"refused"_s
+                                          : (expected == u"failed" ? u"failed"_s : u"failed:"_s + kindName(*o.failure));
+        QCOMPARE(got, expected);
+        QVERIFY(!o.maybeApplied);
+        const int toTarget = int(server->requests().size()) - int(server->requestsTo(method, "/x").size());
+        QCOMPARE(toTarget, method == "GET" && sameOrigin ? 1 : 0);
+        QVERIFY(other.requests().isEmpty() || !other.last().hasHeader("authorization"));
+        if (method != "GET")
+            QVERIFY(other.requests().isEmpty());
+    }
+
+    void idempotencyKey()
+    {
+        server->setFallback(FakeReply::json(obj("{}")));
+        await(api->createBooking(obj("{}"), u"offline-17"_s));
+        QCOMPARE(server->last().header("idempotency-key"), QByteArray("offline-17"));
+        await(api->updateBooking(u"b1"_s, obj("{}"), u"status-3"_s));
+        QCOMPARE(server->last().header("idempotency-key"), QByteArray("status-3"));
+        await(api->sendMessage(u"p1"_s, obj("{}"), u"local-5"_s));
+        QCOMPARE(server->last().header("idempotency-key"), QByteArray("local-5"));
+        await(api->createBooking(obj("{}")));
+        QVERIFY(!server->last().hasHeader("idempotency-key"));
+    }
+
+    // The overall deadline ends a call whose body stalls after the headers; the state has its own.
+    void stalledBodyHitsTheDeadline_data()
+    {
+        QTest::addColumn<bool>("state");
+        QTest::addColumn<int>("stateMs");
+        QTest::addColumn<int>("otherMs");
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("state past its deadline") << true << 300 << 60000 << true;
+        QTest::addRow("other call past its deadline") << false << 60000 << 300 << true;
+        QTest::addRow("state within its deadline") << true << 5000 << 300 << false;
+        QTest::addRow("other call within its deadline") << false << 300 << 5000 << false;
+    }
+
+    void stalledBodyHitsTheDeadline()
+    {
+        QFETCH(bool, state);
+        QFETCH(int, stateMs);
+        QFETCH(int, otherMs);
+        QFETCH(bool, fails);
+        api->setDeadlines(std::chrono::milliseconds(stateMs), std::chrono::milliseconds(otherMs));
+        QJsonObject big;
+        big.insert(u"pad"_s, QString(200, u'x'));
+        // Headers at once, then a few bytes at a time: a second for the whole body, or (past the
+        // deadline) a byte a minute.
+        const FakeReply reply = fails ? FakeReply::json(big).trickle(1, 60000) : FakeReply::json(big).trickle(50, 200);
+        server->on("GET", "/state").reply(reply);
+        server->on("GET", "/me").reply(reply);
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome o = state ? outcomeOf(api->state()) : outcomeOf(api->me());
+        if (fails) {
+            QCOMPARE(o.failure, ApiFailure::Kind::Timeout);
+            QVERIFY(clock.elapsed() < 5000);
+        } else {
+            QVERIFY(o.value);
+            QCOMPARE(o.value->toObject(), big);
+        }
+    }
+
+    // The size cap holds as bytes arrive, whether the body announces its length, lies about it,
+    // or has none.
+    void sizeCap_data()
+    {
+        QTest::addColumn<bool>("state");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("form"); // 0 announced, 1 no length, 2 announcing more than it has
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("state at the cap") << true << 4000 << 0 << false;
+        QTest::addRow("state over the cap") << true << 4001 << 0 << true;
+        QTest::addRow("state over the cap, no length") << true << 4001 << 1 << true;
+        QTest::addRow("state at the cap, no length") << true << 4000 << 1 << false;
+        QTest::addRow("other at the cap") << false << 2000 << 0 << false;
+        QTest::addRow("other over the cap") << false << 2001 << 0 << true;
+        QTest::addRow("other over the cap, no length") << false << 2001 << 1 << true;
+        QTest::addRow("announced far over the cap") << false << 10 << 2 << true;
+    }
+
+    void sizeCap()
+    {
+        QFETCH(bool, state);
+        QFETCH(int, size);
+        QFETCH(int, form);
+        QFETCH(bool, fails);
+        api->setSizeCaps(4000, 2000);
+        api->setDeadlines(std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
+        const QByteArray body = "{\"p\":\"" + QByteArray(size - 8, 'x') + "\"}";
+        QCOMPARE(body.size(), size);
+        FakeReply reply = FakeReply::raw(200, body, "application/json");
+        if (form == 1)
+            reply = reply.withoutLength();
+        else if (form == 2)
+            reply = reply.announcing(qint64(1) << 40); // the rest never comes
+        const QByteArray path = state ? "/state" : "/x";
+        server->on("GET", path).always(reply);
+        const Outcome o = state ? outcomeOf(api->state()) : outcomeOf(api->send("GET", ApiPath(QString::fromLatin1(path))));
+        if (fails)
+            QCOMPARE(o.failure, ApiFailure::Kind::TooLarge);
+        else
+            QVERIFY2(o.value, qPrintable(o.failure ? kindName(*o.failure) : u"refused"_s));
+    }
+
+    // What a failed call tells about the server: whether it may have acted on the request.
+    void unknownOutcome_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("maybeApplied");
+        QTest::addRow("no answer in time") << 0 << "Timeout" << true;
+        QTest::addRow("connection closed after the request") << 1 << "Network" << true;
+        QTest::addRow("server gone") << 2 << "Network" << false;
+        QTest::addRow("success cut short") << 3 << "Network" << true;
+        QTest::addRow("error cut short") << 4 << "Network" << false;
+        QTest::addRow("success that is not JSON") << 5 << "NotJson" << true;
+        QTest::addRow("error that is not JSON") << 6 << "NotJson" << false;
+    }
+
+    void unknownOutcome()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, kind);
+        QFETCH(bool, maybeApplied);
+        api->setHeaderTimeout(std::chrono::milliseconds(300));
+        const QByteArray big = "{\"pad\":\"" + QByteArray(1000, 'x') + "\"}";
+        auto& route = server->on("POST", "/bookings");
+        switch (mode) {
+        case 0: route.always(FakeReply::never()); break;
+        case 1: route.always(FakeReply::dropConnection()); break;
+        case 2: server->stop(); break;
+        case 3: route.always(FakeReply::raw(201, big, "application/json").closeAfter(10)); break;
+        case 4: route.always(FakeReply::raw(500, big, "application/json").closeAfter(10)); break;
+        case 5: route.always(FakeReply::raw(201, "<html/>")); break;
+        case 6: route.always(FakeReply::raw(503, "<html/>")); break;
+        }
+        const Outcome o = outcomeOf(api->createBooking(obj(R"({"a":1})")));
+        QVERIFY(o.failure);
+        QCOMPARE(kindName(*o.failure), kind);
+        QCOMPARE(o.maybeApplied, maybeApplied);
+    }
+
+    // The header limit starts once the body has gone out: a large upload over a slow link is not
+    // cut off (and reported as failed after the server took it).
+    void slowUploadIsNotTimedOut()
+    {
+        // 3 MB at about 1.3 MB/s (at least 2.4 s), then the rest, more than the socket buffers
+        // hold, at full speed: the upload ends shortly before the server has read it all.
+        server->setReadPace(64 * 1024, 50, 3 * 1024 * 1024);
+        api->setHeaderTimeout(std::chrono::milliseconds(1500));
+        server->on("PATCH", "/workers/w1").always(FakeReply::json(obj(R"({"ok":true})")));
+        const QJsonObject photos{{u"photos"_s, QJsonArray{u"data:image/jpeg;base64,"_s + QString(8 * 1024 * 1024, u'A')}}};
+        QElapsedTimer clock;
+        clock.start();
+        qint64 received = -1;
+        connect(server, &FakeServer::requestReceived, this, [&] { received = clock.elapsed(); });
+        const Outcome o = outcomeOf(api->updateWorker(u"w1"_s, photos));
+        QVERIFY2(o.value, qPrintable(u"%1 after %2 ms; the server had it at %3 ms"_s
+                                         .arg(o.failure ? kindName(*o.failure) : u"refused"_s)
+                                         .arg(clock.elapsed())
+                                         .arg(received)));
+        QCOMPARE(server->count(), 1);
+        QVERIFY(server->last().body.size() > 8 * 1024 * 1024);
+        // The upload itself outlasted the limit, or this would prove nothing.
+        QVERIFY(clock.elapsed() > 1500);
+    }
+
+    // An upload that stops moving still ends: no byte out for the header limit is a time-out, and
+    // a partial body cannot have been acted on.
+    void stalledUploadTimesOut()
+    {
+        server->setReadPace(1, 60000);
+        api->setHeaderTimeout(std::chrono::milliseconds(300));
+        server->on("POST", "/chats/p1/messages").always(FakeReply::json(obj("{}")));
+        const Outcome o = outcomeOf(
+            api->sendMessage(u"p1"_s, QJsonObject{{u"photo"_s, QString(16 * 1024 * 1024, u'A')}}));
+        QCOMPARE(o.failure, ApiFailure::Kind::Timeout);
+        QVERIFY(!o.maybeApplied);
+        QCOMPARE(server->count(), 0);
     }
 
     void errorText()

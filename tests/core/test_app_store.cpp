@@ -39,14 +39,6 @@ QJsonObject withBookingStatus(QJsonObject state, int index, const char* status)
     return state;
 }
 
-QStringList noticeTitles(const AppStore& store)
-{
-    QStringList out;
-    for (const AppNotice& n : store.notices())
-        out << n.title();
-    return out;
-}
-
 QJsonObject queuedBooking(const char* localId, const char* start)
 {
     return obj(QByteArray(R"({"localId":")") + localId +
@@ -188,6 +180,19 @@ private Q_SLOTS:
         QTest::addRow("app link without path does not look for s") << "ulvo://salon/" << "-";
         QTest::addRow("other path") << "https://ulvo.app/about" << "-";
         QTest::addRow("encoded id") << "https://ulvo.app/s/a%20b" << "a b";
+        QTest::addRow("app link with more path") << "ulvo://salon/abc/reviews" << "abc";
+        QTest::addRow("app link, id of an s") << "ulvo://salon/s/abc" << "s";
+        QTest::addRow("app link of another host reads as a web link") << "ulvo://other/s/abc" << "abc";
+        QTest::addRow("the first s counts") << "https://ulvo.app/s/abc/s/def" << "abc";
+        QTest::addRow("an encoded s is an s") << "https://ulvo.app/%73/abc" << "abc";
+        QTest::addRow("capital S is not") << "https://ulvo.app/S/abc" << "-";
+        QTest::addRow("an encoded slash stays in the id") << "https://ulvo.app/s/x%2Fy" << "x/y";
+        QTest::addRow("app link, encoded slash") << "ulvo://salon/x%2Fy" << "x/y";
+        QTest::addRow("trailing slash") << "https://ulvo.app/s/abc/" << "abc";
+        QTest::addRow("empty id after s") << "https://ulvo.app/s//abc" << "-";
+        QTest::addRow("empty first segment of an app link") << "ulvo://salon//abc" << "-";
+        QTest::addRow("query and fragment ignored") << "https://ulvo.app/s/abc?from=share#top" << "abc";
+        QTest::addRow("Cyrillic id") << "https://ulvo.app/s/%D1%81%D0%B0%D0%BB%D0%BE%D0%BD" << "салон";
     }
 
     void salonIdIn()
@@ -746,7 +751,7 @@ private Q_SLOTS:
 
     void bookingOutcomes_data()
     {
-        QTest::addColumn<int>("mode"); // 0 accepted, 1 refused with code, 2 refused without, 3 offline, 4 accepted, sync fails
+        QTest::addColumn<int>("mode"); // 0 accepted, 1 refused with code, 2 refused without, 3 offline, 4 accepted, sync fails, 5 empty 204, 6 503
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("queued");
@@ -754,7 +759,8 @@ private Q_SLOTS:
         QTest::addRow("refused with a code") << 1 << int(SubmitResult::rejected) << "slot_busy" << 0;
         QTest::addRow("refused without a code") << 2 << int(SubmitResult::rejected) << "" << 0;
         QTest::addRow("offline") << 3 << int(SubmitResult::offline) << "" << 1;
-        QTest::addRow("empty 2xx reply counts as offline") << 5 << int(SubmitResult::offline) << "" << 1;
+        QTest::addRow("an empty 2xx reply is accepted") << 5 << int(SubmitResult::confirmed) << "" << 0;
+        QTest::addRow("a server error queues it") << 6 << int(SubmitResult::offline) << "" << 1;
         QTest::addRow("accepted, then the sync fails") << 4 << int(SubmitResult::confirmed) << "" << 0;
     }
 
@@ -779,6 +785,7 @@ private Q_SLOTS:
             f.server.on("GET", "/state").always(FakeReply::raw(500, "<html/>"));
             break;
         case 5: route.always(FakeReply::empty(204)); break;
+        case 6: route.always(FakeReply::json(503, obj(R"({"error":"maintenance"})"))); break;
         }
         BookingOrder order;
         order.services = {f.store->services().first()};

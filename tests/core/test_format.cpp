@@ -413,6 +413,74 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(::phoneText(phone), expected);
     }
+
+    // "N записей" / "N bookings": Russian by the last two digits, then the last one; English
+    // singular only for one.
+    void plural_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("english");
+        const QString one = QStringLiteral(u"запись");
+        const QString few = QStringLiteral(u"записи");
+        const QString many = QStringLiteral(u"записей");
+        const QString enOne = QStringLiteral("booking");
+        const QString enOther = QStringLiteral("bookings");
+        QTest::addRow("0") << qint64(0) << many << enOther;
+        QTest::addRow("1") << qint64(1) << one << enOne;
+        QTest::addRow("2") << qint64(2) << few << enOther;
+        QTest::addRow("4") << qint64(4) << few << enOther;
+        QTest::addRow("5") << qint64(5) << many << enOther;
+        QTest::addRow("11") << qint64(11) << many << enOther;
+        QTest::addRow("12") << qint64(12) << many << enOther;
+        QTest::addRow("14") << qint64(14) << many << enOther;
+        QTest::addRow("21") << qint64(21) << one << enOther;
+        QTest::addRow("22") << qint64(22) << few << enOther;
+        QTest::addRow("25") << qint64(25) << many << enOther;
+        QTest::addRow("101") << qint64(101) << one << enOther;
+        QTest::addRow("111") << qint64(111) << many << enOther;
+        QTest::addRow("112") << qint64(112) << many << enOther;
+        QTest::addRow("122") << qint64(122) << few << enOther;
+        QTest::addRow("-1 takes the form of 1") << qint64(-1) << one << enOne;
+        QTest::addRow("-22") << qint64(-22) << few << enOther;
+        QTest::addRow("largest") << std::numeric_limits<qint64>::max() << many << enOther; // ...807
+        QTest::addRow("smallest") << std::numeric_limits<qint64>::min() << many << enOther; // ...808
+    }
+    void plural()
+    {
+        QFETCH(qint64, n);
+        QFETCH(QString, russian);
+        QFETCH(QString, english);
+        const QString one = QStringLiteral(u"запись");
+        const QString few = QStringLiteral(u"записи");
+        const QString many = QStringLiteral(u"записей");
+        QCOMPARE(::plural(n, true, one, few, many, QStringLiteral("booking"), QStringLiteral("bookings")), russian);
+        QCOMPARE(::plural(n, false, one, few, many, QStringLiteral("booking"), QStringLiteral("bookings")), english);
+    }
+
+    void durationText_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("ru");
+        QTest::addColumn<QString>("en");
+        QTest::addRow("none") << 0 << QStringLiteral(u"0 мин") << QStringLiteral("0 min");
+        QTest::addRow("three quarters") << 45 << QStringLiteral(u"45 мин") << QStringLiteral("45 min");
+        QTest::addRow("under an hour") << 59 << QStringLiteral(u"59 мин") << QStringLiteral("59 min");
+        QTest::addRow("an hour") << 60 << QStringLiteral(u"1 ч") << QStringLiteral("1h");
+        QTest::addRow("a minute over") << 61 << QStringLiteral(u"1 ч 1 мин") << QStringLiteral("1h 1m");
+        QTest::addRow("an hour and a half") << 90 << QStringLiteral(u"1 ч 30 мин") << QStringLiteral("1h 30m");
+        QTest::addRow("a single-digit rest") << 125 << QStringLiteral(u"2 ч 5 мин") << QStringLiteral("2h 5m");
+        QTest::addRow("a day") << 1440 << QStringLiteral(u"24 ч") << QStringLiteral("24h");
+        QTest::addRow("whole hours") << 180 << QStringLiteral(u"3 ч") << QStringLiteral("3h");
+    }
+    void durationText()
+    {
+        QFETCH(int, minutes);
+        QFETCH(QString, ru);
+        QFETCH(QString, en);
+        QCOMPARE(::durationText(minutes, true), ru);
+        QCOMPARE(::durationText(minutes, false), en);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFormat)

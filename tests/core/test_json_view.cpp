@@ -62,13 +62,20 @@ QString difference(const jv::Value& v, const QJsonValue& q, const QString& at)
     }
     if (v.isObject()) {
         const QJsonObject qo = q.toObject();
-        const auto members = v.toObject().members();
+        const jv::Object vo = v.toObject();
+        const auto members = vo.members();
         if (members.size() != qo.size())
             return at + u": another member count"_s;
         auto it = qo.constBegin();
         for (const auto& [key, value] : members) {
             if (key != it.key())
                 return at + u": key "_s + key + u" against "_s + it.key();
+            // Both lookups find the member QJsonObject holds under that key.
+            if (vo.value(key).index() != value.index())
+                return at + u": the text lookup of "_s + key + u" finds another member"_s;
+            const QByteArray latin1 = key.toLatin1();
+            if (QString::fromLatin1(latin1) == key && vo.value(QLatin1StringView(latin1)).index() != value.index())
+                return at + u": the Latin-1 lookup of "_s + key + u" finds another member"_s;
             const QString d = difference(value, it.value(), at + u"."_s + key);
             if (!d.isEmpty())
                 return d;
@@ -243,6 +250,10 @@ void TestJsonView::parseLikeQJsonDocument_data()
         {"duplicate keys", "{\"a\":1,\"b\":2,\"a\":\"x\"}"},
         {"duplicate keys nested", "{\"a\":{\"k\":1,\"k\":{\"z\":[1]}},\"a\":{\"k\":2}}"},
         {"keys out of order", "{\"z\":1,\"a\":2,\"\xd0\xaf\":3,\"A\":4}"},
+        {"mark after an escape", "{\"a\":\"\\n\xef\xbb\xbfy\",\"b\":\"\\u0041\xef\xbb\xbf\xef\xbb\xbf\"}"},
+        {"mark before an escape", "{\"a\":\"\xef\xbb\xbf\\ny\",\"b\":\"\xef\xbb\xbfy\",\"c\":\"\xef\xbb\xbf\xef\xbb\xbf\"}"},
+        {"key led by a mark", "{\"\xef\xbb\xbfk\":1,\"j\":2,\"\xef\xbb\xbf\\u006d\":3,\"\\n\xef\xbb\xbfn\":4}"},
+        {"Latin-1 keys", "{\"caf\xc3\xa9\":1,\"\xc3\xbf\":2,\"\\u00e0\":3,\"x\":4}"},
     };
     for (const auto& [name, text] : cases)
         QTest::newRow(name) << text;
@@ -305,6 +316,20 @@ void TestJsonView::lookups()
     QVERIFY(o.value("c"_L1).isUndefined());
     QCOMPARE(o.value("s"_L1).toString(), u"П!"_s);
     QVERIFY(doc->object().value("b"_L1).textIs("x"_L1));
+
+    // Keys compare as text: a Latin-1 key finds its UTF-8 spelling, and a key written with a
+    // leading mark (which a text without escapes drops) is found by both lookups, the last of
+    // such duplicates winning.
+    const auto marked = jv::Document::parse(QByteArrayLiteral(
+        "{\"k\":1,\"\xef\xbb\xbfk\":2,\"caf\xc3\xa9\":3,\"v\":\"\xef\xbb\xbfx\"}"));
+    QVERIFY(marked);
+    const jv::Object m = marked->object();
+    QCOMPARE(m.value("k"_L1).toInteger(), qint64(2));
+    QCOMPARE(m.value(u"k"_s).toInteger(), qint64(2));
+    QCOMPARE(m.value(QLatin1StringView("caf\xe9")).toInteger(), qint64(3));
+    QCOMPARE(m.value(u"café"_s).toInteger(), qint64(3));
+    QVERIFY(m.value("v"_L1).textIs("x"_L1));
+    QVERIFY(!m.value("v"_L1).textIs(QLatin1StringView("\xef\xbb\xbfx")));
 }
 
 void TestJsonView::recordsLikeTree_data()

@@ -1,8 +1,10 @@
 #include "core/prefs.h"
+#include "support/side_sql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
@@ -419,19 +421,99 @@ private Q_SLOTS:
         const auto prefs = SqlitePrefs::open(path);
         QVERIFY(prefs);
         QVERIFY(prefs->setText(u"ulvo.k"_s, u"v"_s));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"saboteur"_s);
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(u"DROP TABLE prefs"_s));
-        }
-        QSqlDatabase::removeDatabase(u"saboteur"_s);
+        QVERIFY(testutil::execOnFile(path, u"DROP TABLE prefs"_s));
         QVERIFY(!prefs->setText(u"ulvo.k"_s, u"w"_s));
         QVERIFY(!prefs->setTextList(u"ulvo.k"_s, {}));
         QVERIFY(!prefs->setWhole(u"ulvo.k"_s, 1));
         QVERIFY(!prefs->remove(u"ulvo.k"_s));
         QVERIFY(absent(*prefs, u"ulvo.k"_s));
+    }
+
+    // A read-modify-write in one transaction: the change sees the stored text, nullopt leaves it,
+    // and a write the database refuses leaves the old text.
+    void updateText_data()
+    {
+        addImpls();
+    }
+
+    void updateText()
+    {
+        QFETCH(Impl, impl);
+        const auto prefs = make(impl);
+        QVERIFY(prefs);
+        std::optional<QString> seen = u"unset"_s;
+        QVERIFY(prefs->updateText(u"ulvo.q"_s, [&](const std::optional<QString>& t) {
+            seen = t;
+            return std::optional<QString>(u"[1]"_s);
+        }));
+        QCOMPARE(seen, std::optional<QString>());
+        QVERIFY(prefs->updateText(u"ulvo.q"_s, [&](const std::optional<QString>& t) { return std::optional<QString>(*t + u"+"_s); }));
+        QVERIFY(holds(*prefs, u"ulvo.q"_s, u"[1]+"_s));
+        QVERIFY(prefs->updateText(u"ulvo.q"_s, [](const std::optional<QString>&) { return std::optional<QString>(); }));
+        QVERIFY(holds(*prefs, u"ulvo.q"_s, u"[1]+"_s));
+        if (impl != Impl::Sqlite)
+            return;
+
+        QVERIFY(testutil::execOnFile(m_dir->filePath(u"prefs.sqlite3"_s),
+                                     u"CREATE TRIGGER full BEFORE INSERT ON prefs WHEN NEW.key = 'ulvo.q' "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+        QVERIFY(!prefs->updateText(u"ulvo.q"_s, [](const std::optional<QString>&) { return std::optional<QString>(u"[2]"_s); }));
+        QVERIFY(holds(*prefs, u"ulvo.q"_s, u"[1]+"_s));
+        // The connection is not left inside a transaction.
+        QVERIFY(prefs->setText(u"ulvo.other"_s, u"x"_s));
+        const auto reader = SqlitePrefs::open(m_dir->filePath(u"prefs.sqlite3"_s));
+        QVERIFY(holds(*reader, u"ulvo.other"_s, u"x"_s));
+    }
+
+    // The folder holds other people's names and phone numbers: it is the owner's alone, and so
+    // are the database and its log files, on a new profile and on one an older version left open.
+    void privateFiles_data()
+    {
+        QTest::addColumn<bool>("old");
+        QTest::addRow("fresh profile") << false;
+        QTest::addRow("old profile") << true;
+    }
+
+    void privateFiles()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file modes are a Unix matter");
+#endif
+        QFETCH(bool, old);
+        const QString folder = m_dir->filePath(u"data/ulvo"_s);
+        const QString path = folder + u"/prefs.sqlite3"_s;
+        const QFileDevice::Permissions wide = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther;
+        if (old) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, wide | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                      QFileDevice::ExeOther));
+            {
+                const auto prefs = SqlitePrefs::open(path);
+                QVERIFY(prefs);
+                QVERIFY(prefs->setText(u"ulvo.k"_s, u"v"_s));
+            }
+            for (const QString& f : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+                if (!QFile::exists(f)) {
+                    QFile make(f);
+                    QVERIFY(make.open(QIODevice::WriteOnly));
+                }
+                QVERIFY(QFile::setPermissions(f, wide));
+            }
+        }
+        QVERIFY(makePrivateFolder(folder));
+        const auto prefs = SqlitePrefs::open(path);
+        QVERIFY(prefs);
+        QVERIFY(prefs->setText(u"ulvo.account"_s, u"{}"_s));
+
+        const auto mode = [](const QString& f) { return QFileInfo(f).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser); };
+        QCOMPARE(mode(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const QString& f : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+            QVERIFY2(QFile::exists(f), qPrintable(f));
+            QVERIFY2(mode(f) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner), qPrintable(f));
+        }
+        if (old)
+            QVERIFY(holds(*prefs, u"ulvo.k"_s, u"v"_s));
     }
 
     void defaultPathIsInAppData()
@@ -449,6 +531,10 @@ private Q_SLOTS:
         QVERIFY2(path.startsWith(home + u'/'), qPrintable(path));
         QVERIFY(path.endsWith(u"/prefs.sqlite3"_s));
         QVERIFY(QFileInfo(path).dir().exists());
+#ifdef Q_OS_UNIX
+        QCOMPARE(QFile::permissions(QFileInfo(path).path()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+#endif
         const auto prefs = SqlitePrefs::open(path);
         QVERIFY(prefs);
         QVERIFY(prefs->setWhole(u"ulvo.x"_s, 1));

@@ -114,8 +114,10 @@ private Q_SLOTS:
         const QUrl link = store().salonLink(odd);
         QCOMPARE(link.toString(QUrl::FullyEncoded), u"https://web.example/app/s/x%2Fy%3Fz"_s);
         // The link leads back to the same place.
-        odd.id = u"a b"_s;
-        QCOMPARE(AppStore::salonIdIn(store().salonLink(odd)), std::optional<QString>(odd.id));
+        for (const QString& id : {u"a b"_s, u"x/y?z"_s, u"50%#1"_s, u"салон/2"_s}) {
+            odd.id = id;
+            QCOMPARE(AppStore::salonIdIn(store().salonLink(odd)), std::optional<QString>(odd.id));
+        }
     }
 
     void reviewsAndRatings()

@@ -9,7 +9,6 @@
 #include "support/fake_server.h"
 #include "support/test_util.h"
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -19,9 +18,9 @@ using namespace Qt::StringLiterals;
 class TestStoreEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The app quits right after a pass, while the state cache is being written: the store's end does
-    // not wait for the cache to be copied from the log into the file (the slow, synced part; the next
-    // open does it). The cache is whole or absent, and what the event loop wrote is kept.
+    // The app quits right after a pass, while the state cache may still be being written: the cache
+    // is whole or absent, and what the event loop wrote is kept. Whether the writer got as far as
+    // copying the log into the file depends on timing; how long the end takes is bench/startup's.
     void endingStoreLeavesTheCacheToTheNextOpen()
     {
         FakeServer server;
@@ -43,12 +42,9 @@ private Q_SLOTS:
         QVERIFY(store->prefs().setText(u"ulvo.written"_s, u"kept"_s));
         store.reset();
 
-        const QFileInfo log(path + u"-wal"_s);
-        const bool cacheInLog = log.exists() && log.size() > qint64(state.size());
         const std::unique_ptr<SqlitePrefs> after = SqlitePrefs::open(path);
         QVERIFY(after);
         const std::optional<QByteArray> cache = after->textUtf8(QString(Keys::stateCache));
-        QVERIFY2(!cache || cacheInLog, "the store's end copied the cache into the file");
         QVERIFY(!cache || *cache == state);
         QCOMPARE(after->text(u"ulvo.written"_s), std::optional<QString>(u"kept"_s));
     }

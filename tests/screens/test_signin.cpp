@@ -29,6 +29,17 @@ const QByteArray session = R"(200 {"token":"t9","user":{"phone":"0700111222","na
 // A started browser sign-in whose page is a secure one.
 const QByteArray connectReply = "200 {\"id\":\"a1\",\"secret\":\"s\",\"url\":\"https:\\/\\/id.example\\/x\"}";
 
+// A double click as the window system delivers it: press, release, double-click press, release.
+void doubleClick(QWidget* w)
+{
+    const QPoint at = w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &second);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 } // namespace
 
 class TestSignIn : public QObject {
@@ -201,6 +212,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->busy());
         QTest::qWait(50);
         QCOMPARE(s.f.sent("POST", "/auth/identity").size(), 1);
+    }
+
+    // Quick taps meant for "Get code" land on "Send the code again", which shows where it was: for a
+    // second after a code is sent they send nothing, and a double click later sends one code.
+    void resendIgnoresStrayTaps()
+    {
+        ScreenFrame s;
+        LoginScreen* screen = open(s);
+        QVERIFY(screen);
+        QVERIFY(toCodeStep(s, screen));
+        auto* resend = s.find<TextAction>(u"resend"_s);
+        QVERIFY(resend);
+        QVERIFY(resend->isVisible());
+        QTest::mouseClick(resend, Qt::LeftButton);
+        doubleClick(resend);
+        QVERIFY(!screen->busy());
+        s.f.clock.advance(LoginScreen::resendQuietMs - 1);
+        QTest::mouseClick(resend, Qt::LeftButton);
+        QTRY_VERIFY(s.f.store->isIdle());
+        QCOMPARE(s.f.sent("POST", "/auth/email/request").size(), 1);
+
+        s.f.clock.advance(1);
+        doubleClick(resend);
+        QVERIFY(screen->busy());
+        QTRY_VERIFY(!screen->busy());
+        QTRY_VERIFY(s.f.store->isIdle());
+        QCOMPARE(s.f.sent("POST", "/auth/email/request").size(), 2);
+        QCOMPARE(screen->step(), LoginScreen::Step::code);
+        // The code just sent quiets it again.
+        QTest::mouseClick(resend, Qt::LeftButton);
+        QVERIFY(!screen->busy());
+        QTRY_VERIFY(s.f.store->isIdle());
+        QCOMPARE(s.f.sent("POST", "/auth/email/request").size(), 2);
     }
 
     void codeFieldTakesDigitsOnly()

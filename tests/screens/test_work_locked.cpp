@@ -1,3 +1,4 @@
+#include "screens/client/salon_screen.h"
 #include "screens/login/work_locked_screen.h"
 
 #include "screen_fixture.h"
@@ -128,11 +129,20 @@ private Q_SLOTS:
             open(s, R"({"salonRole":"director","providerId":"p1","workAccess":"pending_review"})",
                  R"({"workplaces":[{"role":"owner","current":true,"organizationId":"o1"}]})");
         QVERIFY(screen);
+        // The page for clients is the owner's preview of the own place.
         QVERIFY(s.tap(u"row_page"_s));
+        QCOMPARE(s.nav->depth(), 1);
+        auto* preview = qobject_cast<SalonScreen*>(s.nav->top());
+        QVERIFY(preview);
+        QCOMPARE(preview->salonId(), u"p1"_s);
+        QVERIFY(preview->ownerView());
+        s.nav->popToHome();
+        // The screens not built yet open a placeholder.
+        QVERIFY(s.tap(u"row_services"_s));
         QCOMPARE(s.nav->depth(), 1);
         auto* page = qobject_cast<PlaceholderPage*>(s.nav->top());
         QVERIFY(page);
-        QCOMPARE(page->titleText(), u"Страница для клиентов"_s);
+        QCOMPARE(page->titleText(), u"Услуги и цены"_s);
         QVERIFY(page->findChild<QWidget*>(u"placeholderNote"_s));
         // The timer keeps running under the pushed page.
         QVERIFY(screen->refreshTimerRunning());

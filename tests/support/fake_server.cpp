@@ -158,6 +158,27 @@ FakeReply FakeReply::dropConnection()
     return r;
 }
 
+FakeReply FakeReply::never()
+{
+    FakeReply r;
+    r.silent = true;
+    return r;
+}
+
+FakeReply FakeReply::announcing(qint64 length) const
+{
+    FakeReply r = *this;
+    r.announcedLength = length;
+    return r;
+}
+
+FakeReply FakeReply::withoutLength() const
+{
+    FakeReply r = *this;
+    r.unannounced = true;
+    return r;
+}
+
 FakeReply FakeReply::delayHeaders(int ms) const
 {
     FakeReply r = *this;
@@ -242,6 +263,9 @@ struct FakeServer::Connection {
     int id = 0;
     QTcpSocket* socket = nullptr;
     QTimer* timer = nullptr;  // child of the socket
+    QTimer* pace = nullptr;   // child of the socket; reads the next slice when reading is paced
+    int paceBytes = 0;        // 0: reads whatever arrives
+    qint64 slowLeft = -1;     // bytes still to read at the pace; negative: all of them
 
     // reading
     QByteArray buffer;
@@ -436,10 +460,48 @@ void FakeServer::acceptConnections()
             else if (conn->wait == Connection::Wait::Chunk)
                 sendChunk(id);
         });
-        connect(socket, &QTcpSocket::readyRead, this, [this, id] { readFrom(id); });
+        if (m_paceBytes > 0) {
+            c->paceBytes = m_paceBytes;
+            c->slowLeft = m_paceSlowBytes;
+            socket->setReadBufferSize(m_paceBytes);
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, m_paceBytes);
+            c->pace = new QTimer(socket);
+            c->pace->setInterval(m_paceIntervalMs);
+            c->pace->setTimerType(Qt::PreciseTimer);
+            connect(c->pace, &QTimer::timeout, this, [this, id] { readPaced(id); });
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] {
+            Connection* conn = find(id);
+            if (!conn)
+                return;
+            if (conn->paceBytes == 0)
+                readFrom(id);
+            else if (!conn->pace->isActive())
+                conn->pace->start();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { forget(id); });
         m_connections.emplace(id, std::move(c));
     }
+}
+
+void FakeServer::setReadPace(int bytes, int intervalMs, qint64 slowBytes)
+{
+    m_paceBytes = std::max(bytes, 0);
+    m_paceIntervalMs = std::max(intervalMs, 1);
+    m_paceSlowBytes = slowBytes;
+}
+
+// One slice of a paced connection; the timer stops when nothing is left to read.
+void FakeServer::readPaced(int id)
+{
+    Connection* c = find(id);
+    if (!c)
+        return;
+    if (c->socket->bytesAvailable() <= 0) {
+        c->pace->stop();
+        return;
+    }
+    readFrom(id);
 }
 
 void FakeServer::readFrom(int id)
@@ -447,7 +509,22 @@ void FakeServer::readFrom(int id)
     Connection* c = find(id);
     if (!c)
         return;
-    const QByteArray data = c->socket->readAll();
+    QByteArray data;
+    if (c->paceBytes > 0) {
+        data = c->socket->read(c->slowLeft >= 0 ? std::min<qint64>(c->paceBytes, c->slowLeft) : c->paceBytes);
+        if (c->slowLeft >= 0) {
+            c->slowLeft -= data.size();
+            if (c->slowLeft <= 0) {
+                // The slow part is over: the rest is read as it comes.
+                c->paceBytes = 0;
+                c->pace->stop();
+                c->socket->setReadBufferSize(0);
+                data += c->socket->readAll();
+            }
+        }
+    } else {
+        data = c->socket->readAll();
+    }
     if (c->closing)
         return;
     c->buffer += data;
@@ -610,6 +687,8 @@ void FakeServer::pump(int id)
     if (!c || c->busy || c->queue.isEmpty())
         return;
     c->busy = true;
+    if (c->queue.first().reply.silent)
+        return;  // stays busy: nothing after it is answered either
     if (c->queue.first().reply.hold) {
         c->held = true;
         m_held.append(id);
@@ -646,7 +725,7 @@ void FakeServer::sendHead(int id)
     }
 
     const bool withBody = bodyAllowed(r.status);
-    const bool closes = !p.keepAlive || r.closeAfterBodyBytes >= 0;
+    const bool closes = !p.keepAlive || r.closeAfterBodyBytes >= 0 || r.unannounced;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
     for (const auto& [name, value] : r.headers) {
         const QByteArray lower = name.toLower();
@@ -654,8 +733,8 @@ void FakeServer::sendHead(int id)
             continue;
         out += name + ": " + value + "\r\n";
     }
-    if (withBody)
-        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    if (withBody && !r.unannounced)
+        out += "Content-Length: " + QByteArray::number(r.announcedLength.value_or(r.body.size())) + "\r\n";
     out += closes ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
     c->socket->write(out);
@@ -698,7 +777,7 @@ void FakeServer::finishReply(int id)
     c->busy = false;
     c->wait = Connection::Wait::None;
     c->outBody.clear();
-    if (!p.keepAlive || p.reply.closeAfterBodyBytes >= 0) {
+    if (!p.keepAlive || p.reply.closeAfterBodyBytes >= 0 || p.reply.unannounced) {
         closeConnection(id);
         return;
     }
@@ -726,6 +805,8 @@ void FakeServer::forget(int id)
         return;
     QTcpSocket* socket = it->second->socket;
     it->second->timer->stop();
+    if (it->second->pace)
+        it->second->pace->stop();
     m_held.removeAll(id);
     m_connections.erase(it);
     socket->disconnect(this);
@@ -738,6 +819,8 @@ void FakeServer::dropAll()
     m_held.clear();
     for (const auto& [id, c] : connections) {
         c->timer->stop();
+        if (c->pace)
+            c->pace->stop();
         c->socket->disconnect(this);
         c->socket->abort();
         c->socket->deleteLater();

@@ -17,6 +17,8 @@
 //   next reply. Use always(FakeReply::dropConnection()) for a request that must fail.
 // - stop() closes the port; start() afterwards listens on the same port again, so a client
 //   can go "offline" and come back with an unchanged base URL.
+// - setReadPace() makes the server read request bytes slowly, as over a slow link: the client's
+//   upload then takes as long as the pace allows.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonValue>
@@ -65,6 +67,9 @@ struct FakeReply {
     qint64 closeAfterBodyBytes = -1;   // >= 0: full Content-Length, this many body bytes, then close
     bool drop = false;                 // close the connection without answering
     bool hold = false;                 // keep the reply back until FakeServer::releaseHeld()
+    bool silent = false;               // never answer; the connection stays open until the client goes
+    std::optional<qint64> announcedLength; // a Content-Length other than the body's (a lie)
+    bool unannounced = false;          // no Content-Length: the body ends when the connection closes
 
     // content-type application/json; charset=utf-8; any value incl. bare scalars and null
     static FakeReply json(int status, const QJsonValue& value);
@@ -74,11 +79,15 @@ struct FakeReply {
     static FakeReply empty(int status = 204);
     static FakeReply redirect(const QByteArray& location, int status = 302);
     static FakeReply dropConnection();
+    // The request is recorded (and a handler may act on it), but no answer ever comes.
+    static FakeReply never();
 
     FakeReply delayHeaders(int ms) const;
     FakeReply trickle(int chunk, int intervalMs) const;
     FakeReply closeAfter(qint64 bodyBytes) const;
     FakeReply held() const;
+    FakeReply announcing(qint64 length) const;
+    FakeReply withoutLength() const;
     // Replaces a header of the same name (case-insensitive); append to `headers` to repeat one.
     FakeReply withHeader(QByteArray name, QByteArray value) const;
 };
@@ -136,6 +145,12 @@ public:
     int openConnections() const;
     int connectionsAccepted() const;  // since construction
 
+    // Connections accepted from now on read at most `bytes` of requests every `intervalMs`
+    // (and hold no more than that unread), so the client's socket buffers fill and its upload
+    // advances at that pace; after `slowBytes` (all when negative) they read at once again.
+    // 0 bytes: no pace.
+    void setReadPace(int bytes, int intervalMs, qint64 slowBytes = -1);
+
 Q_SIGNALS:
     void requestReceived();
 
@@ -144,6 +159,7 @@ private:
 
     void acceptConnections();
     void readFrom(int id);
+    void readPaced(int id);
     bool parseOne(Connection& c, int& failed);
     FakeReply replyFor(const RecordedRequest& request);
     void pump(int id);
@@ -166,4 +182,7 @@ private:
     Handler m_fallbackHandler;
     QList<RecordedRequest> m_requests;
     QList<int> m_held;
+    int m_paceBytes = 0;
+    int m_paceIntervalMs = 0;
+    qint64 m_paceSlowBytes = -1;
 };

@@ -13,6 +13,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,9 @@ private Q_SLOTS:
     void stopRefusesLaterConnections();
     void destroyedMidReplyCleansUp_data();
     void destroyedMidReplyCleansUp();
+    void neverAnswersButRecords();
+    void lengthCanLieOrBeMissing();
+    void pacedReadingSlowsTheUpload();
 };
 
 void TestFakeServer::queuedRepliesComeFirstThenAlwaysOrHandler()
@@ -592,6 +596,77 @@ void TestFakeServer::destroyedMidReplyCleansUp()
     const Seen seen = finish(pending);
     QVERIFY(seen.error != QNetworkReply::NoError);
     QTest::qWait(50);  // a stray timer or socket callback would fire here
+}
+
+
+void TestFakeServer::neverAnswersButRecords()
+{
+    FakeServer server;
+    QVERIFY(server.start());
+    int handled = 0;
+    server.on("POST", "/bookings").handle([&](const RecordedRequest&) {
+        ++handled;
+        return FakeReply::never();
+    });
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /bookings HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+    QVERIFY(server.waitForRequests(1));
+    QCOMPARE(handled, 1);
+    QCOMPARE(server.last().body, QByteArray("{}"));
+    QTest::qWait(300);
+    QVERIFY(socket.readAll().isEmpty());
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(server.heldCount(), 0);
+    server.releaseHeld();
+    QTest::qWait(50);
+    QVERIFY(socket.readAll().isEmpty());
+}
+
+void TestFakeServer::lengthCanLieOrBeMissing()
+{
+    FakeServer server;
+    QVERIFY(server.start());
+    server.on("GET", "/lie").always(FakeReply::raw(200, "abc", "text/plain").announcing(1000));
+    server.on("GET", "/none").always(FakeReply::raw(200, "abcdef", "text/plain").withoutLength());
+    const auto exchange = [&](const QByteArray& path, const std::function<bool(const QByteArray&)>& done) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        if (!socket.waitForConnected(5000))
+            return QByteArray();
+        socket.write("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray got = readUntil(socket, done);
+        QTest::qWait(50);
+        got += socket.readAll();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            got += "<open>";
+        return got;
+    };
+    const QByteArray lie = exchange("/lie", [](const QByteArray& d) { return d.endsWith("abc"); });
+    QVERIFY2(lie.contains("Content-Length: 1000\r\n"), lie.constData());
+    QVERIFY(lie.endsWith("\r\n\r\nabc<open>"));
+    const QByteArray none = exchange("/none", [](const QByteArray& d) { return d.endsWith("abcdef"); });
+    QVERIFY2(!none.contains("Content-Length"), none.constData());
+    QVERIFY(none.contains("Connection: close\r\n"));
+    QVERIFY2(none.endsWith("\r\n\r\nabcdef"), none.constData()); // and closed
+}
+
+void TestFakeServer::pacedReadingSlowsTheUpload()
+{
+    FakeServer server;
+    QVERIFY(server.start());
+    server.setReadPace(256 * 1024, 50); // about 5 MB/s
+    server.on("POST", "/upload").always(FakeReply::json(QJsonObject()));
+    QNetworkAccessManager nam;
+    const QByteArray body = pattern(8 * 1024 * 1024);
+    QNetworkReply* reply = send(nam, "POST", server.url(u"/upload"_s), body);
+    QTest::qWait(300);
+    QCOMPARE(server.count(), 0); // still reading
+    const Seen seen = finish(reply);
+    QCOMPARE(seen.error, QNetworkReply::NoError);
+    QCOMPARE(server.count(), 1);
+    QCOMPARE(server.last().body, body);
 }
 
 QTEST_GUILESS_MAIN(TestFakeServer)

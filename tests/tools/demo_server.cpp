@@ -1,5 +1,8 @@
 #include "tools/demo_server.h"
 
+#include "tools/demo_catalogue.h"
+#include "tools/demo_tiles.h"
+
 #include "core/values.h"
 
 #include <QtCore/QFile>
@@ -228,6 +231,8 @@ QStringList DemoServer::welcomeLines()
         u"Any other address asks for a name and a phone: "_s + owner + u" signs in as the owner of the salon, "_s +
             client + u" as the demo client, any other number makes a new client."_s,
         u"Promo code DEMO10 gives 10% off. Everything lives in memory until this server stops."_s,
+        u"The catalogue also lists places in Osh, Karakol and Jalal-Abad, a dental network with a branch closed "
+        u"(ulvo://salon/demo-denta-old), a solo master and an hourly sauna."_s,
     };
 }
 
@@ -422,6 +427,12 @@ void DemoServer::seed()
     review("r-3", "demo-barber", nullptr, "w-erlan", u"Азамат"_s, 5, u"Лучший барбер в городе."_s, 12);
     // The week-old visit already has its review.
     m_bookings[indexOf(m_bookings, u"b-week"_s)].insert(u"reviewable"_s, false);
+    // More places for the explore list and its map.
+    const DemoCatalogue more = DemoCatalogue::make(now);
+    m_services.append(more.services);
+    m_providers.append(more.providers);
+    m_workers.append(more.workers);
+    m_ratings.append(more.ratings);
     for (const QJsonObject& p : std::as_const(m_providers))
         refreshRating(p.value("id"_L1).toString());
 
@@ -454,6 +465,7 @@ void DemoServer::seed()
         {u"title"_s, u"Запись подтверждена"_s},
         {u"text"_s, u"Салон красоты «Айсулуу» ждёт вас завтра в 11:00"_s},
         {u"at"_s, iso(now.addSecs(-5 * 3600))}}};
+    seedVisitOptions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,6 +473,9 @@ void DemoServer::seed()
 
 FakeReply DemoServer::route(const RecordedRequest& request)
 {
+    // The map tiles and the routes of the demo.
+    if (std::optional<FakeReply> map = DemoTiles::answer(request))
+        return *map;
     QStringList p;
     for (const QByteArray& segment : request.rawPath.split('/')) {
         if (!segment.isEmpty())
@@ -1178,38 +1193,75 @@ FakeReply DemoServer::slots(const QString& placeId, const RecordedRequest& reque
             for (QDateTime t = at(day, hours->value("open"_L1).toString()); t < close; t = t.addSecs(stepMinutes * 60)) {
                 if (t < now)
                     continue;
-                const auto parts = plan(placeId, ids, t, minutes, together, std::nullopt, QString());
-                QJsonArray workers;
-                QJsonArray planned;
-                if (parts) {
-                    if (parts->size() == 1) {
-                        // Every master free for the one service.
-                        for (const QJsonObject& w : mastersOf(placeId)) {
-                            const QString name = w.value("name"_L1).toString();
-                            const auto own = plan(placeId, ids, t, minutes, together, name, QString());
-                            if (own && own->first().worker == name)
-                                workers.append(name);
-                        }
-                    }
-                    for (const Part& part : *parts) {
-                        if (parts->size() > 1 && !workers.contains(part.worker))
-                            workers.append(part.worker);
-                        planned.append(QJsonObject{{u"serviceIds"_s, QJsonArray{part.serviceId}},
-                                                   {u"worker"_s, part.worker},
-                                                   {u"startAt"_s, iso(part.start)},
-                                                   {u"endAt"_s, iso(part.end)}});
-                    }
-                }
-                QJsonObject slot{{u"startAt"_s, iso(t)}, {u"available"_s, parts.has_value()}, {u"workers"_s, workers}};
-                if (parts)
-                    slot.insert(u"plan"_s, planned);
-                daySlots.append(slot);
+                daySlots.append(freeSlot(placeId, ids, t, minutes, together));
             }
         }
         entry.insert(u"slots"_s, daySlots);
         out.append(entry);
     }
     return ok(out);
+}
+
+QStringList DemoServer::mastersAlone(const QString& placeId, const QStringList& serviceIds, const QDateTime& start,
+                                     std::optional<int> minutes) const
+{
+    QStringList out;
+    for (const QJsonObject& w : mastersOf(placeId)) {
+        const QString name = w.value("name"_L1).toString();
+        const auto parts = plan(placeId, serviceIds, start, minutes, false, name, QString());
+        if (parts && std::all_of(parts->begin(), parts->end(), [&](const Part& p) { return p.worker == name; }))
+            out.append(name);
+    }
+    return out;
+}
+
+QJsonObject DemoServer::freeSlot(const QString& placeId, const QStringList& serviceIds, const QDateTime& start,
+                                 std::optional<int> minutes, bool together) const
+{
+    QJsonObject slot{{u"startAt"_s, iso(start)}};
+    // One master doing the whole visit in turn: the masters free for it, no plan.
+    if (!together || serviceIds.size() == 1) {
+        const QStringList alone = mastersAlone(placeId, serviceIds, start, minutes);
+        if (!alone.isEmpty() || serviceIds.size() == 1) {
+            slot.insert(u"available"_s, !alone.isEmpty());
+            slot.insert(u"workers"_s, QJsonArray::fromStringList(alone));
+            return slot;
+        }
+    }
+    // Otherwise a plan of who does what, at once or one after another.
+    const auto parts = plan(placeId, serviceIds, start, minutes, together, std::nullopt, QString());
+    QJsonArray workers;
+    QJsonArray planned;
+    if (parts) {
+        for (const Part& part : *parts) {
+            if (!workers.contains(part.worker))
+                workers.append(part.worker);
+            planned.append(QJsonObject{{u"serviceIds"_s, QJsonArray{part.serviceId}},
+                                       {u"worker"_s, part.worker},
+                                       {u"startAt"_s, iso(part.start)},
+                                       {u"endAt"_s, iso(part.end)}});
+        }
+        slot.insert(u"plan"_s, planned);
+    }
+    slot.insert(u"available"_s, parts.has_value());
+    slot.insert(u"workers"_s, workers);
+    return slot;
+}
+
+bool DemoServer::withinHours(const QString& placeId, const QDateTime& start) const
+{
+    const QDateTime local = start.toLocalTime();
+    const auto hours = hoursOn(placeId, local.date());
+    return hours && local >= at(local.date(), hours->value("open"_L1).toString()) &&
+           local < at(local.date(), hours->value("close"_L1).toString());
+}
+
+void DemoServer::seedVisitOptions()
+{
+    // Visits of several services may be done by several masters at once.
+    const int i = indexOf(m_providers, QString::fromLatin1(salonId));
+    m_providers[i].insert(u"togetherServices"_s, QJsonArray{u"s-haircut"_s, u"s-color"_s, u"s-manicure"_s,
+                                                            u"s-pedicure"_s, u"s-brows"_s});
 }
 
 FakeReply DemoServer::calendar(const QString& placeId, const RecordedRequest& request) const
@@ -1276,7 +1328,9 @@ FakeReply DemoServer::createBooking(Account& me, const QJsonObject& body)
     if (!start)
         return fail(400, "invalid_time");
     if (*start < m_now().addSecs(-5 * 60))
-        return fail(409, "time_passed");
+        return fail(409, "past_time");
+    if (!withinHours(placeId, *start))
+        return fail(409, "outside_working_hours");
     const auto minutes = wholeOf(body, "rentalMinutes"_L1, "invalid_minutes");
     if (minutes && (*minutes < 15 || *minutes > 24 * 60))
         return fail(400, "invalid_minutes");
@@ -1287,6 +1341,8 @@ FakeReply DemoServer::createBooking(Account& me, const QJsonObject& body)
     const bool byPlace = manages(me, placeId);
     QString clientName = textOf(body, "clientName"_L1).trimmed().left(100);
     QString clientPhone = textOf(body, "clientPhone"_L1).trimmed();
+    if (byPlace && digitsOf(clientPhone) == me.digits)
+        return fail(409, "own_place");
     if (!byPlace) {
         // A client books for himself.
         clientPhone = me.phone;

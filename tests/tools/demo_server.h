@@ -135,6 +135,16 @@ private:
                                     std::optional<int> minutes, bool together, const std::optional<QString>& worker,
                                     const QString& exceptBooking) const;
     std::optional<QJsonObject> hoursOn(const QString& placeId, const QDate& day) const;
+
+    // Free times and bookings.
+    void seedVisitOptions();
+    // The masters who can do the whole visit alone, one service after another, from `start`.
+    QStringList mastersAlone(const QString& placeId, const QStringList& serviceIds, const QDateTime& start,
+                             std::optional<int> minutes) const;
+    // One start of the slots reply: free masters for a visit one master can do, else a plan.
+    QJsonObject freeSlot(const QString& placeId, const QStringList& serviceIds, const QDateTime& start,
+                         std::optional<int> minutes, bool together) const;
+    bool withinHours(const QString& placeId, const QDateTime& start) const;
     void addNotice(const QString& digits, const QString& kind, const QString& title, const QString& text);
     void refreshRating(const QString& placeId);
     QString newId(const char* prefix);

@@ -8,6 +8,7 @@
 #include "ui/ds_button.h"
 #include "ui/ds_chip.h"
 #include "ui/ds_choice.h"
+#include "ui/ds_compose.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_list.h"
@@ -15,13 +16,16 @@
 #include "ui/ds_page.h"
 #include "ui/ds_picker.h"
 #include "ui/ds_picture.h"
+#include "ui/ds_segmented.h"
 #include "ui/ds_skeleton.h"
 #include "ui/ds_stepper.h"
+#include "ui/ds_steps.h"
 #include "ui/ds_text.h"
 #include "ui/ds_tiles.h"
 #include "ui/photo_pager.h"
 #include "ui/toast.h"
 
+#include "../ui/focus_kinds.h"
 #include "list_sample.h"
 
 #include <QtCore/QBuffer>
@@ -49,18 +53,6 @@ void settle(int ms = 400)
     loop.exec();
 }
 
-class Backdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), DS::palette().background);
-    }
-};
-
 struct Section {
     QString name;
     QWidget* heading;
@@ -78,21 +70,9 @@ QWidget* section(QVBoxLayout* column, const QString& title)
     return holder;
 }
 
-QHBoxLayout* hrow(QWidget* holder)
-{
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    return row;
-}
+QHBoxLayout* hrow(QWidget* holder) { return ui::row(holder, DS::Space::m); }
 
-QVBoxLayout* vcol(QWidget* holder, int spacing = 12)
-{
-    auto* col = new QVBoxLayout(holder);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(spacing);
-    return col;
-}
+QVBoxLayout* vcol(QWidget* holder, int spacing = DS::Space::m) { return ui::column(holder, spacing); }
 
 void noop() {}
 
@@ -121,7 +101,7 @@ QString samplePhoto(int w, int h, int hue)
 
 QWidget* buildControls()
 {
-    auto* root = new Backdrop;
+    auto* root = new DSBackdrop;
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
@@ -143,9 +123,8 @@ QWidget* buildControls()
         auto* col = vcol(section(column, QStringLiteral("DSButton")), 8);
         auto add = [&](const QString& label, bool secondary, bool destructive, bool enabled, bool loading,
                        const QString& icon = {}) {
-            auto* b = new DSButton(label, enabled ? std::function<void()>(noop) : std::function<void()>());
-            b->setSecondary(secondary);
-            b->setDestructive(destructive);
+            auto* b = new DSButton(label, DSButtonStyle{secondary, destructive},
+                                   enabled ? std::function<void()>(noop) : std::function<void()>());
             b->setIcon(icon);
             b->setLoading(loading);
             col->addWidget(b);
@@ -153,8 +132,7 @@ QWidget* buildControls()
         auto* pair = new QWidget;
         auto* pr = hrow(pair);
         auto* a = new DSButton(tr2(QStringLiteral(u"Записаться"), QStringLiteral("Book")), noop);
-        auto* b = new DSButton(tr2(QStringLiteral(u"Позвонить"), QStringLiteral("Call")), noop);
-        b->setSecondary(true);
+        auto* b = new DSButton(tr2(QStringLiteral(u"Позвонить"), QStringLiteral("Call")), DS::st::secondary, noop);
         b->setIcon(QStringLiteral("schedule"));
         pr->addWidget(a);
         pr->addWidget(b);
@@ -468,12 +446,97 @@ QWidget* buildControls()
             col->addWidget(row);
         col->addWidget(new DSTimeGridSkeleton);
     }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSSegmented / DSTileGrid")), 12);
+        auto* kinds = new DSSegmented(3, [](int) {});
+        kinds->setLabels({tr2(QStringLiteral(u"Организация"), QStringLiteral("Company")),
+                          tr2(QStringLiteral(u"ИП"), QStringLiteral("Sole prop.")),
+                          tr2(QStringLiteral(u"Частный"), QStringLiteral("Private"))});
+        kinds->setSelected(1);
+        col->addWidget(kinds);
+        auto* grid = new DSTileGrid;
+        QList<DSSelectTile*> tiles;
+        const std::pair<const char16_t*, const char*> industries[] = {
+            {u"Красота", "spa_outlined"}, {u"Стоматология", "auto_awesome"}, {u"Фитнес и йога", "people"},
+            {u"Груминг и ветеринария", "storefront"}, {u"Образование", "schedule"}};
+        for (const auto& [title, icon] : industries)
+            tiles << new DSSelectTile(QString::fromUtf16(title), QLatin1StringView(icon).toString(), tiles.isEmpty(),
+                                      noop);
+        grid->setTiles(tiles);
+        col->addWidget(grid);
+    }
+    {
+        auto* col = vcol(section(column, QStringLiteral("DSStepHeader / DSFormStep / DSActionBar")), 12);
+        auto* header = new DSStepHeader(3);
+        header->set(1, tr2(QStringLiteral(u"Какие услуги"), QStringLiteral("Services")));
+        col->addWidget(header);
+        auto* step = new DSFormStep;
+        step->title()->setPlain(tr2(QStringLiteral(u"Вход и регистрация"), QStringLiteral("Sign in or sign up")));
+        step->addLine(6)->setPlain(tr2(QStringLiteral(u"Пришлём код на почту."), QStringLiteral("We will email you a code.")));
+        step->add(new DSField(tr2(QStringLiteral(u"Почта"), QStringLiteral("Email"))), 20);
+        step->add(new DSButton(tr2(QStringLiteral(u"Получить код"), QStringLiteral("Get code")), noop), DS::Space::l);
+        col->addWidget(new DSCard(step));
+        auto* bar = new DSActionBar;
+        bar->addLeading()->setLabel(tr2(QStringLiteral(u"Назад"), QStringLiteral("Back")));
+        bar->leading()->setOnPressed(noop);
+        bar->primary()->setLabel(tr2(QStringLiteral(u"Далее"), QStringLiteral("Next")));
+        bar->primary()->setOnPressed(noop);
+        col->addWidget(bar);
+    }
     return root;
 }
 
 void save(QWidget* w, const QString& path)
 {
+    // Pictures are decoded off the event loop: let those asked for land first.
+    w->grab();
+    for (int i = 0; i < 250 && !Pictures::isIdle(); ++i)
+        settle(20);
     if (!w->grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// Every focusable control kind, unfocused on the left and focused by the keyboard on the right.
+void renderFocus(const QString& dir, const QString& theme)
+{
+    constexpr int cell = 340;
+    QList<std::pair<QImage, QImage>> shots;
+    int height = 0;
+    for (const focuskit::Kind& kind : focuskit::kinds()) {
+        auto* frame = new DSBackdrop;
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
+        const auto [control, target] = kind.make();
+        layout->addWidget(control);
+        frame->setFixedWidth(cell);
+        frame->resize(cell, layout->totalHeightForWidth(cell) > 0 ? layout->totalHeightForWidth(cell)
+                                                                   : frame->sizeHint().height());
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        settle(250);
+        for (int i = 0; i < 50 && !frame->isActiveWindow(); ++i)
+            settle(20);
+        frame->setFocus(); // activation gave the first control the focus, without a ring
+        const QImage off = frame->grab().toImage();
+        target->setFocus(Qt::TabFocusReason);
+        settle(60);
+        shots.append({off, frame->grab().toImage()});
+        height += frame->height();
+        delete frame;
+    }
+    QImage sheet(2 * cell, height, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(DS::palette().background);
+    {
+        QPainter p(&sheet);
+        int y = 0;
+        for (const auto& [off, on] : std::as_const(shots)) {
+            p.drawImage(QPoint(0, y), off);
+            p.drawImage(QPoint(cell, y), on);
+            y += off.height() / qMax(1, int(off.devicePixelRatio()));
+        }
+    }
+    const QString path = QStringLiteral("%1/focus_controls_%2_ru_%3.png").arg(dir, theme).arg(2 * cell);
+    if (!sheet.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
@@ -483,6 +546,9 @@ void renderSet(const QString& dir, bool dark, bool russian)
     isRussian = russian;
     const QString suffix = QStringLiteral("%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                         russian ? QStringLiteral("ru") : QStringLiteral("en"));
+
+    if (russian)
+        renderFocus(dir, dark ? QStringLiteral("dark") : QStringLiteral("light"));
 
     QWidget* controls = buildControls();
     controls->setFixedWidth(600);
@@ -509,7 +575,7 @@ void renderSet(const QString& dir, bool dark, bool russian)
     // A list screen: the list is the page's scroller, with its header blocks above the rows; one
     // row hovered, the keyboard's current row ringed, one selected, rows with controls.
     {
-        auto* frame = new Backdrop;
+        auto* frame = new DSBackdrop;
         frame->resize(420, 760);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -544,7 +610,7 @@ void renderSet(const QString& dir, bool dark, bool russian)
     }
 
     // A frame with a page, a toast and a confirmation sheet over it.
-    auto* frame = new Backdrop;
+    auto* frame = new DSBackdrop;
     frame->resize(420, 760);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,8 @@
 
 #include "core/values.h"
 #include "ui/ds.h"
+#include "ui/ds_pressable.h"
+#include "ui/shell/root_tabs.h"
 #include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QDir>
@@ -26,7 +28,8 @@ void settle(int ms = 450)
     loop.exec();
 }
 
-void render(const QString& dir, const QString& name, bool work, bool dark, bool russian, int width)
+// focusTab: the destination of the narrow layout's tab bar that holds the keyboard focus (-1: none).
+void render(const QString& dir, const QString& name, bool work, bool dark, bool russian, int width, int focusTab = -1)
 {
     StoreFixture f;
     const QDateTime now = f.clock.now();
@@ -54,6 +57,11 @@ void render(const QString& dir, const QString& name, bool work, bool dark, bool 
     app.show();
     settle();
     app.finishAnimations();
+    if (auto* tabs = qobject_cast<RootTabs*>(app.root()); tabs && focusTab >= 0) {
+        QApplication::setActiveWindow(&app);
+        if (DSPressable* tab = tabs->tabBar()->tabs().value(focusTab))
+            tab->setFocus(Qt::TabFocusReason);
+    }
     settle(100);
     const QString file = QDir(dir).filePath(name + u".png"_s);
     app.grab().save(file);
@@ -74,6 +82,8 @@ int main(int argc, char** argv)
                 const QString suffix = u"%1_%2_%3"_s.arg(width).arg(dark ? u"dark"_s : u"light"_s,
                                                              russian ? u"ru"_s : u"en"_s);
                 render(dir, u"tabs_"_s + suffix, true, dark, russian, width);
+                if (width < 900)
+                    render(dir, u"tabs_focus_"_s + suffix, true, dark, russian, width, 1);
                 render(dir, u"gate_"_s + suffix, false, dark, russian, width);
             }
         }

@@ -12,6 +12,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QTcpSocket>
 #include <QtNetwork/QNetworkReply>
@@ -127,6 +128,74 @@ private Q_SLOTS:
         QCOMPARE(on(store->salonBookings(), startTime.date().addDays(1)).size(), 3);
         QVERIFY(store->chats().value(salon->id).size() >= 4);
         QVERIFY(store->reviews().size() >= 2);
+    }
+
+    // The catalogue for the explore list and its map, as a signed-out client reads it.
+    void catalogueWorthExploring()
+    {
+        Demo demo;
+        QVERIFY(demo.start());
+        auto store = demo.store();
+        testutil::await(store->sync());
+        QVERIFY(store->online());
+
+        QVERIFY(store->cities().size() >= 4);
+        QVERIFY(store->cities().contains(u"Ош"_s));
+        QList<QString> industries;
+        for (const Industry& i : store->availableIndustries(std::nullopt))
+            industries.append(i.id);
+        QVERIFY(industries.contains(u"beauty"_s));
+        QVERIFY(industries.contains(u"dental"_s));
+        QVERIFY(store->catalogSalons().size() >= 10);
+
+        // A network with open branches in two cities and a closed one outside the catalogue.
+        const std::optional<Salon> center = store->salonById(u"demo-denta-center"_s);
+        QVERIFY(center && center->networkId);
+        QStringList open;
+        for (const Salon& s : store->openSalons()) {
+            if (s.networkId == center->networkId && s.id != center->id)
+                open.append(s.id);
+        }
+        QCOMPARE(open, (QStringList{u"demo-denta-south"_s, u"demo-denta-osh"_s}));
+        const std::optional<Salon> closed = store->salonById(u"demo-denta-old"_s);
+        QVERIFY(closed && closed->closedAt && closed->networkId == center->networkId);
+        QVERIFY(!store->catalogSalons().contains(*closed));
+
+        // Places with and without services, a solo master, an hourly rental, a place without a
+        // phone, generated photos and reviews.
+        const std::optional<Salon> fresh = store->salonById(u"demo-new-studio"_s);
+        QVERIFY(fresh && fresh->services.isEmpty() && fresh->photos.isEmpty());
+        QVERIFY(store->reviewsOf(*fresh).isEmpty());
+        const std::optional<Salon> solo = store->salonById(u"demo-brows-osh"_s);
+        QVERIFY(solo && solo->isSolo() && !store->staffOf(*solo).isEmpty());
+        QVERIFY(digitsOf(store->salonById(u"demo-smile-karakol"_s)->phone).isEmpty());
+        const std::optional<Salon> spa = store->salonById(u"demo-spa-karakol"_s);
+        QVERIFY(spa);
+        const auto sauna = std::find_if(spa->services.begin(), spa->services.end(),
+                                        [](const Service& s) { return s.hourly; });
+        QVERIFY(sauna != spa->services.end());
+        QCOMPARE(sauna->minMinutes, 60);
+        QCOMPARE(sauna->maxMinutes, std::optional<int>(240));
+        QVERIFY(!spa->photos.isEmpty());
+        QVERIFY(spa->logo);
+        const QByteArray png = QByteArray::fromBase64(spa->photos.first().section(u',', 1).toLatin1());
+        QVERIFY(spa->photos.first().startsWith(u"data:image/png;base64,"_s));
+        QVERIFY(png.startsWith("\x89PNG"));
+        QVERIFY(store->ratingOf(*spa) >= 4.5);
+        QVERIFY(!store->photosOf(*spa).isEmpty());
+        QCOMPARE(store->salonById(u"demo-denta-center"_s)->industry.id, u"dental"_s);
+
+        // The rental books like any service.
+        const auto days = testutil::await(store->loadSlots(*spa, {*sauna}, 90, false));
+        QVERIFY(days);
+        const bool anyFree = std::any_of(days->begin(), days->end(), [](const SlotsDay& d) { return !d.slots.isEmpty(); });
+        QVERIFY(anyFree);
+
+        // The seeded salon is as it was.
+        const std::optional<Salon> seeded = store->salonById(QString::fromLatin1(DemoServer::salonId));
+        QVERIFY(seeded);
+        QCOMPARE(seeded->services.size(), 6);
+        QVERIFY(!seeded->networkId);
     }
 
     void signInByCode()
@@ -274,7 +343,16 @@ private Q_SLOTS:
         QTest::newRow("time in the past")
             << QByteArray("client") << QByteArray("POST") << QByteArray("/bookings")
             << QByteArray(R"({"providerId":"demo-salon","serviceIds":["s-brows"],"startAt":"2025-03-01T05:00:00.000Z"})")
-            << 409 << u"time_passed"_s;
+            << 409 << u"past_time"_s;
+        QTest::newRow("time outside the hours")
+            << QByteArray("client") << QByteArray("POST") << QByteArray("/bookings")
+            << QByteArray(R"({"providerId":"demo-salon","serviceIds":["s-brows"],"startAt":"2025-03-06T20:00:00.000Z"})")
+            << 409 << u"outside_working_hours"_s;
+        QTest::newRow("owner books himself")
+            << QByteArray("owner") << QByteArray("POST") << QByteArray("/bookings")
+            << QByteArray(R"({"providerId":"demo-salon","serviceIds":["s-brows"],"startAt":"2025-03-06T06:00:00.000Z",)"
+                          R"("clientName":"Алия","clientPhone":")" + QByteArray(DemoServer::ownerPhone) + R"(","status":"booked"})")
+            << 409 << u"own_place"_s;
         QTest::newRow("client edits the salon") << QByteArray("client") << QByteArray("PATCH")
                                                 << QByteArray("/salons/demo-salon") << QByteArray(R"({"name":"X"})")
                                                 << 403 << u"forbidden"_s;
@@ -304,6 +382,48 @@ private Q_SLOTS:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value("error"_L1).toString(), code);
         reply->deleteLater();
+    }
+
+    void mapTilesAndRoutes_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("kind"); // "tile", "route" or ""
+        QTest::addRow("a tile") << QByteArray("/tiles/16/47893/24025.png") << 200 << QByteArray("tile");
+        QTest::addRow("the whole world") << QByteArray("/tiles/0/0/0.png") << 200 << QByteArray("tile");
+        QTest::addRow("a row outside the world") << QByteArray("/tiles/2/1/4.png") << 404 << QByteArray();
+        QTest::addRow("below the deepest level") << QByteArray("/tiles/20/1/1.png") << 404 << QByteArray();
+        QTest::addRow("not a number") << QByteArray("/tiles/a/b/c.png") << 404 << QByteArray();
+        QTest::addRow("a route") << QByteArray("/route/v1/driving/74.6122,42.8746;74.6037,42.8765?overview=false") << 200
+                                 << QByteArray("route");
+        QTest::addRow("a broken route ask") << QByteArray("/route/v1/driving/74.6122;x?overview=false") << 400
+                                            << QByteArray();
+    }
+    void mapTilesAndRoutes()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, kind);
+        Demo demo;
+        QVERIFY(demo.start());
+        QNetworkAccessManager net;
+        QNetworkReply* reply = net.get(QNetworkRequest(QUrl(demo.server.baseUrl() + QString::fromLatin1(path))));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        if (kind == "tile") {
+            QCOMPARE(QImage::fromData(body, "PNG").size(), QSize(256, 256));
+            QVERIFY(reply->rawHeader("cache-control").contains("max-age"));
+        } else if (kind == "route") {
+            const QJsonObject answer = QJsonDocument::fromJson(body).object();
+            QCOMPARE(answer.value("code"_L1).toString(), u"Ok"_s);
+            const QJsonObject route = answer.value("routes"_L1).toArray().at(0).toObject();
+            QVERIFY(route.value("duration"_L1).toDouble() > 0);
+            // About 750 m apart in a straight line.
+            QVERIFY(route.value("distance"_L1).toDouble() > 750 && route.value("distance"_L1).toDouble() < 1500);
+        }
     }
 
     // The server never holds more than the cap for one request: past it, 413 before the body is read.

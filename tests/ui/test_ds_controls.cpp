@@ -17,6 +17,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
+Q_DECLARE_METATYPE(DSButtonStyle)
+
 namespace {
 
 QAccessibleInterface* acc(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
@@ -106,11 +108,8 @@ private Q_SLOTS:
     // one follows the theme's red.
     void destructiveColours()
     {
-        DSButton primary(QStringLiteral("x"), [] {});
-        primary.setDestructive(true);
-        DSButton secondary(QStringLiteral("x"), [] {});
-        secondary.setDestructive(true);
-        secondary.setSecondary(true);
+        DSButton primary(QStringLiteral("x"), DS::st::destructive, [] {});
+        DSButton secondary(QStringLiteral("x"), DS::st::secondaryDestructive, [] {});
         DS::applyTheme(false);
         const QColor lightFill = primary.fillColor();
         const QColor lightText = secondary.contentColor();
@@ -119,6 +118,40 @@ private Q_SLOTS:
         QCOMPARE(secondary.contentColor(), DS::red(true));
         QVERIFY(secondary.contentColor() != lightText);
         QCOMPARE(secondary.fillColor(), DS::alpha(DS::red(true), 0.12));
+    }
+
+    // Each named style: its fill and content colours, and the least height it keeps.
+    void buttonStyles_data()
+    {
+        QTest::addColumn<DSButtonStyle>("style");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("content");
+        QTest::addColumn<int>("height");
+        const Palette& p = Palette::light();
+        QTest::addRow("primary") << DS::st::primary << p.accentStrong << p.onAccent << 52;
+        QTest::addRow("secondary") << DS::st::secondary << p.accentSoft << p.accent << 52;
+        QTest::addRow("destructive") << DS::st::destructive << DS::destructiveFill() << p.onAccent << 52;
+        QTest::addRow("secondary destructive")
+            << DS::st::secondaryDestructive << DS::alpha(DS::red(false), 0.12) << DS::red(false) << 52;
+        QTest::addRow("compact") << DS::st::compact << p.accentSoft << p.accent << 44;
+        QTest::addRow("side") << DS::st::side << p.accentSoft << p.accent << 48;
+    }
+    void buttonStyles()
+    {
+        QFETCH(DSButtonStyle, style);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, content);
+        QFETCH(int, height);
+        DSButton button(QStringLiteral("Go"), style, [] {});
+        QCOMPARE(button.fillColor(), fill);
+        QCOMPARE(button.contentColor(), content);
+        QCOMPARE(button.heightForWidth(300), height);
+        QCOMPARE(button.minimumSizeHint().height(), height);
+        // A style set later takes over, colours and height alike.
+        DSButton later(QStringLiteral("Go"), [] {});
+        later.setButtonStyle(style);
+        QCOMPARE(later.fillColor(), fill);
+        QCOMPARE(later.heightForWidth(300), height);
     }
 
     void buttonTitleFits()

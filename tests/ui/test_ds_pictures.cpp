@@ -10,8 +10,14 @@
 #include "support/fake_server.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtGui/QAccessible>
 #include <QtGui/QImageReader>
+#include <QtGui/QPaintEngine>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -43,6 +49,43 @@ QByteArray monoPng(int w, int h)
     return bytes;
 }
 
+QByteArray encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// Three upright bands, red, green and blue from the left.
+QImage bands(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 3, h, Qt::red);
+    p.fillRect(w / 3, 0, w - 2 * (w / 3), h, Qt::green);
+    p.fillRect(w - w / 3, 0, w / 3, h, Qt::blue);
+    return image;
+}
+
+// A JPEG that records an orientation (6: turn a quarter clockwise to show it).
+QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation)
+{
+    QByteArray tiff("MM\0*\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2);
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);
+    tiff += char(orientation >> 8);
+    tiff += char(orientation & 0xff);
+    tiff += QByteArray(6, '\0');
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(app1.size()) + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    return jpeg.left(2) + segment + app1 + jpeg.mid(2);
+}
+
 QString dataText(const QByteArray& bytes, const QString& type = u"image/png"_s)
 {
     return u"data:"_s + type + u";base64,"_s + QString::fromLatin1(bytes.toBase64());
@@ -55,6 +98,80 @@ QByteArray claimedSize(int w, int h)
 }
 
 QAccessibleInterface* acc(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+
+// A paint device that records the pixmaps drawn on it: where, and which part of them.
+class DrawRecorder : public QPaintDevice {
+public:
+    struct Draw {
+        QRectF target;
+        QSize pixmap;
+        QRectF source;
+    };
+    QList<Draw> draws;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 400;
+        case PdmHeight: return 400;
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(DrawRecorder* device) : QPaintEngine(AllFeatures), m_device(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
+        {
+            m_device->draws.append({r, pm.size(), sr});
+        }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        Type type() const override { return User; }
+
+    private:
+        DrawRecorder* m_device;
+    };
+    mutable Engine m_engine{this};
+};
+
+// Holds every picture thread until released.
+class PoolBlock {
+public:
+    PoolBlock()
+    {
+        QThreadPool* pool = DataImage::threads();
+        m_count = pool->maxThreadCount();
+        for (int i = 0; i < m_count; ++i)
+            pool->start([this] {
+                m_started.release();
+                m_go.acquire();
+            }, INT_MAX);
+        m_started.acquire(m_count);
+    }
+    ~PoolBlock() { release(); }
+    void release()
+    {
+        m_go.release(m_count);
+        m_count = 0;
+    }
+
+private:
+    int m_count = 0;
+    QSemaphore m_started;
+    QSemaphore m_go;
+};
 
 QColor pixelAt(QWidget* w, QPoint at)
 {
@@ -69,6 +186,8 @@ bool near(const QColor& a, const QColor& b, int tolerance = 8)
 
 } // namespace
 
+Q_DECLARE_METATYPE(PictureTarget)
+
 class TestDsPictures : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -77,13 +196,19 @@ private Q_SLOTS:
     {
         resetKit(m_haptics);
         imageBaseUrl = [] { return u"http://127.0.0.1:1"_s; };
+        Pictures::setBudget(Pictures::defaultBudget);
+        Pictures::clear();
     }
-    void cleanup() { imageBaseUrl = [] { return QString(); }; }
+    void cleanup()
+    {
+        QTRY_VERIFY(Pictures::isIdle());
+        imageBaseUrl = [] { return QString(); };
+    }
 
     void classifiesPictureTexts_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("kind"); // none, web, data
+        QTest::addColumn<QString>("kind"); // none, web, data, bad data (fails when first shown)
         QTest::addColumn<QString>("url");
         const QString png = dataText(pngBytes(Qt::red));
         QTest::addRow("empty") << QString() << u"none"_s << QString();
@@ -111,13 +236,15 @@ private Q_SLOTS:
         QTest::addRow("data without type") << u"data:;base64,"_s + png.mid(png.indexOf(u',') + 1) << u"data"_s
                                            << QString();
         QTest::addRow("data without comma") << u"data:image/png;base64"_s << u"none"_s << QString();
-        QTest::addRow("data bad base64") << u"data:image/png;base64,@@@not*base64"_s << u"none"_s << QString();
-        QTest::addRow("data not a picture") << dataText("hello, world") << u"none"_s << QString();
         QTest::addRow("data empty") << u"data:image/png;base64,"_s << u"none"_s << QString();
-        QTest::addRow("data huge sides") << dataText(claimedSize(30000, 30000), u"image/x-pgm"_s) << u"none"_s
+        QTest::addRow("data bad base64") << u"data:image/png;base64,@@@not*base64"_s << u"bad data"_s << QString();
+        QTest::addRow("data not a picture") << dataText("hello, world") << u"bad data"_s << QString();
+        QTest::addRow("data truncated picture") << dataText(pngBytes(Qt::red, 64).left(80)) << u"bad data"_s
+                                                << QString();
+        QTest::addRow("data huge sides") << dataText(claimedSize(30000, 30000), u"image/x-pgm"_s) << u"bad data"_s
                                          << QString();
-        QTest::addRow("data too many pixels") << dataText(claimedSize(8000, 8000), u"image/x-pgm"_s) << u"none"_s
-                                              << QString();
+        QTest::addRow("data too many pixels") << dataText(claimedSize(8000, 8000), u"image/x-pgm"_s)
+                                              << u"bad data"_s << QString();
         QTest::addRow("javascript") << u"javascript:alert(1)"_s << u"none"_s << QString();
     }
     void classifiesPictureTexts()
@@ -133,14 +260,32 @@ private Q_SLOTS:
         }
         QVERIFY(source);
         QCOMPARE(source->isWeb(), kind == "web"_L1);
+        QCOMPARE(source->state(), ImageSource::State::idle); // nothing is fetched or decoded until shown
+        QCOMPARE(dataImage(text), source); // the same source, not built again
         if (kind == "web"_L1) {
             QCOMPARE(source->url().toString(), url);
-            QCOMPARE(source->state(), ImageSource::State::idle); // nothing is fetched until shown
-        } else {
-            QVERIFY(source->isReady());
-            QCOMPARE(source->image().size(), QSize(8, 8));
+            return;
         }
-        QCOMPARE(dataImage(text), source); // the same source, not built or decoded again
+        const qint64 used = Pictures::usedBytes();
+        {
+            DSPhoto photo(text, 40);
+            if (kind == "data"_L1) {
+                QTRY_VERIFY(photo.showsPicture());
+                QVERIFY(source->isReady());
+                QCOMPARE(source->ownSize(), QSize(8, 8));
+                QCOMPARE(photo.picture().pixmap().size(), QSize(40, 40));
+                QCOMPARE(dataImage(text), source);
+                return;
+            }
+            QTRY_COMPARE(source->state(), ImageSource::State::failed);
+            QVERIFY(!photo.showsPicture());
+        }
+        // The failure is remembered for the text, and costs the cache nothing.
+        QVERIFY(!dataImage(text));
+        QCOMPARE(Pictures::usedBytes(), used);
+        DSPhoto again(text, 40);
+        QVERIFY(!again.picture().source());
+        QCOMPARE(source->state(), ImageSource::State::failed);
     }
 
     // A data text beyond the size limit is refused before decoding.
@@ -173,6 +318,91 @@ private Q_SLOTS:
         QCOMPARE(!DataImage::decode(bytes).isNull(), decodes);
         QVERIFY(QImageReader::allocationLimit() > 0);
         QVERIFY(QImageReader::allocationLimit() <= DataImage::allocationLimitMb);
+        // Scaled while decoding, and off the event loop: the same limits hold.
+        const PictureTarget target{QSize(32, 32), PictureFit::cover, 1};
+        QCOMPARE(!DataImage::decode(bytes, target).isNull(), decodes);
+        std::optional<Picture> got;
+        const PictureRequest request = Pictures::decode(u"test:limits"_s, bytes, target,
+                                                        [&](const Picture& p) { got = p; });
+        // The largest pictures allowed take seconds to scale on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 60000);
+        QCOMPARE(!got->isNull(), decodes);
+        if (decodes)
+            QCOMPARE(got->pixmap.size(), QSize(32, 32));
+        Pictures::forget(u"test:limits"_s);
+    }
+
+    // A stricter allocation limit set elsewhere is kept.
+    void keepsAStricterAllocationLimit()
+    {
+        const int before = QImageReader::allocationLimit();
+        const auto restore = qScopeGuard([before] { QImageReader::setAllocationLimit(before); });
+        QImageReader::setAllocationLimit(1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"allocation limit"_s));
+        QVERIFY(DataImage::decode(pngBytes(Qt::red, 1500)).isNull());
+        QCOMPARE(QImageReader::allocationLimit(), 1);
+    }
+
+    // The result has the target's size: cover fills and crops at the centre, contain fits inside
+    // and never enlarges; a recorded orientation is applied; the pixel ratio is carried.
+    void decodeScalesToTheTarget_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureTarget>("target");
+        QTest::addColumn<QSize>("own");
+        QTest::addColumn<QSize>("result");
+        QTest::addColumn<QPoint>("at");    // a pixel of the result (in device pixels)...
+        QTest::addColumn<QColor>("colour"); // ...and its colour
+        const QByteArray png = encoded(bands(300, 100), "PNG");
+        const QByteArray jpeg = encoded(bands(300, 100), "JPEG", 95);
+        const auto cover = [](int w, int h, qreal dpr = 1) { return PictureTarget{QSize(w, h), PictureFit::cover, dpr}; };
+        const auto contain = [](int w, int h) { return PictureTarget{QSize(w, h), PictureFit::contain, 1}; };
+        QTest::addRow("png cover square") << png << cover(96, 96) << QSize(300, 100) << QSize(96, 96) << QPoint(2, 48)
+                                          << QColor(Qt::green);
+        QTest::addRow("png cover right edge") << png << cover(96, 96) << QSize(300, 100) << QSize(96, 96)
+                                              << QPoint(93, 48) << QColor(Qt::green);
+        QTest::addRow("jpeg cover square") << jpeg << cover(96, 96) << QSize(300, 100) << QSize(96, 96)
+                                           << QPoint(4, 48) << QColor(Qt::green);
+        QTest::addRow("cover wide strip") << png << cover(360, 40) << QSize(300, 100) << QSize(360, 40)
+                                          << QPoint(5, 20) << QColor(Qt::red);
+        QTest::addRow("cover enlarges") << pngBytes(Qt::blue, 8) << cover(40, 40) << QSize(8, 8) << QSize(40, 40)
+                                        << QPoint(20, 20) << QColor(Qt::blue);
+        QTest::addRow("cover enlarges a thin strip's middle") << encoded(bands(3000, 3), "PNG") << cover(30, 30)
+                                                            << QSize(3000, 3) << QSize(30, 30) << QPoint(2, 15)
+                                                            << QColor(Qt::green);
+        QTest::addRow("cover at ratio 2") << png << PictureTarget::forBox(QSizeF(48, 48), 2, PictureFit::cover)
+                                          << QSize(300, 100) << QSize(96, 96) << QPoint(93, 48) << QColor(Qt::green);
+        QTest::addRow("contain shrinks") << png << contain(150, 150) << QSize(300, 100) << QSize(150, 50)
+                                         << QPoint(140, 25) << QColor(Qt::blue);
+        QTest::addRow("contain never enlarges") << png << contain(800, 600) << QSize(300, 100) << QSize(300, 100)
+                                                << QPoint(5, 5) << QColor(Qt::red);
+        QTest::addRow("contain longest side") << encoded(bands(1200, 900), "JPEG", 90) << contain(500, 500)
+                                              << QSize(1200, 900) << QSize(500, 375) << QPoint(250, 180)
+                                              << QColor(Qt::green);
+        QTest::addRow("own size") << png << PictureTarget{} << QSize(300, 100) << QSize(300, 100) << QPoint(295, 5)
+                                  << QColor(Qt::blue);
+        const QByteArray turned = withOrientation(jpeg, 6);
+        QTest::addRow("turned, contain") << turned << contain(150, 150) << QSize(100, 300) << QSize(50, 150)
+                                         << QPoint(25, 5) << QColor(Qt::red);
+        QTest::addRow("turned, cover") << turned << cover(50, 50) << QSize(100, 300) << QSize(50, 50)
+                                       << QPoint(25, 45) << QColor(Qt::green);
+        QTest::addRow("turned, own size") << turned << PictureTarget{} << QSize(100, 300) << QSize(100, 300)
+                                          << QPoint(50, 295) << QColor(Qt::blue);
+    }
+    void decodeScalesToTheTarget()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PictureTarget, target);
+        QFETCH(QSize, own);
+        QFETCH(QSize, result);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, colour);
+        QSize told;
+        const QImage image = DataImage::decode(bytes, target, &told);
+        QCOMPARE(told, own);
+        QCOMPARE(image.size(), result);
+        QCOMPARE(image.devicePixelRatio(), target.dpr);
+        QVERIFY2(near(image.pixelColor(at), colour, 40), qPrintable(image.pixelColor(at).name()));
     }
 
     // Before the store sets the base, an uploads path resolves to itself and never loads.
@@ -186,25 +416,32 @@ private Q_SLOTS:
         QCOMPARE(source->state(), ImageSource::State::failed);
     }
 
-    // Two avatars of one address share one fetch; the request carries no token or cookie; a later
-    // avatar gets the remembered picture without another request.
+    // Viewers of one address share one fetch, and viewers of one size one decode; the request
+    // carries no token or cookie; a later viewer gets the remembered picture without another
+    // request, and a viewer at a new size is made from the kept bytes.
     void fetchesOncePerAddressWithoutToken()
     {
         FakeServer server;
         QVERIFY(server.start());
         server.on("GET", "/uploads/p1.png")
-            .reply(FakeReply::raw(200, pngBytes(Qt::green), "image/png").held());
+            .reply(FakeReply::raw(200, pngBytes(Qt::green, 200), "image/png").held());
         const QString base = server.baseUrl();
         imageBaseUrl = [base] { return base; };
         DSAvatar a(u"Анна"_s, 40, u"/uploads/p1.png"_s);
         DSAvatar b(u"Бек"_s, 40, u"/uploads/p1.png"_s);
+        DSPhoto photo(u"/uploads/p1.png"_s, 96);
         QVERIFY(server.waitForRequests(1));
         QVERIFY(!a.showsPhoto());
         server.releaseHeld();
-        QTRY_VERIFY(a.showsPhoto() && b.showsPhoto());
-        DSAvatar c(u"Ира"_s, 32, u"/uploads/p1.png"_s);
-        QVERIFY(c.showsPhoto());
-        QTest::qWait(50);
+        QTRY_VERIFY(a.showsPhoto() && b.showsPhoto() && photo.showsPicture());
+        QTRY_VERIFY(Pictures::isIdle());
+        QCOMPARE(Pictures::count(), 3); // the bytes, the 40 px and the 96 px pictures
+        DSAvatar c(u"Ира"_s, 40, u"/uploads/p1.png"_s);
+        QVERIFY(c.showsPhoto()); // from the cache, at once
+        DSAvatar d(u"Ира"_s, 32, u"/uploads/p1.png"_s);
+        QTRY_VERIFY(d.showsPhoto());
+        QCOMPARE(d.photo().pixmap().size(), QSize(32, 32));
+        QTRY_VERIFY(Pictures::isIdle());
         QCOMPARE(server.count(), 1);
         const RecordedRequest& r = server.last();
         QVERIFY(!r.hasHeader("authorization"));
@@ -212,8 +449,29 @@ private Q_SLOTS:
         QVERIFY(near(pixelAt(&a, {20, 8}), Qt::green));
     }
 
+    // Once the kept bytes are evicted, a new size fetches the address again; a viewer showing the
+    // picture already does not.
+    void evictedBytesAreFetchedAgain()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", "/uploads/again.png").always(FakeReply::raw(200, pngBytes(Qt::green, 100), "image/png"));
+        const QString base = server.baseUrl();
+        imageBaseUrl = [base] { return base; };
+        DSAvatar a(u"Анна"_s, 40, u"/uploads/again.png"_s);
+        QTRY_VERIFY(a.showsPhoto());
+        Pictures::clear();
+        a.setPhotoUrl(u"/uploads/again.png"_s); // shown again as it is: nothing to fetch
+        QTRY_VERIFY(Pictures::isIdle());
+        QCOMPARE(server.count(), 1);
+        DSAvatar b(u"Бек"_s, 56, u"/uploads/again.png"_s);
+        QTRY_VERIFY(b.showsPhoto());
+        QCOMPARE(server.count(), 2);
+        QVERIFY(a.showsPhoto()); // what a viewer shows stays with it
+    }
+
     // Initials stay when the photo cannot be had: an error status, a non-picture, a redirect to
-    // another origin, a refused connection.
+    // another origin, a body past the size limit.
     void avatarFallsBackToInitials_data()
     {
         QTest::addColumn<QByteArray>("path");
@@ -223,6 +481,9 @@ private Q_SLOTS:
         QTest::addRow("not found") << QByteArray("/uploads/f1.png") << 404 << pngBytes(Qt::green) << false;
         QTest::addRow("not a picture") << QByteArray("/uploads/f2.png") << 200 << QByteArray("<html>") << false;
         QTest::addRow("other origin") << QByteArray("/uploads/f3.png") << 302 << QByteArray() << true;
+        // Past the limit the download stops: sent slowly, the whole body would take half a minute.
+        QTest::addRow("too large") << QByteArray("/uploads/f4.png") << 200
+                                   << pngBytes(Qt::green) + QByteArray(DataImage::maxBytes, '\0') << false;
     }
     void avatarFallsBackToInitials()
     {
@@ -237,6 +498,8 @@ private Q_SLOTS:
         other.on("GET", "/p.png").always(FakeReply::raw(200, pngBytes(Qt::green), "image/png"));
         if (elsewhere)
             server.on("GET", path).always(FakeReply::redirect(other.url(u"/p.png"_s).toEncoded()));
+        else if (body.size() > DataImage::maxBytes)
+            server.on("GET", path).always(FakeReply::raw(status, body, "image/png").trickle(64 * 1024, 100));
         else
             server.on("GET", path).always(FakeReply::raw(status, body, "image/png"));
         const QString base = server.baseUrl();
@@ -251,19 +514,34 @@ private Q_SLOTS:
         QVERIFY(near(pixelAt(&avatar, {20, 3}), DS::toneFor(name)));
     }
 
-    // A failed fetch is tried again when another control shows the picture.
+    // A failed fetch, or fetched bytes that are no picture, are tried again when the picture is
+    // next shown, not before.
+    void failedFetchIsTriedAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("server busy") << 503 << QByteArray("busy");
+        QTest::addRow("not a picture") << 200 << QByteArray("<html>");
+    }
     void failedFetchIsTriedAgain()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         FakeServer server;
         QVERIFY(server.start());
-        server.on("GET", "/uploads/retry.png")
-            .reply(FakeReply::raw(503, "busy", "text/plain"))
+        const QByteArray path = "/uploads/retry-" + QByteArray::number(status) + ".png";
+        server.on("GET", path)
+            .reply(FakeReply::raw(status, body, "text/plain"))
             .reply(FakeReply::raw(200, pngBytes(Qt::green), "image/png"));
         const QString base = server.baseUrl();
         imageBaseUrl = [base] { return base; };
-        DSPhoto first(u"/uploads/retry.png"_s);
-        QTRY_COMPARE(dataImage(u"/uploads/retry.png"_s)->state(), ImageSource::State::failed);
-        DSPhoto second(u"/uploads/retry.png"_s);
+        const QString text = QString::fromLatin1(path);
+        DSPhoto first(text);
+        QTRY_COMPARE(dataImage(text)->state(), ImageSource::State::failed);
+        first.repaint(); // painting alone does not try again
+        QTRY_VERIFY(Pictures::isIdle());
+        QCOMPARE(server.count(), 1);
+        DSPhoto second(text);
         QTRY_VERIFY(second.showsPicture());
         QVERIFY(first.showsPicture());
         QCOMPARE(server.count(), 2);
@@ -286,6 +564,151 @@ private Q_SLOTS:
         QCOMPARE(server.count(), 1);
     }
 
+    // A viewer gone before its decode begins, or after it ended but before the picture is
+    // handed over: nothing reaches it; another viewer of the same picture still gets it.
+    void viewerGoneBeforeTheDecodeFinishes_data()
+    {
+        QTest::addColumn<bool>("decoded"); // whether the decode ran before the viewer went
+        QTest::addColumn<bool>("another");  // whether a second viewer stays
+        QTest::addRow("before it begins") << false << false;
+        QTest::addRow("before it begins, another stays") << false << true;
+        QTest::addRow("before it is handed over") << true << false;
+        QTest::addRow("before it is handed over, another stays") << true << true;
+    }
+    void viewerGoneBeforeTheDecodeFinishes()
+    {
+        QFETCH(bool, decoded);
+        QFETCH(bool, another);
+        const QString text = dataText(encoded(bands(90 + int(decoded) * 3 + int(another), 60), "PNG"));
+        auto block = std::make_unique<PoolBlock>();
+        auto* gone = new DSPhoto(text, 72);
+        std::unique_ptr<DSPhoto> stays(another ? new DSPhoto(text, 72) : nullptr);
+        if (decoded) {
+            block.reset();
+            DataImage::threads()->waitForDone(); // decoded; the hand-over waits on the event loop
+        }
+        delete gone;
+        block.reset();
+        QTRY_VERIFY(Pictures::isIdle());
+        if (another) {
+            QVERIFY(stays->showsPicture());
+            QCOMPARE(stays->picture().pixmap().size(), QSize(72, 72));
+        }
+        // A decode nobody waits for any more is skipped; one that ran is kept for later.
+        QCOMPARE(Pictures::count(), decoded || another ? 1 : 0);
+    }
+
+    // The cache keeps what was used last within its byte budget; a picture larger than the budget
+    // is delivered but not kept; a smaller budget evicts at once.
+    void cacheEvictsByBytes()
+    {
+        const QByteArray bytes = pngBytes(Qt::blue, 64);
+        const PictureTarget target{QSize(32, 32), PictureFit::cover, 1};
+        const qint64 each = 32 * 32 * 4;
+        Pictures::setBudget(3 * each);
+        const auto decodeOne = [&](const QString& key, const PictureTarget& t) {
+            std::optional<Picture> got;
+            const PictureRequest r = Pictures::decode(key, bytes, t, [&](const Picture& p) { got = p; });
+            return QTest::qWaitFor([&] { return got.has_value(); }) ? *got : Picture{};
+        };
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!decodeOne(u"test:lru%1"_s.arg(i), target).isNull());
+        QCOMPARE(Pictures::usedBytes(), 3 * each);
+        QVERIFY(!Pictures::find(u"test:lru0"_s, target).isNull()); // used now: the last to go
+        QVERIFY(!decodeOne(u"test:lru3"_s, target).isNull());
+        QCOMPARE(Pictures::count(), 3);
+        QVERIFY(Pictures::usedBytes() <= Pictures::budget());
+        QVERIFY(Pictures::find(u"test:lru1"_s, target).isNull());
+        QVERIFY(!Pictures::find(u"test:lru0"_s, target).isNull());
+        QVERIFY(!Pictures::find(u"test:lru3"_s, target).isNull());
+
+        const Picture big = decodeOne(u"test:big"_s, {QSize(64, 64), PictureFit::cover, 1});
+        QCOMPARE(big.pixmap.size(), QSize(64, 64));
+        QVERIFY(Pictures::find(u"test:big"_s, {QSize(64, 64), PictureFit::cover, 1}).isNull());
+        QCOMPARE(Pictures::count(), 3);
+
+        Pictures::setBudget(each);
+        QCOMPARE(Pictures::count(), 1);
+        QVERIFY(Pictures::usedBytes() <= each);
+    }
+
+    // A cached picture is answered on the next turn, never inside the call; requests for one key
+    // and target share a decode; a dropped request is never answered.
+    void requestsAreAnsweredLater()
+    {
+        const QByteArray bytes = pngBytes(Qt::red, 16);
+        const PictureTarget target{QSize(16, 16), PictureFit::cover, 1};
+        int first = 0, second = 0, dropped = 0;
+        PictureRequest a = Pictures::decode(u"test:later"_s, bytes, target, [&](const Picture&) { ++first; });
+        PictureRequest b = Pictures::decode(u"test:later"_s, bytes, target, [&](const Picture&) { ++second; });
+        PictureRequest c = Pictures::decode(u"test:later"_s, bytes, target, [&](const Picture&) { ++dropped; });
+        QVERIFY(a.isPending() && b.isPending());
+        c.reset();
+        QTRY_VERIFY(first == 1 && second == 1);
+        QVERIFY(!a.isPending());
+        QTRY_VERIFY(Pictures::isIdle());
+        QCOMPARE(dropped, 0);
+        QCOMPARE(Pictures::count(), 1);
+        int again = 0;
+        const PictureRequest d = Pictures::decode(u"test:later"_s, bytes, target, [&](const Picture& p) {
+            QVERIFY(!p.isNull());
+            ++again;
+        });
+        QCOMPARE(again, 0);
+        QTRY_COMPARE(again, 1);
+    }
+
+    // What a control paints is the pixmap made for its box, drawn without scaling; a new box gets
+    // a new picture, and the old one stands in meanwhile.
+    void paintsThePictureMadeForTheBox_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QSize>("box");
+        QTest::addRow("photo") << u"photo"_s << QSize(96, 96);
+        QTest::addRow("avatar") << u"avatar"_s << QSize(40, 40);
+        QTest::addRow("cover") << u"cover"_s << QSize(360, 130);
+    }
+    void paintsThePictureMadeForTheBox()
+    {
+        QFETCH(QString, control);
+        QFETCH(QSize, box);
+        const QString text = dataText(encoded(bands(900, 300), "JPEG", 90), u"image/jpeg"_s);
+        std::unique_ptr<QWidget> widget;
+        PictureLink* link = nullptr;
+        if (control == "photo"_L1) {
+            auto* w = new DSPhoto(text, box.width());
+            link = &w->picture();
+            widget.reset(w);
+        } else if (control == "avatar"_L1) {
+            auto* w = new DSAvatar(u"Анна"_s, box.width(), text);
+            link = &w->photo();
+            widget.reset(w);
+        } else {
+            auto* w = new DSCover(u"s"_s, u"Маникюр"_s, box.height(), text);
+            link = &w->picture();
+            widget.reset(w);
+        }
+        widget->resize(box);
+        widget->show();
+        QTRY_VERIFY(link->hasPicture());
+        QCOMPARE(link->pixmap().size(), box);
+        QCOMPARE(link->ownSize(), QSize(900, 300));
+        DrawRecorder recorder;
+        widget->render(&recorder);
+        QCOMPARE(recorder.draws.size(), 1);
+        QCOMPARE(recorder.draws[0].pixmap, box);
+        QCOMPARE(recorder.draws[0].target.size(), QSizeF(box));
+        QCOMPARE(recorder.draws[0].source.size(), QSizeF(box));
+        // The centre band fills a square box; a wide strip shows all three.
+        QVERIFY(near(pixelAt(widget.get(), {box.width() / 2, box.height() / 2}), Qt::green, 40));
+        if (control == "cover"_L1) {
+            QVERIFY(near(pixelAt(widget.get(), {4, 60}), Qt::red, 40));
+            widget->resize(480, box.height());
+            QCOMPARE(link->pixmap().size(), box); // the old one stands in...
+            QTRY_COMPARE(link->pixmap().size(), QSize(480, box.height())); // ...until the new one is made
+        }
+    }
+
     void photoPlaceholderAndTap()
     {
         int taps = 0;
@@ -296,7 +719,7 @@ private Q_SLOTS:
         QCOMPARE(taps, 1);
         QCOMPARE(acc(&none)->role(), QAccessible::Button);
         DSPhoto shown(dataText(pngBytes(Qt::green)), 72);
-        QVERIFY(shown.showsPicture());
+        QTRY_VERIFY(shown.showsPicture());
         QCOMPARE(shown.size(), QSize(72, 72));
         QVERIFY(near(pixelAt(&shown, {36, 36}), Qt::green));
         QCOMPARE(acc(&shown)->role(), QAccessible::Graphic);
@@ -310,7 +733,8 @@ private Q_SLOTS:
         QVERIFY(near(pixelAt(&plain, {1, 1}), DS::gradientFor(u"place-7"_s).from, 12));
         DSCover photo(u"place-7"_s, u"Маникюр"_s, 130, dataText(pngBytes(Qt::blue)));
         photo.resize(360, 130);
-        QVERIFY(photo.showsPicture());
+        photo.show();
+        QTRY_VERIFY(photo.showsPicture());
         QVERIFY(near(pixelAt(&photo, {300, 100}), Qt::blue));
     }
 
@@ -410,11 +834,19 @@ private Q_SLOTS:
         QCOMPARE(pager->count(), 3);
         QCOMPARE(pager->currentIndex(), 2);
         QCOMPARE(pager->indexText(), u"3 / 3"_s);
-        QVERIFY(pager->page(0)->hasPicture());
+        // The page shown and its neighbour have their pictures made; the far one waits.
+        QVERIFY(pager->page(2)->isWanted() && pager->page(1)->isWanted());
+        QVERIFY(!pager->page(0)->isWanted());
+        QTRY_VERIFY(pager->page(2)->hasPicture());
+        QTRY_VERIFY(Pictures::isIdle());
         QVERIFY(!pager->page(1)->hasPicture());
-        QVERIFY(pager->page(2)->hasPicture());
+        QVERIFY(!pager->page(0)->hasPicture());
         QVERIFY(!pager->nextButton()->isVisible());
         QTRY_COMPARE(pager->geometry(), window.rect());
+        pager->setCurrentIndex(0);
+        QTRY_VERIFY(pager->page(0)->hasPicture());
+        QTRY_VERIFY(!pager->page(2)->isWanted()); // once the glide has passed page 1
+        QVERIFY(!pager->page(2)->hasPicture()); // given back
         delete pager;
         QVERIFY(!showPhotos(&window, {}, 0));
         PhotoPager* clamped = showPhotos(&window, photos, 7);
@@ -488,7 +920,9 @@ private Q_SLOTS:
         QTRY_COMPARE(pager->geometry(), window.rect());
         PhotoPage* page = pager->page(0);
         QCOMPARE(page->size(), QSize(800, 600));
+        QTRY_VERIFY(page->hasPicture());
         QCOMPARE(page->pictureRect().size(), QSizeF(400, 400)); // smaller than the page: its own size
+        QCOMPARE(page->picture().pixmap().size(), QSize(400, 400));
         QTest::mouseDClick(page, Qt::LeftButton, {}, QPoint(400, 300));
         QCOMPARE(page->zoom(), PhotoPage::doubleClickZoom);
         const QPointF before = page->pan();
@@ -512,6 +946,7 @@ private Q_SLOTS:
         QTest::keyClick(pager, Qt::Key_Right);
         QCOMPARE(pager->currentIndex(), 1);
         QCOMPARE(page->zoom(), 1.0);
+        QCOMPARE(page->picture().pixmap().size(), QSize(400, 400)); // never beyond its own size
         delete pager;
     }
 
@@ -523,7 +958,16 @@ private Q_SLOTS:
         window.show();
         PhotoPager* pager = showPhotos(&window, {dataText(pngBytes(Qt::red, 600))}, 0);
         QTRY_COMPARE(pager->geometry(), window.rect());
-        QCOMPARE(pager->page(0)->pictureRect().size(), QSizeF(300, 300));
+        PhotoPage* page = pager->page(0);
+        QTRY_VERIFY(page->hasPicture());
+        QCOMPARE(page->pictureRect().size(), QSizeF(300, 300));
+        QCOMPARE(page->picture().pixmap().size(), QSize(300, 300)); // made at the size shown
+        // Zoomed in, it is made again with more pixels, up to its own size.
+        page->zoomAt(PhotoPage::doubleClickZoom, QPointF(150, 150));
+        QCOMPARE(page->pictureRect().size(), QSizeF(750, 750));
+        QTRY_COMPARE(page->picture().pixmap().size(), QSize(600, 600));
+        page->resetZoom();
+        QTRY_COMPARE(page->picture().pixmap().size(), QSize(300, 300));
         delete pager;
     }
 

@@ -211,6 +211,25 @@ private Q_SLOTS:
         QVERIFY(!photo::jpegDataText(PickedFile{u"big.png"_s, png + QByteArray(photo::maxFileBytes, '\0')}, 1080));
     }
 
+    void aLargeCameraPhotoIsScaledWhileDecoded()
+    {
+        // 24 megapixels in a file over 16 MB (comment segments pad it): beyond the limits of
+        // pictures from outside, within those of the user's own photos.
+        QImage image(6000, 4000, QImage::Format_Grayscale8);
+        image.fill(90);
+        QByteArray jpeg = encoded(image, "jpeg");
+        QByteArray padding;
+        const QByteArray filler(65533, 'x');
+        while (jpeg.size() + padding.size() < 17 * 1024 * 1024)
+            padding += QByteArray("\xFF\xFE", 2) + be16(65535) + filler;
+        jpeg.insert(2, padding);
+        QVERIFY(jpeg.size() > DataImage::maxBytes && jpeg.size() < photo::maxFileBytes);
+        QVERIFY(DataImage::decode(jpeg).isNull());
+        const QImage out = pictureOf(photo::jpegDataText(jpeg, 1080));
+        QCOMPARE(out.size(), QSize(1080, 720));
+        QVERIFY(near(out.pixel(500, 300), 90, 90, 90));
+    }
+
     void pickKeepsTheFirstOnesInOrder()
     {
         for (int w : {10, 20, 30, 40, 50})

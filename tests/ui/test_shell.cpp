@@ -3,6 +3,8 @@
 #include "core/values.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
+#include "ui/ds_pressable.h"
+#include "ui/ds_text.h"
 #include "ui/navigator.h"
 #include "ui/shell/notice_slot.h"
 #include "ui/shell/root_tabs.h"
@@ -10,8 +12,12 @@
 #include "ui/shell/ulvo_app.h"
 #include "ui_test_util.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QToolTip>
 
 using namespace Qt::StringLiterals;
 using testutil::obj;
@@ -67,6 +73,51 @@ struct Shell {
     RootTabs* tabs() const { return qobject_cast<RootTabs*>(app->root()); }
 };
 
+QAccessibleInterface* acc(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+// The shown interfaces under one, depth first, in the order screen readers read them.
+void walk(QAccessibleInterface* node, const std::function<void(QAccessibleInterface*)>& visit)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        visit(child);
+        walk(child, visit);
+    }
+}
+
+// The names of the items in the navigation group, in reading order (empty without the group).
+QStringList navigationItems(QWidget* app)
+{
+    QAccessibleInterface* group = nullptr;
+    walk(acc(app), [&](QAccessibleInterface* a) {
+        if (!group && a->role() == QAccessible::Grouping && a->text(QAccessible::Name) == u"Разделы")
+            group = a;
+    });
+    QStringList names;
+    if (!group)
+        return names;
+    walk(group, [&](QAccessibleInterface* a) {
+        if (a->role() == QAccessible::Button || a->role() == QAccessible::PageTab)
+            names << a->text(QAccessible::Name);
+    });
+    return names;
+}
+
+bool inNavigation(QWidget* w)
+{
+    for (QAccessibleInterface* a = acc(w); a; a = a->parent()) {
+        if (a->role() == QAccessible::Grouping && a->text(QAccessible::Name) == u"Разделы")
+            return true;
+    }
+    return false;
+}
+
+// Accessibility events, as the platform bridge would get them.
+QList<std::pair<QObject*, QAccessible::Event>> heard;
+void record(QAccessibleEvent* e) { heard.append({e->object(), e->type()}); }
+
 } // namespace
 
 class TestShell : public QObject {
@@ -76,8 +127,161 @@ private:
     RecordingHaptics haptics;
 
 private Q_SLOTS:
-    void initTestCase() { setUpKit(&haptics); }
-    void init() { resetKit(haptics); }
+    void initTestCase()
+    {
+        setUpKit(&haptics);
+        setAccessibilityWatcher(record);
+    }
+    void cleanupTestCase() { setAccessibilityWatcher(nullptr); }
+    void init()
+    {
+        resetKit(haptics);
+        heard.clear();
+    }
+
+    // At every width and for every role, each section of the role's list is a named item of the
+    // named navigation group and a Tab stop; no Tab stop is an unnamed container.
+    void sectionsReachableByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        for (int width : {1400, 900, 860, 500}) {
+            for (const char* role : {"owner", "administrator", "master", "client"})
+                QTest::addRow("%d, %s", width, role) << width << QString::fromLatin1(role);
+        }
+    }
+    void sectionsReachableByKeyboard()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        const bool client = role == u"client";
+        const QByteArray salonRole = role == u"administrator" ? "admin" : role == u"master" ? "master" : "director";
+        const QByteArray me = client ? QByteArray("{\"providerId\":\"p1\"}")
+                                     : "{\"salonRole\":\"" + salonRole + "\",\"providerId\":\"p1\"}";
+        Shell s(width, me.constData());
+        // What must be reached: the sections of the navigation, or (a client on the desktop) the
+        // controls of the business-only gate.
+        QList<QWidget*> targets;
+        QStringList expected;
+        if (client) {
+            s.f.signIn(R"({"phone":"0555123456","name":"Айгуль"})");
+            s.settle();
+            auto* gate = qobject_cast<SalonOnlyGate*>(s.app->root());
+            QVERIFY(gate);
+            QVERIFY(navigationItems(s.app.get()).isEmpty());
+            for (DSPressable* p : gate->findChildren<DSPressable*>()) {
+                if (p->isVisibleTo(gate) && p->isInteractive()) {
+                    targets << p;
+                    expected << acc(p)->text(QAccessible::Name);
+                }
+            }
+            QVERIFY(targets.contains(gate->signOutButton()));
+        } else {
+            RootTabs* tabs = s.tabs();
+            QVERIFY(tabs);
+            const bool wide = isWideLayout(width);
+            for (const SectionInfo& section : sectionsFor(SectionRules::of(*s.f.store), width))
+                expected << sectionLabel(section.id, wide, s.f.store->workIndustry());
+            QCOMPARE(navigationItems(s.app.get()), expected);
+        }
+
+        QApplication::setActiveWindow(s.app.get());
+        s.app->setFocus();
+        QStringList reached;
+        QList<QWidget*> stops;
+        for (int i = 0; i < 3 * int(expected.size()) + 6; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            const QString name = acc(stop)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), stop->metaObject()->className());
+            stops << stop;
+            if (inNavigation(stop))
+                reached << name;
+        }
+        if (client) {
+            for (QWidget* target : std::as_const(targets))
+                QVERIFY2(stops.contains(target), qPrintable(acc(target)->text(QAccessible::Name)));
+        } else {
+            for (const QString& label : std::as_const(expected))
+                QVERIFY2(reached.contains(label), qPrintable(label));
+        }
+    }
+
+    // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter
+    // and Space open the one focused.
+    void navigationKeys_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("tab bar") << 500;
+        QTest::addRow("side navigation") << 1280;
+    }
+    void navigationKeys()
+    {
+        QFETCH(int, width);
+        Shell s(width);
+        RootTabs* tabs = s.tabs();
+        const bool wide = isWideLayout(width);
+        QList<DSPressable*> items;
+        if (wide) {
+            for (DSPressable* row : tabs->sideNav()->rowGroup()->findChildren<DSPressable*>()) {
+                if (!row->isHidden())
+                    items << row;
+            }
+        } else {
+            items = tabs->tabBar()->tabs();
+        }
+        const QList<SectionInfo> sections = sectionsFor(SectionRules::of(*s.f.store), width);
+        QCOMPARE(items.size(), sections.size());
+        const Qt::Key next = wide ? Qt::Key_Down : Qt::Key_Right;
+        const Qt::Key back = wide ? Qt::Key_Up : Qt::Key_Left;
+        QApplication::setActiveWindow(s.app.get());
+        items.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(items.first(), next);
+        QVERIFY(items.at(1)->hasFocus());
+        QVERIFY(items.at(1)->showsFocusRing());
+        QTest::keyClick(items.at(1), back);
+        QVERIFY(items.first()->hasFocus());
+        QTest::keyClick(items.first(), back);
+        QVERIFY(items.last()->hasFocus());
+        QCOMPARE(tabs->currentId(), sections.first().id);
+        QTest::keyClick(items.last(), Qt::Key_Return);
+        s.settle();
+        QCOMPARE(tabs->currentId(), sections.last().id);
+        items = wide ? items : tabs->tabBar()->tabs();
+        items.at(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(items.at(1), Qt::Key_Space);
+        s.settle();
+        QCOMPARE(tabs->currentId(), sections.at(1).id);
+        QAccessibleInterface* item = acc(items.at(1));
+        QVERIFY(item->state().selected);
+        QCOMPARE(item->role(), wide ? QAccessible::Button : QAccessible::PageTab);
+    }
+
+    // The group heading is read just before its own rows, and the avatar beside the user's name is
+    // not read as a second name.
+    void sideNavReadingOrder()
+    {
+        SideNav nav([](const QString&) {});
+        nav.setEntries({{u"schedule"_s, u"schedule"_s, u"Расписание"_s, 2},
+                        {u"chats"_s, u"chat"_s, u"Чаты"_s},
+                        {u"services"_s, u"content_cut"_s, u"Услуги"_s, 0, true},
+                        {u"team"_s, u"groups"_s, u"Команда"_s, 0, true}},
+                       u"schedule"_s);
+        nav.setGroupHeader(u"Салон"_s);
+        nav.setFooter(u"Айгуль Асанова"_s, false);
+        nav.resize(SideNav::navWidth, 700);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QStringList order;
+        walk(acc(nav.rowGroup()), [&](QAccessibleInterface* a) { order << a->text(QAccessible::Name); });
+        QCOMPARE(order, (QStringList{u"Расписание, 2"_s, u"Чаты"_s, u"САЛОН"_s, u"Услуги"_s, u"Команда"_s}));
+        int named = 0;
+        walk(acc(&nav), [&](QAccessibleInterface* a) { named += a->text(QAccessible::Name) == u"Айгуль Асанова"; });
+        QCOMPARE(named, 1);
+    }
 
     void rootSwitchPopsPagesOnlyOnSignIn()
     {
@@ -194,6 +398,51 @@ private Q_SLOTS:
         QVERIFY(nav->offlineShown());
     }
 
+    // A row's tap that brings other entries does not delete the row under itself: it goes at the
+    // next turn of the loop, hidden and out of the list at once.
+    void sideNavRowsGoAfterTheirTap()
+    {
+        const QList<ShellEntry> first{{u"a"_s, u"schedule"_s, u"Расписание"_s}, {u"b"_s, u"people"_s, u"Клиенты"_s}};
+        const QList<ShellEntry> second{{u"c"_s, u"chat"_s, u"Чаты"_s}};
+        SideNav* navPtr = nullptr;
+        QStringList selected;
+        SideNav nav([&](const QString& id) {
+            selected << id;
+            navPtr->setEntries(second, u"c"_s);
+        });
+        navPtr = &nav;
+        nav.setEntries(first, u"a"_s);
+        nav.show();
+        QPointer<QWidget> tapped = nav.findChildren<DSPressable*>().value(1);
+        QVERIFY(tapped);
+        QCOMPARE(static_cast<DSPressable*>(tapped.data())->accessibleText(), u"Клиенты"_s);
+        static_cast<DSPressable*>(tapped.data())->activate();
+        QCOMPARE(selected, QStringList{u"b"_s});
+        QVERIFY(tapped);
+        QVERIFY(tapped->isHidden());
+        QCOMPARE(nav.rowTexts(), QStringList{u"Чаты"_s});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!tapped);
+    }
+
+    // A long place name in the header ends in an ellipsis inside the navigation and reads whole.
+    void sideNavLongNameElides()
+    {
+        SideNav nav([](const QString&) {});
+        const QString name = u"Салон красоты и здоровья «Айгуль Асанова» на проспекте Чуй, 120"_s;
+        nav.setHeader(name, u"Салон"_s);
+        nav.resize(SideNav::navWidth, 600);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        auto* title = nav.findChild<DSText*>(u"navTitle"_s);
+        QVERIFY(title);
+        QVERIFY(title->isElided());
+        QVERIFY(title->text().endsWith(QChar(0x2026)));
+        QVERIFY(title->geometry().right() < SideNav::navWidth);
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->width());
+        QCOMPARE(title->accessibleText(), name);
+    }
+
     void noticeTurns()
     {
         Shell s(1280);
@@ -269,6 +518,70 @@ private Q_SLOTS:
         s.settle();
         QCOMPARE(tabs->currentId(), u"schedule"_s);
         QVERIFY(!tabs->slot()->content());
+    }
+
+    // The request card is announced as it appears; "Later" takes the focus to the first delay,
+    // Esc goes back without a delay, and once a choice takes the card away the page holds the focus.
+    void requestCardForKeyboardAndScreenReaders()
+    {
+        Shell s(420);
+        const QDateTime now = s.f.clock.now();
+        s.f.state.insert(u"bookings"_s, QJsonArray{request(u"a"_s, now.addDays(1), u"Аня"_s)});
+        s.f.sync();
+        s.settle();
+        RootTabs* tabs = s.tabs();
+        auto* banner = qobject_cast<RequestBanner*>(tabs->slot()->content());
+        QVERIFY(banner);
+        int alerts = 0;
+        for (const auto& [object, type] : std::as_const(heard))
+            alerts += object == banner && type == QAccessible::Alert;
+        QCOMPARE(alerts, 1);
+        QAccessibleInterface* card = acc(banner);
+        QCOMPARE(card->role(), QAccessible::AlertMessage);
+        QCOMPARE(card->text(QAccessible::Name), u"Новая заявка"_s);
+        QCOMPARE(card->text(QAccessible::Description), banner->text());
+        // The close cross shows its name.
+        QWidget* close = banner->closeButton();
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), close->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(close, &help);
+        QTRY_COMPARE(QToolTip::text(), u"Закрыть"_s);
+        QToolTip::hideText();
+
+        QApplication::setActiveWindow(s.app.get());
+        banner->laterButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(banner->laterButton(), Qt::Key_Return);
+        QVERIFY(banner->delayShown());
+        DSButton* first = banner->delayButtons().first();
+        QVERIFY(first->hasFocus());
+        QVERIFY(first->showsFocusRing());
+        QTest::keyClick(first, Qt::Key_Escape);
+        QVERIFY(!banner->delayShown());
+        QVERIFY(!s.f.store->requestsSnoozed());
+        QVERIFY(banner->laterButton()->hasFocus());
+        QTest::keyClick(banner->laterButton(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        s.settle();
+        QVERIFY(s.f.store->requestsSnoozed());
+        QVERIFY(!tabs->slot()->content());
+        QWidget* page = tabs->pageOf(tabs->currentId());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus == page || page->isAncestorOf(focus));
+    }
+
+    // The frame keeps a least size, so a window around it cannot squeeze the sign-in card.
+    void frameHasALeastSize()
+    {
+        Shell s(1280);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(s.app.get());
+        window.show();
+        window.resize(200, 300);
+        QCOMPARE(window.size(), UlvoApp::minimumFrameSize);
+        layout->removeWidget(s.app.get());
+        s.app->setParent(nullptr);
     }
 
     void gate()

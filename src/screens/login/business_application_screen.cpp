@@ -2,14 +2,17 @@
 
 #include "core/read_context.h"
 #include "core/salon.h"
+#include "screens/login/login_texts.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
 #include "ui/ds_chip.h"
 #include "ui/ds_choice.h"
+#include "ui/ds_compose.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_page.h"
-#include "ui/ds_pressable.h"
+#include "ui/ds_segmented.h"
+#include "ui/ds_steps.h"
 #include "ui/ds_text.h"
 #include "ui/navigator.h"
 #include "ui/toast.h"
@@ -17,597 +20,58 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtCore/QVariantAnimation>
-#include <QtGui/QFontMetricsF>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
-#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-DSText* label(DSText::StyleFn style, QWidget* parent = nullptr)
+constexpr int stepCount = 3;
+constexpr int noteIconSize = 22;
+const QStringList kindIds{u"organization"_s, u"individual_entrepreneur"_s, u"independent"_s};
+
+// A block of a step: a bold caption over its content.
+QWidget* captioned(DSText** caption, QWidget* content)
 {
-    auto* t = new DSText(QString(), std::move(style), parent);
-    t->setWordWrap(true);
-    return t;
+    auto* block = new QWidget;
+    QVBoxLayout* col = ui::column(block);
+    *caption = ui::wrappedText(T::captionBold, block);
+    col->addWidget(*caption);
+    col->addSpacing(DS::Space::s);
+    col->addWidget(content);
+    return block;
 }
 
-QVBoxLayout* column(QWidget* w, int spacing = 0)
+DSCard* paddedCard(QWidget* body)
 {
-    auto* c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(spacing);
-    return c;
-}
-
-// Rows may be removed from inside their own tap: they go at the next turn of the loop.
-void clearLayout(QLayout* layout, int keep = 0)
-{
-    while (layout->count() > keep) {
-        QLayoutItem* item = layout->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete item;
-    }
+    auto* card = new DSCard(body);
+    card->setPadding(QMargins(DS::Space::l, DS::Space::l, DS::Space::l, DS::Space::l));
+    return card;
 }
 
 } // namespace
-
-namespace application_ui {
-
-// The industry tiles: 3 columns when wider than 560, else 2; 8 between tiles both ways.
-class TileGrid : public QWidget {
-public:
-    explicit TileGrid(QWidget* parent) : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    void setTiles(const QList<DSSelectTile*>& tiles)
-    {
-        m_tiles = tiles;
-        for (DSSelectTile* t : tiles) {
-            t->setParent(this);
-            t->show();
-        }
-        place();
-        updateGeometry();
-    }
-
-    static int columnsFor(int width) { return width > 560 ? 3 : 2; }
-    int columns() const { return columnsFor(width()); }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        int total = 0;
-        const auto rows = rowHeights(w);
-        for (int h : rows)
-            total += h;
-        return total + qMax(0, int(rows.size()) - 1) * gap;
-    }
-    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        place();
-        updateGeometry();
-    }
-
-private:
-    static constexpr int gap = 8;
-
-    int tileWidth(int w) const
-    {
-        const int cols = columnsFor(w);
-        return qMax(1, (w - (cols - 1) * gap) / cols);
-    }
-
-    QList<int> rowHeights(int w) const
-    {
-        const int cols = columnsFor(w);
-        const int tw = tileWidth(w);
-        QList<int> rows;
-        for (int i = 0; i < m_tiles.size(); ++i) {
-            const int h = m_tiles[i]->heightForWidth(tw);
-            if (i % cols == 0)
-                rows << h;
-            else
-                rows.last() = qMax(rows.last(), h);
-        }
-        return rows;
-    }
-
-    void place()
-    {
-        const int w = width();
-        const int cols = columnsFor(w);
-        const int tw = tileWidth(w);
-        const auto rows = rowHeights(w);
-        int y = 0;
-        for (int i = 0; i < m_tiles.size(); ++i) {
-            const int row = i / cols;
-            const int col = i % cols;
-            if (col == 0 && row > 0)
-                y += rows[row - 1] + gap;
-            m_tiles[i]->setGeometry(col * (tw + gap), y, tw, rows[row]);
-        }
-    }
-
-    QList<DSSelectTile*> m_tiles;
-};
-
-// One part of the segmented choice; the choice paints the fills and the frame.
-class Segment : public DSPressable {
-public:
-    Segment(std::function<void()> onTap, QWidget* parent) : DSPressable(parent)
-    {
-        setOnTap(std::move(onTap));
-    }
-    void set(const QString& text, bool selected)
-    {
-        m_label = text;
-        m_selected = selected;
-        update();
-    }
-    bool isSelected() const { return m_selected; }
-    QString label() const { return m_label; }
-    QString accessibleText() const override { return m_label; }
-    void addAccessibleState(QAccessible::State& state) const override
-    {
-        DSPressable::addAccessibleState(state);
-        state.checkable = true;
-        state.checked = m_selected;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRect(QRectF(rect()));
-        paintInkLayer(p, shape, DS::palette().ink);
-        QFont f = T::body().font;
-        f.setPixelSize(15);
-        f.setWeight(m_selected ? QFont::Bold : QFont::Medium);
-        p.setFont(f);
-        p.setPen(m_selected ? DS::palette().ink : DS::palette().inkSecondary);
-        const QFontMetricsF fm(f);
-        p.drawText(QRectF(rect()).adjusted(6, 0, -6, 0), Qt::AlignCenter,
-                   fm.elidedText(m_label, Qt::ElideRight, width() - 12));
-        if (showsFocusRing())
-            DS::paintFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
-    }
-
-private:
-    QString m_label;
-    bool m_selected = false;
-};
-
-// A full-width single choice of equal parts, without a check mark.
-class Segmented : public QWidget {
-public:
-    Segmented(int parts, std::function<void(int)> onChoose, QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(40);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(1, 1, 1, 1);
-        row->setSpacing(0);
-        for (int i = 0; i < parts; ++i) {
-            auto* s = new Segment([onChoose, i] { onChoose(i); }, this);
-            row->addWidget(s, 1);
-            m_parts << s;
-        }
-    }
-    Segment* part(int i) const { return m_parts.value(i); }
-    int count() const { return int(m_parts.size()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Palette& pal = DS::palette();
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath pill;
-        pill.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.save();
-        p.setClipPath(pill);
-        for (Segment* s : m_parts)
-            p.fillRect(s->geometry().adjusted(-1, -1, 1, 1), s->isSelected() ? pal.surface : pal.surfaceAlt);
-        p.setPen(QPen(pal.hairline, 1));
-        for (int i = 1; i < m_parts.size(); ++i) {
-            const qreal x = m_parts[i]->geometry().left() + 0.5;
-            p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
-        }
-        p.restore();
-        p.setPen(QPen(pal.hairline, 1));
-        p.drawPath(pill);
-    }
-
-private:
-    QList<Segment*> m_parts;
-};
-
-// Three bars that fill with the accent up to the current step.
-class StepBars : public QWidget {
-public:
-    explicit StepBars(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(4);
-        m_anim = new QVariantAnimation(this);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_progress = v.toDouble();
-            update();
-        });
-    }
-    void setIndex(int index)
-    {
-        if (index == m_index)
-            return;
-        m_index = index;
-        m_anim->stop();
-        m_anim->setDuration(DS::motion(220));
-        m_anim->setStartValue(m_progress);
-        m_anim->setEndValue(double(index));
-        if (isVisible())
-            m_anim->start();
-        else {
-            m_progress = index;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Palette& pal = DS::palette();
-        const qreal w = (width() - 2 * 4) / 3.0;
-        for (int i = 0; i < 3; ++i) {
-            const qreal fill = qBound(0.0, m_progress - i + 1, 1.0);
-            QPainterPath bar;
-            bar.addRoundedRect(QRectF(i * (w + 4), 0, w, 4), 2, 2);
-            p.fillPath(bar, DS::blend(pal.hairline, pal.accent, fill));
-        }
-    }
-
-private:
-    QVariantAnimation* m_anim;
-    int m_index = 0;
-    double m_progress = 0;
-};
-
-// "Step N of 3", the step's title and the bars, read as one heading.
-class StepHeader : public QWidget {
-public:
-    explicit StepHeader(QWidget* parent) : QWidget(parent)
-    {
-        auto* outer = new QHBoxLayout(this);
-        outer->setContentsMargins(16, 8, 16, 4);
-        auto* inner = new QWidget(this);
-        inner->setMaximumWidth(760);
-        outer->addWidget(inner);
-        auto* col = column(inner);
-        m_line = label(T::captionBold, inner);
-        m_line->setColorFn([] { return DS::palette().inkSecondary; });
-        col->addWidget(m_line);
-        col->addSpacing(4);
-        m_title = label(T::title, inner);
-        col->addWidget(m_title);
-        col->addSpacing(10);
-        m_bars = new StepBars(inner);
-        col->addWidget(m_bars);
-        setAccessibleName(QString());
-    }
-    void set(int index, const QString& title)
-    {
-        const QString line = tr2(u"Шаг "_s, u"Step "_s) + QString::number(index + 1) + tr2(u" из 3"_s, u" of 3"_s);
-        m_line->setPlain(line);
-        m_title->setPlain(title);
-        m_bars->setIndex(index);
-        setAccessibleName(line + u". "_s + title);
-    }
-    QString lineText() const { return m_line->plain(); }
-
-private:
-    DSText* m_line;
-    DSText* m_title;
-    StepBars* m_bars;
-};
-
-// The steps' pages: a change cross-fades, the incoming page sliding in from 6 % to the right.
-class StepStack : public QWidget {
-public:
-    explicit StepStack(QWidget* parent) : QWidget(parent)
-    {
-        m_anim = new QVariantAnimation(this);
-        m_anim->setStartValue(0.0);
-        m_anim->setEndValue(1.0);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { step(v.toDouble()); });
-        connect(m_anim, &QVariantAnimation::finished, this, [this] { settle(); });
-    }
-    void add(QWidget* page)
-    {
-        page->setParent(this);
-        page->setVisible(m_pages.isEmpty());
-        m_pages << page;
-    }
-    int current() const { return m_current; }
-    void show(int index)
-    {
-        if (index == m_current)
-            return;
-        if (m_anim->state() == QAbstractAnimation::Running) {
-            m_anim->stop();
-            settle();
-        }
-        m_outgoing = m_pages[m_current];
-        m_current = index;
-        QWidget* in = m_pages[index];
-        in->setGeometry(rect());
-        in->show();
-        in->raise();
-        if (!isVisible()) {
-            settle();
-            return;
-        }
-        auto* fadeIn = new QGraphicsOpacityEffect(in);
-        fadeIn->setOpacity(0);
-        in->setGraphicsEffect(fadeIn);
-        auto* fadeOut = new QGraphicsOpacityEffect(m_outgoing);
-        m_outgoing->setGraphicsEffect(fadeOut);
-        m_anim->setDuration(DS::motion(220));
-        m_anim->setEasingCurve(QEasingCurve::OutCubic);
-        m_anim->start();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        for (QWidget* p : m_pages)
-            p->setGeometry(rect());
-    }
-
-private:
-    void step(double t)
-    {
-        QWidget* in = m_pages[m_current];
-        if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(in->graphicsEffect()))
-            e->setOpacity(t);
-        if (m_outgoing) {
-            if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(m_outgoing->graphicsEffect()))
-                e->setOpacity(1 - t);
-        }
-        const int dx = DS::reduceMotion() ? 0 : int(std::round((1 - t) * 0.06 * width()));
-        in->move(dx, 0);
-    }
-    void settle()
-    {
-        for (int i = 0; i < m_pages.size(); ++i) {
-            m_pages[i]->setGraphicsEffect(nullptr);
-            m_pages[i]->setVisible(i == m_current);
-            m_pages[i]->setGeometry(rect());
-        }
-        m_outgoing = nullptr;
-    }
-
-    QList<QWidget*> m_pages;
-    int m_current = 0;
-    QPointer<QWidget> m_outgoing;
-    QVariantAnimation* m_anim;
-};
-
-} // namespace application_ui
-
-using namespace application_ui;
 
 BusinessApplicationScreen::BusinessApplicationScreen(AppStore& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_industries(store.industries().all())
 {
     m_industryId = m_industries.isEmpty() ? Industry::beauty().id : m_industries.first().id;
 
-    auto* outer = column(this);
+    QVBoxLayout* outer = ui::column(this);
     m_bar = new DSAppBar(this);
     outer->addWidget(m_bar);
-    m_header = new StepHeader(this);
+    m_header = new DSStepHeader(stepCount, this);
     m_header->setObjectName(u"stepHeader"_s);
     outer->addWidget(m_header);
-    m_stack = new StepStack(this);
+    m_stack = new DSStepStack(this);
     outer->addWidget(m_stack, 1);
-
-    const auto makePage = [this] {
-        auto* page = new DSPage;
-        page->setMaxWidth(760);
-        page->setBottomPadding(24);
-        m_stack->add(page);
-        return page;
-    };
-
-    // Step 0: what you do.
-    {
-        DSPage* page = makePage();
-        auto* industryBlock = new QWidget;
-        auto* col = column(industryBlock);
-        m_industryLabel = label(T::captionBold, industryBlock);
-        col->addWidget(m_industryLabel);
-        col->addSpacing(8);
-        m_tiles = new TileGrid(industryBlock);
-        m_tiles->setObjectName(u"industries"_s);
-        col->addWidget(m_tiles);
-        page->addBlock(industryBlock);
-
-        m_categoryBlock = new QWidget;
-        auto* catCol = column(m_categoryBlock);
-        m_categoryLabel = label(T::captionBold, m_categoryBlock);
-        catCol->addWidget(m_categoryLabel);
-        catCol->addSpacing(8);
-        m_categoryScroll = new QScrollArea(m_categoryBlock);
-        m_categoryScroll->setFrameShape(QFrame::NoFrame);
-        m_categoryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_categoryScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_categoryScroll->setWidgetResizable(true);
-        m_categoryScroll->viewport()->setAutoFillBackground(false);
-        auto* chips = new QWidget;
-        chips->setObjectName(u"categories"_s);
-        chips->setAutoFillBackground(false);
-        m_categoryRow = new QHBoxLayout(chips);
-        m_categoryRow->setContentsMargins(0, 0, 0, 0);
-        m_categoryRow->setSpacing(8);
-        m_categoryRow->addStretch(1);
-        m_categoryScroll->setWidget(chips);
-        m_categoryScroll->setFixedHeight(DSChip(u"A"_s, false, {}).sizeHint().height());
-        catCol->addWidget(m_categoryScroll);
-        page->addBlock(m_categoryBlock);
-
-        m_name = new DSField(QString());
-        m_name->setObjectName(u"businessName"_s);
-        page->addBlock(m_name);
-
-        auto* kindBlock = new QWidget;
-        auto* kindCol = column(kindBlock);
-        m_kindLabel = label(T::captionBold, kindBlock);
-        kindCol->addWidget(m_kindLabel);
-        kindCol->addSpacing(8);
-        m_kindChoice = new Segmented(3, [this](int i) {
-            static const QStringList kinds{u"organization"_s, u"individual_entrepreneur"_s, u"independent"_s};
-            m_kind = kinds[i];
-            render();
-        }, kindBlock);
-        m_kindChoice->setObjectName(u"kind"_s);
-        kindCol->addWidget(m_kindChoice);
-        page->addBlock(kindBlock);
-
-        auto* staffBody = new QWidget;
-        auto* staffRow = new QHBoxLayout(staffBody);
-        staffRow->setContentsMargins(0, 0, 0, 0);
-        staffRow->setSpacing(8);
-        auto* staffTexts = column(new QWidget(staffBody), 2);
-        m_staffText = new DSText(QString(), [] { return T::numeric(T::headline()); });
-        m_staffText->setObjectName(u"staffCount"_s);
-        staffTexts->addWidget(m_staffText);
-        m_staffCaption = new DSText(QString(), T::caption);
-        m_staffCaption->setColorFn([] { return DS::palette().inkSecondary; });
-        staffTexts->addWidget(m_staffCaption);
-        staffRow->addWidget(staffTexts->parentWidget(), 1);
-        m_fewer = new DSIconButton(u"remove"_s, {}, staffBody);
-        m_fewer->setObjectName(u"fewer"_s);
-        staffRow->addWidget(m_fewer);
-        m_more = new DSIconButton(u"add"_s, [this] {
-            ++m_staffCount;
-            render();
-        }, staffBody);
-        m_more->setObjectName(u"more"_s);
-        staffRow->addWidget(m_more);
-        auto* staffCard = new DSCard(staffBody);
-        staffCard->setPadding(QMargins(16, 16, 16, 16));
-        page->addBlock(staffCard);
-    }
-
-    // Step 1: services.
-    {
-        DSPage* page = makePage();
-        m_servicesLine = label(T::callout);
-        m_servicesLine->setColorFn([] { return DS::palette().inkSecondary; });
-        page->addBlock(m_servicesLine);
-
-        auto* list = new QWidget;
-        auto* listCol = column(list);
-        auto* serviceBox = new QWidget(list);
-        serviceBox->setObjectName(u"serviceRows"_s);
-        m_serviceRows = column(serviceBox);
-        listCol->addWidget(serviceBox);
-        auto* customBox = new QWidget(list);
-        customBox->setObjectName(u"customRows"_s);
-        m_customRows = column(customBox);
-        listCol->addWidget(customBox);
-        auto* addRow = new QWidget(list);
-        auto* addLayout = new QHBoxLayout(addRow);
-        addLayout->setContentsMargins(8, 8, 8, 8);
-        addLayout->setSpacing(8);
-        m_customInput = new QLineEdit;
-        m_customInput->setObjectName(u"customInput"_s);
-        connect(m_customInput, &QLineEdit::returnPressed, this, [this] { addCustom(); });
-        addLayout->addWidget(dsInput(m_customInput, QString()), 1);
-        m_addCustom = new DSButton(QString(), [this] { addCustom(); }, addRow);
-        m_addCustom->setObjectName(u"addCustom"_s);
-        m_addCustom->setSecondary(true);
-        m_addCustom->setButtonHeight(48);
-        m_addCustom->setFixedWidth(120);
-        addLayout->addWidget(m_addCustom);
-        listCol->addWidget(addRow);
-        auto* card = new DSCard(list);
-        card->setPadding(QMargins(0, 4, 0, 4));
-        card->setRadius(16);
-        page->addBlock(card);
-
-        m_servicesErrorLine = new DSInlineError(QString());
-        m_servicesErrorLine->setObjectName(u"servicesError"_s);
-        page->addBlock(m_servicesErrorLine);
-    }
-
-    // Step 2: where.
-    {
-        DSPage* page = makePage();
-        m_city = new DSField(QString());
-        m_city->setObjectName(u"city"_s);
-        m_city->setIcon(u"location_city"_s);
-        m_city->setText(u"Бишкек"_s);
-        page->addBlock(m_city);
-        m_address = new DSField(QString());
-        m_address->setObjectName(u"address"_s);
-        m_address->setOptional(true);
-        m_address->setIcon(u"location_on"_s);
-        page->addBlock(m_address);
-        m_about = new DSField(QString(), 4);
-        m_about->setObjectName(u"about"_s);
-        m_about->setOptional(true);
-        page->addBlock(m_about);
-        auto* noteBody = new QWidget;
-        auto* noteRow = new QHBoxLayout(noteBody);
-        noteRow->setContentsMargins(0, 0, 0, 0);
-        noteRow->setSpacing(12);
-        noteRow->addWidget(new DSIconView(u"verified_user_outlined"_s, 22, [] { return DS::palette().inkSecondary; }),
-                           0, Qt::AlignTop);
-        m_reviewNote = label(T::caption);
-        m_reviewNote->setColorFn([] { return DS::palette().inkSecondary; });
-        noteRow->addWidget(m_reviewNote, 1);
-        auto* noteCard = new DSCard(noteBody);
-        noteCard->setPadding(QMargins(16, 16, 16, 16));
-        page->addBlock(noteCard);
-    }
-
-    // The bottom bar.
-    auto* bottom = new QWidget(this);
-    auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(16, 8, 16, 12);
-    bottomRow->setSpacing(0);
-    m_backButton = new DSButton(QString(), [this] { back(); }, bottom);
-    m_backButton->setObjectName(u"back"_s);
-    m_backButton->setSecondary(true);
-    m_backButton->setFixedWidth(120);
-    bottomRow->addWidget(m_backButton);
-    m_backGap = new QWidget(bottom);
-    m_backGap->setFixedWidth(8);
-    bottomRow->addWidget(m_backGap);
-    m_primary = new DSButton(QString(), {}, bottom);
-    m_primary->setObjectName(u"primary"_s);
-    bottomRow->addWidget(m_primary, 1);
-    outer->addWidget(bottom);
+    m_stack->add(buildWhatStep());
+    m_stack->add(buildServicesStep());
+    m_stack->add(buildWhereStep());
+    outer->addWidget(buildActionBar());
 
     // Back on steps 1 and 2 goes one step back; on step 0 it leaves.
     Navigator::setPopGuard(this, [this] {
@@ -620,6 +84,159 @@ BusinessApplicationScreen::BusinessApplicationScreen(AppStore& store, QWidget* p
 
     m_category = industry().categories.value(0);
     render();
+}
+
+// ---- building
+
+DSPage* BusinessApplicationScreen::stepPage()
+{
+    auto* page = new DSPage;
+    page->setBottomPadding(DS::Space::xl);
+    return page;
+}
+
+DSPage* BusinessApplicationScreen::buildWhatStep()
+{
+    DSPage* page = stepPage();
+    m_tiles = new DSTileGrid;
+    m_tiles->setObjectName(u"industries"_s);
+    page->addBlock(captioned(&m_industryLabel, m_tiles));
+    m_categoryBlock = captioned(&m_categoryLabel, buildCategoryRow());
+    page->addBlock(m_categoryBlock);
+    m_name = new DSField(QString());
+    m_name->setObjectName(u"businessName"_s);
+    page->addBlock(m_name);
+    m_kindChoice = new DSSegmented(int(kindIds.size()), [this](int i) {
+        m_kind = kindIds.value(i);
+        render();
+    });
+    m_kindChoice->setObjectName(u"kind"_s);
+    page->addBlock(captioned(&m_kindLabel, m_kindChoice));
+    page->addBlock(buildStaffCard());
+    return page;
+}
+
+QWidget* BusinessApplicationScreen::buildCategoryRow()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* chips = new QWidget;
+    chips->setObjectName(u"categories"_s);
+    chips->setAutoFillBackground(false);
+    m_categoryRow = ui::row(chips, DS::Space::s);
+    m_categoryRow->addStretch(1);
+    scroll->setWidget(chips);
+    scroll->setFixedHeight(DSChip(u"A"_s, false, {}).sizeHint().height());
+    return scroll;
+}
+
+DSCard* BusinessApplicationScreen::buildStaffCard()
+{
+    auto* body = new QWidget;
+    QHBoxLayout* row = ui::row(body, DS::Space::s);
+    QVBoxLayout* texts = ui::column(DS::Space::xxs);
+    m_staffText = new DSText(QString(), [] { return T::numeric(T::headline()); });
+    m_staffText->setObjectName(u"staffCount"_s);
+    texts->addWidget(m_staffText);
+    m_staffCaption = new DSText(QString(), T::caption);
+    m_staffCaption->setColorFn([] { return DS::palette().inkSecondary; });
+    texts->addWidget(m_staffCaption);
+    row->addLayout(texts, 1);
+    m_fewer = new DSIconButton(u"remove"_s, {}, body);
+    m_fewer->setObjectName(u"fewer"_s);
+    row->addWidget(m_fewer);
+    m_more = new DSIconButton(u"add"_s, [this] {
+        ++m_staffCount;
+        render();
+    }, body);
+    m_more->setObjectName(u"more"_s);
+    row->addWidget(m_more);
+    return paddedCard(body);
+}
+
+DSPage* BusinessApplicationScreen::buildServicesStep()
+{
+    DSPage* page = stepPage();
+    m_servicesLine = ui::secondaryText(T::callout);
+    page->addBlock(m_servicesLine);
+    auto* list = new QWidget;
+    QVBoxLayout* listCol = ui::column(list);
+    auto* serviceBox = new QWidget(list);
+    serviceBox->setObjectName(u"serviceRows"_s);
+    m_serviceRows = ui::column(serviceBox);
+    listCol->addWidget(serviceBox);
+    auto* customBox = new QWidget(list);
+    customBox->setObjectName(u"customRows"_s);
+    m_customRows = ui::column(customBox);
+    listCol->addWidget(customBox);
+    listCol->addWidget(buildCustomInput());
+    auto* card = new DSCard(list);
+    card->setPadding(QMargins(0, DS::Space::xs, 0, DS::Space::xs));
+    page->addBlock(card);
+    m_servicesErrorLine = new DSInlineError(QString());
+    m_servicesErrorLine->setObjectName(u"servicesError"_s);
+    page->addBlock(m_servicesErrorLine);
+    return page;
+}
+
+QWidget* BusinessApplicationScreen::buildCustomInput()
+{
+    auto* addRow = new QWidget;
+    QHBoxLayout* addLayout = ui::row(addRow, DS::Space::s);
+    addLayout->setContentsMargins(DS::Space::s, DS::Space::s, DS::Space::s, DS::Space::s);
+    m_customInput = new QLineEdit;
+    m_customInput->setObjectName(u"customInput"_s);
+    connect(m_customInput, &QLineEdit::returnPressed, this, [this] { addCustom(); });
+    addLayout->addWidget(dsInput(m_customInput, QString()), 1);
+    m_addCustom = new DSButton(QString(), DS::st::side, [this] { addCustom(); }, addRow);
+    m_addCustom->setObjectName(u"addCustom"_s);
+    m_addCustom->setFixedWidth(DSActionBar::leadingWidth);
+    addLayout->addWidget(m_addCustom);
+    return addRow;
+}
+
+DSPage* BusinessApplicationScreen::buildWhereStep()
+{
+    DSPage* page = stepPage();
+    m_city = new DSField(QString());
+    m_city->setObjectName(u"city"_s);
+    m_city->setIcon(u"location_city"_s);
+    m_city->setText(u"Бишкек"_s);
+    page->addBlock(m_city);
+    m_address = new DSField(QString());
+    m_address->setObjectName(u"address"_s);
+    m_address->setOptional(true);
+    m_address->setIcon(u"location_on"_s);
+    page->addBlock(m_address);
+    m_about = new DSField(QString(), 4);
+    m_about->setObjectName(u"about"_s);
+    m_about->setOptional(true);
+    page->addBlock(m_about);
+    auto* noteBody = new QWidget;
+    QHBoxLayout* noteRow = ui::row(noteBody, DS::Space::m);
+    noteRow->addWidget(new DSIconView(u"verified_user_outlined"_s, noteIconSize,
+                                      [] { return DS::palette().inkSecondary; }),
+                       0, Qt::AlignTop);
+    m_reviewNote = ui::secondaryText(T::caption);
+    noteRow->addWidget(m_reviewNote, 1);
+    page->addBlock(paddedCard(noteBody));
+    return page;
+}
+
+QWidget* BusinessApplicationScreen::buildActionBar()
+{
+    auto* bar = new DSActionBar(this);
+    m_backButton = bar->addLeading();
+    m_backButton->setObjectName(u"back"_s);
+    m_backButton->setOnPressed([this] { back(); });
+    m_primary = bar->primary();
+    m_primary->setObjectName(u"primary"_s);
+    return bar;
 }
 
 BusinessApplicationScreen::~BusinessApplicationScreen() = default;
@@ -769,7 +386,7 @@ void BusinessApplicationScreen::next()
 {
     if (m_step == 0) {
         if (m_name->text().trimmed().isEmpty()) {
-            m_nameError = tr2(u"Введите название или своё имя"_s, u"Enter a name"_s);
+            m_nameError = txt::login::enterBusinessName();
             render();
             return;
         }
@@ -777,7 +394,7 @@ void BusinessApplicationScreen::next()
         goTo(1);
     } else if (m_step == 1) {
         if (m_selectedServiceIds.isEmpty() && m_customServices.isEmpty()) {
-            m_servicesError = tr2(u"Отметьте хотя бы одну услугу"_s, u"Pick at least one service"_s);
+            m_servicesError = txt::login::pickService();
             render();
             return;
         }
@@ -795,14 +412,14 @@ void BusinessApplicationScreen::back()
 void BusinessApplicationScreen::goTo(int step)
 {
     m_step = step;
-    m_stack->show(step);
+    m_stack->showStep(step);
     render();
 }
 
 void BusinessApplicationScreen::sendIfValid()
 {
     if (m_city->text().trimmed().isEmpty()) {
-        m_cityError = tr2(u"Укажите город"_s, u"Enter the city"_s);
+        m_cityError = txt::login::enterCity();
         render();
         return;
     }
@@ -812,8 +429,8 @@ void BusinessApplicationScreen::sendIfValid()
 
 QCoro::Task<> BusinessApplicationScreen::send()
 {
-    QPointer<BusinessApplicationScreen> self(this);
-    m_busy = true;
+    const QPointer<BusinessApplicationScreen> self(this);
+    const quint64 ticket = m_sending.begin();
     render();
     bool sent = false;
     try {
@@ -821,18 +438,15 @@ QCoro::Task<> BusinessApplicationScreen::send()
         sent = co_await std::move(task);
     } catch (...) {
     }
-    if (!self)
+    if (!self || !m_sending.end(ticket))
         co_return;
-    m_busy = false;
     render();
     if (sent) {
-        showToast(this, tr2(u"Заявка отправлена. Сообщим, когда её проверят."_s, u"Application sent."_s),
-                  ToastKind::success);
+        showToast(this, txt::login::applicationSent(), ToastKind::success);
         if (Navigator* nav = Navigator::of(this))
             nav->popPage(this, QVariant(true));
     } else {
-        showToast(this, tr2(u"Не получилось отправить. Проверьте связь."_s, u"Could not send. Check the connection."_s),
-                  ToastKind::error);
+        showToast(this, txt::login::couldNotSend(), ToastKind::error);
     }
 }
 
@@ -845,64 +459,58 @@ void BusinessApplicationScreen::refresh()
 
 void BusinessApplicationScreen::render()
 {
-    static const QStringList titlesRu{u"Чем вы занимаетесь"_s, u"Какие услуги"_s, u"Где вы работаете"_s};
-    static const QStringList titlesEn{u"What you do"_s, u"Services"_s, u"Where"_s};
-    m_bar->setTitle(tr2(u"Заявка бизнеса"_s, u"Business application"_s));
-    m_header->set(m_step, tr2(titlesRu[m_step], titlesEn[m_step]));
+    namespace t = txt::login;
+    m_bar->setTitle(t::applicationTitle());
+    m_header->set(m_step, t::stepTitle(m_step));
 
     // Step 0.
-    m_industryLabel->setPlain(tr2(u"Сфера"_s, u"Industry"_s));
+    m_industryLabel->setPlain(t::industry());
     syncIndustryTiles();
-    m_categoryLabel->setPlain(tr2(u"Направление"_s, u"Category"_s));
+    m_categoryLabel->setPlain(t::category());
     syncCategoryChips();
-    m_name->setLabel(tr2(u"Название"_s, u"Name"_s));
-    m_name->setHelpText(tr2(u"Так вас увидят клиенты"_s, u"What clients will see"_s));
-    m_name->setHint(tr2(u"Салон, клиника или ваше имя"_s, u"Business or your name"_s));
+    m_name->setLabel(t::businessName());
+    m_name->setHelpText(t::businessNameHelp());
+    m_name->setHint(t::businessNameHint());
     m_name->setError(m_nameError);
-    m_kindLabel->setPlain(tr2(u"Форма"_s, u"Type"_s));
-    m_kindChoice->part(0)->set(tr2(u"Организация"_s, u"Company"_s), m_kind == u"organization");
-    m_kindChoice->part(1)->set(tr2(u"ИП"_s, u"Sole prop."_s), m_kind == u"individual_entrepreneur");
-    m_kindChoice->part(2)->set(tr2(u"Частный"_s, u"Private"_s), m_kind == u"independent");
-    m_kindChoice->update();
-    m_staffText->setPlain(tr2(u"Сотрудников"_s, u"Staff"_s) + u": "_s + QString::number(m_staffCount));
-    m_staffCaption->setPlain(tr2(u"Вместе с вами"_s, u"Including you"_s));
-    m_fewer->setTooltip(tr2(u"Меньше"_s, u"Fewer"_s));
+    m_kindLabel->setPlain(t::kind());
+    m_kindChoice->setLabels(t::kinds());
+    m_kindChoice->setSelected(int(kindIds.indexOf(m_kind)));
+    m_staffText->setPlain(t::staffCount(m_staffCount));
+    m_staffCaption->setPlain(t::includingYou());
+    m_fewer->setTooltip(t::fewer());
     m_fewer->setOnTap(m_staffCount > 1 ? std::function<void()>([this] {
         m_staffCount = qMax(1, m_staffCount - 1);
         render();
     })
                                        : std::function<void()>());
-    m_more->setTooltip(tr2(u"Больше"_s, u"More"_s));
+    m_more->setTooltip(t::more());
 
     // Step 1.
-    m_servicesLine->setPlain(tr2(u"Отметьте, что вы делаете. Цены и длительность настроите после проверки."_s,
-                                 u"Tick what you do. Prices and durations come after the review."_s));
+    m_servicesLine->setPlain(t::servicesLine());
     syncServiceRows();
-    m_customInput->setPlaceholderText(tr2(u"Своя услуга"_s, u"Own service"_s));
+    m_customInput->setPlaceholderText(t::ownService());
     if (auto* frame = qobject_cast<DSInputFrame*>(m_customInput->parentWidget()))
-        frame->setHint(tr2(u"Своя услуга"_s, u"Own service"_s));
-    m_addCustom->setLabel(tr2(u"Добавить"_s, u"Add"_s));
+        frame->setHint(t::ownService());
+    m_addCustom->setLabel(t::add());
     m_servicesErrorLine->setText(m_servicesError);
     m_servicesErrorLine->setVisible(!m_servicesError.isEmpty());
 
     // Step 2.
-    m_city->setLabel(tr2(u"Город"_s, u"City"_s));
+    m_city->setLabel(t::city());
     m_city->setError(m_cityError);
-    m_address->setLabel(tr2(u"Адрес"_s, u"Address"_s));
-    m_address->setHint(tr2(u"Улица, дом, офис"_s, u"Street, building"_s));
-    m_about->setLabel(tr2(u"Коротко о себе"_s, u"About"_s));
-    m_about->setHint(tr2(u"Опыт, особенности, что важно клиентам"_s, u"Experience and what clients should know"_s));
-    m_reviewNote->setPlain(tr2(u"Заявку проверит администратор Ulvo, обычно в течение дня."_s,
-                               u"A Ulvo administrator reviews it, usually within a day."_s));
+    m_address->setLabel(t::address());
+    m_address->setHint(t::addressHint());
+    m_about->setLabel(t::about());
+    m_about->setHint(t::aboutHint());
+    m_reviewNote->setPlain(t::reviewNote());
 
-    // The bottom bar.
+    // The action bar.
     m_backButton->setVisible(m_step > 0);
-    m_backGap->setVisible(m_step > 0);
-    m_backButton->setLabel(tr2(u"Назад"_s, u"Back"_s));
-    m_primary->setLabel(m_step < 2 ? tr2(u"Далее"_s, u"Next"_s) : tr2(u"Отправить заявку"_s, u"Send application"_s));
+    m_backButton->setLabel(t::back());
+    m_primary->setLabel(m_step < 2 ? t::next() : t::sendApplication());
     m_primary->setOnPressed(m_step < 2 ? std::function<void()>([this] { next(); })
                                        : std::function<void()>([this] { sendIfValid(); }));
-    m_primary->setLoading(m_busy);
+    m_primary->setLoading(m_sending.busy());
 }
 
 void BusinessApplicationScreen::syncIndustryTiles()
@@ -910,7 +518,8 @@ void BusinessApplicationScreen::syncIndustryTiles()
     const QStringList ids = industryIds();
     if (ids != m_tileIds) {
         m_tileIds = ids;
-        qDeleteAll(m_tileById);
+        for (DSSelectTile* tile : std::as_const(m_tileById))
+            ui::retire(tile);
         m_tileById.clear();
         QList<DSSelectTile*> tiles;
         for (const QString& id : ids) {
@@ -939,7 +548,7 @@ void BusinessApplicationScreen::syncCategoryChips()
     m_categoryBlock->setVisible(categories.size() >= 2);
     if (categories != m_chipCategories) {
         m_chipCategories = categories;
-        clearLayout(m_categoryRow, 1);
+        ui::clearLayout(m_categoryRow, 1);
         int at = 0;
         for (const QString& c : categories) {
             auto* chip = new DSChip(c, false, [this, c] {
@@ -964,7 +573,7 @@ void BusinessApplicationScreen::syncServiceRows()
         ids << s.id;
     if (ids != m_rowServiceIds) {
         m_rowServiceIds = ids;
-        clearLayout(m_serviceRows);
+        ui::clearLayout(m_serviceRows);
         for (const Service& s : list) {
             const QString id = s.id;
             auto* row = new DSCheckRow(s.title, false, [this, id](bool on) { toggleService(id, on); });
@@ -978,7 +587,7 @@ void BusinessApplicationScreen::syncServiceRows()
     }
     if (m_customServices != m_rowCustom) {
         m_rowCustom = m_customServices;
-        clearLayout(m_customRows);
+        ui::clearLayout(m_customRows);
         for (const QString& title : m_customServices) {
             auto* row = new DSCheckRow(title, true, [this, title](bool on) {
                 if (!on)

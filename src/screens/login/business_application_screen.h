@@ -6,6 +6,7 @@
 
 #include "core/app_store.h"
 #include "core/industry.h"
+#include "ui/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
@@ -14,24 +15,19 @@
 class DSAppBar;
 class DSButton;
 class DSCard;
-class DSChip;
 class DSField;
 class DSIconButton;
 class DSInlineError;
 class DSPage;
+class DSSegmented;
 class DSSelectTile;
+class DSStepHeader;
+class DSStepStack;
 class DSText;
+class DSTileGrid;
 class QHBoxLayout;
 class QLineEdit;
-class QScrollArea;
 class QVBoxLayout;
-
-namespace application_ui {
-class StepHeader;
-class StepStack;
-class TileGrid;
-class Segmented;
-} // namespace application_ui
 
 class BusinessApplicationScreen : public QWidget {
     Q_OBJECT
@@ -40,7 +36,7 @@ public:
     ~BusinessApplicationScreen() override;
 
     int step() const { return m_step; }
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_sending.busy(); }
     // The industries request has been answered (or has failed).
     bool loaded() const { return m_loaded; }
     QString industryId() const { return m_industryId; }
@@ -57,6 +53,9 @@ public:
     // The application as it would be sent now.
     QJsonObject application() const;
 
+    // Texts, choices, rows and errors as the state holds them; no requests.
+    void render();
+
 public Q_SLOTS:
     // Texts in the language in force.
     void refresh();
@@ -65,6 +64,15 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DSPage* stepPage();
+    DSPage* buildWhatStep();
+    QWidget* buildCategoryRow();
+    DSCard* buildStaffCard();
+    DSPage* buildServicesStep();
+    QWidget* buildCustomInput();
+    DSPage* buildWhereStep();
+    QWidget* buildActionBar();
+
     const Industry& industry() const;
     QList<Service> services() const;
 
@@ -78,7 +86,6 @@ private:
     void toggleService(const QString& id, bool on);
     void goTo(int step);
 
-    void render();
     void syncIndustryTiles();
     void syncCategoryChips();
     void syncServiceRows();
@@ -96,31 +103,29 @@ private:
     QStringList m_selectedServiceIds;
     QStringList m_customServices;
     int m_staffCount = 1;
-    bool m_busy = false;
+    ui::Latest m_sending;
     QString m_nameError;
     QString m_servicesError;
     QString m_cityError;
 
     DSAppBar* m_bar;
-    application_ui::StepHeader* m_header;
-    application_ui::StepStack* m_stack;
+    DSStepHeader* m_header;
+    DSStepStack* m_stack;
     DSButton* m_backButton;
-    QWidget* m_backGap;
     DSButton* m_primary;
 
     // Step 0.
     DSText* m_industryLabel;
-    application_ui::TileGrid* m_tiles;
+    DSTileGrid* m_tiles;
     QHash<QString, DSSelectTile*> m_tileById;
     QStringList m_tileIds;
     QWidget* m_categoryBlock;
     DSText* m_categoryLabel;
-    QScrollArea* m_categoryScroll;
     QHBoxLayout* m_categoryRow;
     QStringList m_chipCategories;
     DSField* m_name;
     DSText* m_kindLabel;
-    application_ui::Segmented* m_kindChoice;
+    DSSegmented* m_kindChoice;
     DSText* m_staffText;
     DSText* m_staffCaption;
     DSIconButton* m_fewer;

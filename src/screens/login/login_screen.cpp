@@ -2,9 +2,11 @@
 
 #include "core/store_keys.h"
 #include "core/values.h"
+#include "screens/login/login_texts.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
 #include "ui/ds_chip.h"
+#include "ui/ds_compose.h"
 #include "ui/ds_field.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_text.h"
@@ -16,7 +18,6 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontDatabase>
-#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -28,42 +29,39 @@ namespace {
 constexpr int columnMaxWidth = 420;
 constexpr int pagePadding = 20;
 constexpr int codeLength = 6;
+constexpr int logoSize = 132;
+// The page's gaps: logo to subtitle, subtitle to card, card to hint, hint to footer.
+constexpr int logoGap = 14;
+constexpr int subtitleGap = 28;
+constexpr int hintGap = 18;
+constexpr int footerGap = DS::Space::xs;
+// A step's gaps: title to line, line to its first field, between fields.
+constexpr int lineGap = 6;
+constexpr int fieldsGap = 20;
+constexpr int fieldGap = 14;
+constexpr int emailTextSize = 20;
+constexpr int codeTextSize = 26;
+constexpr int codeLetterSpacing = 10;
 
 QString defaultSiteBase()
 {
     return u"https://ulvo.app"_s;
 }
 
-class _Backdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), DS::palette().background);
-    }
-};
-
-QColor secondaryInk()
+DSField* stepField(const QString& name, const QString& icon, QWidget* parent)
 {
-    return DS::palette().inkSecondary;
+    auto* field = new DSField(QString(), 1, parent);
+    field->setObjectName(name);
+    field->setIcon(icon);
+    return field;
 }
 
-DSText* wrappedText(const QString& text, DSText::StyleFn style, QWidget* parent)
+DSButton* namedButton(const QString& name, const DSButtonStyle& style, std::function<void()> onPressed,
+                      QWidget* parent)
 {
-    auto* label = new DSText(text, std::move(style), parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QVBoxLayout* column(QWidget* w)
-{
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
+    auto* button = new DSButton(QString(), style, std::move(onPressed), parent);
+    button->setObjectName(name);
+    return button;
 }
 
 } // namespace
@@ -71,21 +69,49 @@ QVBoxLayout* column(QWidget* w)
 LoginScreen::LoginScreen(AppStore& store, Clock& clock, QWidget* parent)
     : QWidget(parent), m_store(store), m_clock(clock)
 {
-    auto* outer = column(this);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_scroll);
+    QWidget* content = buildPage();
+    QVBoxLayout* col = ui::column(content);
+    m_logo = new BrandLogo(logoSize, content);
+    col->addWidget(m_logo, 0, Qt::AlignHCenter);
+    col->addSpacing(logoGap);
+    m_subtitle = ui::secondaryText(T::callout, content);
+    m_subtitle->setAlignment(Qt::AlignHCenter);
+    col->addWidget(m_subtitle);
+    col->addSpacing(subtitleGap);
+    col->addWidget(buildCard());
+    col->addSpacing(hintGap);
+    m_hint = ui::secondaryText(T::caption, content);
+    m_hint->setAlignment(Qt::AlignHCenter);
+    col->addWidget(m_hint);
+    col->addSpacing(footerGap);
+    col->addLayout(buildFooter(content));
 
-    auto* body = new _Backdrop;
-    m_scroll->setWidget(body);
-    auto* bodyRows = new QVBoxLayout(body);
+    m_language = new DSChip(QString(), false, [this] { m_store.setLanguage(!m_store.isRussian()); }, this);
+    m_language->setObjectName(u"language"_s);
+    m_language->setIcon(u"language"_s);
+    render();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+// ---- building
+
+QWidget* LoginScreen::buildPage()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    DS::styleScrollBars(scroll);
+    ui::column(this)->addWidget(scroll);
+
+    auto* body = new DSBackdrop;
+    scroll->setWidget(body);
+    QVBoxLayout* bodyRows = ui::column(body);
     bodyRows->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
-    bodyRows->setSpacing(0);
     bodyRows->addStretch(1);
-    auto* centre = new QHBoxLayout;
-    centre->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* centre = ui::row();
     bodyRows->addLayout(centre);
     bodyRows->addStretch(1);
     // The stretches on either side centre the column, not an alignment: an aligned item loses its
@@ -97,24 +123,16 @@ LoginScreen::LoginScreen(AppStore& store, Clock& clock, QWidget* parent)
     centre->addStretch(0);
     centre->addWidget(content, 1);
     centre->addStretch(0);
-    auto* col = column(content);
+    return content;
+}
 
-    m_logo = new BrandLogo(132, content);
-    col->addWidget(m_logo, 0, Qt::AlignHCenter);
-    col->addSpacing(14);
-    m_subtitle = wrappedText(QString(), T::callout, content);
-    m_subtitle->setColorFn(secondaryInk);
-    m_subtitle->setAlignment(Qt::AlignHCenter);
-    col->addWidget(m_subtitle);
-    col->addSpacing(28);
-
-    // The card and its three steps.
+QWidget* LoginScreen::buildCard()
+{
     auto* steps = new QWidget;
-    auto* stepRows = column(steps);
-    m_card = new DSCard(steps, content);
-    m_card->setPadding(QMargins(24, 24, 24, 24));
-    m_card->setRadius(24);
-    col->addWidget(m_card);
+    QVBoxLayout* stepRows = ui::column(steps);
+    m_card = new DSCard(steps);
+    m_card->setPadding(QMargins(DS::Space::xl, DS::Space::xl, DS::Space::xl, DS::Space::xl));
+    m_card->setRadius(DS::Radius::large);
     m_cardAnimation = new QVariantAnimation(this);
     connect(m_cardAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { m_card->setFixedHeight(v.toInt()); });
@@ -122,168 +140,106 @@ LoginScreen::LoginScreen(AppStore& store, Clock& clock, QWidget* parent)
         m_card->setMinimumHeight(0);
         m_card->setMaximumHeight(QWIDGETSIZE_MAX);
     });
-
-    // E-mail step.
-    m_emailStep = new QWidget(steps);
-    {
-        auto* rows = column(m_emailStep);
-        m_emailTitle = wrappedText(QString(), T::title, m_emailStep);
-        m_emailTitle->setAccessibleRole(QAccessible::Heading);
-        rows->addWidget(m_emailTitle);
-        rows->addSpacing(6);
-        m_emailLine = wrappedText(QString(), T::callout, m_emailStep);
-        m_emailLine->setColorFn(secondaryInk);
-        rows->addWidget(m_emailLine);
-        rows->addSpacing(20);
-        m_email = new DSField(QString(), 1, m_emailStep);
-        m_email->setObjectName(u"email"_s);
-        m_email->setIcon(u"mail_outlined"_s);
-        m_email->setKeyboardType(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-        m_email->setHint(u"name@example.com"_s);
-        m_email->setTextStyle(T::body().withSize(20).withWeight(QFont::Medium));
-        m_email->setAutofocus(true);
-        m_email->setOnChanged([this](const QString&) { render(); });
-        m_email->setOnSubmitted([this](const QString&) {
-            if (canRequest())
-                requestCode();
-        });
-        rows->addWidget(m_email);
-        rows->addSpacing(16);
-        m_getCode = new DSButton(QString(), {}, m_emailStep);
-        m_getCode->setObjectName(u"getCode"_s);
-        m_getCode->setButtonHeight(52);
-        rows->addWidget(m_getCode);
-
-        m_appleGap = new QWidget(m_emailStep);
-        m_appleGap->setFixedHeight(8);
-        rows->addWidget(m_appleGap);
-        m_apple = new DSButton(QString(), [this] { signInInBrowser(); }, m_emailStep);
-        m_apple->setObjectName(u"apple"_s);
-        m_apple->setSecondary(true);
-        m_apple->setIcon(u"apple"_s);
-        m_apple->setButtonHeight(52);
-        rows->addWidget(m_apple);
-
-        m_browserWait = new QWidget(m_emailStep);
-        m_browserWait->setObjectName(u"browserWait"_s);
-        auto* wait = column(m_browserWait);
-        wait->addSpacing(12);
-        m_browserCaption = wrappedText(QString(), T::caption, m_browserWait);
-        m_browserCaption->setColorFn(secondaryInk);
-        m_browserCaption->setAlignment(Qt::AlignHCenter);
-        wait->addWidget(m_browserCaption);
-        wait->addSpacing(4);
-        m_browserCancel = new TextAction(QString(), [this] { stopBrowser(); }, m_browserWait);
-        m_browserCancel->setObjectName(u"browserCancel"_s);
-        wait->addWidget(m_browserCancel, 0, Qt::AlignHCenter);
-        rows->addWidget(m_browserWait);
-    }
-    stepRows->addWidget(m_emailStep);
-
-    // Code step.
-    m_codeStep = new QWidget(steps);
-    {
-        auto* rows = column(m_codeStep);
-        m_codeTitle = wrappedText(QString(), T::title, m_codeStep);
-        m_codeTitle->setAccessibleRole(QAccessible::Heading);
-        rows->addWidget(m_codeTitle);
-        rows->addSpacing(2);
-        auto* sent = new QHBoxLayout;
-        sent->setContentsMargins(0, 0, 0, 0);
-        sent->setSpacing(0);
-        m_sentTo = new DSText(QString(), T::callout, m_codeStep);
-        m_sentTo->setColorFn(secondaryInk);
-        m_sentTo->setObjectName(u"sentTo"_s);
-        sent->addWidget(m_sentTo, 0);
-        m_change = new TextAction(QString(), [this] { changeAddress(); }, m_codeStep);
-        m_change->setObjectName(u"change"_s);
-        sent->addWidget(m_change);
-        sent->addStretch(1);
-        rows->addLayout(sent);
-        rows->addSpacing(14);
-        m_code = new DSField(QString(), 1, m_codeStep);
-        m_code->setObjectName(u"code"_s);
-        m_code->setIcon(u"lock_outlined"_s);
-        m_code->setKeyboardType(Qt::ImhDigitsOnly);
-        m_code->setHint(u"••••••"_s);
-        TextStyle codeStyle = T::numeric(T::title().withSize(26).withWeight(QFont::Bold));
-        codeStyle.font.setLetterSpacing(QFont::AbsoluteSpacing, 10);
-        m_code->setTextStyle(codeStyle);
-        m_code->setOnChanged([this](const QString&) { render(); });
-        connect(m_code->lineEdit(), &QLineEdit::textEdited, this, &LoginScreen::codeEdited);
-        rows->addWidget(m_code);
-        rows->addSpacing(8);
-        m_testCodeLine = new DSText(QString(), [] {
-            TextStyle s = T::caption();
-            s.font.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-            return s;
-        }, m_codeStep);
-        m_testCodeLine->setObjectName(u"testCode"_s);
-        rows->addWidget(m_testCodeLine);
-        rows->addSpacing(8);
-        m_signIn = new DSButton(QString(), {}, m_codeStep);
-        m_signIn->setObjectName(u"signIn"_s);
-        m_signIn->setButtonHeight(52);
-        rows->addWidget(m_signIn);
-        rows->addSpacing(4);
-        m_resend = new TextAction(QString(), [this] { requestCode(); }, m_codeStep);
-        m_resend->setObjectName(u"resend"_s);
-        rows->addWidget(m_resend, 0, Qt::AlignHCenter);
-    }
-    stepRows->addWidget(m_codeStep);
-
-    // Contact step.
-    m_contactStep = new QWidget(steps);
-    {
-        auto* rows = column(m_contactStep);
-        m_contactTitle = wrappedText(QString(), T::title, m_contactStep);
-        m_contactTitle->setAccessibleRole(QAccessible::Heading);
-        rows->addWidget(m_contactTitle);
-        rows->addSpacing(6);
-        m_contactLine = wrappedText(QString(), T::callout, m_contactStep);
-        m_contactLine->setColorFn(secondaryInk);
-        rows->addWidget(m_contactLine);
-        rows->addSpacing(20);
-        m_name = new DSField(QString(), 1, m_contactStep);
-        m_name->setObjectName(u"name"_s);
-        m_name->setIcon(u"person_outlined"_s);
-        m_name->setOnChanged([this](const QString&) { render(); });
-        rows->addWidget(m_name);
-        rows->addSpacing(14);
-        m_phone = new DSField(QString(), 1, m_contactStep);
-        m_phone->setObjectName(u"phone"_s);
-        m_phone->setIcon(u"phone_outlined"_s);
-        m_phone->setKeyboardType(Qt::ImhDialableCharactersOnly);
-        m_phone->setHint(u"+996 700 123 456"_s);
-        m_phone->setText(u"+996 "_s);
-        m_phone->setOnChanged([this](const QString&) { render(); });
-        m_phone->setOnSubmitted([this](const QString&) {
-            if (canRegister())
-                registerAccount();
-        });
-        rows->addWidget(m_phone);
-        rows->addSpacing(16);
-        m_done = new DSButton(QString(), {}, m_contactStep);
-        m_done->setObjectName(u"done"_s);
-        m_done->setButtonHeight(52);
-        rows->addWidget(m_done);
-    }
-    stepRows->addWidget(m_contactStep);
+    stepRows->addWidget(m_emailStep = buildEmailStep());
+    stepRows->addWidget(m_codeStep = buildCodeStep());
+    stepRows->addWidget(m_contactStep = buildContactStep());
     m_codeStep->hide();
     m_contactStep->hide();
+    return m_card;
+}
 
-    col->addSpacing(18);
-    m_hint = wrappedText(QString(), T::caption, content);
-    m_hint->setColorFn(secondaryInk);
-    m_hint->setAlignment(Qt::AlignHCenter);
-    col->addWidget(m_hint);
-    col->addSpacing(4);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(0, 0, 0, 0);
-    footer->setSpacing(0);
+DSFormStep* LoginScreen::buildEmailStep()
+{
+    auto* step = new DSFormStep;
+    m_emailLine = step->addLine(lineGap);
+    m_email = step->add(stepField(u"email"_s, u"mail_outlined"_s, step), fieldsGap);
+    m_email->setKeyboardType(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_email->setHint(u"name@example.com"_s);
+    m_email->setTextStyle(T::body().withSize(emailTextSize).withWeight(QFont::Medium));
+    m_email->setAutofocus(true);
+    m_email->setOnChanged([this](const QString&) { render(); });
+    m_email->setOnSubmitted([this](const QString&) {
+        if (canRequest())
+            requestCode();
+    });
+    m_getCode = step->add(namedButton(u"getCode"_s, DS::st::primary, {}, step), DS::Space::l);
+    m_appleGap = step->add(new QWidget, 0);
+    m_appleGap->setFixedHeight(DS::Space::s);
+    m_apple = step->add(namedButton(u"apple"_s, DS::st::secondary, [this] { signInInBrowser(); }, step), 0);
+    m_apple->setIcon(u"apple"_s);
+
+    m_browserWait = step->add(new QWidget, 0);
+    m_browserWait->setObjectName(u"browserWait"_s);
+    QVBoxLayout* wait = ui::column(m_browserWait);
+    wait->addSpacing(DS::Space::m);
+    m_browserCaption = ui::secondaryText(T::caption, m_browserWait);
+    m_browserCaption->setAlignment(Qt::AlignHCenter);
+    wait->addWidget(m_browserCaption);
+    wait->addSpacing(DS::Space::xs);
+    m_browserCancel = new TextAction(QString(), [this] { stopBrowser(); }, m_browserWait);
+    m_browserCancel->setObjectName(u"browserCancel"_s);
+    wait->addWidget(m_browserCancel, 0, Qt::AlignHCenter);
+    return step;
+}
+
+DSFormStep* LoginScreen::buildCodeStep()
+{
+    auto* step = new DSFormStep;
+    QHBoxLayout* sent = ui::row();
+    m_sentTo = new DSText(QString(), T::callout, step);
+    m_sentTo->setColorFn([] { return DS::palette().inkSecondary; });
+    m_sentTo->setObjectName(u"sentTo"_s);
+    sent->addWidget(m_sentTo, 0);
+    m_change = new TextAction(QString(), [this] { changeAddress(); }, step);
+    m_change->setObjectName(u"change"_s);
+    sent->addWidget(m_change);
+    sent->addStretch(1);
+    step->addLayout(sent, DS::Space::xxs);
+    m_code = step->add(stepField(u"code"_s, u"lock_outlined"_s, step), fieldGap);
+    m_code->setKeyboardType(Qt::ImhDigitsOnly);
+    m_code->setHint(u"••••••"_s);
+    TextStyle codeStyle = T::numeric(T::title().withSize(codeTextSize).withWeight(QFont::Bold));
+    codeStyle.font.setLetterSpacing(QFont::AbsoluteSpacing, codeLetterSpacing);
+    m_code->setTextStyle(codeStyle);
+    m_code->setOnChanged([this](const QString&) { render(); });
+    connect(m_code->lineEdit(), &QLineEdit::textEdited, this, &LoginScreen::codeEdited);
+    m_testCodeLine = step->add(new DSText(QString(), [] {
+        TextStyle s = T::caption();
+        s.font.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+        return s;
+    }), DS::Space::s);
+    m_testCodeLine->setObjectName(u"testCode"_s);
+    m_signIn = step->add(namedButton(u"signIn"_s, DS::st::primary, {}, step), DS::Space::s);
+    m_resend = step->add(new TextAction(QString(), [this] { resendCode(); }), DS::Space::xs, Qt::AlignHCenter);
+    m_resend->setObjectName(u"resend"_s);
+    return step;
+}
+
+DSFormStep* LoginScreen::buildContactStep()
+{
+    auto* step = new DSFormStep;
+    m_contactLine = step->addLine(lineGap);
+    m_name = step->add(stepField(u"name"_s, u"person_outlined"_s, step), fieldsGap);
+    m_name->setOnChanged([this](const QString&) { render(); });
+    m_phone = step->add(stepField(u"phone"_s, u"phone_outlined"_s, step), fieldGap);
+    m_phone->setKeyboardType(Qt::ImhDialableCharactersOnly);
+    m_phone->setHint(u"+996 700 123 456"_s);
+    m_phone->setText(u"+996 "_s);
+    m_phone->setOnChanged([this](const QString&) { render(); });
+    m_phone->setOnSubmitted([this](const QString&) {
+        if (canRegister())
+            registerAccount();
+    });
+    m_done = step->add(namedButton(u"done"_s, DS::st::primary, {}, step), DS::Space::l);
+    return step;
+}
+
+QLayout* LoginScreen::buildFooter(QWidget* content)
+{
+    QHBoxLayout* footer = ui::row();
     footer->addStretch(1);
     m_footerLead = new DSText(QString(), T::caption, content);
-    m_footerLead->setColorFn(secondaryInk);
+    m_footerLead->setColorFn([] { return DS::palette().inkSecondary; });
     footer->addWidget(m_footerLead);
     const auto footerStyle = [] { return T::caption().withWeight(QFont::DemiBold); };
     m_terms = new TextAction(QString(), [this] { openSitePage(u"/terms"_s); }, content);
@@ -295,16 +251,8 @@ LoginScreen::LoginScreen(AppStore& store, Clock& clock, QWidget* parent)
     m_privacy->setStyle(footerStyle);
     footer->addWidget(m_privacy);
     footer->addStretch(1);
-    col->addLayout(footer);
-
-    m_language = new DSChip(QString(), false, [this] { m_store.setLanguage(!m_store.isRussian()); }, this);
-    m_language->setObjectName(u"language"_s);
-    m_language->setIcon(u"language"_s);
-
-    render();
+    return footer;
 }
-
-LoginScreen::~LoginScreen() = default;
 
 // ---- derived values
 
@@ -322,43 +270,22 @@ bool LoginScreen::emailLooksRight(const QString& trimmedEmail)
 
 bool LoginScreen::canRequest() const
 {
-    return emailLooksRight(trimmedEmail()) && !m_busy;
+    return emailLooksRight(trimmedEmail()) && !busy();
 }
 
 bool LoginScreen::canSignIn() const
 {
-    return m_code->text().size() >= codeLength && !m_busy;
+    return m_code->text().size() >= codeLength && !busy();
 }
 
 bool LoginScreen::canRegister() const
 {
-    return m_name->text().trimmed().size() >= 2 && digitsOf(m_phone->text()).size() >= 11 && !m_busy;
+    return m_name->text().trimmed().size() >= 2 && digitsOf(m_phone->text()).size() >= 11 && !busy();
 }
 
 QString LoginScreen::message(const QString& code, bool russian)
 {
-    const auto pick = [russian](const QString& ru, const QString& en) { return russian ? ru : en; };
-    if (code == u"invalid_code" || code == u"too_many_attempts")
-        return pick(u"Неверный или устаревший код"_s, u"Wrong or expired code"_s);
-    if (code == u"invalid_email")
-        return pick(u"Проверьте адрес почты"_s, u"Check the email address"_s);
-    if (code == u"too_many_requests")
-        return pick(u"Слишком часто. Попробуйте через минуту."_s, u"Too often. Try again in a minute."_s);
-    if (code == u"mail_failed" || code == u"mail_off")
-        return pick(u"Письмо сейчас не отправляется. Попробуйте позже."_s,
-                    u"Email is not going out right now. Try later."_s);
-    if (code == u"invalid_phone")
-        return pick(u"Нужен полный номер с кодом страны"_s, u"Enter the full number with the country code"_s);
-    if (code == u"phone_known")
-        return pick(u"Этот номер уже есть в Ulvo. Войдите той почтой или Apple ID, с которыми регистрировались, "
-                    u"или укажите другой номер."_s,
-                    u"This number is already in Ulvo. Sign in with the email or Apple ID you used, or enter "
-                    u"another number."_s);
-    if (code == u"account_blocked")
-        return pick(u"Аккаунт заблокирован"_s, u"The account is blocked"_s);
-    if (code == u"offline")
-        return pick(u"Нет связи с сервером. Проверьте интернет."_s, u"Cannot reach the server. Check your connection."_s);
-    return pick(u"Не получилось. Попробуйте ещё раз."_s, u"Something went wrong. Try again."_s);
+    return txt::login::message(code, russian);
 }
 
 // ---- the e-mail code
@@ -373,11 +300,17 @@ void LoginScreen::requestCode()
     runRequestCode();
 }
 
+void LoginScreen::resendCode()
+{
+    if (busy() || (m_resendFrom.isValid() && m_clock.now() < m_resendFrom))
+        return;
+    requestCode();
+}
+
 QCoro::Task<> LoginScreen::runRequestCode()
 {
-    QPointer<LoginScreen> self(this);
-    const quint64 attempt = ++m_attempt;
-    m_busy = true;
+    const QPointer<LoginScreen> self(this);
+    const quint64 ticket = m_attempt.begin();
     m_error.clear();
     render();
     EmailCodeResult reply{std::nullopt, u"offline"_s};
@@ -386,10 +319,10 @@ QCoro::Task<> LoginScreen::runRequestCode()
         reply = co_await std::move(task);
     } catch (...) {
     }
-    if (!self || attempt != m_attempt)
+    if (!self || !m_attempt.end(ticket))
         co_return;
-    m_busy = false;
     if (!reply.error) {
+        m_resendFrom = m_clock.now().addMSecs(resendQuietMs);
         setStep(Step::code);
         m_testCode = reply.debugCode;
         m_code->setText(reply.debugCode.value_or(QString()));
@@ -419,7 +352,7 @@ void LoginScreen::codeEdited(const QString& text)
     }
     render();
     // Only a user's edit signs in by itself, and never over a running request.
-    if (digits.size() == codeLength && !m_busy)
+    if (digits.size() == codeLength && !busy())
         signIn();
 }
 
@@ -430,9 +363,8 @@ void LoginScreen::signIn()
 
 QCoro::Task<> LoginScreen::runSignIn()
 {
-    QPointer<LoginScreen> self(this);
-    const quint64 attempt = ++m_attempt;
-    m_busy = true;
+    const QPointer<LoginScreen> self(this);
+    const quint64 ticket = m_attempt.begin();
     m_error.clear();
     render();
     EmailSignInResult reply{u"offline"_s, std::nullopt};
@@ -441,9 +373,8 @@ QCoro::Task<> LoginScreen::runSignIn()
         reply = co_await std::move(task);
     } catch (...) {
     }
-    if (!self || attempt != m_attempt)
+    if (!self || !m_attempt.end(ticket))
         co_return;
-    m_busy = false;
     if (reply.ticket) {
         m_linkTicket = reply.ticket;
         setStep(Step::contact);
@@ -461,9 +392,8 @@ void LoginScreen::registerAccount()
 
 QCoro::Task<> LoginScreen::runRegister()
 {
-    QPointer<LoginScreen> self(this);
-    const quint64 attempt = ++m_attempt;
-    m_busy = true;
+    const QPointer<LoginScreen> self(this);
+    const quint64 ticket = m_attempt.begin();
     m_error.clear();
     render();
     std::optional<QString> code = u"offline"_s;
@@ -473,9 +403,8 @@ QCoro::Task<> LoginScreen::runRegister()
         code = co_await std::move(task);
     } catch (...) {
     }
-    if (!self || attempt != m_attempt)
+    if (!self || !m_attempt.end(ticket))
         co_return;
-    m_busy = false;
     if (code == u"invalid_token") {
         m_linkTicket.reset();
         setStep(Step::email);
@@ -488,8 +417,7 @@ QCoro::Task<> LoginScreen::runRegister()
 void LoginScreen::changeAddress()
 {
     // A request still under way belongs to the address being changed: its answer is dropped.
-    ++m_attempt;
-    m_busy = false;
+    m_attempt.drop();
     m_code->setText(QString());
     m_error.clear();
     setStep(Step::email);
@@ -501,15 +429,15 @@ void LoginScreen::changeAddress()
 void LoginScreen::signInInBrowser()
 {
     // A second tap while a start is awaited would orphan the first attempt.
-    if (m_browserStarting)
+    if (m_browserStart.busy())
         return;
     runBrowserStart();
 }
 
 QCoro::Task<> LoginScreen::runBrowserStart()
 {
-    QPointer<LoginScreen> self(this);
-    m_browserStarting = true;
+    const QPointer<LoginScreen> self(this);
+    const quint64 ticket = m_browserStart.begin();
     std::optional<BrowserSignIn> attempt;
     try {
         auto task = m_store.startBrowserSignIn();
@@ -518,9 +446,9 @@ QCoro::Task<> LoginScreen::runBrowserStart()
     }
     if (!self)
         co_return;
-    m_browserStarting = false;
+    m_browserStart.end(ticket);
     if (!attempt) {
-        m_error = tr2(u"Нет связи с сервером"_s, u"Cannot reach the server"_s);
+        m_error = txt::login::noServer();
         render();
         co_return;
     }
@@ -529,7 +457,7 @@ QCoro::Task<> LoginScreen::runBrowserStart()
     QDesktopServices::openUrl(QUrl(attempt->url, QUrl::StrictMode));
     m_browserTimer.reset();
     m_browserAttempt = *attempt;
-    ++m_browserGeneration;
+    m_browserTicket = m_browserPoll.begin();
     m_browserTimer = m_clock.createTimer();
     connect(m_browserTimer.get(), &ClockTimer::timeout, this, &LoginScreen::pollBrowser);
     m_browserTimer->start(std::chrono::milliseconds(browserPollMs));
@@ -539,12 +467,12 @@ QCoro::Task<> LoginScreen::runBrowserStart()
 void LoginScreen::pollBrowser()
 {
     if (m_browserAttempt)
-        runBrowserCheck(m_browserGeneration, *m_browserAttempt);
+        runBrowserCheck(m_browserTicket, *m_browserAttempt);
 }
 
-QCoro::Task<> LoginScreen::runBrowserCheck(quint64 generation, BrowserSignIn attempt)
+QCoro::Task<> LoginScreen::runBrowserCheck(quint64 ticket, BrowserSignIn attempt)
 {
-    QPointer<LoginScreen> self(this);
+    const QPointer<LoginScreen> self(this);
     std::optional<bool> answer = false;
     try {
         auto task = m_store.checkBrowserSignIn(attempt.id, attempt.secret);
@@ -557,7 +485,7 @@ QCoro::Task<> LoginScreen::runBrowserCheck(quint64 generation, BrowserSignIn att
     // a refusal (none) ends this attempt; a refusal says nothing.
     if (answer == false)
         co_return;
-    if (generation == m_browserGeneration && m_browserTimer)
+    if (m_browserPoll.isLatest(ticket) && m_browserTimer)
         stopBrowser();
 }
 
@@ -565,21 +493,21 @@ void LoginScreen::stopBrowser()
 {
     m_browserTimer.reset();
     m_browserAttempt.reset();
-    ++m_browserGeneration;
+    m_browserPoll.drop();
     render();
 }
 
 QCoro::Task<> LoginScreen::askApple()
 {
-    QPointer<LoginScreen> self(this);
-    const quint64 ask = ++m_appleAsk;
+    const QPointer<LoginScreen> self(this);
+    const quint64 ticket = m_appleAsk.begin();
     bool offered = false;
     try {
         auto task = m_store.appleOn();
         offered = co_await std::move(task);
     } catch (...) {
     }
-    if (!self || ask != m_appleAsk || offered == m_appleOffered)
+    if (!self || !m_appleAsk.end(ticket) || offered == m_appleOffered)
         co_return;
     m_appleOffered = offered;
     render();
@@ -628,65 +556,55 @@ void LoginScreen::refresh()
 
 void LoginScreen::render()
 {
-    m_subtitle->setPlain(AppStore::isDesktop
-                             ? tr2(u"Рабочее место для салонов, студий и специалистов"_s,
-                                   u"The desk for salons, studios and specialists"_s)
-                             : tr2(u"Салоны, мастера и другие услуги рядом"_s, u"Salons, masters and more services nearby"_s));
-    m_hint->setPlain(AppStore::isDesktop
-                         ? tr2(u"Войдите почтой и откройте свой кабинет. Сотрудников приглашают по номеру из профиля. "
-                               u"Клиенты записываются в приложении на телефоне."_s,
-                               u"Sign in with the number you were invited with, or open your own workspace. Clients book "
-                               u"in the phone app."_s)
-                         : tr2(u"Для бизнеса: свой кабинет открывается в Профиле после входа."_s,
-                               u"For businesses: open your workspace in Profile after signing in."_s));
-    m_footerLead->setPlain(tr2(u"Продолжая, вы принимаете"_s, u"By continuing you accept the"_s));
-    m_terms->setLabel(tr2(u"условия"_s, u"terms"_s));
-    m_privacy->setLabel(tr2(u"и политику"_s, u"and privacy policy"_s));
-    m_language->setLabel(m_store.isRussian() ? u"RU"_s : u"EN"_s);
-    m_language->setAccessibleName(tr2(u"Язык"_s, u"Language"_s));
+    namespace t = txt::login;
+    m_subtitle->setPlain(t::subtitle(AppStore::isDesktop));
+    m_hint->setPlain(t::hint(AppStore::isDesktop));
+    m_footerLead->setPlain(t::footerLead());
+    m_terms->setLabel(t::terms());
+    m_privacy->setLabel(t::privacy());
+    m_language->setLabel(t::languageChip(m_store.isRussian()));
+    m_language->setAccessibleName(t::language());
+    const bool busy = this->busy();
 
     // E-mail step.
-    m_emailTitle->setPlain(tr2(u"Вход и регистрация"_s, u"Sign in or sign up"_s));
-    m_emailLine->setPlain(tr2(u"Пришлём код на почту. Аккаунт создастся сам, если его ещё нет."_s,
-                              u"We will email you a code. An account is made if you have none."_s));
-    m_email->setLabel(tr2(u"Почта"_s, u"Email"_s));
+    m_emailStep->title()->setPlain(t::emailTitle());
+    m_emailLine->setPlain(t::emailLine());
+    m_email->setLabel(t::email());
     m_email->setError(m_step == Step::email ? m_error : QString());
-    m_getCode->setLabel(tr2(u"Получить код"_s, u"Get code"_s));
+    m_getCode->setLabel(t::getCode());
     m_getCode->setOnPressed(canRequest() ? std::function<void()>([this] { requestCode(); }) : std::function<void()>());
-    m_getCode->setLoading(m_busy);
+    m_getCode->setLoading(busy);
     const bool running = browserRunning();
     m_appleGap->setVisible(!running && m_appleOffered);
     m_apple->setVisible(!running && m_appleOffered);
-    m_apple->setLabel(tr2(u"Войти с Apple"_s, u"Sign in with Apple"_s));
+    m_apple->setLabel(t::signInWithApple());
     m_browserWait->setVisible(running);
-    m_browserCaption->setPlain(tr2(u"Завершите вход в браузере, приложение откроется само."_s,
-                                   u"Finish signing in in the browser; the app will open by itself."_s));
-    m_browserCancel->setLabel(tr2(u"Отмена"_s, u"Cancel"_s));
+    m_browserCaption->setPlain(t::browserCaption());
+    m_browserCancel->setLabel(t::cancel());
 
     // Code step.
-    m_codeTitle->setPlain(tr2(u"Введите код"_s, u"Enter the code"_s));
-    m_sentTo->setPlain(tr2(u"Отправили на"_s, u"Sent to"_s) + u" "_s + trimmedEmail());
-    m_change->setLabel(tr2(u"Изменить"_s, u"Change"_s));
-    m_code->setLabel(tr2(u"Код из письма"_s, u"Code from the email"_s));
+    m_codeStep->title()->setPlain(t::codeTitle());
+    m_sentTo->setPlain(t::sentTo(trimmedEmail()));
+    m_change->setLabel(t::change());
+    m_code->setLabel(t::codeFromEmail());
     m_code->setError(m_step == Step::code ? m_error : QString());
     m_testCodeLine->setVisible(m_testCode.has_value());
-    m_testCodeLine->setPlain(tr2(u"Тестовый код"_s, u"Test code"_s) + u": "_s + m_testCode.value_or(QString()));
-    m_signIn->setLabel(tr2(u"Войти"_s, u"Sign in"_s));
+    m_testCodeLine->setPlain(t::testCode(m_testCode.value_or(QString())));
+    m_signIn->setLabel(t::signIn());
     m_signIn->setOnPressed(canSignIn() ? std::function<void()>([this] { signIn(); }) : std::function<void()>());
-    m_signIn->setLoading(m_busy);
-    m_resend->setLabel(tr2(u"Отправить код ещё раз"_s, u"Resend code"_s));
-    m_resend->setActive(!m_busy);
+    m_signIn->setLoading(busy);
+    m_resend->setLabel(t::resend());
+    m_resend->setActive(!busy);
 
     // Contact step.
-    m_contactTitle->setPlain(tr2(u"Почти готово"_s, u"Almost done"_s));
-    m_contactLine->setPlain(tr2(u"Как вас зовут и куда звонить салону, если что-то изменится."_s,
-                                u"Your name and a phone the salon can call if plans change."_s));
-    m_name->setLabel(tr2(u"Имя и фамилия"_s, u"Full name"_s));
-    m_phone->setLabel(tr2(u"Телефон для связи"_s, u"Phone for the salon"_s));
+    m_contactStep->title()->setPlain(t::contactTitle());
+    m_contactLine->setPlain(t::contactLine());
+    m_name->setLabel(t::fullName());
+    m_phone->setLabel(t::phoneForSalon());
     m_phone->setError(m_step == Step::contact ? m_error : QString());
-    m_done->setLabel(tr2(u"Готово"_s, u"Done"_s));
+    m_done->setLabel(t::done());
     m_done->setOnPressed(canRegister() ? std::function<void()>([this] { registerAccount(); }) : std::function<void()>());
-    m_done->setLoading(m_busy);
+    m_done->setLoading(busy);
 
     placeLanguageChip();
 }
@@ -694,7 +612,7 @@ void LoginScreen::render()
 void LoginScreen::placeLanguageChip()
 {
     m_language->adjustSize();
-    m_language->move(width() - 16 - m_language->width(), 8);
+    m_language->move(width() - DS::Space::l - m_language->width(), DS::Space::s);
     m_language->raise();
 }
 

@@ -5,6 +5,7 @@
 // session, the root switch replaces it.
 
 #include "core/app_store.h"
+#include "ui/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -19,8 +20,9 @@ class DSButton;
 class DSCard;
 class DSChip;
 class DSField;
+class DSFormStep;
 class DSText;
-class QScrollArea;
+class QLayout;
 class QVariantAnimation;
 class TextAction;
 
@@ -30,13 +32,16 @@ public:
     enum class Step { email, code, contact };
 
     static constexpr int browserPollMs = 2000;
+    // "Send the code again" ignores taps this long after a code was sent: the taps that asked for
+    // the first code land on it, where the button was.
+    static constexpr int resendQuietMs = 1000;
 
     // The clock drives the browser sign-in's poll.
     LoginScreen(AppStore& store, Clock& clock, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     Step step() const { return m_step; }
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_attempt.busy(); }
     // A browser sign-in is being polled.
     bool browserRunning() const { return bool(m_browserTimer); }
     bool appleOffered() const { return m_appleOffered; }
@@ -45,6 +50,9 @@ public:
     static QString message(const QString& code, bool russian);
     // The address test: something, "@", something, ".", at least two more characters.
     static bool emailLooksRight(const QString& trimmedEmail);
+
+    // Brings texts, enabled states and visibility in line with the state; no requests.
+    void render();
 
 public Q_SLOTS:
     // The store has changed: texts in the language in force, and the sign-in options asked again.
@@ -55,12 +63,20 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    QWidget* buildPage();
+    QWidget* buildCard();
+    DSFormStep* buildEmailStep();
+    DSFormStep* buildCodeStep();
+    DSFormStep* buildContactStep();
+    QLayout* buildFooter(QWidget* content);
+
     QString trimmedEmail() const;
     bool canRequest() const;
     bool canSignIn() const;
     bool canRegister() const;
 
     void requestCode();
+    void resendCode();
     void signIn();
     void registerAccount();
     void changeAddress();
@@ -72,14 +88,12 @@ private:
     QCoro::Task<> runSignIn();
     QCoro::Task<> runRegister();
     QCoro::Task<> runBrowserStart();
-    QCoro::Task<> runBrowserCheck(quint64 generation, BrowserSignIn attempt);
+    QCoro::Task<> runBrowserCheck(quint64 ticket, BrowserSignIn attempt);
     QCoro::Task<> askApple();
 
     void codeEdited(const QString& text);
     void setStep(Step step);
     void focusStep();
-    // Brings texts, enabled states and visibility in line with the state.
-    void render();
     void placeLanguageChip();
     void openSitePage(const QString& path);
 
@@ -87,23 +101,24 @@ private:
     Clock& m_clock;
 
     Step m_step = Step::email;
-    bool m_busy = false;
     std::optional<QString> m_testCode;
+    QDateTime m_resendFrom;
     std::optional<QString> m_linkTicket;
     QString m_error;
-    // Every code request, sign-in and registration takes the next number; a reply to any but the
-    // latest is dropped.
-    quint64 m_attempt = 0;
+    // Code requests, sign-ins and registrations share one attempt: a reply to any but the latest
+    // is dropped.
+    ui::Latest m_attempt;
 
     bool m_appleOffered = false;
-    quint64 m_appleAsk = 0;
-    bool m_browserStarting = false;
+    ui::Latest m_appleAsk;
+    ui::Latest m_browserStart;
+    // The running browser sign-in's poll; a stop makes the checks still under way stale.
+    ui::Latest m_browserPoll;
+    quint64 m_browserTicket = 0;
     std::unique_ptr<ClockTimer> m_browserTimer;
     std::optional<BrowserSignIn> m_browserAttempt;
-    quint64 m_browserGeneration = 0;
     bool m_shown = false;
 
-    QScrollArea* m_scroll;
     BrandLogo* m_logo;
     DSText* m_subtitle;
     DSCard* m_card;
@@ -114,8 +129,7 @@ private:
     TextAction* m_privacy;
     DSChip* m_language;
 
-    QWidget* m_emailStep;
-    DSText* m_emailTitle;
+    DSFormStep* m_emailStep;
     DSText* m_emailLine;
     DSField* m_email;
     DSButton* m_getCode;
@@ -125,8 +139,7 @@ private:
     DSText* m_browserCaption;
     TextAction* m_browserCancel;
 
-    QWidget* m_codeStep;
-    DSText* m_codeTitle;
+    DSFormStep* m_codeStep;
     DSText* m_sentTo;
     TextAction* m_change;
     DSField* m_code;
@@ -134,8 +147,7 @@ private:
     DSButton* m_signIn;
     TextAction* m_resend;
 
-    QWidget* m_contactStep;
-    DSText* m_contactTitle;
+    DSFormStep* m_contactStep;
     DSText* m_contactLine;
     DSField* m_name;
     DSField* m_phone;

@@ -1,7 +1,9 @@
 #include "screens/login/sign_up_screen.h"
 
+#include "screens/login/login_texts.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
+#include "ui/ds_compose.h"
 #include "ui/ds_field.h"
 #include "ui/ds_page.h"
 #include "ui/ds_text.h"
@@ -9,43 +11,33 @@
 #include "ui/toast.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 SignUpScreen::SignUpScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_bar = new DSAppBar(this);
+    const ui::BarPage frame = ui::pageWithBar(this);
+    m_bar = frame.bar;
     m_bar->setShowsBack(false);
-    column->addWidget(m_bar);
+    m_line = ui::secondaryText(T::callout);
+    frame.page->addBlock(m_line);
+    frame.page->addBlock(buildName());
+    m_done = new DSButton(QString(), [this] { save(); });
+    m_done->setObjectName(u"done"_s);
+    frame.page->addBlock(m_done);
+    refresh();
+}
 
-    auto* page = new DSPage(this);
-    page->setMaxWidth(760);
-    page->setBottomPadding(32);
-    column->addWidget(page, 1);
-
-    m_line = new DSText(QString(), T::callout);
-    m_line->setColorFn([] { return DS::palette().inkSecondary; });
-    m_line->setWordWrap(true);
-    page->addBlock(m_line);
+DSField* SignUpScreen::buildName()
+{
     m_name = new DSField(QString());
     m_name->setObjectName(u"name"_s);
     m_name->setKeyboardType(Qt::ImhNone);
     m_name->setOnSubmitted([this](const QString&) {
-        if (!m_busy)
+        if (!m_saving.busy())
             save();
     });
-    page->addBlock(m_name);
-    m_done = new DSButton(QString());
-    m_done->setObjectName(u"done"_s);
-    m_done->setButtonHeight(52);
-    m_done->setOnPressed([this] { save(); });
-    page->addBlock(m_done);
-
-    refresh();
+    return m_name;
 }
 
 void SignUpScreen::refresh()
@@ -61,19 +53,19 @@ void SignUpScreen::refresh()
 
 void SignUpScreen::render()
 {
-    m_bar->setTitle(tr2(u"Как вас зовут?"_s, u"What's your name?"_s));
-    m_line->setPlain(tr2(u"Имя увидит салон, в который вы запишетесь."_s, u"The place you book will see your name."_s));
-    m_name->setLabel(tr2(u"Имя и фамилия"_s, u"Full name"_s));
+    m_bar->setTitle(txt::login::whatsYourName());
+    m_line->setPlain(txt::login::nameLine());
+    m_name->setLabel(txt::login::fullName());
     m_name->setError(m_error);
-    m_done->setLabel(tr2(u"Готово"_s, u"Done"_s));
-    m_done->setLoading(m_busy);
+    m_done->setLabel(txt::login::done());
+    m_done->setLoading(m_saving.busy());
 }
 
 void SignUpScreen::save()
 {
     const QString name = m_name->text().trimmed();
     if (name.size() < 2) {
-        m_error = tr2(u"Введите имя и фамилию"_s, u"Enter your name"_s);
+        m_error = txt::login::enterYourName();
         render();
         return;
     }
@@ -83,8 +75,8 @@ void SignUpScreen::save()
 
 QCoro::Task<> SignUpScreen::runSave(QString name)
 {
-    QPointer<SignUpScreen> self(this);
-    m_busy = true;
+    const QPointer<SignUpScreen> self(this);
+    const quint64 ticket = m_saving.begin();
     render();
     bool complete = false;
     try {
@@ -92,11 +84,9 @@ QCoro::Task<> SignUpScreen::runSave(QString name)
         complete = co_await std::move(task);
     } catch (...) {
     }
-    if (!self)
+    if (!self || !m_saving.end(ticket))
         co_return;
-    m_busy = false;
     render();
     if (!complete)
-        showToast(this, tr2(u"Не получилось сохранить. Проверьте связь."_s, u"Couldn't save. Check your connection."_s),
-                  ToastKind::error);
+        showToast(this, txt::login::couldNotSave(), ToastKind::error);
 }

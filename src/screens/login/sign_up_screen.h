@@ -4,6 +4,7 @@
 // navigates: once the server no longer asks for a profile, the root switch moves on.
 
 #include "core/app_store.h"
+#include "ui/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
@@ -18,19 +19,21 @@ class SignUpScreen : public QWidget {
 public:
     explicit SignUpScreen(AppStore& store, QWidget* parent = nullptr);
 
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_saving.busy(); }
+    // Texts, the error and the busy state as they stand; no requests.
+    void render();
 
 public Q_SLOTS:
     // The store has changed: an empty name field takes the account's name again.
     void refresh();
 
 private:
+    DSField* buildName();
     void save();
     QCoro::Task<> runSave(QString name);
-    void render();
 
     AppStore& m_store;
-    bool m_busy = false;
+    ui::Latest m_saving;
     QString m_error;
 
     DSAppBar* m_bar;

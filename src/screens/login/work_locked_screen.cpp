@@ -1,8 +1,11 @@
 #include "screens/login/work_locked_screen.h"
 
 #include "ui/ds.h"
+#include "screens/login/login_texts.h"
 #include "ui/ds_button.h"
+#include "ui/ds_compose.h"
 #include "ui/ds_layout.h"
+#include "screens/client/salon_screen.h"
 #include "ui/ds_page.h"
 #include "ui/ds_text.h"
 #include "ui/navigator.h"
@@ -17,57 +20,38 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // DSPage keeps 16 at the sides and 12 at the top; the list wants 32 all round.
-constexpr int sideExtra = 32 - 16;
-constexpr int topExtra = 32 - 12;
+constexpr int sideExtra = DS::Space::xxl - DS::Space::pageSide;
+constexpr int topExtra = DS::Space::xxl - DS::Space::pageTop;
+constexpr int tileSize = 76;
+// The space above the heading: short above the set-up list, tall above a heading alone.
+constexpr int topWithSetup = DS::Space::xxl;
+constexpr int topAlone = 120;
 
-struct Heading {
-    QString icon;
-    QString title;
-    QString text;
-};
-
-Heading headingFor(const QString& access)
+QString headingIcon(const QString& access)
 {
     if (access == u"pending_review")
-        return {u"hourglass_empty"_s, tr2(u"Готовимся к запуску"_s, u"Getting ready"_s),
-                tr2(u"Документы на проверке — обычно до одного дня. Пока ждёте, настройте всё ниже."_s,
-                    u"Your documents are being checked, usually within a day. Meanwhile set up everything below."_s)};
+        return u"hourglass_empty"_s;
     if (access == u"needs_correction")
-        return {u"upload_file_outlined"_s, tr2(u"Готовимся к запуску"_s, u"Getting ready"_s),
-                tr2(u"Загрузите документы в «Проверке бизнеса» — подойдут фото с телефона. Если проверка вернула "
-                    u"заявку, там же её комментарий. А пока настройте всё ниже."_s,
-                    u"Upload your documents in Business verification. Meanwhile set up everything below."_s)};
+        return u"upload_file_outlined"_s;
     if (access == u"rejected")
-        return {u"gpp_bad_outlined"_s, tr2(u"Заявка отклонена"_s, u"Application declined"_s),
-                tr2(u"Причина — в «Проверке бизнеса». Если это ошибка, напишите в поддержку Ulvo."_s,
-                    u"The reason is in Business verification."_s)};
+        return u"gpp_bad_outlined"_s;
     if (access == u"suspended")
-        return {u"pause_circle_outlined"_s, tr2(u"Работа приостановлена"_s, u"Suspended"_s),
-                tr2(u"Доступ приостановлен администратором Ulvo."_s, u"Suspended by Ulvo."_s)};
+        return u"pause_circle_outlined"_s;
     // A state this version does not know gets the least access: the heading alone.
-    return {u"lock_outlined"_s, tr2(u"Доступ к кабинету закрыт"_s, u"Workspace access is closed"_s), QString()};
+    return u"lock_outlined"_s;
 }
 
 struct SetupRow {
     QString key;
     QString icon;
-    QString titleRu, titleEn;
-    QString subtitleRu, subtitleEn;
 };
 
 const QList<SetupRow>& setupRowTable()
 {
     static const QList<SetupRow> rows{
-        {u"services"_s, u"content_cut"_s, u"Услуги и цены"_s, u"Services and prices"_s,
-         u"Цены, длительность, кто что делает"_s, u"Prices, duration, who does what"_s},
-        {u"page"_s, u"storefront"_s, u"Страница для клиентов"_s, u"Page for clients"_s,
-         u"Описание, адрес, фото и логотип"_s, u"About, address, photos, logo"_s},
-        {u"hours"_s, u"schedule"_s, u"Рабочие часы"_s, u"Working hours"_s, u"График работы места"_s,
-         u"When the place is open"_s},
-        {u"team"_s, u"people"_s, u"Команда"_s, u"Team"_s, u"Пригласите мастеров по номеру"_s, u"Invite your staff"_s},
-        {u"branches"_s, u"store_outlined"_s, u"Филиалы"_s, u"Branches"_s, u"Другие точки"_s, u"Other places"_s},
-        {u"verification"_s, u"verified_user_outlined"_s, u"Проверка бизнеса"_s, u"Business verification"_s,
-         u"Фото документов с телефона"_s, u"Photos of your documents"_s},
+        {u"services"_s, u"content_cut"_s}, {u"page"_s, u"storefront"_s},
+        {u"hours"_s, u"schedule"_s},       {u"team"_s, u"people"_s},
+        {u"branches"_s, u"store_outlined"_s}, {u"verification"_s, u"verified_user_outlined"_s},
     };
     return rows;
 }
@@ -81,10 +65,21 @@ const SetupRow* setupRow(const QString& key)
     return nullptr;
 }
 
+QString setupTitle(const QString& key)
+{
+    const txt::login::SetupTexts t = txt::login::setupTexts(key);
+    return tr2(t.titleRu, t.titleEn);
+}
+
+QString setupSubtitle(const QString& key)
+{
+    const txt::login::SetupTexts t = txt::login::setupTexts(key);
+    return tr2(t.subtitleRu, t.subtitleEn);
+}
+
 DSText* centredText(DSText::StyleFn style, QWidget* parent)
 {
-    auto* t = new DSText(QString(), std::move(style), parent);
-    t->setWordWrap(true);
+    DSText* t = ui::wrappedText(std::move(style), parent);
     t->setAlignment(Qt::AlignHCenter);
     return t;
 }
@@ -94,63 +89,60 @@ DSText* centredText(DSText::StyleFn style, QWidget* parent)
 WorkLockedScreen::WorkLockedScreen(AppStore& store, Clock& clock, const QString& workAccess, QWidget* parent)
     : QWidget(parent), m_store(store), m_clock(clock), m_workAccess(workAccess)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new DSPage(this);
+    m_page = ui::fullPage(this);
     m_page->setMaxWidth(QWIDGETSIZE_MAX);
-    m_page->setBottomPadding(32);
     m_page->setOnRefresh([this]() -> QCoro::Task<> { return m_store.sync(); });
-    outer->addWidget(m_page);
 
     auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
+    QVBoxLayout* col = ui::column(body);
     col->setContentsMargins(sideExtra, topExtra, sideExtra, 0);
-    col->setSpacing(0);
-    m_topSpace = new QWidget(body);
-    col->addWidget(m_topSpace);
-    m_tile = new DSIconTile(QString(), 76, body);
-    col->addWidget(m_tile, 0, Qt::AlignHCenter);
-    col->addSpacing(20);
-    m_title = centredText(T::title, body);
-    m_title->setObjectName(u"lockedTitle"_s);
-    m_title->setAccessibleRole(QAccessible::Heading);
-    col->addWidget(m_title);
-    col->addSpacing(8);
-    m_text = centredText(T::callout, body);
-    m_text->setObjectName(u"lockedText"_s);
-    m_text->setColorFn([] { return DS::palette().inkSecondary; });
-    col->addWidget(m_text);
-    col->addSpacing(24);
-
-    m_setup = new QWidget(body);
-    auto* setupCol = new QVBoxLayout(m_setup);
-    setupCol->setContentsMargins(0, 0, 0, 0);
-    setupCol->setSpacing(0);
-    m_setupColumn = new QVBoxLayout;
-    m_setupColumn->setContentsMargins(0, 0, 0, 0);
-    setupCol->addLayout(m_setupColumn);
-    setupCol->addSpacing(12);
-    m_setupCaption = centredText(T::caption, m_setup);
-    m_setupCaption->setColorFn([] { return DS::palette().inkSecondary; });
-    setupCol->addWidget(m_setupCaption);
-    setupCol->addSpacing(16);
-    col->addWidget(m_setup);
-
-    m_verification = new DSButton(QString(), [this] { openSection(u"verification"_s); }, body);
+    buildHeading(col);
+    col->addWidget(buildSetup());
+    m_verification = new DSButton(QString(), DS::st::secondary, [this] { openSection(u"verification"_s); }, body);
     m_verification->setObjectName(u"verificationButton"_s);
-    m_verification->setSecondary(true);
-    m_verification->setButtonHeight(52);
     col->addWidget(m_verification);
-
     m_clientMode = new TextAction(QString(), [this] { m_store.setWorkMode(false); }, body);
     m_clientMode->setObjectName(u"clientMode"_s);
     col->addWidget(m_clientMode, 0, Qt::AlignHCenter);
     m_page->addBlock(body);
-
     render();
 }
 
 WorkLockedScreen::~WorkLockedScreen() = default;
+
+void WorkLockedScreen::buildHeading(QVBoxLayout* col)
+{
+    QWidget* body = col->parentWidget();
+    m_topSpace = new QWidget(body);
+    col->addWidget(m_topSpace);
+    m_tile = new DSIconTile(QString(), tileSize, body);
+    col->addWidget(m_tile, 0, Qt::AlignHCenter);
+    col->addSpacing(DS::Space::block);
+    m_title = centredText(T::title, body);
+    m_title->setObjectName(u"lockedTitle"_s);
+    m_title->setAccessibleRole(QAccessible::Heading);
+    col->addWidget(m_title);
+    col->addSpacing(DS::Space::s);
+    m_text = centredText(T::callout, body);
+    m_text->setObjectName(u"lockedText"_s);
+    m_text->setColorFn([] { return DS::palette().inkSecondary; });
+    col->addWidget(m_text);
+    col->addSpacing(DS::Space::xl);
+}
+
+QWidget* WorkLockedScreen::buildSetup()
+{
+    m_setup = new QWidget;
+    QVBoxLayout* setupCol = ui::column(m_setup);
+    m_setupColumn = ui::column();
+    setupCol->addLayout(m_setupColumn);
+    setupCol->addSpacing(DS::Space::m);
+    m_setupCaption = centredText(T::caption, m_setup);
+    m_setupCaption->setColorFn([] { return DS::palette().inkSecondary; });
+    setupCol->addWidget(m_setupCaption);
+    setupCol->addSpacing(DS::Space::l);
+    return m_setup;
+}
 
 bool WorkLockedScreen::refreshTimerRunning() const
 {
@@ -193,13 +185,13 @@ QString WorkLockedScreen::organizationId() const
 
 void WorkLockedScreen::render()
 {
-    const Heading heading = headingFor(m_workAccess);
     const bool setup = showsSetup();
-    m_topSpace->setFixedHeight(setup ? 32 : 120);
-    m_tile->setIcon(heading.icon);
-    m_title->setPlain(heading.title);
-    m_text->setPlain(heading.text);
-    m_text->setVisible(!heading.text.isEmpty());
+    m_topSpace->setFixedHeight(setup ? topWithSetup : topAlone);
+    m_tile->setIcon(headingIcon(m_workAccess));
+    m_title->setPlain(txt::login::lockedTitle(m_workAccess));
+    const QString text = txt::login::lockedText(m_workAccess);
+    m_text->setPlain(text);
+    m_text->setVisible(!text.isEmpty());
 
     QStringList keys;
     if (setup) {
@@ -219,13 +211,12 @@ void WorkLockedScreen::render()
     }
     rebuildRows(keys);
     m_setup->setVisible(setup);
-    m_setupCaption->setPlain(tr2(u"Расписание записей, чаты, клиенты, отчёты и зарплата откроются после подтверждения."_s,
-                                 u"Bookings, chats, clients, reports and payroll open after approval."_s));
+    m_setupCaption->setPlain(txt::login::setupCaption());
 
     m_verification->setVisible(m_workAccess == u"rejected" && !organizationId().isEmpty());
-    m_verification->setLabel(tr2(u"Проверка бизнеса"_s, u"Business verification"_s));
+    m_verification->setLabel(txt::login::businessVerification());
     m_clientMode->setVisible(!AppStore::isDesktop);
-    m_clientMode->setLabel(tr2(u"Перейти в режим клиента"_s, u"Switch to client mode"_s));
+    m_clientMode->setLabel(txt::login::clientMode());
 }
 
 void WorkLockedScreen::rebuildRows(const QStringList& keys)
@@ -234,9 +225,10 @@ void WorkLockedScreen::rebuildRows(const QStringList& keys)
         // Same rows: only the texts may have changed.
         const auto rows = m_group->findChildren<DSRow*>();
         for (DSRow* row : rows) {
-            if (const SetupRow* r = setupRow(row->objectName().mid(4))) {
-                row->setTitle(tr2(r->titleRu, r->titleEn));
-                row->setSubtitle(tr2(r->subtitleRu, r->subtitleEn));
+            const QString key = row->objectName().mid(4);
+            if (setupRow(key)) {
+                row->setTitle(setupTitle(key));
+                row->setSubtitle(setupSubtitle(key));
             }
         }
         return;
@@ -249,8 +241,7 @@ void WorkLockedScreen::rebuildRows(const QStringList& keys)
     m_group->setObjectName(u"setupGroup"_s);
     for (const QString& key : keys) {
         const SetupRow* r = setupRow(key);
-        auto* row = new DSRow(r->icon, tr2(r->titleRu, r->titleEn), tr2(r->subtitleRu, r->subtitleEn), nullptr,
-                              [this, key] { openSection(key); });
+        auto* row = new DSRow(r->icon, setupTitle(key), setupSubtitle(key), nullptr, [this, key] { openSection(key); });
         row->setObjectName(u"row_"_s + key);
         m_group->addRow(row);
     }
@@ -264,9 +255,16 @@ void WorkLockedScreen::openSection(const QString& key)
     const SetupRow* r = setupRow(key);
     if (!nav || !r)
         return;
-    // The set-up screens land with the workspace; until then each opens a placeholder. The page
-    // for clients will open the owner's read-only preview, whose "Edit" needs the "page" right.
-    nav->push(PlaceholderPage::page([ru = r->titleRu, en = r->titleEn] { return tr2(ru, en); }));
+    // The page for clients opens the owner's preview of the own place.
+    if (key == u"page") {
+        if (const std::optional<Salon> own = m_store.ownSalon()) {
+            pushSalonScreen(m_store, this, *own, true);
+            return;
+        }
+    }
+    // The other set-up screens land with the workspace; until then each opens a placeholder.
+    const txt::login::SetupTexts texts = txt::login::setupTexts(key);
+    nav->push(PlaceholderPage::page([ru = texts.titleRu, en = texts.titleEn] { return tr2(ru, en); }));
 }
 
 void WorkLockedScreen::showEvent(QShowEvent* e)

@@ -38,6 +38,10 @@ public:
     QStringList setupRows() const { return m_rowKeys; }
     bool refreshTimerRunning() const;
 
+    // The heading and rows for the access, the rights and the role as the store holds them; no
+    // requests.
+    void render();
+
 public Q_SLOTS:
     // The store has changed: rows follow the rights, the role, the organisation and the own place,
     // and the state follows the store's access when it holds a locked one.
@@ -49,7 +53,8 @@ protected:
 private:
     bool showsSetup() const;
     QString organizationId() const;
-    void render();
+    void buildHeading(QVBoxLayout* col);
+    QWidget* buildSetup();
     void rebuildRows(const QStringList& keys);
     void openSection(const QString& key);
 

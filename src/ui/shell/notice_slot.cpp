@@ -8,9 +8,11 @@
 #include "ui/shell/transition.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +50,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(*m_color);
         p.drawRoundedRect(QRectF(rect()), 12, 12);
-        DS::paintIcon(p, QRectF(10, 10, 20, 20), *m_icon, QColor(Qt::white));
+        DS::paintIcon(p, QRectF(10, 10, 20, 20), *m_icon, DS::palette().onAccent);
     }
 
 private:
@@ -65,6 +67,7 @@ public:
         refreshInteractivity();
     }
     QString accessibleText() const override { return tr2(u"Закрыть"_s, u"Close"_s); }
+    bool isIconOnly() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -106,10 +109,8 @@ QWidget* buttonRow(const QList<DSButton*>& buttons, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    for (DSButton* b : buttons) {
-        b->setButtonHeight(52);
+    for (DSButton* b : buttons)
         layout->addWidget(b, 1);
-    }
     return row;
 }
 
@@ -122,6 +123,7 @@ NoticeCard::NoticeCard(const QString& icon, QColor color, const QString& title, 
     : QWidget(parent), m_icon(icon), m_color(color), m_swipeKey(title + u'|' + text),
       m_onDismiss(std::move(onDismiss)), m_action(actionArea)
 {
+    installKitAccessibility();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(shadow + 16, shadow + 8, shadow + 10, shadow + 16);
     column->setSpacing(0);
@@ -178,6 +180,23 @@ void NoticeCard::setTexts(const QString& title, const QString& text)
         m_swipeKey = key;
         m_dismissed = false;
     }
+    if (isVisible())
+        announce();
+}
+
+void NoticeCard::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    announce();
+}
+
+void NoticeCard::announce()
+{
+    if (m_announced == m_swipeKey || m_title->plain().isEmpty())
+        return;
+    m_announced = m_swipeKey;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    notifyAccessibility(alert);
 }
 
 QString NoticeCard::title() const { return m_title->plain(); }
@@ -248,15 +267,13 @@ RequestBanner::RequestBanner(AppStore& store, std::function<void()> onShow, QWid
     QWidget* area = actionArea();
     auto* stack = new QVBoxLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_later = new DSButton(QString(), [this] { showDelayChoices(); });
-    m_later->setSecondary(true);
+    m_later = new DSButton(QString(), DS::st::secondary, [this] { showDelayChoices(); });
     m_later->setIcon(u"schedule"_s);
     m_show = new DSButton(QString(), std::move(onShow));
     m_mainRow = buttonRow({m_later, m_show}, area);
     const int minutes[] = {15, 60, 180};
     for (int m : minutes) {
-        auto* b = new DSButton(QString(), [this, m] { m_store.snoozeRequests(m); });
-        b->setSecondary(true);
+        auto* b = new DSButton(QString(), DS::st::secondary, [this, m] { m_store.snoozeRequests(m); });
         m_delays.append(b);
     }
     m_delayRow = buttonRow(m_delays, area);
@@ -302,8 +319,13 @@ void RequestBanner::showDelayChoices()
         return;
     m_delayShown = true;
     QWidget* area = actionArea();
-    m_mainRow->hide();
+    // The focus follows "Later" to the first choice, ringed when it came by the keyboard.
+    const bool keyboard = m_later->showsFocusRing();
+    const bool focused = m_later->hasFocus();
     m_delayRow->show();
+    if (focused)
+        m_delays.first()->setFocus(keyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    m_mainRow->hide();
     if (!area->isVisible())
         return;
     // The new row rises from 40 % of its height below and fades in.
@@ -320,6 +342,33 @@ void RequestBanner::showDelayChoices()
     in.curve = QEasingCurve::OutCubic;
     t->addLayer(in);
     t->start();
+}
+
+void RequestBanner::hideDelayChoices()
+{
+    if (!m_delayShown)
+        return;
+    m_delayShown = false;
+    bool focused = false;
+    bool keyboard = false;
+    for (DSButton* b : std::as_const(m_delays)) {
+        focused = focused || b->hasFocus();
+        keyboard = keyboard || b->showsFocusRing();
+    }
+    m_mainRow->show();
+    if (focused)
+        m_later->setFocus(keyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    m_delayRow->hide();
+}
+
+void RequestBanner::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && m_delayShown) {
+        e->accept();
+        hideDelayChoices();
+        return;
+    }
+    NoticeCard::keyPressEvent(e);
 }
 
 // ---- BottomNoticeSlot ----
@@ -383,6 +432,8 @@ void BottomNoticeSlot::setContent(QWidget* content, const QString& identity)
     if (t)
         t->setAttribute(Qt::WA_TransparentForMouseEvents);
     const bool reduced = DS::reduceMotion();
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = m_content && focus && (focus == m_content || m_content->isAncestorOf(focus));
     if (m_content) {
         QWidget* old = m_content;
         if (t) {
@@ -427,6 +478,8 @@ void BottomNoticeSlot::setContent(QWidget* content, const QString& identity)
         m_transition = t;
         t->start();
     }
+    if (hadFocus)
+        Q_EMIT focusLeft();
 }
 
 bool BottomNoticeSlot::eventFilter(QObject* watched, QEvent* e)

@@ -25,7 +25,8 @@ QColor noticeColor(NoticeKind kind);
 
 // A card with an icon square, a title, a text of at most three lines, a close cross and an
 // optional action area. Dragging it down past a threshold, or the cross, dismisses it once.
-class NoticeCard : public QWidget {
+// Screen readers hear the card as an alert with its title and text when it appears.
+class NoticeCard : public QWidget, public AccessibleInfo {
     Q_OBJECT
 public:
     NoticeCard(const QString& icon, QColor color, const QString& title, const QString& text,
@@ -44,6 +45,10 @@ public:
     // Calls the dismiss callback, once per set of texts.
     void dismiss();
 
+    QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
+    QString accessibleText() const override { return title(); }
+    QString accessibleDescription() const override { return text(); }
+
     // Room around the visible card for its shadow.
     static constexpr int shadow = 12;
     static constexpr int maxCardWidth = 560;
@@ -52,14 +57,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // Tells screen readers of texts they have not heard yet (the card shown).
+    void announce();
+
     QString m_icon;
     QColor m_color;
     QString m_swipeKey;
+    QString m_announced;
     bool m_dismissed = false;
     std::function<void()> m_onDismiss;
     QWidget* m_square;
@@ -83,7 +93,10 @@ public:
     // Re-reads the texts in the language in force.
     void refresh();
     bool delayShown() const { return m_delayShown; }
+    // "Later": the delay choices in place of the buttons, keyboard focus on the first.
     void showDelayChoices();
+    // Back to the buttons without a delay (Esc).
+    void hideDelayChoices();
 
     // The banner's texts for a list of requests.
     static QString titleFor(int count);
@@ -92,6 +105,9 @@ public:
     DSButton* laterButton() const { return m_later; }
     DSButton* showButton() const { return m_show; }
     QList<DSButton*> delayButtons() const { return m_delays; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     AppStore& m_store;
@@ -120,6 +136,12 @@ public:
     void setBottomOffset(int offset);
     int bottomOffset() const { return m_bottom; }
     bool isAnimating() const { return bool(m_transition); }
+
+Q_SIGNALS:
+    // The content that held the keyboard focus has gone.
+    void focusLeft();
+
+public:
     // Ends a running switch at once.
     void finishAnimation();
     // Lays the slot and its content out in the parent again.

@@ -3,6 +3,7 @@
 #include "core/app_store.h"
 #include "ui/ds.h"
 #include "ui/ds_avatar.h"
+#include "ui/ds_compose.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_pressable.h"
 #include "ui/ds_text.h"
@@ -14,6 +15,7 @@
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -38,19 +40,81 @@ void paintCount(QPainter& p, const QPointF& anchor, int count, bool centredOnAnc
     p.setBrush(DS::palette().accentStrong);
     p.drawRoundedRect(pill, h / 2, h / 2);
     p.setFont(st.font);
-    p.setPen(QColor(Qt::white));
+    p.setPen(DS::palette().onAccent);
     p.drawText(pill, Qt::AlignCenter, text);
 }
 
+// What screen readers read for an entry: its label, and its count when there is one.
+QString entryText(const ShellEntry& entry)
+{
+    return entry.badge > 0 ? entry.label + u", "_s + QString::number(entry.badge) : entry.label;
+}
+
+// The name of the navigation's group.
+QString navigationName() { return tr2(u"Разделы"_s, u"Sections"_s); }
+
+// The rows of the side navigation sit in a named group.
+class NavGroup : public QWidget, public AccessibleInfo {
+public:
+    NavGroup() { installKitAccessibility(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QString accessibleText() const override { return navigationName(); }
+};
+
 } // namespace
 
-// ---- SideRow ----
+// ---- NavItem, SideRow, TabItem ----
 
-class SideRow : public DSPressable {
+// An entry of the navigation: read with its count, selectable, and left for the previous or next
+// entry (wrapping) with a pair of arrow keys.
+class NavItem : public DSPressable {
 public:
-    SideRow(const ShellEntry& entry, QWidget* parent) : DSPressable(parent), m_entry(entry)
+    NavItem(const ShellEntry& entry, Qt::Key back, Qt::Key next, QWidget* parent)
+        : DSPressable(parent), m_entry(entry), m_back(back), m_next(next)
     {
-        setFixedHeight(entry.secondary ? 40 : 48);
+    }
+
+    const ShellEntry& entry() const { return m_entry; }
+    bool isSelected() const { return m_selected; }
+    // The entries the arrow keys move among, this one included.
+    void setSiblings(std::function<QList<DSPressable*>()> siblings) { m_siblings = std::move(siblings); }
+
+    QString accessibleText() const override { return entryText(m_entry); }
+    void addAccessibleState(QAccessible::State& state) const override
+    {
+        DSPressable::addAccessibleState(state);
+        state.selected = m_selected;
+        state.selectable = true;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int step = e->key() == m_next ? 1 : e->key() == m_back ? -1 : 0;
+        const QList<DSPressable*> items = step != 0 && m_siblings ? m_siblings() : QList<DSPressable*>();
+        const qsizetype at = items.indexOf(this);
+        if (at >= 0 && items.size() > 1) {
+            e->accept();
+            items.at((at + step + items.size()) % items.size())->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        DSPressable::keyPressEvent(e);
+    }
+
+    ShellEntry m_entry;
+    bool m_selected = false;
+
+private:
+    Qt::Key m_back;
+    Qt::Key m_next;
+    std::function<QList<DSPressable*>()> m_siblings;
+};
+
+class SideRow : public NavItem {
+public:
+    SideRow(const ShellEntry& entry, QWidget* parent) : NavItem(entry, Qt::Key_Up, Qt::Key_Down, parent)
+    {
+        setFixedHeight(entry.secondary ? 40 : DS::Height::touch);
         m_fade = new QVariantAnimation(this);
         m_fade->setDuration(200);
         m_fade->setStartValue(0.0);
@@ -62,8 +126,6 @@ public:
         refreshInteractivity();
     }
 
-    const ShellEntry& entry() const { return m_entry; }
-    bool isSelected() const { return m_selected; }
     void setEntry(const ShellEntry& entry)
     {
         m_entry = entry;
@@ -85,17 +147,6 @@ public:
         }
     }
 
-    QString accessibleText() const override
-    {
-        return m_entry.badge > 0 ? m_entry.label + u", "_s + QString::number(m_entry.badge) : m_entry.label;
-    }
-    void addAccessibleState(QAccessible::State& state) const override
-    {
-        DSPressable::addAccessibleState(state);
-        state.selected = m_selected;
-        state.selectable = true;
-    }
-
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -104,7 +155,7 @@ protected:
         const Palette& c = DS::palette();
         const QRectF box = QRectF(rect()).adjusted(12, 2, -12, -2);
         QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
+        shape.addRoundedRect(box, DS::Radius::control, DS::Radius::control);
         if (m_mix > 0) {
             p.setPen(Qt::NoPen);
             p.setBrush(DS::alpha(c.accentSoft, m_mix));
@@ -128,14 +179,61 @@ protected:
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(st.font).elidedText(m_entry.label, Qt::ElideRight, textBox.width()));
         if (showsFocusRing())
-            DS::paintFocusRing(p, box, 12);
+            DS::paintFocusRing(p, box, DS::Radius::control);
     }
 
 private:
-    ShellEntry m_entry;
-    bool m_selected = false;
     qreal m_mix = 0;
     QVariantAnimation* m_fade;
+};
+
+// One destination of the floating tab bar.
+class TabItem : public NavItem {
+public:
+    explicit TabItem(FloatingTabBar* bar) : NavItem({}, Qt::Key_Left, Qt::Key_Right, bar)
+    {
+        setSiblings([bar] { return bar->tabs(); });
+    }
+
+    void setEntry(const ShellEntry& entry, bool selected)
+    {
+        m_entry = entry;
+        m_selected = selected;
+        update();
+    }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::PageTab; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Palette& c = DS::palette();
+        const QRectF box = QRectF(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (m_selected) {
+            p.setPen(Qt::NoPen);
+            p.fillPath(shape, DS::alpha(c.ink, 0.06));
+        }
+        paintInkLayer(p, shape, c.ink);
+        const QColor ink = m_selected ? c.accent : c.ink;
+        const QRectF icon(box.center().x() - 11.5, box.top() + 6, 23, 23);
+        DS::paintIcon(p, icon, m_entry.icon, ink);
+        if (m_entry.badge > 0)
+            paintCount(p, QPointF(icon.right() + 4, icon.top() + 3), m_entry.badge, true);
+        QFont f(DS::fontFamily());
+        f.setPixelSize(10);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(ink);
+        const QRectF label(box.left() + 2, icon.bottom() + 2, box.width() - 4, 14);
+        p.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
+                   QFontMetricsF(f).elidedText(m_entry.label, Qt::ElideRight, label.width()));
+        if (showsFocusRing())
+            DS::paintFocusRing(p, box, box.height() / 2);
+    }
 };
 
 // ---- SideNav ----
@@ -155,9 +253,11 @@ SideNav::SideNav(std::function<void(const QString&)> onSelect, QWidget* parent)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     m_title = new DSText(QString(), T::headline, this);
+    m_title->setObjectName(u"navTitle"_s);
     m_title->setMaxLines(1);
     m_subtitle = new DSText(QString(), T::micro, this);
     m_subtitle->setColorFn([] { return DS::palette().inkSecondary; });
+    m_subtitle->setMaxLines(1);
     titles->addStretch();
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
@@ -169,9 +269,11 @@ SideNav::SideNav(std::function<void(const QString&)> onSelect, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    DS::styleScrollBars(scroll);
     // The list shows the navigation's surface through it.
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    auto* body = new QWidget;
+    auto* body = new NavGroup;
     body->setAutoFillBackground(false);
     m_list = new QVBoxLayout(body);
     m_list->setContentsMargins(0, 4, 0, 4);
@@ -192,6 +294,8 @@ SideNav::SideNav(std::function<void(const QString&)> onSelect, QWidget* parent)
     foot->setContentsMargins(16, 12, 16, 0);
     foot->setSpacing(10);
     m_avatar = new DSAvatar(QString(), 32, footer);
+    // The name beside it says who it is.
+    m_avatar->setDecorative(true);
     foot->addWidget(m_avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -219,7 +323,11 @@ void SideNav::setEntries(const QList<ShellEntry>& entries, const QString& select
         ids << e.id + (e.secondary ? u"*"_s : QString());
     const bool animate = ids == m_ids;
     if (ids != m_ids) {
-        qDeleteAll(m_rows);
+        // A row's own tap may bring new entries: the old rows go at the next turn of the loop.
+        for (SideRow* row : std::as_const(m_rows)) {
+            m_list->removeWidget(row);
+            ui::retire(row);
+        }
         m_rows.clear();
         m_list->removeWidget(m_group);
         int at = 0;
@@ -232,8 +340,17 @@ void SideNav::setEntries(const QList<ShellEntry>& entries, const QString& select
             auto* row = new SideRow(e, m_list->parentWidget());
             const QString id = e.id;
             row->setOnTap([this, id] { m_onSelect(id); });
+            row->setSiblings([this] { return QList<DSPressable*>(m_rows.cbegin(), m_rows.cend()); });
             m_list->insertWidget(at++, row);
             m_rows.append(row);
+        }
+        // Screen readers read the rows in their order as children: the heading goes just before
+        // the first row of its group.
+        for (SideRow* row : std::as_const(m_rows)) {
+            if (row->entry().secondary) {
+                m_group->stackUnder(row);
+                break;
+            }
         }
         m_group->setVisible(grouped);
         m_ids = ids;
@@ -252,6 +369,8 @@ void SideNav::setHeader(const QString& title, const QString& subtitle)
 }
 
 void SideNav::setGroupHeader(const QString& header) { m_group->setPlain(header); }
+
+QWidget* SideNav::rowGroup() const { return m_list->parentWidget(); }
 
 QString SideNav::groupHeader() const { return m_group->isHidden() ? QString() : m_group->plain(); }
 
@@ -284,6 +403,7 @@ void SideNav::paintEvent(QPaintEvent*)
 FloatingTabBar::FloatingTabBar(std::function<void(int)> onSelect, QWidget* parent)
     : QWidget(parent), m_onSelect(std::move(onSelect))
 {
+    installKitAccessibility();
     setFixedHeight(barHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
@@ -293,8 +413,24 @@ void FloatingTabBar::setDestinations(const QList<ShellEntry>& destinations, int 
 {
     m_entries = destinations;
     m_selected = selected;
+    while (m_tabs.size() > m_entries.size()) {
+        // A tab's own tap may bring fewer destinations: it goes at the next turn of the loop.
+        ui::retire(m_tabs.takeLast());
+    }
+    while (m_tabs.size() < m_entries.size()) {
+        auto* tab = new TabItem(this);
+        const int index = int(m_tabs.size());
+        tab->setOnTap([this, index] { m_onSelect(index); });
+        tab->show();
+        m_tabs.append(tab);
+    }
+    for (int i = 0; i < m_tabs.size(); ++i)
+        static_cast<TabItem*>(m_tabs[i])->setEntry(m_entries.at(i), i == m_selected);
+    placeTabs();
     update();
 }
+
+QString FloatingTabBar::accessibleText() const { return navigationName(); }
 
 QRect FloatingTabBar::destinationRect(int index) const
 {
@@ -302,6 +438,18 @@ QRect FloatingTabBar::destinationRect(int index) const
         return {};
     const qreal w = qreal(width() - 12) / m_entries.size();
     return QRectF(6 + index * w, 6, w, height() - 12).toRect();
+}
+
+void FloatingTabBar::placeTabs()
+{
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs[i]->setGeometry(destinationRect(i));
+}
+
+void FloatingTabBar::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placeTabs();
 }
 
 void FloatingTabBar::paintEvent(QPaintEvent*)
@@ -313,29 +461,6 @@ void FloatingTabBar::paintEvent(QPaintEvent*)
     p.setPen(QPen(c.hairline, 0.6));
     p.setBrush(DS::alpha(isDark ? c.surfaceAlt : c.surface, 0.94));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    for (int i = 0; i < m_entries.size(); ++i) {
-        const ShellEntry& e = m_entries.at(i);
-        const QRectF box = destinationRect(i);
-        const bool on = i == m_selected;
-        if (on) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(DS::alpha(c.ink, 0.06));
-            p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        }
-        const QColor ink = on ? c.accent : c.ink;
-        const QRectF icon(box.center().x() - 11.5, box.top() + 6, 23, 23);
-        DS::paintIcon(p, icon, e.icon, ink);
-        if (e.badge > 0)
-            paintCount(p, QPointF(icon.right() + 4, icon.top() + 3), e.badge, true);
-        QFont f(DS::fontFamily());
-        f.setPixelSize(10);
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(ink);
-        const QRectF label(box.left() + 2, icon.bottom() + 2, box.width() - 4, 14);
-        p.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
-                   QFontMetricsF(f).elidedText(e.label, Qt::ElideRight, label.width()));
-    }
 }
 
 void FloatingTabBar::mouseReleaseEvent(QMouseEvent* e)
@@ -358,6 +483,7 @@ RootTabs::RootTabs(UlvoApp& app, QWidget* parent) : QWidget(parent), m_app(app),
     m_divider = new DSDivider(0, this);
     m_tabBar = new FloatingTabBar([this](int i) { selectTab(i); }, this);
     m_slot = new BottomNoticeSlot(this);
+    connect(m_slot, &BottomNoticeSlot::focusLeft, this, &RootTabs::focusPage);
     connect(&app, &UlvoApp::uiRefresh, this, &RootTabs::refresh);
     refresh();
 }
@@ -594,6 +720,21 @@ void RootTabs::showRequests()
     else
         m_tab[m_work] = 0;
     m_app.store().markRequestsSeen();
+}
+
+void RootTabs::focusPage()
+{
+    QWidget* page = m_pages.value(m_shownId);
+    if (!page || !page->isVisible())
+        return;
+    // The page's first control takes it; a page with none holds it itself.
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 QRect RootTabs::contentRect() const

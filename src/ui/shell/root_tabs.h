@@ -4,6 +4,7 @@
 // narrow windows or beside a side navigation on windows at least 900 wide. Pages stay alive while
 // the user moves between them; the bottom slot shows the new-requests banner or the front notice.
 
+#include "ui/ds_accessible.h"
 #include "ui/shell/root_key.h"
 
 #include <QtCore/QHash>
@@ -17,6 +18,7 @@ class BottomNoticeSlot;
 class DSAvatar;
 class DSIconView;
 class DSText;
+class DSPressable;
 #include "ui/shell/transition.h"
 class UlvoApp;
 class QVBoxLayout;
@@ -47,6 +49,8 @@ public:
     QStringList rowTexts() const;
     bool offlineShown() const;
     QString groupHeader() const;
+    // The group screen readers find the rows in.
+    QWidget* rowGroup() const;
 
     static constexpr int navWidth = 240;
 
@@ -68,7 +72,9 @@ private:
     DSText* m_offlineText;
 };
 
-class FloatingTabBar : public QWidget {
+// The tab bar of narrow windows: one focusable tab per destination (Enter or Space opens it, the
+// arrow keys move between tabs), in a named group for screen readers.
+class FloatingTabBar : public QWidget, public AccessibleInfo {
     Q_OBJECT
 public:
     explicit FloatingTabBar(std::function<void(int)> onSelect, QWidget* parent = nullptr);
@@ -78,16 +84,25 @@ public:
     const QList<ShellEntry>& destinations() const { return m_entries; }
     // The area a destination takes, for taps.
     QRect destinationRect(int index) const;
+    // The tab widgets, one per destination.
+    QList<DSPressable*> tabs() const { return m_tabs; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QString accessibleText() const override;
 
     static constexpr int barHeight = 64;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void placeTabs();
+
     std::function<void(int)> m_onSelect;
     QList<ShellEntry> m_entries;
+    QList<DSPressable*> m_tabs;
     int m_selected = 0;
 };
 
@@ -132,6 +147,8 @@ private:
     void layoutParts();
     QRect contentRect() const;
     void updateSlot();
+    // Keyboard focus to the page shown (its first control), once the card that held it has gone.
+    void focusPage();
 
     UlvoApp& m_app;
     bool m_work;

@@ -68,6 +68,7 @@ UlvoApp::UlvoApp(AppStore& store, ShellScreens screens, ShellPlatform platform, 
     : QWidget(parent), m_store(store), m_screens(std::move(screens)), m_platform(std::move(platform))
 {
     setWindowTitle(u"Ulvo"_s);
+    setMinimumSize(minimumFrameSize);
     if (!m_screens.openSalon) {
         m_screens.openSalon = [](UlvoApp& app, const Salon& salon) {
             const QString name = salon.name;

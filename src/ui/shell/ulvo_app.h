@@ -83,6 +83,9 @@ public:
     // The brightness in force for the store's theme mode and the system's look.
     static bool darkFor(int themeMode, bool systemDark);
 
+    // The least size of the frame (and so of its window): the sign-in card fits whole.
+    static constexpr QSize minimumFrameSize{360, 560};
+
 public Q_SLOTS:
     // Re-reads the store: flags first, then the root, then uiRefresh.
     void rebuild();

@@ -1,0 +1,161 @@
+// The booking wizard on a large place: what one selection (a service, a master, a day, a time)
+// costs from the tap to a refreshed page, with the derived values worked out again.
+//   booking_wizard           60 services, 30 masters, 30 days of 40 free times; best of rounds
+//   booking_wizard --quick   one round (a smoke run)
+
+#include "core/store_fixture.h"
+#include "screens/client/booking_screen.h"
+#include "ui/ds.h"
+#include "ui/ds_choice.h"
+#include "ui/ds_pressable.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A quarter of a 60 Hz frame.
+constexpr double budgetMs = 1000.0 / 60.0 / 4.0;
+constexpr int services = 60;
+constexpr int masters = 30;
+constexpr int days = 30;
+constexpr int perDay = 40;
+
+QJsonObject placeState()
+{
+    QJsonArray catalogue;
+    QJsonArray ids;
+    for (int i = 0; i < services; ++i) {
+        const QString id = u"s%1"_s.arg(i);
+        catalogue.append(QJsonObject{{u"id"_s, id}, {u"title"_s, u"Услуга %1"_s.arg(i)}, {u"duration"_s, 30 + i % 4 * 15},
+                                     {u"price"_s, 500 + 100 * i}});
+        ids.append(id);
+    }
+    QJsonArray workers;
+    for (int m = 0; m < masters; ++m) {
+        QJsonArray does;
+        for (int i = 0; i < services; ++i) {
+            if ((i + m) % 3 != 0)
+                does.append(u"Услуга %1"_s.arg(i));
+        }
+        workers.append(QJsonObject{{u"id"_s, u"w%1"_s.arg(m)}, {u"name"_s, u"Мастер %1 Фамилия"_s.arg(m)},
+                                   {u"providerId"_s, u"p1"_s}, {u"services"_s, does}});
+    }
+    return QJsonObject{{u"services"_s, catalogue},
+                       {u"providers"_s, QJsonArray{QJsonObject{{u"id"_s, u"p1"_s}, {u"name"_s, u"Большой салон"_s},
+                                                               {u"serviceIds"_s, ids}}}},
+                       {u"workers"_s, workers}};
+}
+
+QJsonArray slotsAnswer(const QDate& from)
+{
+    QJsonArray out;
+    for (int d = 0; d < days; ++d) {
+        const QDate date = from.addDays(d);
+        QJsonArray slots;
+        for (int k = 0; k < perDay; ++k) {
+            const QDateTime start(date, QTime(8, 0).addSecs(k * 15 * 60));
+            QJsonArray free;
+            for (int m = 0; m < masters; m += 1 + k % 4)
+                free.append(u"Мастер %1 Фамилия"_s.arg(m));
+            slots.append(QJsonObject{{u"startAt"_s, start.toUTC().toString(Qt::ISODateWithMs)},
+                                     {u"available"_s, true},
+                                     {u"workers"_s, free}});
+        }
+        out.append(QJsonObject{{u"date"_s, date.toString(u"yyyy-MM-dd"_s)}, {u"slots"_s, slots}});
+    }
+    return out;
+}
+
+double timed(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+bool tap(QWidget* root, const QString& name)
+{
+    auto* p = root->findChild<DSPressable*>(name);
+    if (!p || !p->isInteractive())
+        return false;
+    p->activate();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    DS::setReduceMotion(true);
+    const bool quick = app.arguments().contains(u"--quick"_s);
+    const int rounds = quick ? 1 : 10;
+
+    StoreFixture f;
+    f.state = placeState();
+    if (!f.load()) {
+        std::fprintf(stderr, "the store did not load\n");
+        return 1;
+    }
+    f.signIn(R"({"phone":"0700777888","name":"Клиентка"})");
+    const QDate today = f.clock.now().date();
+    f.server.on("GET", "/salons/p1/slots").always(FakeReply::json(slotsAnswer(today)));
+
+    booking::Opening opening;
+    opening.salon = *f.store->salonById(u"p1"_s);
+    auto* screen = new BookingScreen(*f.store, opening);
+    screen->resize(1280, 900);
+    screen->show();
+    QObject::connect(f.store.get(), &AppStore::changed, screen, &BookingScreen::refresh);
+    screen->refresh();
+    (void)QTest::qWaitFor([&] { return screen->loadsStarted() > 0 && f.store->isIdle(); }, 5000);
+
+    double idle = 1e300;
+    for (int r = 0; r < 5; ++r)
+        idle = std::min(idle, timed([&] { screen->refresh(); }));
+    double worstService = 0, worstMaster = 0, worstDay = 0, worstTime = 0;
+    QList<double> all;
+    for (int r = 0; r < rounds; ++r) {
+        const QString service = u"service:s%1"_s.arg(2 * r + 1);
+        const double serviceMs = timed([&] { tap(screen, service); });
+        worstService = std::max(worstService, serviceMs);
+        all.append(serviceMs);
+        if (app.arguments().contains(u"--each"_s))
+            std::printf("  round %d: service %.3f ms\n", r, serviceMs);
+        (void)QTest::qWaitFor([&] { return f.store->isIdle() && !screen->logic().state().slots.isEmpty(); }, 5000);
+        const QString master = u"master:Мастер %1 Фамилия"_s.arg(r % 2 == 0 ? 1 : 2);
+        all.append(timed([&] { tap(screen, master); }));
+        worstMaster = std::max(worstMaster, all.last());
+        const QString day = u"day:"_s + today.addDays(1 + r % 5).toString(u"yyyy-MM-dd"_s);
+        all.append(timed([&] { tap(screen, day); }));
+        worstDay = std::max(worstDay, all.last());
+        QApplication::processEvents();
+        auto chips = screen->findChildren<DSTimeChip*>();
+        const QString time = chips.isEmpty() ? QString() : chips.at(std::min<int>(r, int(chips.size()) - 1))->objectName();
+        all.append(timed([&] { tap(screen, time); }));
+        worstTime = std::max(worstTime, all.last());
+        QApplication::processEvents();
+        // Back to no service for the next round.
+        tap(screen, service);
+        (void)QTest::qWaitFor([&] { return f.store->isIdle(); }, 5000);
+    }
+    const double worst = std::max({worstService, worstMaster, worstDay, worstTime});
+    std::printf("place: %d services, %d masters, %d days of %d free times\n", services, masters, days, perDay);
+    std::printf("  a refresh that changes nothing %.3f ms\n", idle);
+    std::printf("  service tap %.3f ms, master tap %.3f ms, day tap %.3f ms, time tap %.3f ms\n", worstService,
+                worstMaster, worstDay, worstTime);
+    std::sort(all.begin(), all.end());
+    const double median = all.at(all.size() / 2);
+    std::printf("  worst selection %.3f ms (the first of each kind creates its widgets)\n", worst);
+    std::printf("selection re-derived and page refreshed, median: %.3f ms (goal: at most %.2f ms)\n", median, budgetMs);
+    delete screen;
+    return 0;
+}

@@ -1,0 +1,271 @@
+// The explore list on a large catalogue: what one keystroke in the search field costs (keeping the
+// choices valid, filtering, the top-rated strip and the texts of the cards in view; then the same
+// through the screen itself, with the list refreshed and painted), what a scroll step through the
+// results paints, and what the map's regrouping costs on a zoom step.
+//   explore            2,000 places with 20,000 services, best of several rounds per keystroke
+//   explore --quick    a small catalogue, one round (a smoke run)
+
+#include "support/test_util.h"
+#include "state_gen.h"
+
+#include "core/app_store.h"
+#include "core/prefs.h"
+#include "core/salon.h"
+#include "core/state_reader.h"
+#include "core/values.h"
+#include "screens/client/explore_logic.h"
+#include "screens/client/explore_map_logic.h"
+#include "screens/client/explore_screen.h"
+#include "screens/client/place_logic.h"
+#include "support/fake_secure_store.h"
+#include "support/fake_server.h"
+#include "ui/ds.h"
+#include "ui/ds_picker.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A quarter of a 60 Hz frame.
+constexpr double budgetMs = 1000.0 / 60.0 / 4.0;
+// Cards a wide window shows at once.
+constexpr int cardsInView = 8;
+
+double bestMs(int rounds, const std::function<void()>& f)
+{
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+struct Typing {
+    const char* what;
+    explore::Filters start;
+    QString text;
+};
+
+
+// The event loop's own time for f, in milliseconds: what the work costs the UI thread, whatever
+// else the machine is busy with.
+double threadMs(const std::function<void()>& f)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    f();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+double bestThreadMs(int rounds, const std::function<void()>& f)
+{
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r)
+        best = std::min(best, threadMs(f));
+    return best;
+}
+
+struct ScreenFigures {
+    double keystroke = 0;
+    double scrollStep = 0;
+    QList<double> scrollSteps;
+    int cardWidgets = 0;
+    qsizetype rows = 0;
+};
+
+// The screen over a store that holds the state: keystrokes typed and erased, then the results
+// scrolled through from top to bottom, each step painted at once.
+ScreenFigures screenFigures(const QByteArray& state, int rounds, bool quick)
+{
+    ScreenFigures out;
+    FakeServer server;
+    if (!server.start())
+        return out;
+    server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
+    server.setFallback(FakeReply::json(QJsonObject()));
+    AppStoreDeps deps;
+    deps.prefs = std::make_unique<MemoryPrefs>();
+    deps.secure = std::make_unique<FakeSecureStore>();
+    deps.apiBase = server.baseUrl();
+    std::unique_ptr<AppStore> store;
+    testutil::await([&]() -> QCoro::Task<void> { store = co_await AppStore::load(std::move(deps)); }());
+    testutil::await(store->sync());
+
+    isRussian = true;
+    DS::applyTheme(false);
+    {
+        ExploreScreen screen(*store);
+        screen.resize(420, 820);
+        screen.show();
+        QCoreApplication::processEvents();
+        QLineEdit* edit = screen.findChild<DSSearchField*>()->lineEdit();
+        DSList* list = screen.list();
+        const QString text = u"маникюр с покрытием"_s;
+        QStringList steps;
+        for (qsizetype n = 1; n <= text.size(); ++n)
+            steps.append(text.left(n));
+        for (qsizetype n = text.size() - 1; n >= 0; --n)
+            steps.append(text.left(n));
+        for (const QString& query : steps) {
+            out.keystroke = std::max(out.keystroke, bestThreadMs(rounds, [&] {
+                edit->setText(query);
+                list->viewport()->repaint();
+            }));
+        }
+        edit->clear();
+        QCoreApplication::processEvents();
+        out.rows = list->count();
+        QScrollBar* bar = list->verticalScrollBar();
+        const int step = 120;
+        const int stepsToEnd = quick ? 20 : bar->maximum() / step + 1;
+        for (int i = 0; i < stepsToEnd && bar->value() < bar->maximum(); ++i) {
+            const int from = bar->value();
+            const double ms = threadMs([&] {
+                bar->setValue(from + step);
+                list->viewport()->repaint();
+            });
+            out.scrollStep = std::max(out.scrollStep, ms);
+            out.scrollSteps.append(ms);
+        }
+        out.cardWidgets = list->pooledWidgetCount();
+    }
+    // The store goes only once nothing is in flight.
+    while (!store->isIdle())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    DS::loadFonts();
+    pinLocalTimeZone();
+    const bool quick = app.arguments().contains(u"--quick"_s);
+    int rounds = quick ? 1 : 15;
+    for (const QString& a : app.arguments()) {
+        if (a.startsWith(u"--rounds="))
+            rounds = std::max(1, a.mid(9).toInt());
+    }
+    StateSizes sizes{2000, 20000, 1000, 0, 0, 2000, 0};
+    if (quick)
+        sizes = StateSizes{200, 2000, 100, 0, 0, 200, 0};
+
+    const Industries industries;
+    StateRead read = readStateBytes(makeState(sizes), industries, QDateTime::currentDateTime());
+    if (read.failed || !read.salons || !read.reviews) {
+        std::fprintf(stderr, "the state did not read\n");
+        return 1;
+    }
+    // Spread the places over a few cities, so that the city menu means something.
+    const QStringList cities{u"Бишкек"_s, u"Ош"_s, u"Каракол"_s, u"Джалал-Абад"_s, u"Нарын"_s};
+    QList<Salon> salons = *read.salons;
+    qsizetype serviceRows = 0;
+    for (qsizetype i = 0; i < salons.size(); ++i) {
+        salons[i].city = cities.at(i % cities.size());
+        serviceRows += salons.at(i).services.size();
+    }
+    const QList<Review> reviews = *read.reviews;
+
+    explore::Catalogue catalogue;
+    const double build = bestMs(rounds, [&] { catalogue = explore::Catalogue(salons, reviews, industries.all()); });
+    // The first view of a new catalogue works out the industries and categories on offer.
+    const double firstView = bestMs(rounds, [&] {
+        const explore::Catalogue fresh(salons, reviews, industries.all());
+        explore::Filters f;
+        (void)explore::viewOf(fresh, f);
+    }) - build;
+
+    const QList<Typing> typings{
+        {"browsing all cities", {}, u"маникюр с покрытием"_s},
+        {"in one city", {u"Ош"_s, std::nullopt, std::nullopt, {}}, u"окрашивание"_s},
+        {"one industry", {std::nullopt, Industry::dental(), std::nullopt, {}}, u"лечение кариеса"_s},
+        {"nothing matches", {}, u"zzzzzz"_s},
+    };
+    double worst = 0;
+    double total = 0;
+    int keystrokes = 0;
+    qsizetype results = 0;
+    for (const Typing& typing : typings) {
+        // Typed in, then erased again, one keystroke at a time.
+        QStringList steps;
+        for (qsizetype n = 1; n <= typing.text.size(); ++n)
+            steps.append(typing.text.left(n));
+        for (qsizetype n = typing.text.size() - 1; n >= 0; --n)
+            steps.append(typing.text.left(n));
+        double worstHere = 0;
+        for (const QString& query : steps) {
+            const double ms = bestMs(rounds, [&] {
+                explore::Filters f = typing.start;
+                f.query = query;
+                const explore::View view = explore::viewOf(catalogue, f);
+                for (qsizetype i = 0; i < view.results.size() && i < cardsInView; ++i) {
+                    const qsizetype p = view.results.at(i);
+                    (void)place::salonCardOf(catalogue.places().at(p), catalogue.ratingOf(p),
+                                             catalogue.reviewCountOf(p), true);
+                }
+                results = view.results.size();
+            });
+            worstHere = std::max(worstHere, ms);
+            total += ms;
+            ++keystrokes;
+        }
+        worst = std::max(worst, worstHere);
+        std::printf("  %-20s worst keystroke %.3f ms\n", typing.what, worstHere);
+    }
+    (void)results;
+
+    QList<GeoPoint> points;
+    for (const Salon& s : std::as_const(salons))
+        points.append({s.latitude, s.longitude});
+    double regroup = 0;
+    for (int zoom = 3; zoom <= 16; ++zoom)
+        regroup = std::max(regroup, bestMs(rounds, [&] { (void)explore::groupsOf(points, zoom); }));
+    const double nearby = bestMs(rounds, [&] { (void)explore::nearbyOf(explore::defaultCenter, points); });
+
+    std::printf("catalogue: %lld places, %lld service rows (%d services), %lld reviews\n",
+                static_cast<long long>(salons.size()), static_cast<long long>(serviceRows), sizes.services,
+                static_cast<long long>(reviews.size()));
+    std::printf("catalogue prepared once per state: %.2f ms, its first view %.2f ms more\n", build, firstView);
+    std::printf("keystrokes timed: %d, mean %.3f ms\n", keystrokes, total / keystrokes);
+    std::printf("nearby strip on %lld places: %.3f ms\n", static_cast<long long>(points.size()), nearby);
+    std::printf("search keystroke (filter, sort, cards in view), worst: %.3f ms (goal: at most %.2f ms)\n", worst,
+                budgetMs);
+    std::printf("map regrouping on a zoom step, worst: %.3f ms (goal: at most %.2f ms)\n", regroup, budgetMs);
+
+    const ScreenFigures screen = screenFigures(makeState(sizes), rounds, quick);
+    if (screen.rows == 0) {
+        std::fprintf(stderr, "the screen showed no places\n");
+        return 1;
+    }
+    std::printf("explore screen: %lld result rows, %d card widgets made\n", static_cast<long long>(screen.rows),
+                screen.cardWidgets);
+    // The screen's figures are the UI thread's own time.
+    std::printf("search keystroke on the screen (list refreshed and painted), worst: %.3f ms (goal: at most %.2f ms)\n",
+                screen.keystroke, budgetMs);
+    QList<double> sorted = screen.scrollSteps;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
+    const double p95 = sorted.isEmpty() ? 0 : sorted.at(std::min<qsizetype>(sorted.size() - 1, sorted.size() * 95 / 100));
+    std::printf("scroll steps painted: %lld, median %.3f ms, 95th percentile %.3f ms\n",
+                static_cast<long long>(sorted.size()), median, p95);
+    std::printf("scroll step through the results, painted, worst: %.3f ms (goal: at most %.2f ms)\n",
+                screen.scrollStep, budgetMs);
+    return 0;
+}

@@ -1,0 +1,1037 @@
+#include "screens/client/booking_screen.h"
+
+#include "core/app_store.h"
+#include "core/format.h"
+#include "core/values.h"
+#include "screens/client/booking_texts.h"
+#include "screens/client/booking_widgets.h"
+#include "screens/client/master_screen.h"
+#include "ui/confirm_sheet.h"
+#include "ui/ds.h"
+#include "ui/ds_avatar.h"
+#include "ui/ds_button.h"
+#include "ui/ds_chip.h"
+#include "ui/ds_choice.h"
+#include "ui/ds_compose.h"
+#include "ui/ds_field.h"
+#include "ui/ds_layout.h"
+#include "ui/ds_page.h"
+#include "ui/ds_skeleton.h"
+#include "ui/ds_stepper.h"
+#include "ui/ds_text.h"
+#include "ui/ds_wrap.h"
+#include "ui/navigator.h"
+#include "ui/shell/ulvo_app.h"
+#include "ui/text_action.h"
+
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+
+using namespace Qt::StringLiterals;
+using namespace booking;
+namespace t = txt::booking;
+using namespace booking_ui;
+
+namespace {
+
+constexpr int pageWidth = 760;
+constexpr int footSpace = 40;
+constexpr int dayRowHeight = 78;
+constexpr int timeChipWidth = 78;
+constexpr int revealMs = 320;
+
+BookingTravelSource& travelSource()
+{
+    static BookingTravelSource source;
+    return source;
+}
+
+// A horizontally scrolling row around one strip whose items the screen replaces itself, so that
+// an item is retired (never deleted inside its own tap).
+struct Strip {
+    DSChipRow* row;
+    QHBoxLayout* layout;
+};
+
+Strip makeStrip(QWidget* parent, int spacing)
+{
+    auto* strip = new QWidget;
+    QHBoxLayout* layout = ui::row(strip, spacing);
+    layout->addStretch(1);
+    auto* row = new DSChipRow({strip}, parent);
+    return {row, layout};
+}
+
+void fillStrip(QHBoxLayout* layout, const QList<QWidget*>& items)
+{
+    ui::clearLayout(layout, 1);
+    for (QWidget* w : items)
+        layout->insertWidget(layout->count() - 1, w, 0, Qt::AlignTop);
+}
+
+DSCard* listCard(QVBoxLayout*& column, QWidget* parent)
+{
+    auto* body = new QWidget;
+    column = ui::column(body);
+    auto* card = new DSCard(body, parent);
+    card->setPadding(QMargins(DS::Space::l, DS::Space::xs, DS::Space::l, DS::Space::xs));
+    return card;
+}
+
+// Rows divided by rules.
+void fillRows(QVBoxLayout* column, const QList<QWidget*>& rows)
+{
+    ui::clearLayout(column);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            column->addWidget(new DSDivider());
+        column->addWidget(rows.at(i));
+    }
+}
+
+QString keyOf(const QDateTime& t)
+{
+    return t.toString(u"yyyy-MM-ddTHH:mm"_s);
+}
+
+} // namespace
+
+void setBookingTravelSource(BookingTravelSource source)
+{
+    travelSource() = std::move(source);
+}
+
+void openBooking(QWidget* context, AppStore& store, const Salon& salon, BookingArgs args)
+{
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    Opening opening;
+    opening.salon = salon;
+    opening.bySalon = args.bySalon;
+    opening.clientName = std::move(args.clientName);
+    opening.clientPhone = std::move(args.clientPhone);
+    opening.preselected = std::move(args.preselected);
+    opening.start = std::move(args.start);
+    opening.worker = std::move(args.worker);
+    auto* screen = new BookingScreen(store, std::move(opening));
+    if (UlvoApp* app = UlvoApp::of(context))
+        QObject::connect(app, &UlvoApp::uiRefresh, screen, &BookingScreen::refresh);
+    else
+        QObject::connect(&store, &AppStore::changed, screen, &BookingScreen::refresh);
+    nav->push(screen, RouteKind::fullscreenDialog);
+}
+
+BookingScreen::BookingScreen(AppStore& store, Opening opening, QWidget* parent)
+    : QWidget(parent), m_store(store), m_logic(checkedOpening(store, std::move(opening)), store.clock().now()),
+      m_travelSource(travelSource())
+{
+    setObjectName(u"bookingScreen"_s);
+    const ui::BarPage bp = ui::pageWithBar(this);
+    m_bar = bp.bar;
+    m_page = bp.page;
+    m_page->setMaxWidth(pageWidth);
+    m_page->setBottomPadding(footSpace);
+    m_bottom = new BottomBarView([this] { press(); }, this);
+    layout()->addWidget(m_bottom);
+
+    const QList<std::pair<Block, QWidget*>> blocks{
+        {Block::header, buildHeader()},       {Block::client, buildClientStep()},
+        {Block::branch, buildBranchStep()},   {Block::services, buildServicesStep()},
+        {Block::rental, buildRentalStep()},   {Block::master, buildMasterStep()},
+        {Block::visitMode, buildVisitModeStep()}, {Block::day, buildDayStep()},
+        {Block::time, buildTimeStep()},       {Block::plan, buildPlanCard()},
+        {Block::promo, buildPromoRow()},
+    };
+    for (const auto& [block, widget] : blocks) {
+        m_blocks.insert(block, widget);
+        m_page->addBlock(widget);
+    }
+    // The day chips exist from the start, so that the first choice does not pay for them.
+    renderDays(m_store.clock().now(), isRussian);
+    refresh();
+}
+
+BookingScreen::~BookingScreen() = default;
+
+void BookingScreen::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_started)
+        return;
+    m_started = true;
+    // After the first frame: the only choice, then the first load.
+    QTimer::singleShot(0, this, [this] { apply(m_logic.firstFrame(m_store)); });
+}
+
+// ---- building ----
+
+QWidget* BookingScreen::buildHeader()
+{
+    auto* w = new QWidget;
+    QHBoxLayout* row = ui::row(w, DS::Space::m);
+    m_placeAvatar = new DSAvatar(m_logic.opening().salon.name, 46, w);
+    row->addWidget(m_placeAvatar, 0, Qt::AlignVCenter);
+    QVBoxLayout* texts = ui::column(DS::Space::xxs);
+    m_placeName = ui::wrappedText(T::headline, w);
+    texts->addWidget(m_placeName);
+    m_placeAddress = ui::secondaryText(T::caption, w);
+    texts->addWidget(m_placeAddress);
+    row->addLayout(texts, 1);
+    return w;
+}
+
+QWidget* BookingScreen::buildClientStep()
+{
+    auto* w = new QWidget;
+    QVBoxLayout* col = ui::column(w, DS::Space::m);
+    m_clientTitle = new StepTitle(w);
+    col->addWidget(m_clientTitle);
+    m_name = new DSField(QString(), 1, w);
+    m_name->setObjectName(u"clientName"_s);
+    m_name->setIcon(u"person_outlined"_s);
+    m_name->setKeyboardType(Qt::ImhNone);
+    m_name->setText(m_logic.state().name);
+    m_name->setOnChanged([this](const QString& text) {
+        if (m_syncingFields)
+            return;
+        m_logic.state().name = text;
+        refresh();
+    });
+    col->addWidget(m_name);
+    m_phone = new DSField(QString(), 1, w);
+    m_phone->setObjectName(u"clientPhone"_s);
+    m_phone->setIcon(u"phone_outlined"_s);
+    m_phone->setHint(t::phoneHint());
+    m_phone->setKeyboardType(Qt::ImhDialableCharactersOnly);
+    m_phone->setText(m_logic.state().phone);
+    m_phone->setOnChanged([this](const QString& text) {
+        if (m_syncingFields)
+            return;
+        m_logic.state().phone = text;
+        refresh();
+    });
+    col->addWidget(m_phone);
+    const Strip strip = makeStrip(w, DS::Space::s);
+    m_suggestionRow = strip.row;
+    m_suggestionRow->setObjectName(u"suggestions"_s);
+    m_suggestionStrip = strip.layout;
+    col->addWidget(m_suggestionRow);
+    return w;
+}
+
+QWidget* BookingScreen::buildBranchStep()
+{
+    auto* w = new QWidget;
+    QVBoxLayout* col = ui::column(w, DS::Space::m);
+    m_branchTitle = new StepTitle(w);
+    col->addWidget(m_branchTitle);
+    col->addWidget(listCard(m_branchColumn, w));
+    return w;
+}
+
+QWidget* BookingScreen::buildServicesStep()
+{
+    auto* w = new QWidget;
+    QVBoxLayout* col = ui::column(w, DS::Space::m);
+    m_servicesTitle = new StepTitle(w);
+    col->addWidget(m_servicesTitle);
+    col->addWidget(listCard(m_servicesColumn, w));
+    return w;
+}
+
+QWidget* BookingScreen::buildRentalStep()
+{
+    m_stepper = new DSStepperField(QString(), QString(), QString(), QString());
+    m_stepper->setObjectName(u"rentalStepper"_s);
+    return m_stepper;
+}
+
+QWidget* BookingScreen::buildMasterStep()
+{
+    auto* w = new QWidget;
+    QVBoxLayout* col = ui::column(w, DS::Space::s);
+    m_masterTitle = new StepTitle(w);
+    col->addWidget(m_masterTitle);
+    m_mastersCaption = ui::secondaryText(T::caption, w);
+    col->addWidget(m_mastersCaption);
+    const Strip strip = makeStrip(w, DS::Space::s);
+    m_masterRow = strip.row;
+    m_masterRow->setObjectName(u"masters"_s);
+    m_masterStrip = strip.layout;
+    col->addWidget(m_masterRow);
+    return w;
+}
+
+QWidget* BookingScreen::buildVisitModeStep()
+{
+    auto* w = new QWidget;
+    QVBoxLayout* col = ui::column(w, DS::Space::m);
+    m_modeTitle = new DSText(QString(), T::headline, w);
+    m_modeTitle->setAccessibleRole(QAccessible::Heading);
+    col->addWidget(m_modeTitle);
+    QHBoxLayout* options = ui::row(DS::Space::s);
+    m_together = new ModeOption(u"groups_outlined"_s, [this] { apply(m_logic.setTogether(true)); }, w);
+    m_together->setObjectName(u"mode:together"_s);
+    m_oneByOne = new ModeOption(u"schedule"_s, [this] { apply(m_logic.setTogether(false)); }, w);
+    m_oneByOne->setObjectName(u"mode:oneByOne"_s);
+    options->addWidget(m_together, 1);
+    options->addWidget(m_oneByOne, 1);
+    col->addLayout(options);
+    return w;
+}
+
+QWidget* BookingScreen::buildDayStep()
+{
+    auto* w = new QWidget;
+    QVBoxLayout* col = ui::column(w, DS::Space::m);
+    m_dayTitle = new StepTitle(w);
+    col->addWidget(m_dayTitle);
+    const Strip strip = makeStrip(w, DS::Space::s);
+    m_dayRow = strip.row;
+    m_dayRow->setObjectName(u"days"_s);
+    m_dayRow->setFixedHeight(dayRowHeight);
+    m_dayStrip = strip.layout;
+    col->addWidget(m_dayRow);
+    return w;
+}
+
+QWidget* BookingScreen::buildTimeStep()
+{
+    auto* w = new QWidget;
+    QVBoxLayout* col = ui::column(w, DS::Space::m);
+    m_timeTitle = new StepTitle(w);
+    col->addWidget(m_timeTitle);
+    m_skeleton = new DSTimeGridSkeleton(w);
+    m_skeleton->setObjectName(u"timeSkeleton"_s);
+    col->addWidget(m_skeleton);
+    m_failedHolder = new QWidget(w);
+    ui::column(m_failedHolder);
+    col->addWidget(m_failedHolder);
+    m_groups = new QWidget(w);
+    m_groups->setObjectName(u"timeGroups"_s);
+    QVBoxLayout* groups = ui::column(m_groups, DS::Space::m);
+    const QStringList icons{u"wb_twilight"_s, u"wb_sunny_outlined"_s, u"dark_mode_outlined"_s};
+    for (int g = 0; g < 3; ++g) {
+        auto* head = new QWidget(m_groups);
+        QHBoxLayout* headRow = ui::row(head, DS::Space::s);
+        headRow->addWidget(new DSIconView(icons.at(g), 16, [] { return DS::palette().inkSecondary; }, head));
+        auto* name = new DSText(QString(), [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, head);
+        name->setColorFn([] { return DS::palette().inkSecondary; });
+        headRow->addWidget(name, 1);
+        groups->addWidget(head);
+        auto* wrap = new DSWrap(DS::Space::s, m_groups);
+        groups->addWidget(wrap);
+        m_groupHeads[g] = head;
+        m_groupNames[g] = name;
+        m_groupWraps[g] = wrap;
+    }
+    col->addWidget(m_groups);
+    auto* closedBody = new QWidget;
+    QVBoxLayout* closedCol = ui::column(closedBody, DS::Space::m);
+    m_closedText = ui::secondaryText(T::callout, closedBody);
+    m_closedText->setObjectName(u"closedText"_s);
+    closedCol->addWidget(m_closedText);
+    m_nearest = new DSButton(QString(), DS::st::compact, {}, closedBody);
+    m_nearest->setObjectName(u"nearest"_s);
+    closedCol->addWidget(m_nearest);
+    m_closedCard = new DSCard(closedBody, w);
+    col->addWidget(m_closedCard);
+    return w;
+}
+
+QWidget* BookingScreen::buildPlanCard()
+{
+    auto* body = new QWidget;
+    m_planColumn = ui::column(body, DS::Space::m);
+    auto* card = new DSCard(body);
+    card->setObjectName(u"planCard"_s);
+    return card;
+}
+
+QWidget* BookingScreen::buildPromoRow()
+{
+    auto* w = new QWidget;
+    QHBoxLayout* row = ui::row(w, DS::Space::s);
+    m_promo = new DSField(QString(), 1, w);
+    m_promo->setObjectName(u"promo"_s);
+    m_promo->setOptional(true);
+    m_promo->setOnChanged([this](const QString& text) {
+        m_logic.editPromo(text);
+        refresh();
+    });
+    row->addWidget(m_promo, 1, Qt::AlignTop);
+    m_check = new DSButton(QString(), DS::st::side, [this] { checkPromo(); }, w);
+    m_check->setObjectName(u"checkPromo"_s);
+    m_check->setFixedWidth(DSActionBar::leadingWidth);
+    // Level with the field's input under its label.
+    auto* checkCol = new QVBoxLayout;
+    checkCol->setContentsMargins(0, 0, 0, 0);
+    checkCol->addStretch(1);
+    checkCol->addWidget(m_check);
+    row->addLayout(checkCol);
+    return w;
+}
+
+// ---- rendering ----
+
+void BookingScreen::refresh()
+{
+    const QDateTime now = m_store.clock().now();
+    const bool ru = isRussian;
+    // Every rebuild watches the chosen time for the late-arrival check.
+    const std::optional<QDateTime> watched = m_logic.state().time;
+    if (m_logic.watchTravel(now) && watched && m_travelSource)
+        QTimer::singleShot(0, this, [this, at = *watched] { watchTravel(at); });
+
+    m_bar->setTitle(m_logic.appBarTitle(ru));
+    const QList<Block> shown = m_logic.blocks(m_store, now);
+    for (auto it = m_blocks.cbegin(); it != m_blocks.cend(); ++it)
+        it.value()->setVisible(shown.contains(it.key()));
+
+    const Salon salon = m_logic.salon(m_store);
+    m_placeAvatar->setName(salon.name);
+    m_placeName->setPlain(salon.name);
+    m_placeAddress->setPlain(salon.addressLine());
+    m_placeAddress->setVisible(!salon.addressLine().isEmpty());
+
+    if (shown.contains(Block::client))
+        renderClient(now, ru);
+    if (shown.contains(Block::branch))
+        renderBranches(ru);
+    renderServices(ru);
+    if (shown.contains(Block::rental))
+        renderRental(ru);
+    if (shown.contains(Block::master))
+        renderMasters(ru);
+    if (shown.contains(Block::visitMode))
+        renderVisitMode(ru);
+    if (shown.contains(Block::day))
+        renderDays(now, ru);
+    if (shown.contains(Block::time))
+        renderTimes(now, ru);
+    if (shown.contains(Block::plan))
+        renderPlan(now, ru);
+    if (shown.contains(Block::promo))
+        renderPromo(ru);
+    renderBar(now, ru);
+}
+
+void BookingScreen::renderClient(const QDateTime&, bool ru)
+{
+    m_clientTitle->set(m_logic.numberOf(Step::client, m_store), t::client(ru));
+    m_name->setLabel(t::clientName(ru));
+    m_phone->setLabel(t::phone(ru));
+    QList<Suggestion> list = m_logic.suggestions(m_store);
+    const auto same = [](const QList<Suggestion>& a, const QList<Suggestion>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            if (a[i].name != b[i].name || a[i].phone != b[i].phone)
+                return false;
+        }
+        return true;
+    };
+    m_suggestionRow->setVisible(!list.isEmpty());
+    if (m_suggestionsBuilt && same(list, m_suggestions))
+        return;
+    m_suggestionsBuilt = true;
+    m_suggestions = list;
+    QList<QWidget*> chips;
+    for (int i = 0; i < list.size(); ++i) {
+        const Suggestion s = list.at(i);
+        auto* chip = new DSChip(s.name, false, [this, s] {
+            m_logic.pickSuggestion(s);
+            m_syncingFields = true;
+            m_name->setText(s.name);
+            m_phone->setText(s.phone);
+            m_syncingFields = false;
+            refresh();
+        });
+        chip->setIcon(u"history"_s);
+        chip->setObjectName(u"suggestion:"_s + QString::number(i));
+        chips.append(chip);
+    }
+    fillStrip(m_suggestionStrip, chips);
+}
+
+void BookingScreen::renderBranches(bool ru)
+{
+    m_branchTitle->set(m_logic.numberOf(Step::branch, m_store), t::branch(ru));
+    const QList<Salon> list = m_logic.branchList(m_store);
+    QStringList ids;
+    for (const Salon& s : list)
+        ids.append(s.id + u'\n' + s.name + u'\n' + s.addressLine());
+    if (ids != m_branchIds) {
+        m_branchIds = ids;
+        m_branchRows.clear();
+        QList<QWidget*> rows;
+        for (const Salon& s : list) {
+            const QString id = s.id;
+            auto* row = new MarkRow(MarkRow::branch(), s.name, s.addressLine(), QString(), [this, id] {
+                if (const std::optional<Salon> branch = m_store.salonById(id))
+                    apply(m_logic.pickBranch(*branch, m_store));
+            });
+            row->setObjectName(u"branch:"_s + id);
+            m_branchRows.append(row);
+            rows.append(row);
+        }
+        fillRows(m_branchColumn, rows);
+    }
+    const QString current = m_logic.salon(m_store).id;
+    for (int i = 0; i < m_branchRows.size(); ++i)
+        m_branchRows[i]->setOn(list.at(i).id == current);
+}
+
+void BookingScreen::renderServices(bool ru)
+{
+    m_servicesTitle->set(m_logic.numberOf(Step::services, m_store), t::services(ru));
+    const QList<Service> visible = m_logic.visibleServices(m_store);
+    QStringList ids;
+    for (const Service& s : visible)
+        ids.append(s.id + u'\n' + s.title + u'\n' + QString::number(s.price) + u'\n' + QString::number(s.duration));
+    if (ids != m_serviceIds || ru != m_servicesRu) {
+        m_serviceIds = ids;
+        m_servicesRu = ru;
+        m_serviceRows.clear();
+        QList<QWidget*> rows;
+        for (const Service& s : visible) {
+            const QString id = s.id;
+            auto* row = new MarkRow(MarkRow::service(), s.title, WizardLogic::serviceLine(s, ru), servicePriceText(s, ru), [this, id] {
+                const QList<Service> now = m_logic.visibleServices(m_store);
+                for (const Service& v : now) {
+                    if (v.id == id) {
+                        apply(m_logic.tapService(v, m_store));
+                        return;
+                    }
+                }
+            });
+            row->setObjectName(u"service:"_s + id);
+            m_serviceRows.append(row);
+            rows.append(row);
+        }
+        fillRows(m_servicesColumn, rows);
+    }
+    for (int i = 0; i < m_serviceRows.size(); ++i)
+        m_serviceRows[i]->setOn(m_logic.isChosen(visible.at(i).id));
+}
+
+void BookingScreen::renderRental(bool ru)
+{
+    const std::optional<Stepper> s = m_logic.stepper(ru);
+    if (!s)
+        return;
+    m_stepper->setLabel(s->label);
+    m_stepper->setValueTexts(s->value, s->increasedValue, s->decreasedValue);
+    m_stepper->setOnDecrease(s->canDecrease ? std::function<void()>([this] { apply(m_logic.stepRental(false)); })
+                                            : std::function<void()>());
+    m_stepper->setOnIncrease(s->canIncrease ? std::function<void()>([this] { apply(m_logic.stepRental(true)); })
+                                            : std::function<void()>());
+}
+
+void BookingScreen::renderMasters(bool ru)
+{
+    m_masterTitle->set(m_logic.numberOf(Step::master, m_store), m_logic.stepTitle(Step::master, m_store, ru));
+    const QString caption = m_logic.mastersCaption(ru);
+    m_mastersCaption->setPlain(caption);
+    m_mastersCaption->setVisible(!caption.isEmpty());
+    const QList<MasterTile> tiles = m_logic.masterTiles(m_store, ru);
+    QStringList keys;
+    for (const MasterTile& tile : tiles) {
+        keys.append((ru ? u"ru\n"_s : u"en\n"_s) + tile.name.value_or(u"\x01"_s) + u'\n' + tile.label + u'\n' +
+                    tile.subtitle + u'\n' + (tile.master ? tile.master->avatar.value_or(QString()) : QString()));
+    }
+    if (keys != m_masterKeys) {
+        m_masterKeys = keys;
+        // Tiles are kept by what they show: a new staff list reuses the tiles it still holds.
+        QHash<QString, MasterTileView*> kept;
+        for (MasterTileView* view : std::as_const(m_masterTiles))
+            kept.insert(view->property("key").toString(), view);
+        m_masterTiles.clear();
+        for (int i = 0; i < tiles.size(); ++i) {
+            const MasterTile& tile = tiles.at(i);
+            if (MasterTileView* view = kept.take(keys.at(i))) {
+                m_masterTiles.append(view);
+                continue;
+            }
+            const std::optional<QString> name = tile.name;
+            const std::optional<Worker> master = tile.master;
+            auto* view = new MasterTileView(
+                name, tile.label, tile.subtitle, master ? master->avatar.value_or(QString()) : QString(),
+                t::worksAndReviews(ru),
+                [this, name] { apply(m_logic.tapMaster(name, m_store, m_store.clock().now())); },
+                [this, master] {
+                    if (master)
+                        openMaster(*master);
+                });
+            view->setObjectName(name ? u"master:"_s + *name : u"master:any"_s);
+            view->setProperty("key", keys.at(i));
+            if (view->link())
+                view->link()->setObjectName(u"masterLink:"_s + name.value_or(QString()));
+            m_masterTiles.append(view);
+        }
+        for (MasterTileView* gone : std::as_const(kept))
+            ui::retire(gone);
+        for (int i = 0; i < m_masterTiles.size(); ++i) {
+            m_masterStrip->removeWidget(m_masterTiles.at(i));
+            m_masterStrip->insertWidget(i, m_masterTiles.at(i), 0, Qt::AlignTop);
+            m_masterTiles.at(i)->show();
+        }
+    }
+    for (int i = 0; i < m_masterTiles.size(); ++i)
+        m_masterTiles[i]->setSelected(tiles.at(i).selected);
+}
+
+void BookingScreen::renderVisitMode(bool ru)
+{
+    m_modeTitle->setPlain(t::visitMode(ru));
+    m_together->setTexts(t::together(ru), t::togetherLine(ru));
+    m_oneByOne->setTexts(t::oneByOne(ru), t::oneByOneLine(ru));
+    m_together->setSelected(m_logic.state().together);
+    m_oneByOne->setSelected(!m_logic.state().together);
+}
+
+void BookingScreen::renderDays(const QDateTime& now, bool ru)
+{
+    m_dayTitle->set(m_logic.numberOf(Step::day, m_store), t::day(ru), monthYearText(m_logic.state().day, ru));
+    const QList<DayChip> chips = m_logic.dayChips(now, ru);
+    if (chips.isEmpty())
+        return;
+    if (m_dayChips.size() != chips.size() || m_chipsFrom != chips.first().day) {
+        m_chipsFrom = chips.first().day;
+        m_dayChips.clear();
+        QList<QWidget*> views;
+        for (const DayChip& c : chips) {
+            const QDateTime day = c.day;
+            auto* chip = new DSDayChip(day, weekdayText(day, ru), dateText(day, ru), false, {});
+            chip->setChipOnTap([this, day] {
+                apply(m_logic.tapDay(day));
+            });
+            chip->setFixedHeight(dayRowHeight);
+            chip->setObjectName(u"day:"_s + dateKey(day));
+            m_dayChips.append(chip);
+            views.append(chip);
+        }
+        fillStrip(m_dayStrip, views);
+    }
+    for (int i = 0; i < chips.size(); ++i) {
+        const DayChip& c = chips.at(i);
+        DSDayChip* chip = m_dayChips.at(i);
+        chip->setWeekdayLabel(weekdayText(c.day, ru));
+        chip->setSemanticLabel(dateText(c.day, ru));
+        chip->setSelected(c.selected);
+        chip->setSubLabel(c.sub);
+        chip->setSubColor(c.free && *c.free >= 1 ? std::optional<QColor>(DS::green()) : std::nullopt);
+        chip->setMuted(c.muted);
+        chip->setSemanticValue(c.accessibleValue);
+    }
+}
+
+void BookingScreen::renderTimes(const QDateTime& now, bool ru)
+{
+    m_timeTitle->set(m_logic.numberOf(Step::time, m_store), t::time(ru));
+    const TimeContent content = m_logic.timeContent(now);
+    m_skeleton->setVisible(content == TimeContent::placeholder);
+    m_failedHolder->setVisible(content == TimeContent::failed);
+    m_groups->setVisible(content == TimeContent::times);
+    m_closedCard->setVisible(content == TimeContent::closed || content == TimeContent::fullyBooked);
+
+    if (content == TimeContent::failed && (!m_failed || m_failedRu != ru)) {
+        if (m_failed)
+            ui::retire(m_failed);
+        m_failedRu = ru;
+        auto* empty = new DSEmpty(u"wifi_off"_s, t::noConnection(ru), t::noConnectionLine(ru), t::retry(ru),
+                                  [this] { load(); }, m_failedHolder);
+        if (empty->actionButton())
+            empty->actionButton()->setObjectName(u"retry"_s);
+        m_failed = empty;
+        m_failedHolder->layout()->addWidget(empty);
+    }
+    if (content == TimeContent::closed || content == TimeContent::fullyBooked) {
+        m_closedText->setPlain(content == TimeContent::closed ? t::closedDay(ru) : t::fullyBooked(ru));
+        const std::optional<QDateTime> nearest = m_logic.nearest(now);
+        m_nearest->setVisible(nearest.has_value());
+        if (nearest) {
+            m_nearest->setLabel(m_logic.nearestLabel(now, ru));
+            const QDateTime at = *nearest;
+            m_nearest->setOnPressed([this, at] {
+                m_logic.pickTime(at);
+                refresh();
+            });
+        }
+    }
+    if (content != TimeContent::times)
+        return;
+
+    const QList<Slot> free = m_logic.free(m_logic.state().day, now);
+    const bool mixed = isMixedDay(free);
+    const std::optional<QDateTime> chosen = m_logic.state().time;
+    QString key = ru ? u"ru"_s : u"en"_s;
+    for (const Slot& s : free)
+        key += u'|' + keyOf(s.startAt) + (mixed && s.plan ? u'+' + QString::number(planMasters(*s.plan)) : QString());
+    if (key != m_groupsKey) {
+        m_groupsKey = key;
+        m_chipStarts.clear();
+        const QList<SlotGroup> groups = groupedSlots(free);
+        for (int g = 0; g < 3; ++g) {
+            const TimeGroup group = TimeGroup(g);
+            const auto found = std::find_if(groups.begin(), groups.end(), [group](const SlotGroup& x) {
+                return x.group == group;
+            });
+            m_groupHeads[g]->setVisible(found != groups.end());
+            m_groupNames[g]->setPlain(groupName(group, ru));
+            m_groupWraps[g]->setVisible(found != groups.end());
+            QList<QWidget*> items;
+            if (found != groups.end()) {
+                for (const Slot& s : found->slots)
+                    items.append(timeChip(s, mixed));
+            }
+            // Chips are kept for reuse: the ones left out are hidden, not deleted.
+            DSWrap* wrap = m_groupWraps[g];
+            const QList<QWidget*> old = wrap->widgets();
+            wrap->setWidgets(items);
+            for (QWidget* w : old) {
+                if (!items.contains(w))
+                    w->hide();
+            }
+            for (QWidget* w : std::as_const(items))
+                w->setVisible(true);
+            wrap->setWidgets(items);
+        }
+    }
+    for (auto it = m_timeChips.cbegin(); it != m_timeChips.cend(); ++it) {
+        const auto start = m_chipStarts.constFind(it.key());
+        it.value()->setSelected(chosen && start != m_chipStarts.cend() && *chosen == *start);
+    }
+}
+
+DSTimeChip* BookingScreen::timeChip(const Slot& slot, bool mixed)
+{
+    // One chip per clock time, kept for the life of the wizard: a day or master change only
+    // moves chips between the groups.
+    const QString label = timeText(slot.startAt);
+    m_chipStarts.insert(label, slot.startAt);
+    DSTimeChip* chip = m_timeChips.value(label);
+    if (!chip) {
+        chip = new DSTimeChip(label, false, {});
+        chip->setChipOnTap([this, label] {
+            const auto at = m_chipStarts.constFind(label);
+            if (at == m_chipStarts.cend())
+                return;
+            m_logic.pickTime(*at);
+            refresh();
+        });
+        chip->setObjectName(u"time:"_s + label);
+        chip->setFixedWidth(timeChipWidth);
+        auto* badge = new PlanBadge(chip);
+        badge->setObjectName(u"planBadge"_s);
+        m_timeChips.insert(label, chip);
+    }
+    auto* badge = chip->findChild<PlanBadge*>(u"planBadge"_s);
+    const int masters = mixed && slot.plan ? planMasters(*slot.plan) : 0;
+    badge->setCount(masters);
+    badge->move(timeChipWidth - badge->width(), 0);
+    badge->setVisible(masters > 0);
+    return chip;
+}
+
+void BookingScreen::renderPlan(const QDateTime& now, bool ru)
+{
+    const std::optional<QList<PlanPart>> plan = m_logic.selectedPlan(now);
+    if (!plan)
+        return;
+    const PlanCard card = planCard(*plan, m_store.services(), ru);
+    QString key = ru ? u"ru"_s : u"en"_s;
+    key += card.times;
+    for (const PlanCard::Row& r : card.rows)
+        key += u'|' + r.master + r.titles + r.line;
+    if (key == m_planKey)
+        return;
+    m_planKey = key;
+    ui::clearLayout(m_planColumn);
+    auto* head = new QWidget;
+    QHBoxLayout* headRow = ui::row(head, DS::Space::s);
+    headRow->addWidget(new DSIconView(u"groups_outlined"_s, 20, [] { return DS::palette().accent; }, head));
+    headRow->addWidget(new DSText(t::visitPlan(ru), T::headline, head), 1);
+    headRow->addWidget(new DSText(card.times, [] { return T::numeric(T::caption()); }, head));
+    m_planColumn->addWidget(head);
+    for (const PlanCard::Row& r : card.rows) {
+        auto* row = new QWidget;
+        QHBoxLayout* line = ui::row(row, DS::Space::m);
+        line->addWidget(new DSAvatar(r.master, 32, row), 0, Qt::AlignVCenter);
+        QVBoxLayout* texts = ui::column(DS::Space::xxs);
+        auto* titles = new DSText(r.titles, [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, row);
+        titles->setColorFn([] { return DS::palette().ink; });
+        titles->setMaxLines(1);
+        titles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(titles);
+        auto* sub = new DSText(r.line, [] { return T::caption().withSize(13); }, row);
+        sub->setColorFn([] { return DS::palette().inkSecondary; });
+        texts->addWidget(sub);
+        line->addLayout(texts, 1);
+        auto* bar = new PlanBar(r.segment.x, r.segment.width, row);
+        bar->setObjectName(u"planBar"_s);
+        line->addWidget(bar, 0, Qt::AlignVCenter);
+        m_planColumn->addWidget(row);
+    }
+    auto* caption = ui::secondaryText(T::caption, nullptr, card.caption);
+    caption->setObjectName(u"planCaption"_s);
+    m_planColumn->addWidget(caption);
+}
+
+void BookingScreen::renderPromo(bool ru)
+{
+    const WizardState& s = m_logic.state();
+    m_promo->setLabel(t::promo(ru));
+    m_promo->setHint(t::promoHint(ru));
+    m_promo->setIcon(s.promoOk ? u"verified_outlined"_s : u"confirmation_number_outlined"_s);
+    m_promo->setHelpText(s.promoOk ? s.promoNote.value_or(QString()) : QString());
+    m_promo->setError(s.promoOk ? QString() : s.promoNote.value_or(QString()));
+    m_check->setLabel(t::check(ru));
+    m_check->setLoading(s.checkingPromo);
+}
+
+void BookingScreen::renderBar(const QDateTime& now, bool ru)
+{
+    const BottomBar bar = m_logic.bottomBar(now, ru);
+    m_bottom->setSummary(bar.summaryRow, bar.summary, bar.duration, bar.price);
+    m_bottom->setLate(bar.late);
+    DSButton* button = m_bottom->button();
+    button->setLabel(bar.button);
+    button->setLoading(bar.busy);
+    button->setOnPressed(bar.enabled ? std::function<void()>([this] { press(); }) : std::function<void()>());
+}
+
+// ---- choices ----
+
+void BookingScreen::apply(const Effect& effect)
+{
+    // A load refreshes the page itself.
+    if (effect.reload)
+        load();
+    else
+        refresh();
+    if (effect.reveal)
+        reveal(*effect.reveal);
+}
+
+QWidget* BookingScreen::stepWidget(Step step) const
+{
+    switch (step) {
+    case Step::client: return m_blocks.value(Block::client);
+    case Step::branch: return m_blocks.value(Block::branch);
+    case Step::services: return m_blocks.value(Block::services);
+    case Step::master: return m_blocks.value(Block::master);
+    case Step::day: return m_blocks.value(Block::day);
+    case Step::time: return m_blocks.value(Block::time);
+    }
+    return nullptr;
+}
+
+void BookingScreen::reveal(Step step)
+{
+    const QPointer<QWidget> target = stepWidget(step);
+    QTimer::singleShot(0, this, [this, target] {
+        if (!target || target->isHidden() || !m_page->widget())
+            return;
+        QScrollBar* bar = m_page->verticalScrollBar();
+        const int top = target->mapTo(m_page->widget(), QPoint(0, 0)).y();
+        const int viewport = m_page->viewport()->height();
+        int to = bar->value();
+        if (top < to)
+            to = top;
+        else if (top + target->height() > to + viewport)
+            to = std::min(top, top + target->height() - viewport);
+        to = std::clamp(to, bar->minimum(), bar->maximum());
+        if (to == bar->value())
+            return;
+        auto* anim = new QPropertyAnimation(bar, "value", bar);
+        anim->setDuration(DS::motion(revealMs));
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        anim->setEndValue(to);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+void BookingScreen::openMaster(const Worker& master)
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    const QPointer<BookingScreen> self(this);
+    const QString name = master.name;
+    auto* page = new MasterScreen(m_store, master, m_logic.salon(m_store), [self, name] {
+        if (!self)
+            return;
+        self->m_logic.chooseMaster(name);
+        self->refresh();
+    });
+    QObject::connect(&m_store, &AppStore::changed, page, &MasterScreen::refresh);
+    nav->push(page);
+    page->refresh();
+}
+
+void BookingScreen::press()
+{
+    const QDateTime now = m_store.clock().now();
+    if (!m_logic.canSubmit(now))
+        return;
+    if (m_logic.lateText(now, isRussian))
+        confirmLate();
+    else
+        submit();
+}
+
+// ---- loading and submission ----
+
+QCoro::Task<> BookingScreen::load()
+{
+    const QPointer<BookingScreen> self(this);
+    const std::optional<SlotsLoad> ask = m_logic.beginLoad(m_store);
+    ++m_loadsStarted;
+    refresh();
+    if (!ask)
+        co_return;
+    const std::optional<QList<SlotsDay>> answer =
+        co_await m_store.loadSlots(ask->salon, ask->services, ask->minutes, ask->together);
+    if (!self)
+        co_return;
+    // An older answer that arrives after a newer load started is dropped.
+    if (m_logic.applyLoad(ask->number, answer, m_store.clock().now()))
+        refresh();
+}
+
+QCoro::Task<> BookingScreen::submit()
+{
+    const QPointer<BookingScreen> self(this);
+    const BookingOrder order = m_logic.order(m_store, m_store.clock().now());
+    m_logic.beginSubmit();
+    refresh();
+    const BookResult result = co_await m_store.book(order);
+    if (!self)
+        co_return;
+    m_logic.endSubmit(result);
+    refresh();
+    if (result.result == SubmitResult::rejected)
+        co_await refuse(result.code);
+    else
+        co_await showSuccess();
+}
+
+QCoro::Task<> BookingScreen::refuse(std::optional<QString> code)
+{
+    const QPointer<BookingScreen> self(this);
+    co_await load();
+    if (!self)
+        co_return;
+    const bool ru = isRussian;
+    const Refusal refusal = m_logic.refusal(code, m_store.clock().now(), ru);
+    QList<ConfirmChoice<QDateTime>> choices;
+    if (refusal.offered)
+        choices.append({refusal.pickLabel, *refusal.offered});
+    const std::optional<QDateTime> picked =
+        co_await showConfirmSheet<QDateTime>(this, choices, refusal.title, refusal.reason);
+    if (!self || !picked)
+        co_return;
+    m_logic.pickOffered(*picked);
+    refresh();
+}
+
+QCoro::Task<> BookingScreen::showSuccess()
+{
+    const QPointer<BookingScreen> self(this);
+    const Success texts = m_logic.success(isRussian);
+    auto* sheet = new BottomSheet(window());
+    sheet->setObjectName(u"successSheet"_s);
+    QVBoxLayout* col = sheet->content();
+    col->setSpacing(DS::Space::m);
+    col->addWidget(new SuccessMark(sheet), 0, Qt::AlignHCenter);
+    auto* title = new DSText(texts.title, T::title, sheet);
+    title->setObjectName(u"successTitle"_s);
+    title->setAlignment(Qt::AlignHCenter);
+    title->setAccessibleRole(QAccessible::Heading);
+    col->addWidget(title);
+    DSText* text = ui::secondaryText(T::callout, sheet, texts.text);
+    text->setObjectName(u"successText"_s);
+    text->setAlignment(Qt::AlignHCenter);
+    col->addWidget(text);
+    const QPointer<BottomSheet> guard(sheet);
+    auto* done = new DSButton(texts.done, DS::st::primary, [guard] {
+        if (guard)
+            guard->done(0);
+    }, sheet);
+    done->setObjectName(u"successDone"_s);
+    col->addWidget(done);
+    sheet->open();
+    co_await detail::awaitSheet(sheet);
+    // However the sheet closed, the wizard closes after it.
+    if (self)
+        close();
+}
+
+void BookingScreen::close()
+{
+    if (Navigator* nav = Navigator::of(this))
+        nav->popPage(this);
+}
+
+QCoro::Task<> BookingScreen::confirmLate()
+{
+    const QPointer<BookingScreen> self(this);
+    const LateQuestion q = m_logic.lateQuestion(m_store.clock().now(), isRussian);
+    const std::optional<QDateTime> chosen = m_logic.state().time;
+    if (!chosen)
+        co_return;
+    QList<ConfirmChoice<QDateTime>> choices;
+    if (q.alternative)
+        choices.append({q.alternativeLabel, *q.alternative});
+    choices.append({q.bookAnyway, *chosen, q.bookAnywayDestructive});
+    const std::optional<QDateTime> answer = co_await showConfirmSheet<QDateTime>(this, choices, q.title, q.message);
+    if (!self || !answer)
+        co_return;
+    if (*answer == *chosen && m_logic.state().time == chosen) {
+        co_await submit();
+        co_return;
+    }
+    m_logic.pickLateAlternative(*answer);
+    refresh();
+}
+
+QCoro::Task<> BookingScreen::checkPromo()
+{
+    const QPointer<BookingScreen> self(this);
+    if (m_logic.state().checkingPromo)
+        co_return;
+    const PromoAsk ask = m_logic.promoAsk(m_store);
+    m_logic.beginPromoCheck();
+    refresh();
+    const PromoQuote quote = co_await m_store.quotePromo(ask.code, ask.providerId, ask.amount);
+    if (!self)
+        co_return;
+    m_logic.applyPromoQuote(quote, isRussian);
+    m_logic.endPromoCheck();
+    refresh();
+}
+
+QCoro::Task<> BookingScreen::watchTravel(QDateTime forTime)
+{
+    const QPointer<BookingScreen> self(this);
+    if (!m_travelSource)
+        co_return;
+    const Salon salon = m_logic.salon(m_store);
+    const BookingTravelSource source = m_travelSource;
+    std::optional<DriveEstimate> estimate;
+    try {
+        estimate = co_await source(salon.latitude, salon.longitude);
+    } catch (...) {
+        estimate.reset();
+    }
+    if (!self || !estimate)
+        co_return;
+    if (m_logic.applyTravel(forTime, *estimate))
+        refresh();
+}

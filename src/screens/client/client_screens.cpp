@@ -1,0 +1,16 @@
+#include "screens/client/client_screens.h"
+
+#include "screens/client/explore_screen.h"
+#include "screens/client/salon_cards.h"
+#include "ui/navigator.h"
+#include "ui/shell/ulvo_app.h"
+
+void addClientScreens(ShellScreens& screens)
+{
+    screens.explore = [](UlvoApp& app) -> QWidget* {
+        auto* w = new ExploreScreen(app.store());
+        QObject::connect(&app, &UlvoApp::uiRefresh, w, &ExploreScreen::refresh);
+        return w;
+    };
+    screens.openSalon = [](UlvoApp& app, const Salon& salon) { openSalon(app.store(), app.navigator(), salon); };
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+// What the explore list shows, worked out without widgets: the user's choices and how they are
+// kept valid, the catalogue prepared once per state so that a keystroke is one pass over it, the
+// results, the top-rated strip, the greeting, the city menu, the chip rows and the list's header
+// and empty state.
+
+#include "core/account.h"
+#include "core/industry.h"
+#include "core/review.h"
+#include "core/salon.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace explore {
+
+// The user's choices, kept for as long as the tab lives.
+struct Filters {
+    std::optional<QString> city;
+    // Two industries are the same when their ids are.
+    std::optional<Industry> industry;
+    // A service title.
+    std::optional<QString> category;
+    // The search text exactly as typed.
+    QString query;
+};
+
+// The search text trimmed and in lower case.
+QString needleOf(const QString& query);
+// No search text beyond white space and no category.
+bool isBrowsing(const Filters& filters);
+
+// The text a place is searched in: name, category, city, district, address and the titles of all
+// its services, joined by single spaces, in lower case.
+QString haystackOf(const Salon& salon);
+// An empty needle passes every place.
+bool matchesText(const QString& haystack, const QString& needle);
+
+// The chip and menu taps. Choosing or clearing an industry always clears the category; a tap on
+// the chosen chip clears it.
+void chooseCity(Filters& filters, const std::optional<QString>& city);
+void chooseIndustry(Filters& filters, const std::optional<Industry>& industry);
+void chooseCategory(Filters& filters, const std::optional<QString>& category);
+// Clears the text, the category and the city; the industry stays.
+void resetFilters(Filters& filters);
+
+// Drops choices the catalogue no longer offers, in this order: a city not among the cities; an
+// industry not on offer in the city (the category goes with it); a category not on offer for the
+// city and industry.
+void keepValid(Filters& filters, const QStringList& cities,
+               const std::function<QList<Industry>(const std::optional<QString>&)>& industriesIn,
+               const std::function<QStringList(const std::optional<QString>&, const std::optional<Industry>&)>&
+                   categoriesIn);
+
+// The catalogue places (open and listed, in the store's order) with their search texts and
+// ratings. Built once per state: every search is then one pass over it, and what depends only on
+// the city and the industry is remembered.
+class Catalogue {
+public:
+    Catalogue() = default;
+    Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, const QList<Industry>& industries);
+
+    // Built from these very lists: a replaced list (a new state) needs a new catalogue. Cheap
+    // while the lists are the ones it was built from.
+    bool isOf(const QList<Salon>& salons, const QList<Review>& reviews, const QList<Industry>& industries) const;
+
+    const QList<Salon>& places() const { return m_places; }
+    // The mean of the place's review stars, else its own rating.
+    double ratingOf(qsizetype place) const { return m_entries.at(place).rating; }
+    int reviewCountOf(qsizetype place) const { return m_entries.at(place).reviews; }
+
+    // The catalogue's cities, each once, in code-unit order.
+    const QStringList& cities() const { return m_cities; }
+    // The industries (in the known order) of the services offered in the city.
+    QList<Industry> industriesIn(const std::optional<QString>& city) const;
+    // The service titles offered in the city (of the industry when given), most widespread first,
+    // equal counts in code-unit order.
+    QStringList categoriesIn(const std::optional<QString>& city, const std::optional<Industry>& industry) const;
+
+    void keepValid(Filters& filters) const;
+
+    // Positions in places(): the city's places with a service of the industry.
+    QList<qsizetype> baseOf(const Filters& filters) const;
+    // Those of `base` passing the category (exact title) and the text.
+    QList<qsizetype> resultsOf(const Filters& filters, const QList<qsizetype>& base) const;
+    // The first `count` of `base` by rating, highest first (equal ratings in base order).
+    QList<qsizetype> topRated(const QList<qsizetype>& base, qsizetype count) const;
+
+private:
+    struct Entry {
+        QString haystack;
+        QStringList titles;
+        QStringList industries;
+        double rating = 0;
+        int reviews = 0;
+    };
+    struct Offer {
+        QList<Industry> industries;
+        std::optional<QStringList> categories;
+    };
+    QString offerKey(const std::optional<QString>& city, const std::optional<Industry>& industry) const;
+
+    QList<Salon> m_salons;
+    QList<Review> m_reviews;
+    QList<Industry> m_industries;
+    QList<Salon> m_places;
+    QList<Entry> m_entries;
+    QStringList m_cities;
+    mutable QHash<QString, QList<Industry>> m_industriesIn;
+    mutable QHash<QString, QStringList> m_categoriesIn;
+};
+
+// Everything one build of the list shows, from the choices as they stand after keepValid.
+struct View {
+    bool browsing = true;
+    QList<qsizetype> results;
+    // Shown only while browsing and when the base list is not empty.
+    QList<qsizetype> featured;
+    QList<Industry> industries;
+    QStringList categories;
+};
+
+inline constexpr qsizetype featuredCount = 6;
+
+// Keeps the choices valid, then filters; one linear pass over the catalogue for a new text.
+View viewOf(const Catalogue& catalogue, Filters& filters);
+
+// "Доброе утро" before 12, "Добрый день" before 18, "Добрый вечер" after, then ", " and the first
+// piece of the account's name split at single spaces when that piece is not empty.
+QString greeting(const QDateTime& now, const std::optional<Account>& account, bool ru);
+
+// One entry of the city menu; none stands for all cities.
+struct CityEntry {
+    std::optional<QString> city;
+    QString label;
+};
+QList<CityEntry> cityMenu(const QStringList& cities, bool ru);
+
+// The menu's face: its icon and the chosen city or "all cities".
+struct CityFace {
+    QString icon;
+    QString label;
+};
+CityFace cityFace(const Filters& filters, bool ru);
+
+struct Chip {
+    QString label;
+    QString icon;
+    bool selected = false;
+    // What a tap chooses (a tap on the chosen one clears it); none for the first chip.
+    std::optional<QString> value;
+};
+
+// "All services", then one chip per industry on offer: the Russian title, or in English the id
+// with a capital first letter.
+QList<Chip> industryChips(const QList<Industry>& industries, const Filters& filters, bool ru);
+// "All", then one chip per category; icons by the category's title (iconFor).
+QList<Chip> categoryChips(const QStringList& categories, const Filters& filters, bool ru,
+                          const std::function<QString(const QString&)>& iconFor);
+
+// The label of an industry chip.
+QString industryLabel(const Industry& industry, bool ru);
+
+// The header over the result cards: "all salons" while browsing, else "results"; its action
+// opens the map with the results.
+struct ListHeader {
+    QString title;
+    QString action;
+};
+ListHeader listHeader(const View& view, bool ru);
+
+// In place of the cards when there is no result; its action is resetFilters.
+struct EmptyState {
+    QString icon;
+    QString title;
+    QString text;
+    QString action;
+};
+std::optional<EmptyState> emptyStateOf(const View& view, bool ru);
+
+} // namespace explore

@@ -1,0 +1,458 @@
+#include "screens/client/explore_screen.h"
+
+#include "core/app_store.h"
+#include "screens/client/explore_texts.h"
+#include "screens/client/salon_cards.h"
+#include "ui/ds.h"
+#include "ui/ds_button.h"
+#include "ui/ds_chip.h"
+#include "ui/ds_choice.h"
+#include "ui/ds_compose.h"
+#include "ui/ds_layout.h"
+#include "ui/ds_picker.h"
+#include "ui/ds_text.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QKeySequence>
+#include <QtGui/QPainter>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int chipGap = DS::Space::s;
+constexpr int featuredGap = DS::Space::m;
+// The space under each card.
+constexpr int cardGap = DS::Space::l;
+
+ExploreScreen::MapOpener& mapOpener()
+{
+    static ExploreScreen::MapOpener opener;
+    return opener;
+}
+
+// A holder whose one child is made again when what it shows changed.
+void replaceChild(QVBoxLayout* layout, QWidget* child)
+{
+    ui::clearLayout(layout);
+    layout->addWidget(child);
+    // Shown at once, so the list lays out its blocks with it in this turn.
+    child->show();
+}
+
+} // namespace
+
+// The city menu's face: the near-me arrow (all cities) or a pin, the choice in the large title
+// and a down arrow. A tap opens the list of cities.
+class CityMenuButton final : public DSPressable {
+public:
+    explicit CityMenuButton(QWidget* parent = nullptr) : DSPressable(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(int(std::ceil(QFontMetricsF(T::largeTitle().font).height())) + 4);
+    }
+
+    void setFace(const explore::CityFace& face)
+    {
+        m_face = face;
+        setAccessibleName(face.label);
+        update();
+    }
+    QString label() const { return m_face.label; }
+    QString accessibleText() const override { return m_face.label; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Palette& c = DS::palette();
+        const qreal icon = 22;
+        const qreal mid = height() / 2.0;
+        DS::paintIcon(p, QRectF(0, mid - icon / 2, icon, icon), m_face.icon, c.accent);
+        const TextStyle title = T::largeTitle();
+        p.setFont(title.font);
+        p.setPen(title.color);
+        const qreal arrow = 24;
+        const qreal x = icon + 6;
+        const qreal room = std::max<qreal>(0, width() - x - arrow - 4);
+        const QString shown = p.fontMetrics().elidedText(m_face.label, Qt::ElideRight, int(room));
+        const qreal textWidth = p.fontMetrics().horizontalAdvance(shown);
+        p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        DS::paintIcon(p, QRectF(x + textWidth + 4, mid - arrow / 2, arrow, arrow), u"keyboard_arrow_down"_s, c.ink);
+        if (showsFocusRing())
+            DS::paintFocusRing(p, QRectF(rect()).adjusted(-2, -2, 2, 2), DS::Radius::small);
+    }
+
+private:
+    explore::CityFace m_face;
+};
+
+void ExploreScreen::setMapOpener(MapOpener opener)
+{
+    mapOpener() = std::move(opener);
+}
+
+ExploreScreen::ExploreScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(u"exploreScreen"_s);
+    QVBoxLayout* col = ui::column(this);
+    auto* backdrop = new DSBackdrop;
+    QVBoxLayout* inner = ui::column(backdrop);
+    m_list = new DSList;
+    m_list->setObjectName(u"exploreList"_s);
+    m_list->setBottomPadding(DS::Space::xxl);
+    inner->addWidget(m_list);
+    col->addWidget(backdrop);
+
+    m_list->addHeaderBlock(buildHeader());
+    m_list->addHeaderBlock(buildSearch());
+    m_industries = new DSChipRow;
+    m_industries->setObjectName(u"industryChips"_s);
+    m_list->addHeaderBlock(m_industries);
+    m_categories = new DSChipRow;
+    m_categories->setObjectName(u"categoryChips"_s);
+    m_list->addHeaderBlock(m_categories);
+    for (int r = 0; r < 2; ++r) {
+        QScrollBar* bar = (r == 0 ? m_industries : m_categories)->horizontalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, r] { maybeMoreChips(r); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this, r] { maybeMoreChips(r); }, Qt::QueuedConnection);
+    }
+    m_featured = new QWidget;
+    m_featured->setObjectName(u"featured"_s);
+    m_featuredLayout = ui::column(m_featured);
+    m_list->addHeaderBlock(m_featured);
+    m_listHeader = new QWidget;
+    m_listHeader->setObjectName(u"listHeader"_s);
+    m_listHeaderLayout = ui::column(m_listHeader);
+    m_list->addHeaderBlock(m_listHeader);
+    m_empty = new QWidget;
+    m_empty->setObjectName(u"emptyState"_s);
+    m_emptyLayout = ui::column(m_empty);
+    m_list->addHeaderBlock(m_empty);
+    m_list->setDelegate(this);
+
+    // The desktop's pull to refresh.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(u"Ctrl+R"_s)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { m_store.sync(); });
+    }
+    refresh();
+}
+
+ExploreScreen::~ExploreScreen()
+{
+    m_list->setDelegate(nullptr);
+}
+
+QWidget* ExploreScreen::buildHeader()
+{
+    auto* w = new QWidget;
+    QHBoxLayout* row = ui::row(w, DS::Space::m);
+    QVBoxLayout* left = ui::column(DS::Space::xxs);
+    m_greeting = ui::secondaryText(T::callout);
+    m_greeting->setObjectName(u"greeting"_s);
+    left->addWidget(m_greeting);
+    m_city = new CityMenuButton;
+    m_city->setObjectName(u"cityMenu"_s);
+    m_city->setOnTap([this] { openCityMenu(); });
+    left->addWidget(m_city);
+    row->addLayout(left, 1);
+    m_mapButton = new DSIconButton(u"map_outlined"_s, [this] { openMap(); });
+    m_mapButton->setObjectName(u"mapButton"_s);
+    m_mapButton->setCircleSize(44);
+    row->addWidget(m_mapButton, 0, Qt::AlignVCenter);
+    return w;
+}
+
+QWidget* ExploreScreen::buildSearch()
+{
+    m_search = new DSSearchField(txt::explore::searchHint(isRussian), [this](const QString& text) {
+        m_filters.query = text;
+        refresh();
+    });
+    m_search->setObjectName(u"search"_s);
+    return m_search;
+}
+
+void ExploreScreen::refresh()
+{
+    const bool ru = isRussian;
+    const QList<Industry>& industries = m_store.industries().all();
+    if (!m_catalogue.isOf(m_store.salons(), m_store.reviews(), industries))
+        m_catalogue = explore::Catalogue(m_store.salons(), m_store.reviews(), industries);
+    const explore::View view = explore::viewOf(m_catalogue, m_filters);
+
+    m_greeting->setPlain(explore::greeting(m_store.clock().now(), m_store.account(), ru));
+    m_city->setFace(explore::cityFace(m_filters, ru));
+    m_mapButton->setTooltip(txt::explore::map(ru));
+    m_mapButton->setVisible(bool(mapOpener()));
+    m_search->setHint(txt::explore::searchHint(ru));
+    renderChips(view);
+    renderFeatured(view);
+    renderListHeader(view);
+    renderEmpty(view);
+
+    if (view.results != m_results) {
+        m_results = view.results;
+        m_list->reset();
+    } else if (!m_results.isEmpty()) {
+        // Ratings, favourites and texts may have changed: the cards in view are bound again.
+        m_list->rowsChanged(0, int(m_results.size()) - 1);
+    }
+}
+
+void ExploreScreen::renderChips(const explore::View& view)
+{
+    const bool ru = isRussian;
+    m_chips[0] = explore::industryChips(view.industries, m_filters, ru);
+    m_chips[1] = explore::categoryChips(view.categories, m_filters, ru, [](const QString& t) { return DS::iconFor(t); });
+    DSChipRow* chipRows[2] = {m_industries, m_categories};
+    for (int r = 0; r < 2; ++r) {
+        const QList<explore::Chip>& chips = m_chips[r];
+        QString key;
+        for (const explore::Chip& c : chips)
+            key += c.label + u'\x1f' + c.icon + u'\x1e';
+        if (key == m_chipsKey[r]) {
+            // The same chips: only the selection moves (a chip is never replaced in its own tap).
+            const QList<QWidget*> views = chipRows[r]->childViews();
+            for (qsizetype i = 0, c = 0; i < views.size() && c < chips.size(); ++i) {
+                if (auto* chip = qobject_cast<DSChip*>(views.at(i)))
+                    chip->setSelected(chips.at(c++).selected);
+            }
+            continue;
+        }
+        m_chipsKey[r] = key;
+        m_chipsShown[r] = 0;
+        chipRows[r]->setChildren({});
+        moreChips(r);
+    }
+}
+
+void ExploreScreen::moreChips(int r)
+{
+    // The categories grow with the catalogue: chips are made a batch at a time, as the row is
+    // scrolled towards its end.
+    constexpr int batch = 24;
+    DSChipRow* row = r == 0 ? m_industries : m_categories;
+    const QList<explore::Chip>& chips = m_chips[r];
+    const int from = m_chipsShown[r];
+    const int to = std::min<int>(int(chips.size()), from + batch);
+    if (from >= to)
+        return;
+    m_chipsShown[r] = to;
+    for (int i = from; i < to; ++i) {
+        const explore::Chip& c = chips.at(i);
+        if (i > 0) {
+            auto* gap = new QWidget;
+            gap->setFixedWidth(chipGap);
+            row->addChild(gap);
+        }
+        auto* chip = new DSChip(c.label, c.selected, chipTap(r, c.value));
+        chip->setIcon(c.icon);
+        chip->setObjectName((r == 0 ? u"industry_"_s : u"category_"_s) + c.value.value_or(u"all"_s));
+        row->addChild(chip);
+    }
+}
+
+void ExploreScreen::maybeMoreChips(int r)
+{
+    DSChipRow* row = r == 0 ? m_industries : m_categories;
+    if (m_chipsShown[r] < m_chips[r].size() && row->maxScrollOffset() - row->scrollOffset() < 2 * row->width())
+        moreChips(r);
+}
+
+std::function<void()> ExploreScreen::chipTap(int r, const std::optional<QString>& value)
+{
+    if (r == 0) {
+        return [this, value] {
+            std::optional<Industry> chosen;
+            if (value) {
+                for (const Industry& i : m_catalogue.industriesIn(m_filters.city))
+                    if (i.id == *value)
+                        chosen = i;
+            }
+            explore::chooseIndustry(m_filters, chosen);
+            refresh();
+        };
+    }
+    return [this, value] {
+        explore::chooseCategory(m_filters, value);
+        refresh();
+    };
+}
+
+void ExploreScreen::renderFeatured(const explore::View& view)
+{
+    const bool shown = view.browsing && !view.featured.isEmpty();
+    QStringList ids;
+    QString key = isRussian ? u"ru"_s : u"en"_s;
+    for (const qsizetype p : view.featured) {
+        ids.append(m_catalogue.places().at(p).id);
+        key += u'\x1e' + ids.last() + u'\x1f' + QString::number(m_catalogue.ratingOf(p));
+    }
+    m_featuredIds = shown ? ids : QStringList();
+    m_featured->setVisible(shown);
+    if (!shown || key == m_featuredKey)
+        return;
+    m_featuredKey = key;
+    auto* block = new QWidget;
+    QVBoxLayout* col = ui::column(block, DS::Space::m);
+    col->addWidget(new DSSectionHeader(txt::explore::topRated(isRussian)));
+    QList<QWidget*> cards;
+    for (qsizetype i = 0; i < view.featured.size(); ++i) {
+        const qsizetype p = view.featured.at(i);
+        if (i > 0) {
+            auto* gap = new QWidget;
+            gap->setFixedWidth(featuredGap);
+            cards.append(gap);
+        }
+        auto* card = new FeaturedCard(m_store, m_catalogue.places().at(p), m_catalogue.ratingOf(p));
+        card->setObjectName(u"featured_"_s + m_catalogue.places().at(p).id);
+        cards.append(card);
+    }
+    auto* strip = new DSChipRow(cards);
+    strip->setFixedHeight(FeaturedCard::cardHeight);
+    col->addWidget(strip);
+    replaceChild(m_featuredLayout, block);
+}
+
+void ExploreScreen::renderListHeader(const explore::View& view)
+{
+    const explore::ListHeader h = explore::listHeader(view, isRussian);
+    const bool map = bool(mapOpener());
+    const QString key = h.title + u'\x1f' + (map ? h.action : QString());
+    if (key == m_headerKey)
+        return;
+    m_headerKey = key;
+    auto* header = map ? new DSSectionHeader(h.title, h.action, [this] { openMap(); }) : new DSSectionHeader(h.title);
+    header->setObjectName(u"listTitle"_s);
+    header->setAccessibleName(h.title);
+    replaceChild(m_listHeaderLayout, header);
+}
+
+void ExploreScreen::renderEmpty(const explore::View& view)
+{
+    const std::optional<explore::EmptyState> e = explore::emptyStateOf(view, isRussian);
+    m_empty->setVisible(e.has_value());
+    if (!e)
+        return;
+    const QString key = e->title + e->text + e->action;
+    if (key == m_emptyKey)
+        return;
+    m_emptyKey = key;
+    auto* empty = new DSEmpty(e->icon, e->title, e->text, e->action, [this] {
+        explore::resetFilters(m_filters);
+        m_search->lineEdit()->clear();
+        refresh();
+    });
+    if (empty->actionButton())
+        empty->actionButton()->setObjectName(u"resetFilters"_s);
+    replaceChild(m_emptyLayout, empty);
+}
+
+void ExploreScreen::openCityMenu()
+{
+    const QList<explore::CityEntry> entries = explore::cityMenu(m_catalogue.cities(), isRussian);
+    QList<DSPickerEntry> shown;
+    int current = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        shown.append({entries.at(i).label, {}});
+        if (entries.at(i).city == m_filters.city)
+            current = i;
+    }
+    auto* popup = new DSPickerPopup(shown, current, m_city->label(), m_city);
+    popup->setObjectName(u"cityPopup"_s);
+    connect(popup, &DSPickerPopup::chosen, this, [this, popup, entries](int index) {
+        popup->close();
+        if (index < 0 || index >= entries.size())
+            return;
+        explore::chooseCity(m_filters, entries.at(index).city);
+        refresh();
+    });
+    const int rows = std::min<int>(int(shown.size()), 6);
+    const int w = std::max(240, std::min(m_city->width(), 360));
+    popup->setGeometry(QRect(m_city->mapToGlobal(QPoint(0, m_city->height() + 4)), QSize(w, rows * 48 + 8)));
+    popup->show();
+}
+
+void ExploreScreen::openMap()
+{
+    if (mapOpener())
+        mapOpener()(this, results());
+}
+
+QList<Salon> ExploreScreen::results() const
+{
+    QList<Salon> out;
+    out.reserve(m_results.size());
+    for (const qsizetype p : m_results)
+        out.append(m_catalogue.places().at(p));
+    return out;
+}
+
+QStringList ExploreScreen::resultIds() const
+{
+    QStringList out;
+    for (const qsizetype p : m_results)
+        out.append(m_catalogue.places().at(p).id);
+    return out;
+}
+
+// ---- the result cards ----
+
+int ExploreScreen::count() const { return int(m_results.size()); }
+
+int ExploreScreen::rowHeight(int, int) const { return SalonCard::cardHeight() + cardGap; }
+
+std::optional<int> ExploreScreen::uniformRowHeight(int) const { return SalonCard::cardHeight() + cardGap; }
+
+void ExploreScreen::paintRow(QPainter&, int, const QRect&, const DSListRowState&) const {}
+
+QString ExploreScreen::accessibleText(int row) const
+{
+    return m_catalogue.places().at(m_results.at(row)).name;
+}
+
+DSListFrame ExploreScreen::frame(int) const { return DSListFrame::plain; }
+
+bool ExploreScreen::isActivatable(int) const { return true; }
+
+void ExploreScreen::activate(int row)
+{
+    if (row < 0 || row >= m_results.size())
+        return;
+    const Salon s = m_catalogue.places().at(m_results.at(row));
+    openSalon(m_store, this, s);
+}
+
+QString ExploreScreen::rowId(int row) const { return m_catalogue.places().at(m_results.at(row)).id; }
+
+int ExploreScreen::widgetKind(int) const { return 0; }
+
+QWidget* ExploreScreen::createWidget(int, QWidget* parent)
+{
+    auto* card = new SalonCard(m_store, parent);
+    return card;
+}
+
+void ExploreScreen::bindWidget(int row, QWidget* widget)
+{
+    const qsizetype p = m_results.at(row);
+    auto* card = static_cast<SalonCard*>(widget);
+    card->bind(m_catalogue.places().at(p), m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p));
+    card->setObjectName(u"card_"_s + m_catalogue.places().at(p).id);
+}
+
+QRect ExploreScreen::widgetRect(int, const QRect& rowRect) const
+{
+    return rowRect.adjusted(0, 0, 0, -cardGap);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The client's Explore tab: the greeting and the city menu, the search field, the industry and
+// category chips, the top-rated strip while browsing, and the matching places as cards in a
+// virtualised list (widgets only for the cards in view), or the empty state with its reset.
+
+#include "screens/client/explore_logic.h"
+#include "ui/ds_list.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class AppStore;
+class DSChipRow;
+class DSEmpty;
+class DSIconButton;
+class DSSearchField;
+class DSText;
+class QVBoxLayout;
+
+class ExploreScreen : public QWidget, private DSListDelegate {
+    Q_OBJECT
+public:
+    explicit ExploreScreen(AppStore& store, QWidget* parent = nullptr);
+    ~ExploreScreen() override;
+
+    // The places of the list, in order (after the last render).
+    QList<Salon> results() const;
+    QStringList resultIds() const;
+    QStringList featuredIds() const { return m_featuredIds; }
+    const explore::Filters& filters() const { return m_filters; }
+    DSList* list() const { return m_list; }
+
+    // The map page for a list of places; none until the map is there (its buttons stay hidden).
+    using MapOpener = std::function<void(QWidget* context, const QList<Salon>& salons)>;
+    static void setMapOpener(MapOpener opener);
+
+public Q_SLOTS:
+    // Store → widgets; no I/O. Inputs, scroll and focus survive.
+    void refresh();
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildSearch();
+    void renderChips(const explore::View& view);
+    void moreChips(int row);
+    void maybeMoreChips(int row);
+    std::function<void()> chipTap(int row, const std::optional<QString>& value);
+    void renderFeatured(const explore::View& view);
+    void renderListHeader(const explore::View& view);
+    void renderEmpty(const explore::View& view);
+    void openCityMenu();
+    void openMap();
+
+    // DSListDelegate
+    int count() const override;
+    int rowHeight(int row, int width) const override;
+    std::optional<int> uniformRowHeight(int width) const override;
+    void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const override;
+    QString accessibleText(int row) const override;
+    DSListFrame frame(int row) const override;
+    bool isActivatable(int row) const override;
+    void activate(int row) override;
+    QString rowId(int row) const override;
+    int widgetKind(int row) const override;
+    QWidget* createWidget(int kind, QWidget* parent) override;
+    void bindWidget(int row, QWidget* widget) override;
+    QRect widgetRect(int row, const QRect& rowRect) const override;
+
+    AppStore& m_store;
+    explore::Filters m_filters;
+    explore::Catalogue m_catalogue;
+    QList<qsizetype> m_results;
+    QStringList m_featuredIds;
+    QString m_featuredKey;
+    QString m_headerKey;
+    QString m_emptyKey;
+    QString m_chipsKey[2];
+    // The chips of the industry and the category rows, and how many of each are made so far.
+    QList<explore::Chip> m_chips[2];
+    int m_chipsShown[2] = {0, 0};
+
+    DSList* m_list;
+    DSText* m_greeting = nullptr;
+    class CityMenuButton* m_city = nullptr;
+    DSIconButton* m_mapButton = nullptr;
+    DSSearchField* m_search = nullptr;
+    DSChipRow* m_industries = nullptr;
+    DSChipRow* m_categories = nullptr;
+    QWidget* m_featured = nullptr;
+    QVBoxLayout* m_featuredLayout = nullptr;
+    QWidget* m_listHeader = nullptr;
+    QVBoxLayout* m_listHeaderLayout = nullptr;
+    QWidget* m_empty = nullptr;
+    QVBoxLayout* m_emptyLayout = nullptr;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+// The page of one specialist as seen in one place: the header with the rating, the place's
+// services he does, the photos of his work, his reviews, and a bottom button that books with him
+// or, inside the booking wizard, chooses him.
+
+#include "core/salon.h"
+
+#include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class AppStore;
+class DSActionBar;
+class DSAppBar;
+class DSPage;
+class QVBoxLayout;
+
+class MasterScreen : public QWidget {
+    Q_OBJECT
+public:
+    // onChoose set: the button reads "Choose", calls it and closes the page. canBook false: no button
+    // (the workspace's staff list only looks).
+    MasterScreen(AppStore& store, Worker worker, Salon salon, std::function<void()> onChoose = {},
+                 bool canBook = true, QWidget* parent = nullptr);
+
+    // The specialist as the store knows him now (else as given).
+    Worker specialist() const;
+    DSActionBar* actionBar() const { return m_actions; }
+
+public Q_SLOTS:
+    void refresh();
+
+private:
+    void rebuild(bool ru);
+    QWidget* buildHeaderCard(bool ru);
+    QWidget* buildServices(bool ru);
+    QWidget* buildWorks(bool ru);
+    QWidget* buildReviews(bool ru);
+    void pressButton();
+
+    AppStore& m_store;
+    Worker m_worker;
+    Salon m_salon;
+    std::function<void()> m_onChoose;
+    bool m_canBook;
+
+    DSAppBar* m_bar;
+    DSPage* m_page;
+    QWidget* m_body;
+    QVBoxLayout* m_column;
+    DSActionBar* m_actions = nullptr;
+    QString m_key;
+};

@@ -1,0 +1,292 @@
+#include "screens/client/explore_screen.h"
+#include "screens/client/salon_cards.h"
+#include "screens/client/salon_screen.h"
+
+#include "screen_fixture.h"
+#include "ui/ds_layout.h"
+#include "ui/ds_picker.h"
+#include "ui/ds_text.h"
+
+#include <QtCore/QJsonArray>
+#include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
+
+using namespace Qt::StringLiterals;
+using testutil::obj;
+
+namespace {
+
+const char* const state = R"({
+  "services": [
+    {"id": "s1", "title": "Маникюр", "price": 1000},
+    {"id": "s2", "title": "Стрижка", "price": 800},
+    {"id": "s3", "title": "Чистка", "price": 2000, "industry": "dental"}
+  ],
+  "providers": [
+    {"id": "p1", "name": "Лак", "category": "Ногти", "city": "Бишкек", "district": "Центр", "serviceIds": ["s1", "s2"],
+     "rating": 4.9},
+    {"id": "p2", "name": "Дент", "category": "Стоматология", "city": "Бишкек", "serviceIds": ["s3", "s1"],
+     "rating": 3},
+    {"id": "p3", "name": "Ош-стиль", "category": "Волосы", "city": "Ош", "serviceIds": ["s2"], "rating": 4},
+    {"id": "p4", "name": "Nails Room", "category": "Ногти", "city": "Бишкек", "serviceIds": ["s1"], "rating": 4.5},
+    {"id": "p5", "name": "Закрыт", "city": "Талас", "serviceIds": ["s1"], "closedAt": "2025-01-01T00:00:00Z"}
+  ]
+})";
+
+// A catalogue of n places in Бишкек, each with one service.
+QJsonObject bigState(int n)
+{
+    QJsonArray providers;
+    for (int i = 0; i < n; ++i) {
+        providers.append(QJsonObject{{u"id"_s, u"x"_s + QString::number(i)},
+                                     {u"name"_s, u"Место "_s + QString::number(i)},
+                                     {u"city"_s, u"Бишкек"_s},
+                                     {u"serviceIds"_s, QJsonArray{u"s1"_s}}});
+    }
+    QJsonObject st = obj(state);
+    st.insert(u"providers"_s, providers);
+    return st;
+}
+
+// The header over the result cards, as read.
+QString listTitle(ScreenFrame& s)
+{
+    const QList<DSText*> texts = s.find<QWidget>(u"listHeader"_s)->findChildren<DSText*>();
+    for (DSText* t : texts) {
+        if (!t->isHidden() && t->parentWidget() && !t->parentWidget()->isHidden())
+            return t->plain();
+    }
+    return {};
+}
+
+bool shown(ScreenFrame& s, const QString& name)
+{
+    QWidget* w = s.find<QWidget>(name);
+    return w && w->isVisibleTo(s.nav.get());
+}
+
+} // namespace
+
+class TestExploreScreen : public QObject {
+    Q_OBJECT
+
+    static ExploreScreen* open(ScreenFrame& s, const QJsonObject& st = obj(state))
+    {
+        if (!s.load())
+            return nullptr;
+        s.f.state = st;
+        s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
+        return s.show(new ExploreScreen(*s.f.store), QSize(420, 820));
+    }
+
+    // Runs the user's steps: "type:<text>", "tap:<control>" or "city:<menu entry>".
+    static void run(ScreenFrame& s, ExploreScreen* screen, const QStringList& steps)
+    {
+        for (const QString& step : steps) {
+            const QString arg = step.section(u':', 1);
+            if (step.startsWith(u"type:")) {
+                QLineEdit* edit = s.find<DSSearchField>(u"search"_s)->lineEdit();
+                edit->selectAll();
+                edit->insert(arg);
+            } else if (step.startsWith(u"tap:")) {
+                QVERIFY2(s.tap(arg), qPrintable(step));
+            } else if (step.startsWith(u"city:")) {
+                QVERIFY(s.tap(u"cityMenu"_s));
+                auto* popup = screen->findChild<DSPickerPopup*>(u"cityPopup"_s);
+                QVERIFY(popup);
+                bool found = false;
+                for (DSPickerOption* o : popup->options()) {
+                    if (o->label() == arg) {
+                        o->activate();
+                        found = true;
+                        break;
+                    }
+                }
+                QVERIFY2(found, qPrintable(step));
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::loadFonts();
+        DS::setReduceMotion(true);
+    }
+    void init()
+    {
+        isRussian = true;
+        ExploreScreen::setMapOpener({});
+    }
+
+    void filtersNarrowTheList_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("featured");
+        QTest::addRow("browsing everything")
+            << QStringList() << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s} << u"Все салоны и мастера"_s << true;
+        QTest::addRow("text is trimmed and any case") << QStringList{u"type:  NAIL "_s} << QStringList{u"p4"_s}
+                                                      << u"Результаты"_s << false;
+        QTest::addRow("only spaces: still browsing") << QStringList{u"type:   "_s}
+                                                     << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s}
+                                                     << u"Все салоны и мастера"_s << true;
+        QTest::addRow("city and district typed together") << QStringList{u"type:бишкек центр"_s}
+                                                          << QStringList{u"p1"_s} << u"Результаты"_s << false;
+        QTest::addRow("one city") << QStringList{u"city:Ош"_s} << QStringList{u"p3"_s} << u"Все салоны и мастера"_s
+                                  << true;
+        QTest::addRow("one industry") << QStringList{u"tap:industry_dental"_s} << QStringList{u"p2"_s}
+                                      << u"Все салоны и мастера"_s << true;
+        QTest::addRow("industry tapped again: all") << QStringList{u"tap:industry_dental"_s, u"tap:industry_dental"_s}
+                                                    << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s}
+                                                    << u"Все салоны и мастера"_s << true;
+        QTest::addRow("a category") << QStringList{u"tap:category_Стрижка"_s} << QStringList{u"p1"_s, u"p3"_s}
+                                    << u"Результаты"_s << false;
+        QTest::addRow("another industry clears the category")
+            << QStringList{u"tap:category_Маникюр"_s, u"tap:industry_dental"_s} << QStringList{u"p2"_s}
+            << u"Все салоны и мастера"_s << true;
+        QTest::addRow("a city without the industry drops it")
+            << QStringList{u"tap:industry_dental"_s, u"city:Ош"_s} << QStringList{u"p3"_s}
+            << u"Все салоны и мастера"_s << true;
+        QTest::addRow("nothing matches") << QStringList{u"type:zzz"_s} << QStringList() << u"Результаты"_s << false;
+    }
+
+    void filtersNarrowTheList()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, results);
+        QFETCH(QString, title);
+        QFETCH(bool, featured);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, steps);
+        QCOMPARE(screen->resultIds(), results);
+        QCOMPARE(listTitle(s), title);
+        QCOMPARE(shown(s, u"featured"_s), featured);
+        QCOMPARE(shown(s, u"emptyState"_s), results.isEmpty());
+        // The cards in view are the results, in order.
+        for (int i = 0; i < results.size(); ++i) {
+            auto* card = qobject_cast<SalonCard*>(screen->list()->widgetForRow(i));
+            QVERIFY(card);
+            QCOMPARE(card->salonId(), results.at(i));
+        }
+    }
+
+    void headerAndTopRated()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        QCOMPARE(s.find<DSText>(u"greeting"_s)->plain(), u"Доброе утро, Айгуль"_s);
+        // Highest rated first; the closed place is not in the catalogue.
+        QCOMPARE(screen->featuredIds(), (QStringList{u"p1"_s, u"p4"_s, u"p3"_s, u"p2"_s}));
+        QVERIFY(s.find<FeaturedCard>(u"featured_p1"_s));
+        QCOMPARE(s.find<FeaturedCard>(u"featured_p1"_s)->accessibleText(), u"Лак, Ногти, 4.9"_s);
+        s.f.store->setLanguage(false);
+        QCOMPARE(s.find<DSText>(u"greeting"_s)->plain(), u"Good morning, Айгуль"_s);
+        QCOMPARE(listTitle(s), u"All salons"_s);
+    }
+
+    void resetKeepsTheIndustry()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, {u"city:Ош"_s, u"tap:industry_beauty"_s, u"tap:category_Стрижка"_s, u"type:zzz"_s});
+        QVERIFY(screen->resultIds().isEmpty());
+        QVERIFY(shown(s, u"emptyState"_s));
+        QVERIFY(s.tap(u"resetFilters"_s));
+        QCOMPARE(screen->filters().query, QString());
+        QCOMPARE(s.find<DSSearchField>(u"search"_s)->text(), QString());
+        QVERIFY(!screen->filters().city);
+        QVERIFY(!screen->filters().category);
+        QCOMPARE(screen->filters().industry.value_or(Industry()).id, u"beauty"_s);
+        QCOMPARE(screen->resultIds(), (QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s}));
+        QVERIFY(!shown(s, u"emptyState"_s));
+    }
+
+    void choicesTheCatalogueDropsFallAway()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, {u"city:Ош"_s});
+        QCOMPARE(screen->resultIds(), QStringList{u"p3"_s});
+        QJsonObject st = obj(state);
+        QJsonArray providers = st.value(u"providers"_s).toArray();
+        providers.removeAt(2);
+        st.insert(u"providers"_s, providers);
+        s.f.state = st;
+        s.f.sync();
+        QVERIFY(!screen->filters().city);
+        QCOMPARE(screen->resultIds(), (QStringList{u"p1"_s, u"p2"_s, u"p4"_s}));
+    }
+
+    void heartTapDoesNotOpenTheCard()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        auto* card = qobject_cast<SalonCard*>(screen->list()->widgetForRow(0));
+        QVERIFY(card);
+        QTest::mouseClick(card->favorite(), Qt::LeftButton);
+        QVERIFY(s.f.store->favorites().contains(u"p1"_s));
+        QTRY_VERIFY(card->favorite()->isOn());
+        QCOMPARE(s.nav->depth(), 0);
+        // A tap anywhere else on the card opens the place.
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 20));
+        auto* page = qobject_cast<SalonScreen*>(s.nav->top());
+        QVERIFY(page);
+        QCOMPARE(page->salonId(), u"p1"_s);
+        QVERIFY(!page->ownerView());
+    }
+
+    void cardsOnlyForWhatIsInView()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, bigState(400));
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        QCOMPARE(list->count(), 400);
+        const int few = list->pooledWidgetCount();
+        QVERIFY2(few > 0 && few < 20, qPrintable(QString::number(few)));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(list->pooledWidgetCount() < 20);
+        auto* last = qobject_cast<SalonCard*>(list->widgetForRow(399));
+        QVERIFY(last);
+        QCOMPARE(last->salonId(), u"x399"_s);
+        // A keystroke narrows the rows; the cards are taken over, not made anew.
+        const int made = list->pooledWidgetCount();
+        QLineEdit* edit = s.find<DSSearchField>(u"search"_s)->lineEdit();
+        edit->insert(u"место 12"_s);
+        QCOMPARE(screen->resultIds().size(), 11); // 12, 120…129
+        QVERIFY(list->pooledWidgetCount() <= made);
+    }
+
+    void bothMapButtonsPassTheResults()
+    {
+        QList<QStringList> opened;
+        ExploreScreen::setMapOpener([&opened](QWidget*, const QList<Salon>& salons) {
+            QStringList ids;
+            for (const Salon& salon : salons)
+                ids << salon.id;
+            opened << ids;
+        });
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, {u"tap:category_Маникюр"_s});
+        QVERIFY(s.tap(u"mapButton"_s));
+        auto* action = s.find<QWidget>(u"listHeader"_s)->findChild<DSPressable*>();
+        QVERIFY(action);
+        action->activate();
+        const QStringList expected{u"p1"_s, u"p2"_s, u"p4"_s};
+        QCOMPARE(opened, (QList<QStringList>{expected, expected}));
+    }
+};
+
+QTEST_MAIN(TestExploreScreen)
+#include "test_explore_screen.moc"
