@@ -293,12 +293,12 @@ void bookingSet(bool dark, bool russian, int width)
         BookingScreen* w = openWizard(s, width);
         tapIn(w, u"service:cut"_s);
         (void)QTest::qWaitFor([&s] { return s.f.store->isIdle(); }, 3000);
-        save(s, u"booking-services"_s, dark, russian, width);
+        save(s, u"wizard_services"_s, dark, russian, width);
         tapIn(w, u"service:nails"_s);
         (void)QTest::qWaitFor([&s] { return s.f.store->isIdle(); }, 3000);
         tapIn(w, u"time:13:00"_s);
         scrollToEnd(w);
-        save(s, u"booking-time"_s, dark, russian, width);
+        save(s, u"wizard_time"_s, dark, russian, width);
     }
     {
         ScreenFrame s;
@@ -307,7 +307,7 @@ void bookingSet(bool dark, bool russian, int width)
         args.bySalon = true;
         openWizard(s, width, args);
         s.type(u"clientName"_s, u"э"_s);
-        save(s, u"booking-client"_s, dark, russian, width);
+        save(s, u"wizard_client"_s, dark, russian, width);
     }
     for (const char* outcome : {"refusal", "success"}) {
         ScreenFrame s;
@@ -322,7 +322,7 @@ void bookingSet(bool dark, bool russian, int width)
         BookingScreen* w = openWizard(s, width, args);
         tapIn(w, u"book"_s);
         (void)QTest::qWaitFor([&s] { return !s.nav->findChildren<BottomSheet*>().isEmpty(); }, 3000);
-        save(s, u"booking-"_s + QString::fromLatin1(outcome), dark, russian, width);
+        save(s, u"wizard_"_s + QString::fromLatin1(outcome), dark, russian, width);
         for (BottomSheet* sheet : s.nav->findChildren<BottomSheet*>())
             sheet->done(BottomSheet::Dismissed);
         (void)QTest::qWaitFor([&s] { return s.f.store->isIdle(); }, 3000);
@@ -529,8 +529,8 @@ void salonSet(bool dark, bool russian, int width)
         const char* id;
         bool owner;
     };
-    for (const Variant v : {Variant{"salon", "demo-denta-center", false}, Variant{"salon_owner", "demo-denta-center", true},
-                            Variant{"salon_closed", "demo-denta-old", false}}) {
+    for (const Variant v : {Variant{"place", "demo-denta-center", false}, Variant{"place_owner", "demo-denta-center", true},
+                            Variant{"place_closed", "demo-denta-old", false}}) {
         ScreenFrame s;
         s.load();
         prepare(s, dark, russian);
@@ -574,7 +574,7 @@ int main(int argc, char** argv)
                     applicationSet(dark, russian, width);
                 if (wanted("locked"))
                     lockedSet(dark, russian, width);
-                if (wanted("booking"))
+                if (wanted("wizard"))
                     bookingSet(dark, russian, width);
                 if (wanted("master"))
                     masterSet(dark, russian, width);
@@ -584,7 +584,7 @@ int main(int argc, char** argv)
                     mapSet(tileServer, dark, russian, width);
                 if (wanted("explore"))
                     exploreSet(dark, russian, width);
-                if (wanted("salon"))
+                if (wanted("place"))
                     salonSet(dark, russian, width);
             }
     std::printf("written to %s\n", qPrintable(outDir));
