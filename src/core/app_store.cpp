@@ -213,6 +213,8 @@ void AppStore::clearLinkedSalon()
     m_linkedSalonId.reset();
 }
 
+const bool AppStore::isDesktop = qEnvironmentVariable("ULVO_CLIENT_MODE") != u"1"_s;
+
 bool AppStore::workMode() const
 {
     if (!m_account || !m_account->role)

@@ -188,7 +188,9 @@ public:
     // The shell tells the store when the window is hidden or shown again.
     void setWindowShown(bool shown);
 
-    static constexpr bool isDesktop = true;
+    // The desktop build: client mode is not reached. Fixed for the run: ULVO_CLIENT_MODE=1 in the
+    // environment at start-up runs the program as the client build would.
+    static const bool isDesktop;
     static constexpr int syncIntervalMs = 20000;
     static constexpr int noticeMs = 6000;
 
