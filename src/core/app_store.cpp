@@ -143,10 +143,10 @@ void AppStore::dispose()
     m_noticeTimer.reset();
 }
 
-void AppStore::notify()
+void AppStore::notify(Changes what)
 {
     if (!m_disposed)
-        Q_EMIT changed();
+        Q_EMIT changed(what);
 }
 
 // ---- settings, favourites, links ----
@@ -155,14 +155,14 @@ void AppStore::setLanguage(bool russian)
 {
     m_isRussian = russian;
     m_prefs->setText(Keys::language, russian ? u"ru"_s : u"en"_s);
-    notify();
+    notify(Change::settings);
 }
 
 void AppStore::setTheme(ThemeMode mode)
 {
     m_themeMode = mode;
     m_prefs->setText(Keys::theme, wireName(mode));
-    notify();
+    notify(Change::settings);
 }
 
 void AppStore::toggleFavorite(const QString& salonId)
@@ -172,7 +172,7 @@ void AppStore::toggleFavorite(const QString& salonId)
     QStringList ids(m_favorites.begin(), m_favorites.end());
     ids.sort();
     m_prefs->setTextList(Keys::favorites, ids);
-    notify();
+    notify(Change::catalogue);
 }
 
 std::optional<QString> AppStore::salonIdIn(const QUrl& link)
@@ -204,7 +204,7 @@ void AppStore::openLink(const QUrl& link)
 {
     if (const auto id = salonIdIn(link)) {
         m_linkedSalonId = id;
-        notify();
+        notify(Change::session);
     }
 }
 

@@ -266,7 +266,7 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
         break;
     }
     booking.status = status;
-    notify();
+    notify(Change::bookings);
 
     // The action's id is the request's idempotency key, also when it is queued and sent again.
     const QString actionId = u"status-"_s + QString::number(m_clock->uniqueMicros());
@@ -295,7 +295,7 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
             b.paidAmount = before.paidAmount;
         }
     }
-    notify();
+    notify(Change::bookings);
 }
 
 // ---- requests ----
@@ -382,7 +382,7 @@ void AppStore::markRequestsSeen()
     m_prefs->remove(Keys::requestsSnoozedUntil);
     if (m_snoozeTimer)
         m_snoozeTimer->stop();
-    notify();
+    notify(Change::bookings | Change::rights);
 }
 
 void AppStore::snoozeRequests(int minutes)
@@ -393,12 +393,12 @@ void AppStore::snoozeRequests(int minutes)
     if (!m_snoozeTimer) {
         m_snoozeTimer = m_clock->createTimer();
         m_snoozeTimer->setSingleShot(true);
-        connect(m_snoozeTimer.get(), &ClockTimer::timeout, this, [this] { notify(); });
+        connect(m_snoozeTimer.get(), &ClockTimer::timeout, this, [this] { notify(Change::bookings); });
     }
     m_snoozeTimer->stop();
     if (!m_disposed)
         m_snoozeTimer->start(std::chrono::milliseconds(std::max<qint64>(ms, 0)));
-    notify();
+    notify(Change::bookings);
 }
 
 // ---- visit questions ----

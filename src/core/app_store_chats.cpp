@@ -71,7 +71,7 @@ void AppStore::saveChatDraft(const QString& chatId, const QString& text)
 void AppStore::markRead(const QString& placeId)
 {
     if (m_unreadChats.remove(placeId))
-        notify();
+        notify(Change::chats);
 }
 
 // ---- sending ----
@@ -115,7 +115,7 @@ QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer
     local.text = trimmed;
     local.time = m_clock->now();
     m_chats[salon.id].append(local);
-    notify();
+    notify(Change::chats);
 
     const QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
                            {u"clientPhone"_s, textOrNull(sender.phone)},
@@ -134,7 +134,7 @@ QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer
     if (queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}}))
         co_return;
     removeLocalMessage(salon.id, local.id);
-    notify();
+    notify(Change::chats);
 }
 
 QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt)
@@ -159,7 +159,7 @@ QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer,
         local.receipt = shown;
     }
     m_chats[salon.id].append(local);
-    notify();
+    notify(Change::chats);
 
     QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
                      {u"clientPhone"_s, textOrNull(sender.phone)},
@@ -179,7 +179,7 @@ QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer,
     if (!accepted) {
         // Photos are never queued: the message goes and the screen is told.
         removeLocalMessage(salon.id, local.id);
-        notify();
+        notify(Change::chats);
         co_return false;
     }
     co_await sync();
@@ -208,7 +208,7 @@ QCoro::Task<std::optional<QString>> AppStore::changeMessage(QString chatId, QStr
         co_return o.result(u"failed"_s);
     if (!change.text && change.remove) {
         removeLocalMessage(chatId, messageId);
-        notify();
+        notify(Change::chats);
     }
     co_await sync();
     co_return std::nullopt;
@@ -249,7 +249,7 @@ QCoro::Task<std::optional<QString>> AppStore::deleteConversation(QString chatId,
                 m_chats.erase(it);
         }
     }
-    notify();
+    notify(Change::chats);
     co_await sync();
     co_return std::nullopt;
 }
@@ -259,7 +259,7 @@ QCoro::Task<std::optional<QString>> AppStore::deleteConversation(QString chatId,
 QCoro::Task<void> AppStore::hideChat(QString placeId, std::optional<QString> phone)
 {
     m_hiddenChats.insert(chatKey(placeId, phone), m_clock->now());
-    notify();
+    notify(Change::chats);
     // One PUT at a time: a hide during a PUT asks for one more, which sends the newest map.
     // A run of an earlier session sends nothing more; this session starts its own.
     if (m_hiddenChatsRun && m_hiddenChatsEpoch == m_epoch) {
