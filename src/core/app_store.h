@@ -192,6 +192,8 @@ public:
     static constexpr bool isDesktop = true;
     static constexpr int syncIntervalMs = 20000;
     static constexpr int noticeMs = 6000;
+    // How long after the last change a chat draft is written.
+    static constexpr int draftWriteMs = 1000;
 
     // ---- state (read-only outside the store) ----
     Prefs& prefs() const { return *m_prefs; }
@@ -449,8 +451,17 @@ private:
     PassTimes m_passTimes;
     // The chosen branch ("ulvo.branch"), kept in memory: the workspace asks for it constantly.
     std::optional<QString> m_branch;
+    // What the shell asks at every announcement, kept in memory and written through.
+    QStringList m_requestsSeen;
+    std::optional<qint64> m_requestsSnoozedUntil;
+    // The chat drafts; written about a second after the last change (and at sign-out and the end).
+    QJsonObject m_chatDrafts;
+    std::unique_ptr<ClockTimer> m_draftsTimer;
+    void writeChatDrafts();
     void setChosenBranch(const std::optional<QString>& id);
     void writeStateCache(const QByteArray& raw);
+    // After the writes queued before it, on the worker thread.
+    void removeStateCache();
     // Within a pass: the reachability the pass found.
     void setOnline(bool online);
     void bumpEpoch();

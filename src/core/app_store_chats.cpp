@@ -52,20 +52,35 @@ Sender senderFor(bool workMode, const std::optional<Account>& account, const Cha
 QString AppStore::chatDraft(const QString& chatId) const
 {
     const QString key = digitsOf(m_account ? m_account->phone : QString()) + u'|' + chatId;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_prefs->text(Keys::chatDrafts).value_or(QString()).toUtf8());
-    const QJsonValue draft = doc.object().value(key);
+    const QJsonValue draft = m_chatDrafts.value(key);
     return draft.isString() ? draft.toString() : QString();
 }
 
 void AppStore::saveChatDraft(const QString& chatId, const QString& text)
 {
     const QString key = digitsOf(m_account ? m_account->phone : QString()) + u'|' + chatId;
-    QJsonObject drafts = QJsonDocument::fromJson(m_prefs->text(Keys::chatDrafts).value_or(QString()).toUtf8()).object();
     if (text.trimmed().isEmpty())
-        drafts.remove(key);
+        m_chatDrafts.remove(key);
     else
-        drafts.insert(key, text);
-    m_prefs->setText(Keys::chatDrafts, QString::fromUtf8(QJsonDocument(drafts).toJson(QJsonDocument::Compact)));
+        m_chatDrafts.insert(key, text);
+    // Typing saves on every key: the whole set is written once the typing pauses.
+    if (m_disposed) {
+        writeChatDrafts();
+        return;
+    }
+    if (!m_draftsTimer) {
+        m_draftsTimer = m_clock->createTimer();
+        m_draftsTimer->setSingleShot(true);
+        connect(m_draftsTimer.get(), &ClockTimer::timeout, this, [this] { writeChatDrafts(); });
+    }
+    m_draftsTimer->start(std::chrono::milliseconds(draftWriteMs));
+}
+
+void AppStore::writeChatDrafts()
+{
+    if (m_draftsTimer)
+        m_draftsTimer->stop();
+    m_prefs->setText(Keys::chatDrafts, QString::fromUtf8(QJsonDocument(m_chatDrafts).toJson(QJsonDocument::Compact)));
 }
 
 void AppStore::markRead(const QString& placeId)

@@ -132,7 +132,6 @@ void AppStore::signOutForced()
 
 void AppStore::bumpEpoch()
 {
-    QMutexLocker lock(&m_background->cache->lock);
     ++m_epoch;
     m_background->cache->epoch = m_epoch;
 }
@@ -140,10 +139,7 @@ void AppStore::bumpEpoch()
 void AppStore::clearSession(bool keepQueues)
 {
     bumpEpoch();
-    {
-        QMutexLocker lock(&m_background->cache->lock);
-        m_prefs->remove(Keys::stateCache);
-    }
+    removeStateCache();
     if (!keepQueues) {
         m_prefs->remove(Keys::pendingBookings);
         m_prefs->remove(Keys::pendingActions);
@@ -151,6 +147,10 @@ void AppStore::clearSession(bool keepQueues)
     }
     m_chats.clear();
     m_unreadChats.clear();
+    // The drafts go with the account: a write still waiting is dropped with them.
+    if (m_draftsTimer)
+        m_draftsTimer->stop();
+    m_chatDrafts = {};
     m_prefs->remove(Keys::chatDrafts);
     m_account.reset();
     m_needsProfile = false;

@@ -119,8 +119,10 @@ QCoro::Task<void> AppStore::syncNow()
     }
     if (!fetched) {
         setOnline(false);
-        const auto cached = m_prefs->textUtf8(Keys::stateCache);
-        if (!m_lastSync && m_salons.isEmpty() && cached) {
+        const auto cached = !m_lastSync && m_salons.isEmpty() && m_background->cache->removals == 0
+                                ? m_prefs->textUtf8(Keys::stateCache)
+                                : std::nullopt;
+        if (cached) {
             StateRead read = co_await readOffLoop(*cached);
             if (current != m_epoch)
                 co_return;
@@ -214,11 +216,8 @@ void AppStore::writeStateCache(const QByteArray& raw)
                 return;
             cache->writer = sqlite;
         }
-        {
-            QMutexLocker lock(&cache->lock);
-            if (prefs && cache->epoch == epoch)
-                prefs->setTextUtf8(Keys::stateCache, raw);
-        }
+        if (prefs && cache->epoch == epoch)
+            prefs->setTextUtf8(Keys::stateCache, raw);
         // The log is copied into the file here rather than when the app closes it.
         if (sqlite && !cache->closed)
             sqlite->checkpoint();
@@ -226,6 +225,22 @@ void AppStore::writeStateCache(const QByteArray& raw)
         cache->writer = nullptr;
         if (sqlite && cache->closing)
             sqlite->skipCheckpointOnClose();
+    });
+}
+
+void AppStore::removeStateCache()
+{
+    const std::shared_ptr<Background::Cache> cache = m_background->cache;
+    if (!cache->openPrefs) {
+        m_prefs->remove(Keys::stateCache);
+        return;
+    }
+    ++cache->removals;
+    // Runs even while the store closes: the previous account's state never stays behind.
+    m_background->pool.start([cache] {
+        if (const std::unique_ptr<Prefs> prefs = cache->openPrefs())
+            prefs->remove(Keys::stateCache);
+        --cache->removals;
     });
 }
 
