@@ -3,6 +3,8 @@
 //   sync_pass --changing  the same, with every record changed from one pass to the next (the
 //                         server alternates between two states), so nothing is taken over
 //   sync_pass --quick     a small state (a smoke run)
+//   sync_pass --pages     only the pages rendered after an unchanged pass, with the client's
+//                         pages alive (run by the others in a child process, which shows widgets)
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
@@ -10,8 +12,14 @@
 #include "state_gen.h"
 
 #include "core/app_store.h"
+#include "screens/client/booking_screen.h"
+#include "screens/client/client_screens.h"
+#include "screens/client/salon_cards.h"
 #include "support/fake_secure_store.h"
 #include "support/fake_server.h"
+#include "ui/refresh_on.h"
+#include "ui/shell/root_tabs.h"
+#include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -20,6 +28,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <qcoro/qcorotask.h>
 
@@ -74,11 +84,106 @@ int serve(bool quick, bool changing)
     return QCoreApplication::exec();
 }
 
+// A director with every section built, a place's page and the booking wizard above them; of
+// those only the wizard shows the clock (its late text).
+int pages(bool quick)
+{
+    FakeServer server;
+    if (!server.start())
+        return 1;
+    server.on("GET", "/state").always(FakeReply::raw(200, makeState(quick ? StateSizes::quick() : StateSizes{}),
+                                                     "application/json"));
+    server.on("GET", "/v2/me/notices").always(FakeReply::json(testutil::json("[]")));
+    server.on("GET", "/v2/me/hidden-chats").always(FakeReply::json(testutil::json("[]")));
+    server.setFallback(FakeReply::json(QJsonObject()));
+    auto me = std::make_shared<QJsonObject>();
+    server.on("GET", "/me").handle([me](const RecordedRequest&) { return FakeReply::json(*me); });
+    AppStoreDeps deps;
+    deps.secure = std::make_unique<FakeSecureStore>();
+    deps.apiBase = server.baseUrl();
+    std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
+    store->applySession(QJsonObject{{u"token"_s, u"tok"_s},
+                                    {u"user"_s, QJsonObject{{u"phone"_s, u"0700000001"_s}, {u"name"_s, u"Client"_s}}}},
+                        QString());
+    testutil::await(store->sync());
+    if (store->salons().isEmpty()) {
+        std::fprintf(stderr, "the state holds no place\n");
+        return 1;
+    }
+    const Salon salon = store->salons().first();
+    *me = QJsonObject{{u"salonRole"_s, u"director"_s}, {u"providerId"_s, salon.id}, {u"name"_s, u"Director"_s}};
+    testutil::await(store->sync());
+
+    ShellScreens screens;
+    addClientScreens(screens);
+    {
+        UlvoApp frame(*store, screens);
+        frame.resize(1280, 820);
+        frame.show();
+        QCoreApplication::processEvents();
+        auto* tabs = qobject_cast<RootTabs*>(frame.root());
+        if (!tabs) {
+            std::fprintf(stderr, "the shell is not shown: %s\n", qPrintable(frame.rootKey()));
+            return 1;
+        }
+        int alive = 0;
+        for (const QString& id : {u"clients"_s, u"reports"_s, u"payroll"_s, u"chats"_s, u"profile"_s, u"services"_s,
+                                  u"team"_s, u"schedule"_s}) {
+            tabs->selectSection(id);
+            alive += tabs->pageOf(id) ? 1 : 0;
+        }
+        openSalon(*store, tabs, salon);
+        BookingArgs args;
+        args.bySalon = true;
+        openBooking(tabs, *store, salon, args);
+        alive += 2;
+        QCoreApplication::processEvents();
+        frame.finishAnimations();
+        QCoreApplication::processEvents();
+        testutil::await(store->sync());
+        QCoreApplication::processEvents();
+
+        const quint64 before = ui::refreshRenders();
+        testutil::await(store->sync());
+        QCoreApplication::processEvents();
+        const quint64 rendered = ui::refreshRenders() - before;
+        constexpr int clockPages = 1;
+        std::printf("pages rendered after an unchanged pass, with %d pages alive: %llu pages (goal: at most %d)\n",
+                    alive, static_cast<unsigned long long>(rendered), clockPages);
+    }
+    (void)QTest::qWaitFor([&] { return store->isIdle(); }, 3000);
+    return 0;
+}
+
+// The pages line, from a child process with a widget application.
+void printPagesLine(bool quick)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(u"QT_QPA_PLATFORM"_s))
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{u"--pages"_s};
+    if (quick)
+        args << u"--quick"_s;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        std::printf("pages rendered after an unchanged pass: not measured (the page run failed)\n");
+        return;
+    }
+    std::fputs(child.readAllStandardOutput().constData(), stdout);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool pagesOnly = std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--pages") == 0; });
+    if (pagesOnly) {
+        QApplication widgets(argc, argv);
+        return pages(widgets.arguments().contains(u"--quick"_s));
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool quick = args.contains(u"--quick"_s);
@@ -172,5 +277,7 @@ int main(int argc, char** argv)
     std::printf("longest event-loop block during a pass: %.1f ms (goal: at most 8)\n", longestBlock);
     std::printf("peak RSS: %.1f MB (goal: at most 120); resident %.1f MB before the first pass, %.1f MB after it\n",
                 rssMb, rssLoaded, rssFilled);
+    std::fflush(stdout);
+    printPagesLine(quick);
     return 0;
 }

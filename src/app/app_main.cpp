@@ -16,6 +16,7 @@
 #include "ui/ds.h"
 #include "ui/map/map_settings.h"
 #include "ui/platform/platform.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 #include "ui/travel/late_watcher.h"
 
@@ -87,17 +88,18 @@ ShellScreens screens(Clock& clock)
     ShellScreens s;
     s.signIn = [&clock](UlvoApp& app) -> QWidget* {
         auto* w = new LoginScreen(app.store(), clock);
-        QObject::connect(&app, &UlvoApp::uiRefresh, w, &LoginScreen::refresh);
+        // The sign-in options are asked again at every announcement, passes included.
+        ui::refreshOn(app, w, anyStateChange | Change::timePassed, &LoginScreen::refresh);
         return w;
     };
     s.signUp = [](UlvoApp& app) -> QWidget* {
         auto* w = new SignUpScreen(app.store());
-        QObject::connect(&app, &UlvoApp::uiRefresh, w, &SignUpScreen::refresh);
+        ui::refreshOn(app, w, Change::session, &SignUpScreen::refresh);
         return w;
     };
     s.locked = [&clock](UlvoApp& app, const QString& access) -> QWidget* {
         auto* w = new WorkLockedScreen(app.store(), clock, access);
-        QObject::connect(&app, &UlvoApp::uiRefresh, w, &WorkLockedScreen::refresh);
+        ui::refreshOn(app, w, Change::session | Change::rights, &WorkLockedScreen::refresh);
         return w;
     };
     s.shellCompanion = &LateWatcher::startInShell;

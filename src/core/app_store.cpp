@@ -31,6 +31,10 @@ AppStore::AppStore(AppStoreDeps deps, Api* api)
       m_api(api)
 {
     m_api->setParent(this);
+    // The state cache, megabytes written off the event loop, lives in a file of its own: the
+    // writes made on the event loop never wait for it.
+    if (auto* sqlite = dynamic_cast<SqlitePrefs*>(m_prefs.get()))
+        sqlite->keepApart({QString(Keys::stateCache)});
     m_background->cache->openPrefs = m_prefs->opener();
 }
 
@@ -89,6 +93,9 @@ QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
     }
 
     s.m_branch = s.m_prefs->text(Keys::branch);
+    s.m_requestsSeen = s.m_prefs->textList(Keys::requestsSeen).value_or(QStringList());
+    s.m_requestsSnoozedUntil = s.m_prefs->whole(Keys::requestsSnoozedUntil);
+    s.m_chatDrafts = QJsonDocument::fromJson(s.m_prefs->text(Keys::chatDrafts).value_or(QString()).toUtf8()).object();
     s.m_isRussian = s.m_prefs->text(Keys::language).value_or(u"ru"_s) == u"ru";
     const QString theme = s.m_prefs->text(Keys::theme).value_or(QString());
     s.m_themeMode = theme == u"light" ? ThemeMode::light : theme == u"dark" ? ThemeMode::dark : ThemeMode::system;
@@ -139,14 +146,18 @@ void AppStore::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    // A draft typed in the last second is not lost.
+    if (m_draftsTimer && m_draftsTimer->isActive())
+        writeChatDrafts();
+    m_draftsTimer.reset();
     m_syncTimer.reset();
     m_noticeTimer.reset();
 }
 
-void AppStore::notify()
+void AppStore::notify(Changes what)
 {
     if (!m_disposed)
-        Q_EMIT changed();
+        Q_EMIT changed(what);
 }
 
 // ---- settings, favourites, links ----
@@ -155,14 +166,14 @@ void AppStore::setLanguage(bool russian)
 {
     m_isRussian = russian;
     m_prefs->setText(Keys::language, russian ? u"ru"_s : u"en"_s);
-    notify();
+    notify(Change::settings);
 }
 
 void AppStore::setTheme(ThemeMode mode)
 {
     m_themeMode = mode;
     m_prefs->setText(Keys::theme, wireName(mode));
-    notify();
+    notify(Change::settings);
 }
 
 void AppStore::toggleFavorite(const QString& salonId)
@@ -172,7 +183,7 @@ void AppStore::toggleFavorite(const QString& salonId)
     QStringList ids(m_favorites.begin(), m_favorites.end());
     ids.sort();
     m_prefs->setTextList(Keys::favorites, ids);
-    notify();
+    notify(Change::catalogue);
 }
 
 std::optional<QString> AppStore::salonIdIn(const QUrl& link)
@@ -204,7 +215,7 @@ void AppStore::openLink(const QUrl& link)
 {
     if (const auto id = salonIdIn(link)) {
         m_linkedSalonId = id;
-        notify();
+        notify(Change::session);
     }
 }
 
@@ -362,5 +373,6 @@ bool AppStore::visibleToMe(const ChatMessage& message, const QString& placeId) c
 
 bool AppStore::isIdle() const
 {
-    return !m_syncRun && !m_noticesRun && m_api->inFlight() == 0 && m_secure->idle();
+    return !m_syncRun && !m_noticesRun && m_api->inFlight() == 0 && m_secure->idle() &&
+           m_background->cache->removals == 0;
 }

@@ -2,14 +2,15 @@
 
 // The one app-wide store: the session, the last server state, settings, favourites, the offline
 // queues and the in-app notices. It synchronises with the server and notifies its listeners with
-// one signal, changed(). Lists are replaced by every synchronisation: callers keep ids, never
-// references across an event-loop turn.
+// one signal, changed(), which says what changed. Lists are replaced by every synchronisation:
+// callers keep ids, never references across an event-loop turn.
 
 #include "core/account.h"
 #include "core/api.h"
 #include "core/app_notice.h"
 #include "core/booking.h"
 #include "core/call_error.h"
+#include "core/changes.h"
 #include "core/chat_message.h"
 #include "core/client_notice.h"
 #include "core/clock.h"
@@ -193,6 +194,8 @@ public:
     static const bool isDesktop;
     static constexpr int syncIntervalMs = 20000;
     static constexpr int noticeMs = 6000;
+    // How long after the last change a chat draft is written.
+    static constexpr int draftWriteMs = 1000;
 
     // ---- state (read-only outside the store) ----
     Prefs& prefs() const { return *m_prefs; }
@@ -257,7 +260,8 @@ public:
 
     // ---- synchronisation ----
     // One pass at a time; a call during a pass asks for exactly one more and completes when the
-    // loop ends. Never throws; notifies at the end of every pass.
+    // loop ends. Never throws; notifies at the end of every pass (with timePassed alone when the
+    // pass changed nothing).
     QCoro::Task<void> sync();
     QCoro::Task<void> loadPlatformMe();
 
@@ -427,17 +431,20 @@ public:
     QCoro::Task<std::optional<GeoPoint>> geocode(QString text);
 
 Q_SIGNALS:
-    void changed();
+    void changed(Changes what);
 
 private:
     AppStore(AppStoreDeps deps, Api* api);
 
-    void notify();
+    void notify(Changes what);
+    // What the pass under way changed so far; announced when it ends.
+    Changes m_passChanges;
     void armSyncTimer();
     QCoro::Task<void> syncLoop();
     QCoro::Task<void> syncNow();
     QCoro::Task<void> loadHiddenChats(quint64 epoch);
-    void applyAccess(const QJsonObject& me);
+    // What the access reply changed.
+    Changes applyAccess(const QJsonObject& me);
     QCoro::Task<StateRead> readOffLoop(QByteArray raw);
     // Work that must not block the event loop: the cache write and freeing replaced lists. One
     // worker thread, so the jobs keep their order.
@@ -446,8 +453,19 @@ private:
     PassTimes m_passTimes;
     // The chosen branch ("ulvo.branch"), kept in memory: the workspace asks for it constantly.
     std::optional<QString> m_branch;
+    // What the shell asks at every announcement, kept in memory and written through.
+    QStringList m_requestsSeen;
+    std::optional<qint64> m_requestsSnoozedUntil;
+    // The chat drafts; written about a second after the last change (and at sign-out and the end).
+    QJsonObject m_chatDrafts;
+    std::unique_ptr<ClockTimer> m_draftsTimer;
+    void writeChatDrafts();
     void setChosenBranch(const std::optional<QString>& id);
     void writeStateCache(const QByteArray& raw);
+    // After the writes queued before it, on the worker thread.
+    void removeStateCache();
+    // Within a pass: the reachability the pass found.
+    void setOnline(bool online);
     void bumpEpoch();
     void applyRead(StateRead&& read);
     void announceChanges(const QHash<QString, BookingStatus>& oldStatuses);

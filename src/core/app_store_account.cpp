@@ -169,7 +169,7 @@ QCoro::Task<bool> AppStore::completeProfile(QString name)
     m_account->name = replyName.value_or(name);
     saveAccount();
     m_needsProfile = jr::truth(reply, "needsProfile"_L1);
-    notify();
+    notify(Change::session);
     co_return !m_needsProfile;
 }
 
@@ -180,7 +180,7 @@ QCoro::Task<void> AppStore::updateName(QString name)
         co_return;
     m_account->name = trimmed;
     saveAccount();
-    notify();
+    notify(Change::session);
     // The local name stays whatever the server says; the next access refresh brings its name.
     try {
         co_await m_api->updateName(trimmed);

@@ -11,10 +11,12 @@
 struct AppStore::Background {
     // What the jobs share with the store; jobs never hold the pool itself.
     struct Cache {
-        // Held while the cache is written and while a session change removes it, so a write of
-        // the previous session can never land after the removal.
-        QMutex lock;
-        quint64 epoch = 0; // guarded by lock
+        // The session a write belongs to. A session change removes the cache with a job on the same
+        // worker, after any write under way, so a write of the previous session can never land
+        // after the removal; the event loop never waits for either.
+        std::atomic<quint64> epoch{0};
+        // Removals queued and not yet done: until then the stored cache is not read.
+        std::atomic<int> removals{0};
         std::function<std::unique_ptr<Prefs>()> openPrefs;
 
         // The store is going: jobs not started do nothing, and the cache write in progress is cut

@@ -36,10 +36,20 @@ QList<Booking> AppStore::myBookings() const
     QList<Booking> out;
     if (mine.isEmpty())
         return out;
+    // The first part of each visit, as partsOf orders them: the earliest start, and of equal
+    // starts the first in store order.
+    QHash<QString, const Booking*> firstParts;
+    for (const Booking& b : std::as_const(m_bookings)) {
+        if (!b.groupId)
+            continue;
+        const Booking*& first = firstParts[*b.groupId];
+        if (!first || b.startAt < first->startAt)
+            first = &b;
+    }
     for (const Booking& b : std::as_const(m_bookings)) {
         if (digitsOf(b.clientPhone) != mine)
             continue;
-        if (b.groupId && partsOf(b).first().id != b.id)
+        if (b.groupId && firstParts.value(*b.groupId) != &b)
             continue;
         out.append(b);
     }
@@ -266,7 +276,7 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
         break;
     }
     booking.status = status;
-    notify();
+    notify(Change::bookings);
 
     // The action's id is the request's idempotency key, also when it is queued and sent again.
     const QString actionId = u"status-"_s + QString::number(m_clock->uniqueMicros());
@@ -295,7 +305,7 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
             b.paidAmount = before.paidAmount;
         }
     }
-    notify();
+    notify(Change::bookings);
 }
 
 // ---- requests ----
@@ -327,10 +337,9 @@ QList<Booking> AppStore::pendingRequests() const
 
 std::optional<QDateTime> AppStore::requestsSnoozedUntil() const
 {
-    const auto ms = m_prefs->whole(Keys::requestsSnoozedUntil);
-    if (!ms)
+    if (!m_requestsSnoozedUntil)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime();
+    return QDateTime::fromMSecsSinceEpoch(*m_requestsSnoozedUntil).toLocalTime();
 }
 
 bool AppStore::requestsSnoozed() const
@@ -344,9 +353,8 @@ QList<Booking> AppStore::unseenRequests() const
     if (!workMode() || requestsSnoozed())
         return {};
     const QList<Booking> pending = pendingRequests();
-    const QStringList seen = m_prefs->textList(Keys::requestsSeen).value_or(QStringList());
     for (const Booking& b : pending) {
-        if (!seen.contains(b.id))
+        if (!m_requestsSeen.contains(b.id))
             return pending;
     }
     return {};
@@ -368,7 +376,7 @@ void AppStore::markRequestsSeen()
             }
         }
     }
-    const QStringList stored = m_prefs->textList(Keys::requestsSeen).value_or(QStringList());
+    const QStringList stored = m_requestsSeen;
     const QList<Booking> pending = pendingRequests();
     QStringList seen;
     for (auto it = pending.crbegin(); it != pending.crend(); ++it) {
@@ -378,27 +386,31 @@ void AppStore::markRequestsSeen()
     seen.append(stored);
     if (seen.size() > seenLimit)
         seen.resize(seenLimit);
+    m_requestsSeen = seen;
+    m_requestsSnoozedUntil.reset();
     m_prefs->setTextList(Keys::requestsSeen, seen);
     m_prefs->remove(Keys::requestsSnoozedUntil);
     if (m_snoozeTimer)
         m_snoozeTimer->stop();
-    notify();
+    notify(Change::bookings | Change::rights);
 }
 
 void AppStore::snoozeRequests(int minutes)
 {
     const qint64 ms = qint64(minutes) * 60 * 1000;
-    m_prefs->setWhole(Keys::requestsSnoozedUntil, m_clock->now().toMSecsSinceEpoch() + ms);
+    m_requestsSnoozedUntil = m_clock->now().toMSecsSinceEpoch() + ms;
+    m_requestsSeen.clear();
+    m_prefs->setWhole(Keys::requestsSnoozedUntil, *m_requestsSnoozedUntil);
     m_prefs->remove(Keys::requestsSeen);
     if (!m_snoozeTimer) {
         m_snoozeTimer = m_clock->createTimer();
         m_snoozeTimer->setSingleShot(true);
-        connect(m_snoozeTimer.get(), &ClockTimer::timeout, this, [this] { notify(); });
+        connect(m_snoozeTimer.get(), &ClockTimer::timeout, this, [this] { notify(Change::bookings); });
     }
     m_snoozeTimer->stop();
     if (!m_disposed)
         m_snoozeTimer->start(std::chrono::milliseconds(std::max<qint64>(ms, 0)));
-    notify();
+    notify(Change::bookings);
 }
 
 // ---- visit questions ----

@@ -52,26 +52,41 @@ Sender senderFor(bool workMode, const std::optional<Account>& account, const Cha
 QString AppStore::chatDraft(const QString& chatId) const
 {
     const QString key = digitsOf(m_account ? m_account->phone : QString()) + u'|' + chatId;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_prefs->text(Keys::chatDrafts).value_or(QString()).toUtf8());
-    const QJsonValue draft = doc.object().value(key);
+    const QJsonValue draft = m_chatDrafts.value(key);
     return draft.isString() ? draft.toString() : QString();
 }
 
 void AppStore::saveChatDraft(const QString& chatId, const QString& text)
 {
     const QString key = digitsOf(m_account ? m_account->phone : QString()) + u'|' + chatId;
-    QJsonObject drafts = QJsonDocument::fromJson(m_prefs->text(Keys::chatDrafts).value_or(QString()).toUtf8()).object();
     if (text.trimmed().isEmpty())
-        drafts.remove(key);
+        m_chatDrafts.remove(key);
     else
-        drafts.insert(key, text);
-    m_prefs->setText(Keys::chatDrafts, QString::fromUtf8(QJsonDocument(drafts).toJson(QJsonDocument::Compact)));
+        m_chatDrafts.insert(key, text);
+    // Typing saves on every key: the whole set is written once the typing pauses.
+    if (m_disposed) {
+        writeChatDrafts();
+        return;
+    }
+    if (!m_draftsTimer) {
+        m_draftsTimer = m_clock->createTimer();
+        m_draftsTimer->setSingleShot(true);
+        connect(m_draftsTimer.get(), &ClockTimer::timeout, this, [this] { writeChatDrafts(); });
+    }
+    m_draftsTimer->start(std::chrono::milliseconds(draftWriteMs));
+}
+
+void AppStore::writeChatDrafts()
+{
+    if (m_draftsTimer)
+        m_draftsTimer->stop();
+    m_prefs->setText(Keys::chatDrafts, QString::fromUtf8(QJsonDocument(m_chatDrafts).toJson(QJsonDocument::Compact)));
 }
 
 void AppStore::markRead(const QString& placeId)
 {
     if (m_unreadChats.remove(placeId))
-        notify();
+        notify(Change::chats);
 }
 
 // ---- sending ----
@@ -115,7 +130,7 @@ QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer
     local.text = trimmed;
     local.time = m_clock->now();
     m_chats[salon.id].append(local);
-    notify();
+    notify(Change::chats);
 
     const QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
                            {u"clientPhone"_s, textOrNull(sender.phone)},
@@ -134,7 +149,7 @@ QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer
     if (queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}}))
         co_return;
     removeLocalMessage(salon.id, local.id);
-    notify();
+    notify(Change::chats);
 }
 
 QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt)
@@ -159,7 +174,7 @@ QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer,
         local.receipt = shown;
     }
     m_chats[salon.id].append(local);
-    notify();
+    notify(Change::chats);
 
     QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
                      {u"clientPhone"_s, textOrNull(sender.phone)},
@@ -179,7 +194,7 @@ QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer,
     if (!accepted) {
         // Photos are never queued: the message goes and the screen is told.
         removeLocalMessage(salon.id, local.id);
-        notify();
+        notify(Change::chats);
         co_return false;
     }
     co_await sync();
@@ -208,7 +223,7 @@ QCoro::Task<std::optional<QString>> AppStore::changeMessage(QString chatId, QStr
         co_return o.result(u"failed"_s);
     if (!change.text && change.remove) {
         removeLocalMessage(chatId, messageId);
-        notify();
+        notify(Change::chats);
     }
     co_await sync();
     co_return std::nullopt;
@@ -249,7 +264,7 @@ QCoro::Task<std::optional<QString>> AppStore::deleteConversation(QString chatId,
                 m_chats.erase(it);
         }
     }
-    notify();
+    notify(Change::chats);
     co_await sync();
     co_return std::nullopt;
 }
@@ -259,7 +274,7 @@ QCoro::Task<std::optional<QString>> AppStore::deleteConversation(QString chatId,
 QCoro::Task<void> AppStore::hideChat(QString placeId, std::optional<QString> phone)
 {
     m_hiddenChats.insert(chatKey(placeId, phone), m_clock->now());
-    notify();
+    notify(Change::chats);
     // One PUT at a time: a hide during a PUT asks for one more, which sends the newest map.
     // A run of an earlier session sends nothing more; this session starts its own.
     if (m_hiddenChatsRun && m_hiddenChatsEpoch == m_epoch) {

@@ -20,7 +20,7 @@ void AppStore::postNotice(const AppNotice& notice)
     m_notices.append(notice);
     if (m_notices.size() == 1)
         armNoticeTimer();
-    notify();
+    notify(Change::notices);
 }
 
 std::optional<AppNotice> AppStore::notice() const
@@ -39,7 +39,7 @@ void AppStore::dismissNotice()
         m_noticeTimer->stop();
     if (!m_notices.isEmpty())
         armNoticeTimer();
-    notify();
+    notify(Change::notices);
 }
 
 void AppStore::armNoticeTimer()
@@ -98,6 +98,7 @@ QCoro::Task<void> AppStore::loadNoticesRun(quint64 epoch)
     } catch (...) {
         co_return;
     }
+    const bool changed = notices != m_clientNotices;
     m_clientNotices = notices;
 
     const QString key = seenNoticesKey();
@@ -132,6 +133,9 @@ QCoro::Task<void> AppStore::loadNoticesRun(quint64 epoch)
     ids.reserve(recorded);
     for (qsizetype i = 0; i < recorded; ++i)
         ids.append(notices.at(i).id);
-    m_prefs->setTextList(key, ids);
-    notify();
+    // Every pass brings the same list: the seen ids are written only when they change.
+    if (ids != seenList)
+        m_prefs->setTextList(key, ids);
+    if (changed)
+        notify(Change::notices);
 }

@@ -140,7 +140,7 @@ QCoro::Task<BookResult> AppStore::book(BookingOrder order)
         co_return BookResult{SubmitResult::rejected, QString(ops::notSavedCode)};
     }
     showPendingBookings();
-    notify();
+    notify(Change::bookings);
     co_return BookResult{SubmitResult::offline, std::nullopt};
 }
 
@@ -207,7 +207,7 @@ bool AppStore::changeQueuedBooking(const QString& localId, BookingStatus status)
                 b.status = status;
         }
     }
-    notify();
+    notify(Change::bookings);
     return true;
 }
 

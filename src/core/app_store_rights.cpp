@@ -142,7 +142,7 @@ bool AppStore::mayManageBranches() const
 void AppStore::switchBranch(const Salon& salon)
 {
     setChosenBranch(salon.id);
-    notify();
+    notify(Change::rights);
 }
 
 QCoro::Task<std::optional<QString>> AppStore::openBranch(QString name)
@@ -193,7 +193,7 @@ void AppStore::setWorkMode(bool on)
         return;
     m_account->workMode = on;
     saveAccount();
-    notify();
+    notify(Change::session);
     sync();
 }
 
@@ -210,7 +210,8 @@ QCoro::Task<bool> AppStore::openBusiness(QJsonObject application)
     }
     if (epoch != m_epoch || !m_account)
         co_return false;
-    applyAccess(reply);
+    if (const Changes access = applyAccess(reply))
+        notify(access);
     setWorkMode(true);
     co_await sync();
     co_return epoch == m_epoch && m_account && m_account->role.has_value();

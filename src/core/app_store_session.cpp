@@ -69,24 +69,37 @@ void AppStore::applySession(const QJsonObject& reply, const QString& formName)
     m_api->setToken(token);
 
     saveAccount();
-    notify();
+    // Another account: everything it sees is new.
+    notify(anyStateChange);
     sync();
 }
 
-void AppStore::applyAccess(const QJsonObject& me)
+Changes AppStore::applyAccess(const QJsonObject& me)
 {
     if (!m_account)
-        return;
+        return {};
+    Changes changes;
+    const Account before = *m_account;
     m_account->role = salonRoleFrom(me.value("salonRole"_L1));
     m_account->salonId = textIn(me, "providerId"_L1);
     if (const auto name = textIn(me, "name"_L1); name && !name->isEmpty())
         m_account->name = *name;
     if (!m_account->role)
         m_account->workMode = false;
-    m_needsProfile = jr::truth(me, "needsProfile"_L1);
-    m_workAccess = textIn(me, "workAccess"_L1);
-    m_permissions = permissionsIn(me);
-    saveAccount();
+    const bool needsProfile = jr::truth(me, "needsProfile"_L1);
+    if (*m_account != before || needsProfile != m_needsProfile)
+        changes |= Change::session | Change::rights;
+    m_needsProfile = needsProfile;
+    auto workAccess = textIn(me, "workAccess"_L1);
+    auto permissions = permissionsIn(me);
+    if (workAccess != m_workAccess || permissions != m_permissions)
+        changes |= Change::rights;
+    m_workAccess = std::move(workAccess);
+    m_permissions = std::move(permissions);
+    // Written only when it changed: every pass brings the same reply.
+    if (*m_account != before)
+        saveAccount();
+    return changes;
 }
 
 void AppStore::saveAccount()
@@ -103,7 +116,7 @@ void AppStore::saveAccount()
 void AppStore::signOut()
 {
     clearSession(false);
-    notify();
+    notify(anyStateChange);
 }
 
 // The server ended the session (401). The offline queues stay, marked with the account, for
@@ -114,12 +127,11 @@ void AppStore::signOutForced()
     clearSession(true);
     if (!pendingBookings().isEmpty() || !pendingActions().isEmpty())
         m_prefs->setText(Keys::pendingOwner, owner);
-    notify();
+    notify(anyStateChange);
 }
 
 void AppStore::bumpEpoch()
 {
-    QMutexLocker lock(&m_background->cache->lock);
     ++m_epoch;
     m_background->cache->epoch = m_epoch;
 }
@@ -127,10 +139,7 @@ void AppStore::bumpEpoch()
 void AppStore::clearSession(bool keepQueues)
 {
     bumpEpoch();
-    {
-        QMutexLocker lock(&m_background->cache->lock);
-        m_prefs->remove(Keys::stateCache);
-    }
+    removeStateCache();
     if (!keepQueues) {
         m_prefs->remove(Keys::pendingBookings);
         m_prefs->remove(Keys::pendingActions);
@@ -138,6 +147,10 @@ void AppStore::clearSession(bool keepQueues)
     }
     m_chats.clear();
     m_unreadChats.clear();
+    // The drafts go with the account: a write still waiting is dropped with them.
+    if (m_draftsTimer)
+        m_draftsTimer->stop();
+    m_chatDrafts = {};
     m_prefs->remove(Keys::chatDrafts);
     m_account.reset();
     m_needsProfile = false;

@@ -96,7 +96,7 @@ QCoro::Task<bool> AppStore::setWorkerRole(QString workerId, SalonRole role)
         if (w.id == workerId)
             w.salonRole = role;
     }
-    notify();
+    notify(Change::staff);
     co_return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QtCore/QJsonArray>
 
 #include <algorithm>
+#include <concepts>
 #include <limits>
 #include <utility>
 
@@ -38,12 +39,14 @@ QCoro::Task<void> AppStore::syncLoop()
     const std::shared_ptr<Run> run = m_syncRun;
     do {
         m_syncAgain = false;
+        m_passChanges = {};
         try {
             co_await syncNow();
         } catch (...) {
             // A pass reports nothing; the next one tries again.
         }
-        notify();
+        // Screens that show the clock move on even when nothing else did.
+        notify(m_passChanges ? std::exchange(m_passChanges, {}) : Changes(Change::timePassed));
     } while (m_syncAgain && !m_disposed);
     m_syncRun.reset();
     run->finish();
@@ -59,7 +62,7 @@ QCoro::Task<void> AppStore::syncNow()
             const QJsonObject me = co_await m_api->me();
             if (epoch != m_epoch)
                 co_return;
-            applyAccess(me);
+            m_passChanges |= applyAccess(me);
             co_await loadPlatformMe();
             if (epoch != m_epoch)
                 co_return;
@@ -110,14 +113,16 @@ QCoro::Task<void> AppStore::syncNow()
         m_passTimes.apply = double(phase.nsecsElapsed()) / 1e6;
         if (fetched) {
             writeStateCache(*response);
-            m_online = true;
+            setOnline(true);
             m_lastSync = m_clock->now();
         }
     }
     if (!fetched) {
-        m_online = false;
-        const auto cached = m_prefs->textUtf8(Keys::stateCache);
-        if (!m_lastSync && m_salons.isEmpty() && cached) {
+        setOnline(false);
+        const auto cached = !m_lastSync && m_salons.isEmpty() && m_background->cache->removals == 0
+                                ? m_prefs->textUtf8(Keys::stateCache)
+                                : std::nullopt;
+        if (cached) {
             StateRead read = co_await readOffLoop(*cached);
             if (current != m_epoch)
                 co_return;
@@ -211,11 +216,8 @@ void AppStore::writeStateCache(const QByteArray& raw)
                 return;
             cache->writer = sqlite;
         }
-        {
-            QMutexLocker lock(&cache->lock);
-            if (prefs && cache->epoch == epoch)
-                prefs->setTextUtf8(Keys::stateCache, raw);
-        }
+        if (prefs && cache->epoch == epoch)
+            prefs->setTextUtf8(Keys::stateCache, raw);
         // The log is copied into the file here rather than when the app closes it.
         if (sqlite && !cache->closed)
             sqlite->checkpoint();
@@ -223,6 +225,22 @@ void AppStore::writeStateCache(const QByteArray& raw)
         cache->writer = nullptr;
         if (sqlite && cache->closing)
             sqlite->skipCheckpointOnClose();
+    });
+}
+
+void AppStore::removeStateCache()
+{
+    const std::shared_ptr<Background::Cache> cache = m_background->cache;
+    if (!cache->openPrefs) {
+        m_prefs->remove(Keys::stateCache);
+        return;
+    }
+    ++cache->removals;
+    // Runs even while the store closes: the previous account's state never stays behind.
+    m_background->pool.start([cache] {
+        if (const std::unique_ptr<Prefs> prefs = cache->openPrefs())
+            prefs->remove(Keys::stateCache);
+        --cache->removals;
     });
 }
 
@@ -266,7 +284,38 @@ struct Replaced {
     StateMemo memo;
 };
 
+bool sameWords(const QList<Industry>& a, const QList<Industry>& b)
+{
+    const auto words = [](const Industry& i) {
+        return std::tie(i.id, i.title, i.iconKey, i.place, i.myPlace, i.inPlace, i.specialist, i.specialists,
+                        i.toSpecialist, i.clients, i.categories);
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](const Industry& x, const Industry& y) { return words(x) == words(y); });
+}
+
+// A list the read took over whole from the last one is still shared with the list in force. One
+// read again (a record without its time is read anew every pass) is compared where records
+// compare; elsewhere it counts as changed.
+template <typename T>
+bool replacedBy(const QList<T>& current, const QList<T>& next)
+{
+    if (current.isSharedWith(next))
+        return false;
+    if constexpr (std::equality_comparable<T>)
+        return current != next;
+    return true;
+}
+
 } // namespace
+
+void AppStore::setOnline(bool online)
+{
+    if (online == m_online)
+        return;
+    m_online = online;
+    m_passChanges |= Change::online;
+}
 
 void AppStore::applyRead(StateRead&& read)
 {
@@ -279,20 +328,30 @@ void AppStore::applyRead(StateRead&& read)
     replaced->memo = std::exchange(m_stateMemo, std::move(read.memo));
 
     if (read.industries) {
+        if (!sameWords(m_industries.all(), *read.industries))
+            m_passChanges |= Change::catalogue;
         m_industries.replace(*read.industries);
     }
     if (!read.services)
         return;
+    if (replacedBy(m_services, *read.services))
+        m_passChanges |= Change::catalogue;
     replaced->services = std::exchange(m_services, std::move(*read.services));
     replaced->catalogue = std::exchange(m_catalogue, std::move(read.catalogue));
     if (!read.salons)
         return;
+    if (replacedBy(m_salons, *read.salons))
+        m_passChanges |= Change::catalogue;
     replaced->salons = std::exchange(m_salons, std::move(*read.salons));
     if (!read.workers)
         return;
+    if (replacedBy(m_workers, *read.workers))
+        m_passChanges |= Change::staff;
     replaced->workers = std::exchange(m_workers, std::move(*read.workers));
     if (!read.bookings)
         return;
+    if (replacedBy(m_bookings, *read.bookings))
+        m_passChanges |= Change::bookings;
     // Only a business is told about changes; nobody else needs the old statuses.
     QHash<QString, BookingStatus> oldStatuses;
     if (m_account && workMode()) {
@@ -304,9 +363,13 @@ void AppStore::applyRead(StateRead&& read)
     announceChanges(oldStatuses);
     if (!read.reviews)
         return;
+    if (replacedBy(m_reviews, *read.reviews))
+        m_passChanges |= Change::catalogue;
     replaced->reviews = std::exchange(m_reviews, std::move(*read.reviews));
     if (!read.payrolls)
         return;
+    if (replacedBy(m_payrolls, *read.payrolls))
+        m_passChanges |= Change::payroll;
     replaced->payrolls = std::exchange(m_payrolls, std::move(*read.payrolls));
     if (!read.chats)
         return;
@@ -314,6 +377,7 @@ void AppStore::applyRead(StateRead&& read)
     // The messages arrive filtered and sorted (prepareChats).
     const bool work = workMode();
     QMap<QString, QList<ChatMessage>> chats;
+    const qsizetype unreadBefore = m_unreadChats.size();
     for (auto& [placeId, kept] : *read.chats) {
         if (kept.isEmpty())
             continue;
@@ -325,6 +389,8 @@ void AppStore::applyRead(StateRead&& read)
         m_lastMessageIds.insert(placeId, newest.id);
         chats.insert(placeId, std::move(kept));
     }
+    if (m_unreadChats.size() != unreadBefore || chats != m_chats)
+        m_passChanges |= Change::chats;
     replaced->chats = std::exchange(m_chats, std::move(chats));
 }
 
@@ -392,8 +458,11 @@ QCoro::Task<void> AppStore::loadPlatformMe()
         const QJsonValue reply = co_await m_api->v2("GET", ApiPath(u"/me"));
         if (epoch != m_epoch || !reply.isObject())
             co_return;
-        m_platformMe = reply.toObject();
-        notify();
+        QJsonObject me = reply.toObject();
+        if (m_platformMe == me)
+            co_return;
+        m_platformMe = std::move(me);
+        notify(Change::rights);
     } catch (...) {
     }
 }
@@ -412,6 +481,8 @@ QCoro::Task<void> AppStore::loadHiddenChats(quint64 epoch)
             const QJsonObject o = v.toObject();
             hidden.insert(jr::textForm(o.value("key"_L1)), parseDate(o.value("at"_L1), now));
         }
+        if (hidden != m_hiddenChats)
+            m_passChanges |= Change::chats;
         m_hiddenChats = std::move(hidden);
     } catch (...) {
     }

@@ -180,42 +180,21 @@ bool makePrivateFiles(const QString& path)
 
 } // namespace
 
-SqlitePrefs::SqlitePrefs(QString connection, QSqlDatabase db, QString path)
-    : m_connection(std::move(connection)), m_db(std::move(db)), m_path(std::move(path))
+namespace {
+
+sqlite3* handleOf(const QSqlDatabase& db)
 {
-    const QVariant handle = m_db.driver()->handle();
+    const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_handle = *static_cast<sqlite3* const*>(handle.constData());
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
 }
 
-void SqlitePrefs::interrupt()
-{
-    if (m_handle)
-        sqlite3_interrupt(m_handle);
-}
-
-void SqlitePrefs::skipCheckpointOnClose()
-{
-    if (m_handle)
-        sqlite3_db_config(m_handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-}
-
-void SqlitePrefs::checkpoint()
-{
-    run(m_db, u"PRAGMA wal_checkpoint(PASSIVE)"_s);
-}
-
-std::function<std::unique_ptr<Prefs>()> SqlitePrefs::opener() const
-{
-    if (m_path.isEmpty() || m_path == u":memory:")
-        return {};
-    return [path = m_path]() -> std::unique_ptr<Prefs> { return SqlitePrefs::open(path); };
-}
-
-std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const QString& path)
+// A new connection name, and the database opened and set up under it; nothing on failure.
+std::optional<std::pair<QString, QSqlDatabase>> openConnection(const QString& path)
 {
     if (!makePrivateFiles(path))
-        return nullptr;
+        return std::nullopt;
     static std::atomic<int> serial{0};
     const QString connection = u"ulvo.prefs.%1"_s.arg(++serial);
     {
@@ -223,23 +202,131 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const QString& path)
         db.setDatabaseName(path);
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
         if (db.open() && setUp(db))
-            return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(connection, std::move(db), path));
+            return std::pair{connection, db};
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return nullptr;
+    return std::nullopt;
+}
+
+void closeConnection(QString& connection, QSqlDatabase& db)
+{
+    if (connection.isEmpty())
+        return;
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+    connection.clear();
+}
+
+} // namespace
+
+SqlitePrefs::SqlitePrefs(QString connection, QSqlDatabase db, QString path)
+    : m_connection(std::move(connection)), m_db(std::move(db)), m_path(std::move(path)), m_handle(handleOf(m_db))
+{
+}
+
+bool SqlitePrefs::keepApart(const QStringList& keys)
+{
+    if (keys.isEmpty() || m_path.isEmpty() || m_path == u":memory:" || m_path.startsWith(u"file:"))
+        return false;
+    if (m_bulkConnection.isEmpty()) {
+        auto opened = openConnection(m_path + u"-bulk"_s);
+        if (!opened)
+            return false;
+        m_bulkConnection = opened->first;
+        m_bulkDb = opened->second;
+        m_bulkHandle = handleOf(m_bulkDb);
+    }
+    for (const QString& key : keys) {
+        if (m_apart.contains(key))
+            continue;
+        // A value left in the database by an older version moves over, unless one is there already.
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (q.prepare(u"SELECT kind, value FROM prefs WHERE key = ?"_s)) {
+            q.addBindValue(nonNull(key));
+            if (q.exec() && q.next()) {
+                const int kind = q.value(0).toInt();
+                const QVariant value = q.value(1);
+                q.finish();
+                QSqlQuery copy(m_bulkDb);
+                if (copy.prepare(u"INSERT OR IGNORE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s)) {
+                    copy.addBindValue(nonNull(key));
+                    copy.addBindValue(kind);
+                    copy.addBindValue(value);
+                    if (copy.exec()) {
+                        QSqlQuery drop(m_db);
+                        if (drop.prepare(u"DELETE FROM prefs WHERE key = ?"_s)) {
+                            drop.addBindValue(nonNull(key));
+                            drop.exec();
+                        }
+                    }
+                }
+            }
+        }
+        m_apart.append(key);
+    }
+    return true;
+}
+
+QSqlDatabase& SqlitePrefs::dbFor(const QString& key) const
+{
+    return !m_apart.isEmpty() && m_apart.contains(key) ? m_bulkDb : m_db;
+}
+
+void SqlitePrefs::interrupt()
+{
+    for (sqlite3* handle : {m_handle, m_bulkHandle}) {
+        if (handle)
+            sqlite3_interrupt(handle);
+    }
+}
+
+void SqlitePrefs::skipCheckpointOnClose()
+{
+    for (sqlite3* handle : {m_handle, m_bulkHandle}) {
+        if (handle)
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+}
+
+void SqlitePrefs::checkpoint()
+{
+    run(m_db, u"PRAGMA wal_checkpoint(PASSIVE)"_s);
+    if (!m_bulkConnection.isEmpty())
+        run(m_bulkDb, u"PRAGMA wal_checkpoint(PASSIVE)"_s);
+}
+
+std::function<std::unique_ptr<Prefs>()> SqlitePrefs::opener() const
+{
+    if (m_path.isEmpty() || m_path == u":memory:")
+        return {};
+    return [path = m_path, apart = m_apart]() -> std::unique_ptr<Prefs> {
+        std::unique_ptr<SqlitePrefs> prefs = SqlitePrefs::open(path);
+        if (prefs && !apart.isEmpty() && !prefs->keepApart(apart))
+            return nullptr;
+        return prefs;
+    };
+}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const QString& path)
+{
+    auto opened = openConnection(path);
+    if (!opened)
+        return nullptr;
+    return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(opened->first, opened->second, path));
 }
 
 SqlitePrefs::~SqlitePrefs()
 {
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
+    closeConnection(m_bulkConnection, m_bulkDb);
+    closeConnection(m_connection, m_db);
 }
 
 std::optional<QVariant> SqlitePrefs::read(const QString& key, int kind) const
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q(dbFor(key));
     q.setForwardOnly(true);
     if (!q.prepare(u"SELECT value FROM prefs WHERE key = ? AND kind = ?"_s))
         return std::nullopt;
@@ -252,7 +339,7 @@ std::optional<QVariant> SqlitePrefs::read(const QString& key, int kind) const
 
 bool SqlitePrefs::write(const QString& key, int kind, const QVariant& value)
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q(dbFor(key));
     if (!q.prepare(u"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s))
         return false;
     q.addBindValue(nonNull(key));
@@ -291,7 +378,7 @@ std::optional<qint64> SqlitePrefs::whole(const QString& key) const
 
 bool SqlitePrefs::contains(const QString& key) const
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q(dbFor(key));
     q.setForwardOnly(true);
     if (!q.prepare(u"SELECT 1 FROM prefs WHERE key = ?"_s))
         return false;
@@ -321,15 +408,16 @@ std::optional<QByteArray> SqlitePrefs::textUtf8(const QString& key) const
 bool SqlitePrefs::updateText(const QString& key, const TextChange& change)
 {
     // IMMEDIATE takes the write lock before the read, so no other connection writes in between.
-    if (!run(m_db, u"BEGIN IMMEDIATE"_s))
+    QSqlDatabase& db = dbFor(key);
+    if (!run(db, u"BEGIN IMMEDIATE"_s))
         return false;
     const auto next = change(text(key));
     if (next && !setText(key, *next)) {
-        run(m_db, u"ROLLBACK"_s);
+        run(db, u"ROLLBACK"_s);
         return false;
     }
-    if (!run(m_db, u"COMMIT"_s)) {
-        run(m_db, u"ROLLBACK"_s);
+    if (!run(db, u"COMMIT"_s)) {
+        run(db, u"ROLLBACK"_s);
         return false;
     }
     return true;
@@ -347,7 +435,7 @@ bool SqlitePrefs::setWhole(const QString& key, qint64 value)
 
 bool SqlitePrefs::remove(const QString& key)
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q(dbFor(key));
     if (!q.prepare(u"DELETE FROM prefs WHERE key = ?"_s))
         return false;
     q.addBindValue(nonNull(key));

@@ -91,6 +91,12 @@ public:
     bool updateText(const QString& key, const TextChange& change) override;
     std::function<std::unique_ptr<Prefs>()> opener() const override;
 
+    // Keeps these keys in a file of their own beside the database ("<path>-bulk"), so a long write
+    // of one of them on another connection never holds back the writes of the other keys. A value
+    // already stored moves over. False (the keys stay in the database) for an in-memory database
+    // or when the file cannot be opened. Connections from opener() keep the same keys apart.
+    bool keepApart(const QStringList& keys);
+
     // For a writer on another thread, at the app's end. interrupt() may be called from any thread
     // while the connection is open: the statement in progress stops and its transaction rolls back.
     void interrupt();
@@ -104,11 +110,18 @@ private:
 
     std::optional<QVariant> read(const QString& key, int kind) const;
     bool write(const QString& key, int kind, const QVariant& value);
+    // The connection that holds the key.
+    QSqlDatabase& dbFor(const QString& key) const;
 
     QString m_connection;
-    QSqlDatabase m_db;
+    mutable QSqlDatabase m_db;
     QString m_path;
     sqlite3* m_handle = nullptr;
+    // The file of the keys kept apart, when there are any.
+    QString m_bulkConnection;
+    mutable QSqlDatabase m_bulkDb;
+    sqlite3* m_bulkHandle = nullptr;
+    QStringList m_apart;
 };
 
 // Creates a folder for private files, and its parents, and makes it the owner's alone (0700 on

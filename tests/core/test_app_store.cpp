@@ -218,14 +218,14 @@ private Q_SLOTS:
             f.store->setWindowShown(true);
             QTRY_COMPARE(f.sent("GET", "/state").size(), before + i); // one pass per showing
         }
-        QTest::qWait(50);
+        QTRY_VERIFY(f.store->isIdle());
         QCOMPARE(f.clock.activeTimers(), 1);
         QCOMPARE(f.sent("GET", "/state").size(), before + 2);
 
         // Hidden: the timer does not tick.
         f.store->setWindowShown(false);
         f.clock.advance(60000);
-        QTest::qWait(50);
+        QTRY_VERIFY(f.store->isIdle());
         QCOMPARE(f.sent("GET", "/state").size(), before + 2);
         f.store->setWindowShown(true);
         QTRY_COMPARE(f.sent("GET", "/state").size(), before + 3);
@@ -501,7 +501,9 @@ private Q_SLOTS:
         deps.clock = &clock;
         deps.apiBase = server.baseUrl();
         std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
+        // The cache has a file of its own beside the database.
         const auto reader = SqlitePrefs::open(path);
+        QVERIFY(reader->keepApart({QString(Keys::stateCache)}));
 
         testutil::await(store->sync());
         QTRY_VERIFY(reader->contains(Keys::stateCache));
@@ -511,7 +513,8 @@ private Q_SLOTS:
             store->applySession(obj(R"({"token":"t","user":{"phone":"0555"}})"), QString());
             testutil::await(store->sync());
             store->signOut();
-            QTest::qWait(20);
+            // The removal runs after any write queued before it.
+            QTRY_VERIFY(store->isIdle());
             QVERIFY2(!reader->contains(Keys::stateCache), qPrintable(QString::number(i)));
         }
     }

@@ -15,7 +15,11 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <functional>
 #include <cstring>
+
+using PrefsWrite = std::function<bool(Prefs&)>;
+Q_DECLARE_METATYPE(PrefsWrite)
 
 using namespace Qt::StringLiterals;
 
@@ -374,6 +378,64 @@ private Q_SLOTS:
         QVERIFY(holds(*a, u"ulvo.k"_s, QStringList{u"from b"_s}));
         QVERIFY(a->remove(u"ulvo.k"_s));
         QVERIFY(absent(*b, u"ulvo.k"_s));
+    }
+
+    // While another connection is in the middle of writing a key kept apart (a multi-megabyte
+    // cache), every kind of write of the other keys goes through at once instead of waiting for
+    // it (and failing after the busy timeout).
+    void writesDoNotWaitForAKeyKeptApart_data()
+    {
+        QTest::addColumn<PrefsWrite>("write");
+        QTest::addRow("text") << PrefsWrite([](Prefs& p) { return p.setText(u"ulvo.language"_s, u"en"_s); });
+        QTest::addRow("list") << PrefsWrite([](Prefs& p) { return p.setTextList(u"ulvo.favorites"_s, {u"p1"_s}); });
+        QTest::addRow("whole") << PrefsWrite([](Prefs& p) { return p.setWhole(u"ulvo.n"_s, 3); });
+        QTest::addRow("removal") << PrefsWrite([](Prefs& p) { return p.remove(u"ulvo.language"_s); });
+        QTest::addRow("transaction") << PrefsWrite([](Prefs& p) {
+            return p.updateText(u"ulvo.pendingActions"_s, [](const std::optional<QString>&) { return u"[]"_s; });
+        });
+    }
+
+    void writesDoNotWaitForAKeyKeptApart()
+    {
+        QFETCH(PrefsWrite, write);
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const auto main = SqlitePrefs::open(path);
+        QVERIFY(main);
+        QVERIFY(main->keepApart({u"ulvo.stateCache"_s}));
+        const std::unique_ptr<Prefs> writer = main->opener()();
+        QVERIFY(writer);
+        bool wrote = false;
+        QVERIFY(writer->updateText(u"ulvo.stateCache"_s, [&](const std::optional<QString>&) {
+            // The writer holds its write lock here.
+            wrote = write(*main);
+            return std::optional<QString>(u"{\"services\":[]}"_s);
+        }));
+        QVERIFY(wrote);
+        QVERIFY(holds(*main, u"ulvo.stateCache"_s, u"{\"services\":[]}"_s));
+    }
+
+    // A value stored before the key was kept apart is moved, not lost; a new connection sees it.
+    void keptApartKeepsTheValueStored()
+    {
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        {
+            const auto old = SqlitePrefs::open(path);
+            QVERIFY(old->setTextUtf8(u"ulvo.stateCache"_s, "{\"a\":1}"));
+            QVERIFY(old->setText(u"ulvo.language"_s, u"en"_s));
+        }
+        const auto prefs = SqlitePrefs::open(path);
+        QVERIFY(prefs->keepApart({u"ulvo.stateCache"_s}));
+        QCOMPARE(prefs->textUtf8(u"ulvo.stateCache"_s), std::optional<QByteArray>("{\"a\":1}"));
+        QVERIFY(holds(*prefs, u"ulvo.language"_s, u"en"_s));
+        const std::unique_ptr<Prefs> other = prefs->opener()();
+        QCOMPARE(other->textUtf8(u"ulvo.stateCache"_s), std::optional<QByteArray>("{\"a\":1}"));
+        QVERIFY(prefs->remove(u"ulvo.stateCache"_s));
+        QVERIFY(absent(*other, u"ulvo.stateCache"_s));
+        // The database itself no longer holds it.
+        const auto plain = SqlitePrefs::open(path);
+        QVERIFY(absent(*plain, u"ulvo.stateCache"_s));
+        // In memory there is no file to keep it in.
+        QVERIFY(!SqlitePrefs::open(u":memory:"_s)->keepApart({u"ulvo.stateCache"_s}));
     }
 
     void memoryDatabasesAreSeparate()

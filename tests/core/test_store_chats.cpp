@@ -65,19 +65,48 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load([](MemoryPrefs& p, FakeSecureStore&) { p.setText(Keys::chatDrafts, u"{broken"_s); }));
         QCOMPARE(f.store->chatDraft(u"p1"_s), QString()); // a broken preference reads as none
+        f.store->saveChatDraft(u"p1"_s, u" при"_s);
+        f.clock.advance(AppStore::draftWriteMs - 1);
         f.store->saveChatDraft(u"p1"_s, u" привет "_s);
         QCOMPARE(f.store->chatDraft(u"p1"_s), u" привет "_s);
+        // Written once the typing pauses, not at every key.
+        f.clock.advance(AppStore::draftWriteMs - 1);
+        QCOMPARE(f.prefs->text(Keys::chatDrafts), std::optional<QString>(u"{broken"_s));
+        f.clock.advance(1);
         QCOMPARE(obj(f.prefs->text(Keys::chatDrafts)->toUtf8()), obj(R"({"|p1":" привет "})"));
         // Another account keeps its own drafts.
         signInClient(f);
         QCOMPARE(f.store->chatDraft(u"p1"_s), QString()); // sign-in does not carry drafts over
         f.store->saveChatDraft(u"p1"_s, u"mine"_s);
+        f.clock.advance(AppStore::draftWriteMs);
         QVERIFY(f.prefs->text(Keys::chatDrafts)->contains(u"996700000001|p1"));
         const int before = f.changes;
         f.store->saveChatDraft(u"p1"_s, u"   "_s);
         QCOMPARE(f.store->chatDraft(u"p1"_s), QString());
+        f.clock.advance(AppStore::draftWriteMs);
         QVERIFY(!f.prefs->text(Keys::chatDrafts)->contains(u"996700000001|p1"));
         QCOMPARE(f.changes, before);
+    }
+
+    // A draft still waiting to be written is not lost when the store ends, nor left for the next
+    // account when this one signs out.
+    void draftsAtTheEnd()
+    {
+        StoreFixture f;
+        QVERIFY(f.load());
+        signInClient(f);
+        f.store->saveChatDraft(u"p1"_s, u"последнее"_s);
+        f.store->dispose();
+        QVERIFY(f.prefs->text(Keys::chatDrafts)->contains(u"последнее"));
+
+        StoreFixture g;
+        QVERIFY(g.load());
+        signInClient(g);
+        g.store->saveChatDraft(u"p1"_s, u"чужое"_s);
+        g.store->signOut();
+        g.clock.advance(AppStore::draftWriteMs);
+        QVERIFY(!g.prefs->contains(Keys::chatDrafts));
+        QCOMPARE(g.store->chatDraft(u"p1"_s), QString());
     }
 
     void sendMessage_data()

@@ -202,7 +202,7 @@ private Q_SLOTS:
         if (!enabled) {
             QCOMPARE(s.field(u"code"_s)->text(), QString());
             QVERIFY(!s.find<QWidget>(u"testCode"_s)->isVisible());
-            QTest::qWait(50);
+            QTRY_VERIFY(s.f.store->isIdle());
             QCOMPARE(s.f.sent("POST", "/auth/identity").size(), 0);
             return;
         }
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(s.find<DSText>(u"testCode"_s)->plain(), u"Тестовый код: 123456"_s);
         QTRY_COMPARE(s.f.sent("POST", "/auth/identity").size(), 1);
         QTRY_VERIFY(!screen->busy());
-        QTest::qWait(50);
+        QTRY_VERIFY(s.f.store->isIdle());
         QCOMPARE(s.f.sent("POST", "/auth/identity").size(), 1);
     }
 
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(screen->step(), LoginScreen::Step::email);
         QVERIFY(!screen->busy());
         s.f.server.releaseHeld();
-        QTest::qWait(100);
+        QTRY_VERIFY(s.f.store->isIdle());
         QCOMPARE(screen->step(), LoginScreen::Step::email);
         QCOMPARE(errorOf(s, u"email"_s), QString());
         QCOMPARE(s.field(u"email"_s)->text(), u"ann@mail.com"_s);
@@ -455,7 +455,7 @@ private Q_SLOTS:
         s.f.answer("GET", "/auth/options", options);
         LoginScreen* screen = s.show(new LoginScreen(*s.f.store, s.f.clock));
         QTRY_VERIFY(s.f.sent("GET", "/auth/options").size() >= 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(s.f.store->isIdle());
         QCOMPARE(screen->appleOffered(), offered);
         QCOMPARE(s.button(u"apple"_s)->isVisible(), offered);
         // A store change asks again; the button follows the new answer.
@@ -489,11 +489,11 @@ private Q_SLOTS:
         s.f.clock.advance(LoginScreen::browserPollMs);
         QTRY_COMPARE(s.f.sent("POST", "/auth/connect/a%201/poll").size(), 1);
         QCOMPARE(s.f.sent("POST", "/auth/connect/a%201/poll").first().json, json(R"({"secret":"s3"})"));
-        QTest::qWait(50);
+        QTRY_VERIFY(s.f.store->isIdle());
         QVERIFY(screen->browserRunning());
         s.f.clock.advance(LoginScreen::browserPollMs);
         QTRY_VERIFY(s.f.sent("POST", "/auth/connect/a%201/poll").size() >= 2);
-        QTest::qWait(100);
+        QTRY_VERIFY(s.f.store->isIdle());
         QVERIFY(screen->browserRunning());
         s.f.clock.advance(LoginScreen::browserPollMs);
         QTRY_VERIFY(s.f.store->signedIn());
@@ -523,13 +523,13 @@ private Q_SLOTS:
             QVERIFY(s.tap(u"browserCancel"_s));
             QVERIFY(!screen->browserRunning());
             s.f.clock.advance(3 * LoginScreen::browserPollMs);
-            QTest::qWait(50);
+            QTRY_VERIFY(s.f.store->isIdle());
             QCOMPARE(s.f.sent("POST", "/auth/connect/a1/poll").size(), 0);
         } else {
             s.f.clock.advance(LoginScreen::browserPollMs);
             QTRY_VERIFY(!screen->browserRunning());
             s.f.clock.advance(3 * LoginScreen::browserPollMs);
-            QTest::qWait(50);
+            QTRY_VERIFY(s.f.store->isIdle());
             QCOMPARE(s.f.sent("POST", "/auth/connect/a1/poll").size(), 1);
         }
         QCOMPARE(errorOf(s, u"email"_s), QString());

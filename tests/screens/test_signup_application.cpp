@@ -101,7 +101,7 @@ private Q_SLOTS:
         s.type(u"name"_s, u" a "_s);
         QVERIFY(s.tap(u"done"_s));
         QCOMPARE(s.field(u"name"_s)->error(), u"Введите имя и фамилию"_s);
-        QTest::qWait(30);
+        QTRY_VERIFY(s.f.store->isIdle());
         QCOMPARE(s.f.sent("PATCH", "/me").size(), 0);
         // The error stays while typing, until the next press.
         s.type(u"name"_s, u" Ab "_s);
@@ -182,7 +182,7 @@ private Q_SLOTS:
     {
         Wizard w;
         QVERIFY(openWizard(w, "drop", QSize(1280, 820)));
-        QTest::qWait(50);
+        QTRY_VERIFY(w.s.f.store->isIdle());
         QCOMPARE(w.screen->industryIds(), (QStringList{u"beauty"_s, u"dental"_s}));
         QVERIFY(w.screen->serviceIds().isEmpty());
         QCOMPARE(w.screen->industryColumns(), 3);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         w.s.type(u"city"_s, u"  "_s);
         QVERIFY(w.s.tap(u"primary"_s));
         QCOMPARE(w.s.field(u"city"_s)->error(), u"Укажите город"_s);
-        QTest::qWait(30);
+        QTRY_VERIFY(w.s.f.store->isIdle());
         QCOMPARE(w.s.f.sent("POST", "/me/business").size(), 0);
 
         // Staff never below 1.

@@ -158,7 +158,7 @@ private Q_SLOTS:
         s.f.me = obj(R"({"salonRole":"director","providerId":"p1","workAccess":"active"})");
         const qsizetype before = s.f.sent("GET", "/me").size();
         s.f.clock.advance(WorkLockedScreen::refreshMs - 1);
-        QTest::qWait(30);
+        QTRY_VERIFY(s.f.store->isIdle());
         QCOMPARE(s.f.sent("GET", "/me").size(), before);
         s.f.clock.advance(1);
         QTRY_COMPARE(s.f.store->workAccess(), std::optional<QString>(u"active"_s));

@@ -6,6 +6,7 @@
 #include "ui/ds_pressable.h"
 #include "ui/ds_text.h"
 #include "ui/navigator.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/notice_slot.h"
 #include "ui/shell/root_tabs.h"
 #include "ui/shell/salon_only_gate.h"
@@ -39,7 +40,7 @@ struct Shell {
     std::unique_ptr<UlvoApp> app;
     QList<QString> built; // section pages built, in order
 
-    explicit Shell(int width = 1280, const char* me = nullptr)
+    explicit Shell(int width = 1280, const char* me = nullptr, ShellScreens given = {})
     {
         f.state = obj(R"({"services":[{"id":"s1","title":"Стрижка","duration":60,"price":1000}],
                           "providers":[{"id":"p1","name":"Салон Айгуль"}]})");
@@ -47,15 +48,19 @@ struct Shell {
             f.me = obj(me);
         QVERIFY(f.load());
         f.signIn();
-        ShellScreens screens;
-        screens.schedule = [this](UlvoApp&) {
-            built << u"schedule"_s;
-            return new QWidget;
-        };
-        screens.chats = [this](UlvoApp&) {
-            built << u"chats"_s;
-            return new QWidget;
-        };
+        ShellScreens screens = std::move(given);
+        if (!screens.schedule) {
+            screens.schedule = [this](UlvoApp&) {
+                built << u"schedule"_s;
+                return new QWidget;
+            };
+        }
+        if (!screens.chats) {
+            screens.chats = [this](UlvoApp&) {
+                built << u"chats"_s;
+                return new QWidget;
+            };
+        }
         app = std::make_unique<UlvoApp>(*f.store, screens);
         app->resize(width, 820);
         app->show();
@@ -72,6 +77,8 @@ struct Shell {
 
     RootTabs* tabs() const { return qobject_cast<RootTabs*>(app->root()); }
 };
+
+using ShellStep = std::function<void(Shell&)>;
 
 QAccessibleInterface* acc(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
@@ -119,6 +126,8 @@ QList<std::pair<QObject*, QAccessible::Event>> heard;
 void record(QAccessibleEvent* e) { heard.append({e->object(), e->type()}); }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ShellStep)
 
 class TestShell : public QObject {
     Q_OBJECT
@@ -322,6 +331,87 @@ private Q_SLOTS:
         QCOMPARE(s.app->root(), root);
         QCOMPARE(s.tabs()->sideNav()->rowTexts().first(), u"Schedule"_s);
         s.f.store->setTheme(ThemeMode::light);
+        s.f.store->setLanguage(true);
+    }
+
+    // Pages render on the changes they show; a hidden page renders once when it is shown again.
+    void pagesRenderOnTheirChanges_data()
+    {
+        QTest::addColumn<ShellStep>("step");
+        QTest::addColumn<int>("shownRenders");
+        QTest::addColumn<int>("hiddenRendersOnShow");
+
+        QTest::newRow("a pass that changed nothing: the clock page only")
+            << ShellStep([](Shell& s) { s.f.sync(); }) << 1 << 0;
+        QTest::newRow("a booking: the schedule")
+            << ShellStep([](Shell& s) {
+                   QJsonObject state = s.f.state;
+                   state.insert(u"bookings"_s, QJsonArray{request(u"b9"_s, s.f.clock.now().addDays(1), u"Нурлан"_s)});
+                   s.f.state = state;
+                   s.f.sync();
+               })
+            << 1 << 0;
+        QTest::newRow("a message: the hidden chats page, when shown")
+            << ShellStep([](Shell& s) {
+                   QJsonObject state = s.f.state;
+                   state.insert(u"chats"_s, obj(R"({"p1":[{"id":"m1","senderRole":"client","text":"Здравствуйте",
+                                                           "time":"2025-03-05T03:00:00Z"}]})"));
+                   s.f.state = state;
+                   s.f.sync();
+               })
+            << 0 << 1;
+        QTest::newRow("language: both, the hidden one when shown")
+            << ShellStep([](Shell& s) { s.f.store->setLanguage(false); }) << 1 << 1;
+        QTest::newRow("staff: neither")
+            << ShellStep([](Shell& s) {
+                   QJsonObject state = s.f.state;
+                   state.insert(u"workers"_s, QJsonArray{obj(R"({"id":"w1","name":"Анна","providerId":"p1"})")});
+                   s.f.state = state;
+                   s.f.sync();
+               })
+            << 0 << 0;
+    }
+
+    void pagesRenderOnTheirChanges()
+    {
+        QFETCH(ShellStep, step);
+        QFETCH(int, shownRenders);
+        QFETCH(int, hiddenRendersOnShow);
+        int schedule = 0;
+        int chats = 0;
+        ShellScreens screens;
+        screens.schedule = [&](UlvoApp& app) {
+            auto* page = new QWidget;
+            ui::refreshOn(app, page, Change::bookings | Change::timePassed, std::function<void()>([&] { ++schedule; }));
+            return page;
+        };
+        screens.chats = [&](UlvoApp& app) {
+            auto* page = new QWidget;
+            ui::refreshOn(app, page, Change::chats, std::function<void()>([&] { ++chats; }));
+            return page;
+        };
+        Shell s(1280, nullptr, screens);
+        RootTabs* tabs = s.tabs();
+        tabs->selectSection(u"chats"_s);
+        tabs->selectSection(u"schedule"_s);
+        s.settle();
+        QVERIFY(tabs->pageOf(u"chats"_s) && !tabs->pageOf(u"chats"_s)->isVisible());
+        QTRY_VERIFY(s.f.store->isIdle());
+        schedule = chats = 0;
+
+        step(s);
+        QTRY_VERIFY(s.f.store->isIdle());
+        s.settle();
+        QCOMPARE(schedule, shownRenders);
+        QCOMPARE(chats, 0);
+        tabs->selectSection(u"chats"_s);
+        s.settle();
+        QCOMPARE(chats, hiddenRendersOnShow);
+        // Shown again with nothing new: no render.
+        tabs->selectSection(u"schedule"_s);
+        tabs->selectSection(u"chats"_s);
+        s.settle();
+        QCOMPARE(chats, hiddenRendersOnShow);
         s.f.store->setLanguage(true);
     }
 

@@ -21,6 +21,7 @@
 #include "ui/ds_text.h"
 #include "ui/ds_wrap.h"
 #include "ui/navigator.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 #include "ui/text_action.h"
 
@@ -119,10 +120,10 @@ void openBooking(QWidget* context, AppStore& store, const Salon& salon, BookingA
     opening.start = std::move(args.start);
     opening.worker = std::move(args.worker);
     auto* screen = new BookingScreen(store, std::move(opening));
-    if (UlvoApp* app = UlvoApp::of(context))
-        QObject::connect(app, &UlvoApp::uiRefresh, screen, &BookingScreen::refresh);
-    else
-        QObject::connect(&store, &AppStore::changed, screen, &BookingScreen::refresh);
+    // The late text moves with the clock.
+    ui::refreshOn(context, store, screen,
+                  Change::catalogue | Change::staff | Change::bookings | Change::session | Change::timePassed,
+                  &BookingScreen::refresh);
     nav->push(screen, RouteKind::fullscreenDialog);
 }
 
@@ -870,7 +871,7 @@ void BookingScreen::openMaster(const Worker& master)
         self->m_logic.chooseMaster(name);
         self->refresh();
     });
-    QObject::connect(&m_store, &AppStore::changed, page, &MasterScreen::refresh);
+    ui::refreshOn(this, m_store, page, Change::catalogue | Change::staff, &MasterScreen::refresh);
     nav->push(page);
     page->refresh();
 }

@@ -3,13 +3,14 @@
 #include "screens/client/explore_screen.h"
 #include "screens/client/salon_cards.h"
 #include "ui/navigator.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 
 void addClientScreens(ShellScreens& screens)
 {
     screens.explore = [](UlvoApp& app) -> QWidget* {
         auto* w = new ExploreScreen(app.store());
-        QObject::connect(&app, &UlvoApp::uiRefresh, w, &ExploreScreen::refresh);
+        ui::refreshOn(app, w, Change::catalogue | Change::session, &ExploreScreen::refresh);
         return w;
     };
     screens.openSalon = [](UlvoApp& app, const Salon& salon) { openSalon(app.store(), app.navigator(), salon); };

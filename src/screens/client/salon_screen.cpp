@@ -16,6 +16,7 @@
 #include "ui/navigator.h"
 #include "ui/photo_pager.h"
 #include "ui/platform/platform.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 #include "ui/toast.h"
 
@@ -313,10 +314,8 @@ SalonScreen* pushSalonScreen(AppStore& store, QWidget* context, const Salon& sal
     auto* page = new SalonScreen(store, salon, ownerView);
     // The frame sets the language flag before it tells the pages; without one (a screen under
     // test) the store's own signal does.
-    if (UlvoApp* app = UlvoApp::of(context))
-        QObject::connect(app, &UlvoApp::uiRefresh, page, &SalonScreen::refresh);
-    else
-        QObject::connect(&store, &AppStore::changed, page, &SalonScreen::refresh);
+    ui::refreshOn(context, store, page, Change::catalogue | Change::staff | Change::session | Change::rights,
+                  &SalonScreen::refresh);
     nav->push(page);
     return page;
 }

@@ -8,6 +8,7 @@
 #include "ui/ds_pressable.h"
 #include "ui/ds_text.h"
 #include "ui/ds_tiles.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/notice_slot.h"
 #include "ui/shell/salon_only_gate.h"
 #include "ui/shell/transition.h"
@@ -639,7 +640,7 @@ QWidget* RootTabs::ensurePage(const QString& id)
         const QString sid = id;
         AppStore* store = &m_app.store();
         auto* placeholder = new PlaceholderPage([sid, wide, store] { return sectionLabel(sid, wide, store->workIndustry()); });
-        connect(&m_app, &UlvoApp::uiRefresh, placeholder, &PlaceholderPage::refresh);
+        ui::refreshOn(m_app, placeholder, Change::rights | Change::session, &PlaceholderPage::refresh);
         page = placeholder;
     }
     page->setParent(this);

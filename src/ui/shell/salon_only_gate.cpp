@@ -8,6 +8,7 @@
 #include "ui/ds_text.h"
 #include "ui/ds_tiles.h"
 #include "ui/navigator.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 #include "ui/text_action.h"
 
@@ -43,7 +44,7 @@ SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m
     m_work = app.screens().workSection ? app.screens().workSection(app) : nullptr;
     if (!m_work) {
         auto* placeholder = new PlaceholderPage([] { return tr2(u"Работа"_s, u"Work"_s); });
-        connect(&app, &UlvoApp::uiRefresh, placeholder, &PlaceholderPage::refresh);
+        ui::refreshOn(app, placeholder, {}, &PlaceholderPage::refresh);
         placeholder->setAttribute(Qt::WA_TranslucentBackground);
         m_work = new DSCard(placeholder);
     }

@@ -5,6 +5,7 @@
 #include "ui/ds_layout.h"
 #include "ui/ds_text.h"
 #include "ui/navigator.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/root_tabs.h"
 #include "ui/shell/salon_only_gate.h"
 #include "ui/shell/transition.h"
@@ -73,7 +74,7 @@ UlvoApp::UlvoApp(AppStore& store, ShellScreens screens, ShellPlatform platform, 
         m_screens.openSalon = [](UlvoApp& app, const Salon& salon) {
             const QString name = salon.name;
             auto* page = new PlaceholderPage([name] { return name; });
-            connect(&app, &UlvoApp::uiRefresh, page, &PlaceholderPage::refresh);
+            ui::refreshOn(app, page, {}, &PlaceholderPage::refresh);
             app.navigator()->push(page);
         };
     }
@@ -153,15 +154,15 @@ void UlvoApp::applyFlags()
     DS::applyTheme(dark);
 }
 
-void UlvoApp::rebuild()
+void UlvoApp::rebuild(Changes what)
 {
     applyFlags();
     switchRoot();
     m_first = false;
-    Q_EMIT uiRefresh();
+    Q_EMIT uiRefresh(what);
 }
 
-void UlvoApp::systemAppearanceChanged() { rebuild(); }
+void UlvoApp::systemAppearanceChanged() { rebuild(Change::settings); }
 
 void UlvoApp::incomingLink(const QUrl& link) { Q_EMIT linkArrived(link); }
 
@@ -170,7 +171,7 @@ QWidget* UlvoApp::buildRoot(const RootChoice& choice)
     QWidget* w = nullptr;
     auto placeholder = [this](std::function<QString()> title) {
         auto* page = new PlaceholderPage(std::move(title));
-        connect(this, &UlvoApp::uiRefresh, page, &PlaceholderPage::refresh);
+        ui::refreshOn(*this, page, {}, &PlaceholderPage::refresh);
         return page;
     };
     switch (choice.screen) {

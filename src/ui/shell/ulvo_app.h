@@ -2,8 +2,9 @@
 
 // The root frame: applies the theme and the language flags, switches the root screen by the
 // store's state (sign-in, sign-up, locked workspace, business-only gate, tab shell) and tells the
-// screens to refresh. It is the only direct listener of AppStore::changed.
+// screens what changed. It is the only direct listener of AppStore::changed.
 
+#include "core/changes.h"
 #include "core/salon.h"
 #include "ui/shell/root_key.h"
 
@@ -20,7 +21,8 @@ class Navigator;
 class UlvoApp;
 
 // The screens the shell shows, built on demand. Each factory returns a new widget (the shell owns
-// it) and may connect it to UlvoApp::uiRefresh; an empty factory gives a placeholder page.
+// it) and may subscribe it to UlvoApp::uiRefresh (ui::refreshOn); an empty factory gives a
+// placeholder page.
 struct ShellScreens {
     using Make = std::function<QWidget*(UlvoApp& app)>;
 
@@ -87,8 +89,8 @@ public:
     static constexpr QSize minimumFrameSize{360, 560};
 
 public Q_SLOTS:
-    // Re-reads the store: flags first, then the root, then uiRefresh.
-    void rebuild();
+    // Re-reads the store: flags first, then the root, then uiRefresh with what changed.
+    void rebuild(Changes what = anyStateChange);
     // A link from the platform; the tab shell passes it to the store once it is on screen.
     void incomingLink(const QUrl& link);
     // The system's look changed.
@@ -96,7 +98,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     // After every store notification, once the flags and the root are settled.
-    void uiRefresh();
+    void uiRefresh(Changes what);
     void linkArrived(const QUrl& link);
 
 protected:
