@@ -22,6 +22,13 @@ class QTimer;
 class QVariantAnimation;
 class TileSource;
 
+// The explore map's fixed colours, the same in both themes: the grey behind its tiles and the
+// device marker's blue.
+namespace MapColors {
+inline QColor background() { return QColor(0xE0, 0xE0, 0xE0); }
+inline QColor device() { return QColor(0x2F, 0x80, 0xED); }
+} // namespace MapColors
+
 // A widget shown on the map at a point, its centre on the point's position plus `offset`.
 struct MapMarker {
     // Identifies the marker across setMarkers calls: a kept id keeps its widget.
