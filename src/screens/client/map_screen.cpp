@@ -569,8 +569,11 @@ MapScreen::MapScreen(AppStore& store, QList<Salon> salons, QWidget* parent, Tile
 {
     setObjectName(u"mapScreen"_s);
     m_points.reserve(m_salons.size());
-    for (const Salon& s : std::as_const(m_salons))
+    m_placeIds.reserve(m_salons.size());
+    for (const Salon& s : std::as_const(m_salons)) {
+        m_placeIds.append(placeMarkerId(m_points.size()));
         m_points.append({s.latitude, s.longitude});
+    }
 
     m_map = new TileMapView(nullptr, tiles);
     m_map->setObjectName(u"exploreMap"_s);
@@ -584,7 +587,13 @@ MapScreen::MapScreen(AppStore& store, QList<Salon> salons, QWidget* parent, Tile
     col->addWidget(buildMapArea(), 1);
     col->addWidget(buildNearby());
 
-    connect(m_map, &TileMapView::cameraChanged, this, &MapScreen::cameraMoved);
+    // Regrouped before the view places the markers for the new camera.
+    connect(m_map, &TileMapView::cameraMoving, this, &MapScreen::cameraMoving);
+    connect(m_map, &TileMapView::cameraChanged, this, [this](bool byUser) {
+        // A gesture stops a button glide before it gets there.
+        if (byUser)
+            m_targetZoom.reset();
+    });
     connect(m_map, &TileMapView::glideFinished, this, [this] { m_targetZoom.reset(); });
     connect(m_map, &TileMapView::ready, this, [this] {
         m_ready = true;
@@ -705,7 +714,7 @@ void MapScreen::renderMarkers()
         m.point = g.center;
         if (g.places.size() == 1) {
             const qsizetype place = g.places.first();
-            m.id = placeMarkerId(place);
+            m.id = m_placeIds.at(place);
             m.build = [this, place]() -> QWidget* {
                 const Salon& s = m_salons.at(place);
                 return new PlaceMarker(s.name, s.category, [this, place] { tapPlace(place); });
@@ -745,11 +754,8 @@ void MapScreen::renderYou()
         you->setHeading(m_heading);
 }
 
-void MapScreen::cameraMoved(bool byUser)
+void MapScreen::cameraMoving()
 {
-    // A gesture stops a button glide before it gets there.
-    if (byUser)
-        m_targetZoom.reset();
     const int zoom = explore::wholeZoom(m_map->camera().zoom);
     if (zoom == m_zoom)
         return;

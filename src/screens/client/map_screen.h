@@ -74,7 +74,7 @@ private:
     void renderControls();
     MapMarker youMarker() const;
 
-    void cameraMoved(bool byUser);
+    void cameraMoving();
     // Fire and forget: each catches its own errors.
     QCoro::Task<> start();
     QCoro::Task<> findMe();
@@ -96,6 +96,7 @@ private:
     AppStore& m_store;
     QList<Salon> m_salons;
     QList<GeoPoint> m_points;
+    QStringList m_placeIds;
 
     TileMapView* m_map = nullptr;
     QWidget* m_mapArea = nullptr;

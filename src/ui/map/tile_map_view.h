@@ -111,6 +111,9 @@ public:
 Q_SIGNALS:
     // Once, after the view is first shown with a size.
     void ready();
+    // The camera has changed and the markers are about to be placed for it: markers set from a
+    // handler are placed once, with the new camera.
+    void cameraMoving();
     // After every camera change; byUser for gestures (drag, fling, wheel, double click, pinch).
     void cameraChanged(bool byUser);
     // A glide reached its target (not sent for a glide that was stopped).
@@ -129,6 +132,15 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    // The camera's projection, worked out once for many points.
+    struct Projection {
+        MapCamera camera;
+        QSizeF viewSize;
+        QPointF centre;
+        double worldWidth = 0;
+        QPointF viewPosition(const GeoPoint& point) const;
+    };
+    Projection projectionNow() const;
     void maybeReady();
     void applyCamera(MapCamera camera, bool byUser);
     MapCamera clamped(MapCamera camera) const;
@@ -178,6 +190,8 @@ private:
 
     QList<MapMarker> m_markers;
     QHash<QString, QPointer<QWidget>> m_markerWidgets;
+    // Inside cameraMoving(): setMarkers leaves the placing to cameraMoved.
+    bool m_placing = false;
 
     QVariantAnimation* m_motion;
     std::function<void(double)> m_step;
