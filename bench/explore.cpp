@@ -16,11 +16,14 @@
 #include "screens/client/explore_logic.h"
 #include "screens/client/explore_map_logic.h"
 #include "screens/client/explore_screen.h"
+#include "screens/client/map_screen.h"
 #include "screens/client/place_logic.h"
 #include "support/fake_secure_store.h"
 #include "support/fake_server.h"
 #include "ui/ds.h"
 #include "ui/ds_picker.h"
+#include "ui/map/tile_map_view.h"
+#include "ui/map/tile_source.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -81,6 +84,9 @@ double bestThreadMs(int rounds, const std::function<void()>& f)
 }
 
 struct ScreenFigures {
+    double regroup = 0;
+    int regroupZoom = 0;
+    int markerWidgets = 0;
     double keystroke = 0;
     double scrollStep = 0;
     QList<double> scrollSteps;
@@ -108,6 +114,43 @@ ScreenFigures screenFigures(const QByteArray& state, int rounds, bool quick)
 
     isRussian = true;
     DS::applyTheme(false);
+    {
+        // The map of every place in a wide window, centred on the middle of the catalogue: each
+        // whole zoom step regroups, places its markers and makes the widgets of those in view.
+        TileSource tiles(u"http://tiles.invalid/{z}/{x}/{y}.png"_s);
+        const QList<Salon> salons = store->salons();
+        MapScreen map(*store, salons, nullptr, &tiles);
+        map.resize(1280, 820);
+        map.show();
+        QCoreApplication::processEvents();
+        // Painting is the map view's own cost (bench map_view); here only what a step adds.
+        map.setUpdatesEnabled(false);
+        const Salon& mid = salons.at(salons.size() / 2);
+        const GeoPoint centre{mid.latitude, mid.longitude};
+        TileMapView* view = map.map();
+        // A step in or out across a whole zoom, and what the next turn of the event loop does for
+        // it (the events of new markers, the deletion of those that left); painting not included.
+        const auto step = [&](double from, double to) {
+            view->jumpTo(centre, from);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return threadMs([&] {
+                view->jumpTo(centre, to);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            });
+        };
+        for (int zoom = 4; zoom <= 18; ++zoom) {
+            double best = 1e300;
+            for (int r = 0; r < rounds; ++r)
+                best = std::min(best, std::max(step(zoom - 0.5, zoom + 0.5), step(zoom + 0.5, zoom - 0.5)));
+            if (best > out.regroup) {
+                out.regroup = best;
+                out.regroupZoom = zoom;
+            }
+            out.markerWidgets = std::max(out.markerWidgets, int(view->findChildren<QWidget*>().size()));
+        }
+    }
     {
         ExploreScreen screen(*store);
         screen.resize(420, 820);
@@ -256,6 +299,10 @@ int main(int argc, char** argv)
     }
     std::printf("explore screen: %lld result rows, %d card widgets made\n", static_cast<long long>(screen.rows),
                 screen.cardWidgets);
+    std::printf("map: at most %d widgets on the map, the slowest step into zoom %d\n", screen.markerWidgets,
+                screen.regroupZoom);
+    std::printf("map regroup on a zoom step, %lld places: %.3f ms (goal: at most %.2f ms)\n",
+                static_cast<long long>(salons.size()), screen.regroup, budgetMs);
     // The screen's figures are the UI thread's own time.
     std::printf("search keystroke on the screen (list refreshed and painted), worst: %.3f ms (goal: at most %.2f ms)\n",
                 screen.keystroke, budgetMs);

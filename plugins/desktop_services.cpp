@@ -84,8 +84,19 @@ QGeoPositionInfoSource* DesktopGeolocator::source() const
     m_source = QGeoPositionInfoSource::createDefaultSource(self);
     if (m_source) {
         connect(m_source, &QGeoPositionInfoSource::positionUpdated, self, [self](const QGeoPositionInfo& info) {
-            if (info.isValid())
-                Q_EMIT self->positionUpdated({info.coordinate().latitude(), info.coordinate().longitude()});
+            if (!info.isValid() || !self->m_streaming)
+                return;
+            // The source has no distance filter of its own.
+            if (self->m_lastStreamed.isValid()
+                && self->m_lastStreamed.distanceTo(info.coordinate()) < streamFilterMeters)
+                return;
+            self->m_lastStreamed = info.coordinate();
+            DevicePosition position{{info.coordinate().latitude(), info.coordinate().longitude()}, {}, {}};
+            if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
+                position.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
+            if (info.hasAttribute(QGeoPositionInfo::Direction))
+                position.heading = info.attribute(QGeoPositionInfo::Direction);
+            Q_EMIT self->positionUpdated(position);
         });
         connect(m_source, &QGeoPositionInfoSource::errorOccurred, self,
                 [self](QGeoPositionInfoSource::Error e) {
@@ -159,12 +170,18 @@ std::optional<GeoPoint> DesktopGeolocator::lastKnownPosition() const
 
 void DesktopGeolocator::startUpdates()
 {
-    if (source())
-        m_source->startUpdates();
+    if (!source())
+        return;
+    m_streaming = true;
+    m_lastStreamed = {};
+    // Satellites where the desktop has them; the source falls back to what it has.
+    m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::SatellitePositioningMethods);
+    m_source->startUpdates();
 }
 
 void DesktopGeolocator::stopUpdates()
 {
+    m_streaming = false;
     if (m_source)
         m_source->stopUpdates();
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <QtPositioning/QGeoCoordinate>
 #include <QtPositioning/QGeoPositionInfoSource>
 
 class DesktopUrlLauncher final : public UrlLauncher {
@@ -54,4 +55,7 @@ private:
     mutable QPointer<QGeoPositionInfoSource> m_source;
     mutable bool m_sourceMade = false;
     bool m_denied = false;
+    // The stream is on (one-off requests also deliver through the source).
+    bool m_streaming = false;
+    QGeoCoordinate m_lastStreamed;
 };

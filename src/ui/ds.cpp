@@ -342,6 +342,19 @@ QColor blend(const QColor& c, const QColor& toward, qreal f)
                             float(c.blueF() + (toward.blueF() - c.blueF()) * f), c.alphaF());
 }
 
+void paintSoftShadow(QPainter& painter, const QRectF& disc, qreal opacity, qreal dy, qreal blur)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    constexpr int steps = 4;
+    for (int i = steps; i >= 1; --i) {
+        const qreal grow = blur * i / steps / 2;
+        painter.setBrush(alpha(palette().shadow, opacity / steps));
+        painter.drawEllipse(disc.translated(0, dy).adjusted(-grow, -grow, grow, grow));
+    }
+    painter.restore();
+}
+
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
 {
     painter.save();

@@ -149,6 +149,10 @@ QColor blend(const QColor& c, const QColor& toward, qreal fraction);
 // the surface colour inside it, so that it shows on an accent fill as well as beside one.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);
 
+// A soft shadow under a disc: the palette's shadow colour at `opacity`, `dy` down, spread over
+// `blur` around the disc.
+void paintSoftShadow(QPainter& painter, const QRectF& disc, qreal opacity, qreal dy, qreal blur);
+
 // Thin scroll bars in the palette's colours on a scroll area, following theme changes.
 void styleScrollBars(QAbstractScrollArea* area);
 

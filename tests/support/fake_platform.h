@@ -57,6 +57,9 @@ public:
     std::optional<GeoPoint> last;
     int requests = 0;
     bool updating = false;
+    bool settingsPages = false;
+    int appSettingsOpened = 0;
+    int locationSettingsOpened = 0;
 
     bool serviceEnabled() const override { return enabled; }
     QCoro::Task<LocationPermission> checkPermission() override { co_return permission; }
@@ -70,7 +73,13 @@ public:
     std::optional<GeoPoint> lastKnownPosition() const override { return last; }
     void startUpdates() override { updating = true; }
     void stopUpdates() override { updating = false; }
-    void move(const GeoPoint& p) { Q_EMIT positionUpdated(p); }
+    bool hasSettingsPages() const override { return settingsPages; }
+    bool openAppSettings() override { return settingsPages && ++appSettingsOpened; }
+    bool openLocationSettings() override { return settingsPages && ++locationSettingsOpened; }
+    void move(const GeoPoint& p, std::optional<double> speed = {}, std::optional<double> heading = {})
+    {
+        Q_EMIT positionUpdated({p, speed, heading});
+    }
 };
 
 class FakeShare final : public Share {

@@ -6,6 +6,7 @@
 
 #include "screens/client/booking_screen.h"
 #include "screens/client/explore_screen.h"
+#include "screens/client/map_screen.h"
 #include "screens/client/master_screen.h"
 #include "screens/client/salon_screen.h"
 #include "screens/login/business_application_screen.h"
@@ -522,6 +523,35 @@ void exploreSet(bool dark, bool russian, int width)
     save(s, u"explore_empty"_s, dark, russian, width);
 }
 
+// The explore results on the map, the device in the middle of Bishkek; then with location off,
+// after a tap on "My location".
+void exploreMapSet(FakeServer& tileServer, bool dark, bool russian, int width)
+{
+    TileSource tiles(tileServer.baseUrl() + u"/tiles/{z}/{x}/{y}.png"_s);
+    for (const bool located : {true, false}) {
+        FakeGeolocator geo;
+        geo.enabled = located;
+        geo.position = GeoPoint{42.8752, 74.6035};
+        geo.settingsPages = true;
+        Platform::setGeolocator(&geo);
+        ScreenFrame s;
+        s.load();
+        prepare(s, dark, russian);
+        s.f.state = catalogueState(s.f.clock.now());
+        s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
+        const QList<Salon> results = ExploreScreen(*s.f.store).results();
+        auto* map = s.show(new MapScreen(*s.f.store, results, nullptr, &tiles), QSize(width, 820));
+        (void)QTest::qWaitFor([map, located] { return map->map()->isReady() && (!located || map->me()); }, 5000);
+        if (!located) {
+            s.tap(u"myLocation"_s);
+            (void)QTest::qWaitFor([map] { return map->notice().has_value(); }, 5000);
+        }
+        waitForTiles(tiles, *map->map());
+        save(s, located ? u"explore_map"_s : u"explore_map_off"_s, dark, russian, width);
+        Platform::setGeolocator(nullptr);
+    }
+}
+
 void salonSet(bool dark, bool russian, int width)
 {
     struct Variant {
@@ -584,6 +614,8 @@ int main(int argc, char** argv)
                     mapSet(tileServer, dark, russian, width);
                 if (wanted("explore"))
                     exploreSet(dark, russian, width);
+                if (wanted("explore_map"))
+                    exploreMapSet(tileServer, dark, russian, width);
                 if (wanted("place"))
                     salonSet(dark, russian, width);
             }

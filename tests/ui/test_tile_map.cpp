@@ -688,6 +688,49 @@ private Q_SLOTS:
         QVERIFY(!view.markerWidget(u"m5"_s));
     }
 
+    // Later markers are drawn above earlier ones, also when an earlier one comes into view later;
+    // markers replaced while the camera moves are placed for the new camera only.
+    void markersStackInListOrder()
+    {
+        TileSource source(QString{});
+        TileMapView view(nullptr, &source);
+        view.setCamera(middleOf(14, 11587, 6028));
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const GeoPoint centre = view.camera().center;
+        const GeoPoint east{centre.latitude, centre.longitude + 1};
+        QStringList built;
+        auto marker = [&built](const QString& id, const GeoPoint& at) {
+            MapMarker m;
+            m.id = id;
+            m.point = at;
+            m.build = [&built, id] {
+                built << id;
+                auto* w = new QWidget;
+                w->setObjectName(id);
+                w->setFixedSize(40, 40);
+                return w;
+            };
+            return m;
+        };
+        // "low" is out of view at first; "top" is in view.
+        view.setMarkers({marker(u"low"_s, east), marker(u"top"_s, centre)});
+        QCOMPARE(built, QStringList{u"top"_s});
+        view.setMarkers({marker(u"low"_s, centre), marker(u"top"_s, centre)});
+        QCOMPARE(built, (QStringList{u"top"_s, u"low"_s}));
+        QCOMPARE(view.childAt(300, 200)->objectName(), u"top"_s);
+
+        // A handler of cameraMoving swaps the markers: the old ones are not made for the new camera.
+        built.clear();
+        view.setMarkers({marker(u"old"_s, east)});
+        QObject guard;
+        connect(&view, &TileMapView::cameraMoving, &guard, [&] { view.setMarkers({marker(u"new"_s, east)}); });
+        view.jumpTo(east, 14);
+        QCOMPARE(built, QStringList{u"new"_s});
+        QVERIFY(view.markerWidget(u"new"_s));
+    }
+
     void markersTurnWithTheMapButStayUpright()
     {
         TileSource source(QString{});

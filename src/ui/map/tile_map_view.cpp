@@ -4,6 +4,7 @@
 #include "ui/map/tile_source.h"
 
 #include <QtCore/QTimer>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QNativeGestureEvent>
@@ -222,6 +223,10 @@ void TileMapView::cameraMoved()
     m_visible = WebMercator::visibleTiles(m_camera, QSizeF(size()));
     if (isVisible() && m_source)
         m_source->want(this, m_visible);
+    // Markers replaced from here are placed once, below.
+    m_placing = true;
+    Q_EMIT cameraMoving();
+    m_placing = false;
     layoutMarkers();
     update();
 }
@@ -556,7 +561,8 @@ void TileMapView::setMarkers(const QList<MapMarker>& markers)
         }
     }
     m_markers = markers;
-    layoutMarkers();
+    if (!m_placing)
+        layoutMarkers();
 }
 
 QWidget* TileMapView::markerWidget(const QString& id) const
@@ -569,53 +575,69 @@ void TileMapView::layoutMarkers()
     if (m_markers.isEmpty() && m_markerWidgets.isEmpty())
         return;
     const QRectF area = QRectF(rect()).adjusted(-markerMargin, -markerMargin, markerMargin, markerMargin);
-    bool created = false;
+    const Projection projection = projectionNow();
+    // The widgets in view in marker order, and where the first new one is among them.
+    QVarLengthArray<QWidget*, 128> shown;
+    qsizetype firstNew = -1;
     for (const MapMarker& m : std::as_const(m_markers)) {
-        const QPointF at = viewPosition(m.point) + m.offset;
-        QPointer<QWidget>& slot = m_markerWidgets[m.id];
+        const QPointF at = projection.viewPosition(m.point) + m.offset;
+        const auto found = m_markerWidgets.find(m.id);
         if (!area.contains(at) || !m.build) {
-            if (slot) {
-                slot->hide();
-                slot->deleteLater();
+            if (found != m_markerWidgets.end()) {
+                if (QWidget* gone = found.value()) {
+                    gone->hide();
+                    gone->deleteLater();
+                }
+                m_markerWidgets.erase(found);
             }
-            m_markerWidgets.remove(m.id);
             continue;
         }
-        if (!slot) {
-            QWidget* w = m.build();
+        QWidget* w = found != m_markerWidgets.end() ? found.value().data() : nullptr;
+        if (!w) {
+            w = m.build();
             if (!w) {
                 m_markerWidgets.remove(m.id);
                 continue;
             }
             w->setParent(this);
             w->resize(w->sizeHint());
-            slot = w;
-            created = true;
+            m_markerWidgets.insert(m.id, w);
+            if (firstNew < 0)
+                firstNew = shown.size();
         }
-        QWidget* w = slot;
+        shown.append(w);
         const QPoint topLeft = (at - QPointF(w->width() / 2.0, w->height() / 2.0)).toPoint();
         if (w->pos() != topLeft)
             w->move(topLeft);
         if (!w->isVisible())
             w->show();
     }
-    if (created) {
-        for (const MapMarker& m : std::as_const(m_markers))
-            if (QWidget* w = m_markerWidgets.value(m.id))
-                w->raise();
+    // New widgets start on top: those after the first new one are stacked again in marker order.
+    if (firstNew >= 0) {
+        for (qsizetype i = firstNew; i < shown.size(); ++i)
+            shown[i]->raise();
         m_attribution->raise();
     }
 }
 
 // ---- geometry ----
 
+TileMapView::Projection TileMapView::projectionNow() const
+{
+    return {m_camera, QSizeF(size()), WebMercator::project(m_camera.center, m_camera.zoom),
+            WebMercator::worldSize(m_camera.zoom)};
+}
+
+QPointF TileMapView::Projection::viewPosition(const GeoPoint& point) const
+{
+    QPointF world = WebMercator::project(point, camera.zoom);
+    world.rx() -= std::round((world.x() - centre.x()) / worldWidth) * worldWidth;
+    return WebMercator::viewPosition(camera, viewSize, world);
+}
+
 QPointF TileMapView::viewPosition(const GeoPoint& point) const
 {
-    QPointF world = WebMercator::project(point, m_camera.zoom);
-    const QPointF centre = WebMercator::project(m_camera.center, m_camera.zoom);
-    const double w = WebMercator::worldSize(m_camera.zoom);
-    world.rx() -= std::round((world.x() - centre.x()) / w) * w;
-    return WebMercator::viewPosition(m_camera, QSizeF(size()), world);
+    return projectionNow().viewPosition(point);
 }
 
 GeoPoint TileMapView::pointAt(const QPointF& position) const

@@ -22,6 +22,13 @@ class QTimer;
 class QVariantAnimation;
 class TileSource;
 
+// The explore map's fixed colours, the same in both themes: the grey behind its tiles and the
+// device marker's blue.
+namespace MapColors {
+inline QColor background() { return QColor(0xE0, 0xE0, 0xE0); }
+inline QColor device() { return QColor(0x2F, 0x80, 0xED); }
+} // namespace MapColors
+
 // A widget shown on the map at a point, its centre on the point's position plus `offset`.
 struct MapMarker {
     // Identifies the marker across setMarkers calls: a kept id keeps its widget.
@@ -104,6 +111,9 @@ public:
 Q_SIGNALS:
     // Once, after the view is first shown with a size.
     void ready();
+    // The camera has changed and the markers are about to be placed for it: markers set from a
+    // handler are placed once, with the new camera.
+    void cameraMoving();
     // After every camera change; byUser for gestures (drag, fling, wheel, double click, pinch).
     void cameraChanged(bool byUser);
     // A glide reached its target (not sent for a glide that was stopped).
@@ -122,6 +132,15 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    // The camera's projection, worked out once for many points.
+    struct Projection {
+        MapCamera camera;
+        QSizeF viewSize;
+        QPointF centre;
+        double worldWidth = 0;
+        QPointF viewPosition(const GeoPoint& point) const;
+    };
+    Projection projectionNow() const;
     void maybeReady();
     void applyCamera(MapCamera camera, bool byUser);
     MapCamera clamped(MapCamera camera) const;
@@ -171,6 +190,8 @@ private:
 
     QList<MapMarker> m_markers;
     QHash<QString, QPointer<QWidget>> m_markerWidgets;
+    // Inside cameraMoving(): setMarkers leaves the placing to cameraMoved.
+    bool m_placing = false;
 
     QVariantAnimation* m_motion;
     std::function<void(double)> m_step;

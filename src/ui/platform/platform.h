@@ -62,6 +62,14 @@ public:
 
 enum class LocationPermission { granted, denied, deniedForever, unknown };
 
+// A position of the stream, with the speed (m/s) and the heading (degrees clockwise from north)
+// when the source gives them.
+struct DevicePosition {
+    GeoPoint point;
+    std::optional<double> speed;
+    std::optional<double> heading;
+};
+
 // The device position. Without a position source the service counts as off. The desktop has no
 // permission prompt: a position request refused by the system (AccessError) counts as denied.
 class Geolocator : public QObject {
@@ -74,14 +82,17 @@ public:
     // None on a timeout, an error or without a source.
     virtual QCoro::Task<std::optional<GeoPoint>> currentPosition(std::chrono::milliseconds timeout) = 0;
     virtual std::optional<GeoPoint> lastKnownPosition() const = 0;
-    // Position stream: positionUpdated while started.
+    // Position stream: positionUpdated while started, at high accuracy, each position at least
+    // `streamFilterMeters` from the one before.
+    static constexpr double streamFilterMeters = 20;
     virtual void startUpdates() = 0;
     virtual void stopUpdates() = 0;
     // No portable settings pages on the desktop: false, and the caller hides the action.
+    virtual bool hasSettingsPages() const { return false; }
     virtual bool openAppSettings() { return false; }
     virtual bool openLocationSettings() { return false; }
 Q_SIGNALS:
-    void positionUpdated(const GeoPoint& position);
+    void positionUpdated(const DevicePosition& position);
 };
 
 // Sharing on the desktop: the text goes to the clipboard; the caller shows the toast.
