@@ -403,4 +403,13 @@ void styleScrollBars(QAbstractScrollArea* area)
     QObject::connect(Notifier::instance(), &Notifier::themeChanged, area, apply);
 }
 
+void styleScrollBar(QScrollBar* bar)
+{
+    if (!bar)
+        return;
+    const auto apply = [bar] { bar->setStyleSheet(scrollBarSheet()); };
+    apply();
+    QObject::connect(Notifier::instance(), &Notifier::themeChanged, bar, apply);
+}
+
 } // namespace DS

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QAbstractScrollArea;
+class QScrollBar;
 class QPainter;
 class QRectF;
 
@@ -155,5 +156,7 @@ void paintSoftShadow(QPainter& painter, const QRectF& disc, qreal opacity, qreal
 
 // Thin scroll bars in the palette's colours on a scroll area, following theme changes.
 void styleScrollBars(QAbstractScrollArea* area);
+// The same for one bar of its own (one that floats over a page, say).
+void styleScrollBar(QScrollBar* bar);
 
 } // namespace DS

@@ -9,6 +9,7 @@
 #include "ui/ds_button.h"
 #include "ui/ds_field.h"
 #include "ui/ds_pressable.h"
+#include "ui/map/map_settings.h"
 #include "ui/navigator.h"
 #include "ui/toast.h"
 
@@ -24,10 +25,20 @@ public:
     std::unique_ptr<Navigator> nav;
     bool dark = false;
 
+    // Maps draw no tiles and drives are estimated without a router: nothing leaves the machine.
+    static void keepMapsLocal()
+    {
+        MapSettings local = MapSettings::current();
+        local.tileTemplate.clear();
+        local.routingBase.clear();
+        MapSettings::use(local);
+    }
+
     bool load(const StoreFixture::Seed& seed = {})
     {
         if (!f.load(seed))
             return false;
+        keepMapsLocal();
         nav = std::make_unique<Navigator>();
         ToastHost::install(nav.get());
         return true;

@@ -1,14 +1,21 @@
 #include "screens/client/booking_screen.h"
 #include "screens/client/booking_widgets.h"
+#include "screens/client/client_screens.h"
 #include "screens/client/master_screen.h"
+#include "screens/client/review_tile.h"
+#include "screens/client/salon_screen.h"
+#include "screens/common/safety_menu.h"
 
 #include "screens/common/platform_errors.h"
 #include "screens/screen_fixture.h"
+#include "support/fake_platform.h"
 #include "ui/confirm_sheet.h"
 #include "ui/ds_chip.h"
 #include "ui/ds_compose.h"
 #include "ui/ds_choice.h"
 #include "ui/ds_text.h"
+#include "ui/map/map_settings.h"
+#include "ui/shell/ulvo_app.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -126,7 +133,13 @@ class TestBookingScreen : public QObject {
     QJsonObject lastBooking() { return m_s->f.sent("POST", "/bookings").last().json.toObject(); }
 
 private Q_SLOTS:
-    void cleanup() { m_s.reset(); }
+    void cleanup()
+    {
+        m_s.reset();
+        setBookingTravelSource({});
+        setPlaceOpeners({});
+        Platform::clear();
+    }
 
     // The main road of a client: a service, a master, a day, a time, the promo code, the request.
     void clientBooksAVisit()
@@ -449,6 +462,115 @@ private Q_SLOTS:
         QTRY_COMPARE(w->logic().state().time, std::optional<QDateTime>(QDateTime(QDate(2025, 3, 5), QTime(11, 0))));
         QTRY_VERIFY(store().isIdle());
         QVERIFY(m_s->f.sent("POST", "/bookings").isEmpty());
+    }
+
+    // As the app wires it, the late-arrival check drives from the device's position through the
+    // router; without a position nothing is asked.
+    void lateTextFromThePositionAndTheRoute_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::addColumn<int>("driveSeconds"); // the router's answer
+        QTest::addColumn<bool>("late");
+        QTest::addRow("a 45-minute drive to 10:30") << true << 45 * 60 << true;
+        QTest::addRow("a 10-minute drive to 10:30") << true << 10 * 60 << false;
+        QTest::addRow("no position") << false << 45 * 60 << false;
+    }
+
+    void lateTextFromThePositionAndTheRoute()
+    {
+        QFETCH(bool, position);
+        QFETCH(int, driveSeconds);
+        QFETCH(bool, late);
+        start(client, "{}");
+        FakeGeolocator geo;
+        if (position)
+            geo.position = GeoPoint{42.8, 74.6};
+        Platform::setGeolocator(&geo);
+        MapSettings settings = MapSettings::current();
+        settings.routingBase = m_s->f.server.baseUrl();
+        MapSettings::use(settings);
+        // From the device to the place (which gives no point: the city's centre), longitude first.
+        const QByteArray route = "/route/v1/driving/74.6,42.8;74.5698,42.8746";
+        m_s->f.server.on("GET", route).always(FakeReply::json(testutil::obj(
+            QByteArray(R"({"code":"Ok","routes":[{"duration":)") + QByteArray::number(driveSeconds) +
+            R"(,"distance":30000}]})")));
+        const char* today = R"([{"date":"2025-03-05","slots":[
+            {"startAt":"2025-03-05T04:30:00Z","available":true}]}])";
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + today);
+        ShellScreens screens;
+        addClientScreens(screens);
+        BookingArgs args;
+        args.preselected = place(u"p1"_s).services.first();
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QTRY_VERIFY(tapIn(w, u"time:10:30"_s));
+        DSText* lateText = w->findChild<booking_ui::BottomBarView*>()->lateText();
+        if (late) {
+            QTRY_VERIFY(lateText->isVisible());
+            QCOMPARE(lateText->plain(), u"It is 10:00; the drive takes ~45 min — you may not make it by 10:30."_s);
+        } else if (position) {
+            QTRY_COMPARE(m_s->f.sent("GET", route).size(), 1);
+            QTRY_VERIFY(w->logic().state().travel);
+            QVERIFY(!lateText->isVisible());
+        } else {
+            QTRY_VERIFY(store().isIdle());
+            QVERIFY(!lateText->isVisible());
+        }
+        QCOMPARE(m_s->f.sent("GET", route).size(), position ? 1 : 0);
+    }
+
+    // The master page: the report menu and the reviews' own menus only for a signed-in client
+    // outside work mode; reviews as tiles.
+    void masterPageMenuAndReviews_data()
+    {
+        QTest::addColumn<QByteArray>("user"); // empty: signed out
+        QTest::addColumn<bool>("menus");
+        QTest::addRow("signed-in client") << QByteArray(client) << true;
+        QTest::addRow("work mode") << QByteArray(director) << false;
+        QTest::addRow("signed out") << QByteArray() << false;
+    }
+
+    void masterPageMenuAndReviews()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(bool, menus);
+        m_s = std::make_unique<ScreenFrame>();
+        QJsonObject st = obj(state);
+        st.insert(u"ratings"_s, testutil::json(R"([
+            {"id":"r1","providerId":"p1","workerId":"w1","clientName":"<b>Жанна</b>","stars":4,
+             "comment":"Спасибо","createdAt":"2025-03-01T10:00:00Z"},
+            {"id":"r2","providerId":"p1","workerId":"w2","clientName":"Иван","stars":5,
+             "createdAt":"2025-03-02T10:00:00Z"}])"));
+        m_s->f.state = st;
+        QVERIFY(m_s->load());
+        if (user.isEmpty())
+            m_s->f.sync();
+        else {
+            m_s->f.me = obj(user);
+            m_s->f.signIn(user.constData());
+        }
+        m_home = m_s->show(new Home);
+        const QList<Worker> workers = store().workers();
+        const auto anna = std::find_if(workers.cbegin(), workers.cend(), [](const Worker& w) { return w.id == u"w1"; });
+        QVERIFY(anna != workers.cend());
+        MasterScreen* page = pushMasterScreen(store(), m_home, *anna, place(u"p1"_s));
+        QVERIFY(page);
+        QCOMPARE(page->menu() != nullptr, menus);
+        if (menus) {
+            const SafetyMenuSettings menu = page->menu()->settings();
+            QCOMPARE(menu.reportTarget.type, u"worker"_s);
+            QCOMPARE(menu.reportTarget.id, u"w1"_s);
+            QVERIFY(!menu.blockTarget);
+            QVERIFY(!menu.providerId);
+            QVERIFY(menu.services.isEmpty());
+            QVERIFY(!menu.iconColor);
+        }
+        const QList<ReviewTile*> tiles = page->findChildren<ReviewTile*>();
+        QCOMPARE(tiles.size(), 1);
+        QCOMPARE(tiles.first()->reviewId(), u"r1"_s);
+        QCOMPARE(tiles.first()->menu() != nullptr, menus);
+        QCOMPARE(tiles.first()->nameLabel()->plain(), u"<b>Жанна</b>"_s);
+        QCOMPARE(tiles.first()->nameLabel()->textFormat(), Qt::PlainText);
     }
 
     // Store changes never rebuild the text fields: focus and cursor survive a sync.

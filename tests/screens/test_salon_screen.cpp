@@ -1,16 +1,26 @@
+#include "screens/client/booking_screen.h"
 #include "screens/client/client_screens.h"
+#include "screens/client/master_screen.h"
+#include "screens/client/review_tile.h"
 #include "screens/client/salon_cards.h"
 #include "screens/client/salon_screen.h"
+#include "screens/common/safety_menu.h"
 #include "screens/login/work_locked_screen.h"
 
 #include "screen_fixture.h"
 #include "support/fake_platform.h"
 #include "ui/ds_layout.h"
+#include "ui/confirm_sheet.h"
+#include "ui/ds_compose.h"
 #include "ui/ds_text.h"
+#include "ui/map/place_map.h"
+#include "ui/map/route_links.h"
 #include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QJsonArray>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace Qt::StringLiterals;
 using testutil::obj;
@@ -25,6 +35,7 @@ const char* const state = R"({
                {"id": "s3", "title": "Педикюр", "price": 0, "duration": 45}],
   "providers": [
     {"id": "a/b c", "name": "Сеть, центр", "city": "Бишкек", "address": "Чуй, 1", "networkId": "n1",
+     "latitude": 42.8746, "longitude": 74.6122,
      "phone": "+996 555 000 100", "description": "Маникюр <b>и</b> педикюр", "serviceIds": ["s1", "s2", "s3"],
      "photos": ["data:image/png;base64,AAAA"]},
     {"id": "p2", "name": "Сеть, юг", "city": "Бишкек", "district": "Юг", "networkId": "n1", "phone": "+996 555 000 200",
@@ -46,6 +57,10 @@ const char* const state = R"({
     {"id": "r6", "providerId": "a/b c", "clientName": "Шестая", "stars": 5, "createdAt": "2025-02-21T10:00:00Z"}
   ]
 })";
+
+// The fixture's director (in work mode on the desktop) and a client without a role.
+const char* const director = R"({"phone":"0555123456","name":"Айгуль","salonRole":"director","providerId":"p1"})";
+const char* const client = R"({"phone":"0700777888","name":"Клиентка"})";
 
 // What the openers were asked for.
 struct Opened {
@@ -70,10 +85,20 @@ class TestSalonScreen : public QObject {
 
     static SalonScreen* open(ScreenFrame& s, const QString& id, bool ownerView = false)
     {
+        return openAs(s, id, ownerView, director);
+    }
+
+    // Signed in as the user, or signed out without one.
+    static SalonScreen* openAs(ScreenFrame& s, const QString& id, bool ownerView, const char* user)
+    {
         if (!s.load())
             return nullptr;
         s.f.state = obj(state);
-        s.f.signIn();
+        if (user) {
+            s.f.me = obj(user);
+            s.f.signIn(user);
+        } else
+            s.f.sync();
         const std::optional<Salon> salon = s.f.store->salonById(id);
         if (!salon)
             return nullptr;
@@ -83,10 +108,10 @@ class TestSalonScreen : public QObject {
     void withBooking()
     {
         PlaceOpeners o;
-        o.openBooking = [this](QWidget*, const Salon& salon, std::optional<Service> service) {
+        o.openBooking = [this](QWidget*, AppStore&, const Salon& salon, std::optional<Service> service) {
             m_opened.booked << salon.id + u':' + (service ? service->id : u"-"_s);
         };
-        o.openMaster = [this](QWidget*, const Worker& w, const Salon& salon, bool canBook) {
+        o.openMaster = [this](QWidget*, AppStore&, const Worker& w, const Salon& salon, bool canBook) {
             m_opened.masters << w.id + u'@' + salon.id + (canBook ? u"+book"_s : QString());
         };
         setPlaceOpeners(o);
@@ -95,6 +120,7 @@ class TestSalonScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        ScreenFrame::keepMapsLocal();
         DS::loadFonts();
         DS::setReduceMotion(true);
         Platform::setUrlLauncher(&m_launcher);
@@ -108,6 +134,7 @@ private Q_SLOTS:
         m_opened = {};
         setPlaceOpeners({});
     }
+    void cleanup() { setPlaceOpeners({}); }
     void cleanupTestCase() { Platform::clear(); }
 
     void sectionsPerPlace_data()
@@ -328,7 +355,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         if (editor) {
             PlaceOpeners o;
-            o.editPage = [](QWidget*, const Salon&) {};
+            o.editPage = [](QWidget*, AppStore&, const Salon&) {};
             setPlaceOpeners(o);
         }
         ScreenFrame s;
@@ -389,6 +416,195 @@ private Q_SLOTS:
         // The page follows the frame's refresh: a language switch reaches it.
         f.store->setLanguage(false);
         QCOMPARE(page->page().servicesTitle, u"Services"_s);
+    }
+
+    // As the app wires them: the bar and a service row open the wizard, a specialist his page.
+    void wiredEntriesOpenTheirScreens_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("wizardService"); // the wizard opens with it chosen; "-": no wizard
+        QTest::addColumn<bool>("masterBooks");      // the master page's button books with him
+        QTest::addRow("booking bar: the wizard, nothing chosen") << false << "book" << "" << false;
+        QTest::addRow("service row: the wizard with it chosen") << false << "service_s2" << "s2" << false;
+        QTest::addRow("specialist: his page, booking with him") << false << "specialist_w1" << "-" << true;
+        QTest::addRow("owner's specialist: his page only to look") << true << "specialist_w1" << "-" << false;
+    }
+
+    void wiredEntriesOpenTheirScreens()
+    {
+        QFETCH(bool, owner);
+        QFETCH(QString, entry);
+        QFETCH(QString, wizardService);
+        QFETCH(bool, masterBooks);
+        ShellScreens screens;
+        addClientScreens(screens);
+        ScreenFrame s;
+        QVERIFY(openAs(s, u"a/b c"_s, owner, client));
+        QVERIFY(s.tap(entry));
+        QTRY_VERIFY(!s.nav->isAnimating());
+        auto chosenIn = [](const BookingScreen* w) {
+            QStringList ids;
+            for (const Service& service : w->logic().state().chosen)
+                ids << service.id;
+            return ids.join(u',');
+        };
+        if (wizardService != u"-") {
+            auto* wizard = qobject_cast<BookingScreen*>(s.nav->top());
+            QVERIFY(wizard);
+            QCOMPARE(wizard->logic().salon(*s.f.store).id, u"a/b c"_s);
+            QCOMPARE(chosenIn(wizard), wizardService);
+            return;
+        }
+        auto* page = qobject_cast<MasterScreen*>(s.nav->top());
+        QVERIFY(page);
+        QCOMPARE(page->specialist().id, u"w1"_s);
+        QCOMPARE(page->actionBar() != nullptr, masterBooks);
+        if (!masterBooks)
+            return;
+        page->actionBar()->primary()->activate();
+        QTRY_VERIFY(!s.nav->isAnimating());
+        auto* wizard = qobject_cast<BookingScreen*>(s.nav->top());
+        QVERIFY(wizard);
+        QCOMPARE(wizard->logic().state().worker, std::optional<QString>(u"Анна Ким"_s));
+        QCOMPARE(s.nav->depth(), 2);
+    }
+
+    // As the app wires them, reviews are tiles: the five newest, plain text, and their menu only
+    // for a client outside work mode.
+    void reviewsShowAsTiles_data()
+    {
+        QTest::addColumn<QByteArray>("user"); // empty: signed out
+        QTest::addColumn<bool>("menus");
+        QTest::addRow("signed-in client") << QByteArray(client) << true;
+        QTest::addRow("work mode") << QByteArray(director) << false;
+        QTest::addRow("signed out") << QByteArray() << false;
+    }
+
+    void reviewsShowAsTiles()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(bool, menus);
+        ShellScreens screens;
+        addClientScreens(screens);
+        ScreenFrame s;
+        QVERIFY(openAs(s, u"a/b c"_s, false, user.isEmpty() ? nullptr : user.constData()));
+        QStringList shown;
+        for (ReviewTile* t : s.find<QWidget>(u"reviews"_s)->findChildren<ReviewTile*>()) {
+            shown << t->reviewId();
+            QCOMPARE(t->menu() != nullptr, menus);
+        }
+        QCOMPARE(shown, (QStringList{u"r4"_s, u"r3"_s, u"r2"_s, u"r1"_s, u"r6"_s}));
+        auto* third = s.find<QWidget>(u"reviews"_s)->findChildren<ReviewTile*>().at(1);
+        QCOMPARE(third->nameLabel()->plain(), u"<b>Третья</b>"_s);
+        QCOMPARE(third->nameLabel()->textFormat(), Qt::PlainText);
+    }
+
+    // The report-and-block menu of the top bar: signed in, outside the owner's preview, with the
+    // place as both targets and its services; white over the cover, the kit's ink past it.
+    void reportMenuOnTheTopBar_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("signed-in client") << QByteArray(client) << false << true;
+        QTest::addRow("work mode, client view") << QByteArray(director) << false << true;
+        QTest::addRow("owner's preview") << QByteArray(director) << true << false;
+        QTest::addRow("signed out") << QByteArray() << false << false;
+    }
+
+    void reportMenuOnTheTopBar()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(bool, owner);
+        QFETCH(bool, shown);
+        ScreenFrame s;
+        SalonScreen* page = openAs(s, u"a/b c"_s, owner, user.isEmpty() ? nullptr : user.constData());
+        QVERIFY(page);
+        QCOMPARE(visible(s, u"pageSafetyMenu"_s), shown);
+        if (!shown)
+            return;
+        const SafetyMenuSettings menu = s.find<SafetyMenu>(u"pageSafetyMenu"_s)->settings();
+        QCOMPARE(menu.reportTarget.type, u"provider"_s);
+        QCOMPARE(menu.reportTarget.id, u"a/b c"_s);
+        QVERIFY(menu.blockTarget);
+        QCOMPARE(menu.blockTarget->type, u"provider"_s);
+        QCOMPARE(menu.blockTarget->id, u"a/b c"_s);
+        QCOMPARE(menu.providerId, std::optional<QString>(u"a/b c"_s));
+        QCOMPARE(menu.blockLabel, u"Заблокировать"_s);
+        QStringList services;
+        for (const Service& service : menu.services)
+            services << service.id;
+        QCOMPARE(services, (QStringList{u"s1"_s, u"s2"_s, u"s3"_s}));
+        QCOMPARE(menu.iconColor, std::optional<QColor>(QColor(Qt::white)));
+        QScrollBar* bar = s.find<QScrollArea>(u"salonScroll"_s)->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(!s.find<SafetyMenu>(u"pageSafetyMenu"_s)->settings().iconColor);
+        bar->setValue(0);
+        QVERIFY(s.find<SafetyMenu>(u"pageSafetyMenu"_s)->settings().iconColor);
+        // The menu follows a sign-out.
+        s.f.store->signOut();
+        QTRY_VERIFY(!visible(s, u"pageSafetyMenu"_s));
+    }
+
+    // The scroll bar floats over the page's right edge: the page (its cover) spans the whole width
+    // beside it, and moving the bar scrolls the page.
+    void scrollBarFloatsOverThePage()
+    {
+        ScreenFrame s;
+        SalonScreen* page = open(s, u"a/b c"_s);
+        QVERIFY(page);
+        auto* scroll = s.find<QScrollArea>(u"salonScroll"_s);
+        auto* bar = s.find<QScrollBar>(u"salonScrollBar"_s);
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(scroll->widget()->width(), page->width());
+        QCOMPARE(s.find<QWidget>(u"cover"_s)->width(), page->width());
+        QCOMPARE(bar->geometry().right(), page->width() - 1);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->maximum(), scroll->verticalScrollBar()->maximum());
+        bar->setValue(bar->maximum());
+        QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(0);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // The location: the map at the place, kept while the page is redrawn; the route buttons and
+    // the route sheet open the outside apps (their web links on a desktop without them).
+    void locationShowsTheMapAndTheWayThere()
+    {
+        ScreenFrame s;
+        QVERIFY(open(s, u"a/b c"_s));
+        auto* map = s.find<PlaceMap>(u"placeMap"_s);
+        QVERIFY(map && map->isVisibleTo(s.nav.get()));
+        QCOMPARE(map->latitude(), 42.8746);
+        QCOMPARE(map->longitude(), 74.6122);
+        QCOMPARE(map->height(), 180);
+        QVERIFY(s.find<QWidget>(u"location"_s)->isAncestorOf(map));
+        QVERIFY(s.find<QWidget>(u"location"_s)->findChild<RouteButtons*>());
+
+        // A new review redraws the page; the map stays the same one.
+        QJsonObject st = obj(state);
+        QJsonArray ratings = st.value(u"ratings"_s).toArray();
+        ratings.append(obj(R"({"id":"r7","providerId":"a/b c","clientName":"Новая","stars":5,"createdAt":"2025-03-05T10:00:00Z"})"));
+        st.insert(u"ratings"_s, ratings);
+        s.f.state = st;
+        s.f.sync();
+        QVERIFY(s.find<QWidget>(u"review_r7"_s));
+        QCOMPARE(s.find<PlaceMap>(u"placeMap"_s), map);
+        QVERIFY(map->isVisibleTo(s.nav.get()));
+
+        QVERIFY(s.tap(u"route_twoGis"_s));
+        const QList<QUrl> twoGis = MapApp(MapApp::twoGis).urls(42.8746, 74.6122);
+        QTRY_COMPARE(m_launcher.opened, twoGis.mid(1));
+
+        m_launcher.opened.clear();
+        QVERIFY(s.tap(u"route"_s));
+        auto* sheet = s.find<BottomSheet>(u"routeSheet"_s);
+        QVERIFY(sheet);
+        QVERIFY(s.tap(u"routeRow_yandexTaxi"_s));
+        QVERIFY(sheet->isFinished());
+        const QList<QUrl> taxi = MapApp(MapApp::yandexTaxi).urls(42.8746, 74.6122);
+        QTRY_COMPARE(m_launcher.opened, taxi.mid(1));
     }
 };
 

@@ -5,6 +5,7 @@
 // QT_QPA_PLATFORM=offscreen.
 
 #include "screens/client/booking_screen.h"
+#include "screens/client/client_screens.h"
 #include "screens/client/explore_screen.h"
 #include "screens/client/map_screen.h"
 #include "screens/client/master_screen.h"
@@ -23,11 +24,13 @@
 #include "ui/photo_gallery_editor.h"
 #include "ui/photo_picking.h"
 #include "ui/platform/platform.h"
+#include "ui/shell/ulvo_app.h"
 
 #include "screens/screen_fixture.h"
 #include "tools/demo_tiles.h"
 #include "ui/confirm_sheet.h"
 #include "ui/ds_page.h"
+#include "ui/map/map_settings.h"
 #include "ui/map/place_map.h"
 #include "ui/map/route_links.h"
 #include "ui/map/tile_source.h"
@@ -42,6 +45,7 @@
 #include <QtCore/QJsonArray>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
 #include <cstdio>
@@ -335,8 +339,10 @@ void masterSet(bool dark, bool russian, int width)
     ScreenFrame s;
     placeFrame(s, dark, russian, false);
     const Worker w = s.f.store->workers().first();
-    s.show(new MasterScreen(*s.f.store, w, *s.f.store->salonById(u"p1"_s)), QSize(width, 820));
+    auto* page = s.show(new MasterScreen(*s.f.store, w, *s.f.store->salonById(u"p1"_s)), QSize(width, 820));
     save(s, u"master"_s, dark, russian, width);
+    scrollToEnd(page);
+    save(s, u"master_reviews"_s, dark, russian, width);
 }
 
 // A picture of a colour gradient, as PNG bytes.
@@ -552,26 +558,43 @@ void exploreMapSet(FakeServer& tileServer, bool dark, bool russian, int width)
     }
 }
 
-void salonSet(bool dark, bool russian, int width)
+void salonSet(FakeServer& tileServer, bool dark, bool russian, int width)
 {
     struct Variant {
         const char* name;
         const char* id;
         bool owner;
+        bool closed;
     };
-    for (const Variant v : {Variant{"place", "demo-denta-center", false}, Variant{"place_owner", "demo-denta-center", true},
-                            Variant{"place_closed", "demo-denta-old", false}}) {
+    for (const Variant v : {Variant{"place", "demo-denta-center", false, false},
+                            Variant{"place_owner", "demo-denta-center", true, false},
+                            Variant{"place_closed", "demo-denta-old", false, true}}) {
         ScreenFrame s;
         s.load();
         prepare(s, dark, russian);
         s.f.state = catalogueState(s.f.clock.now());
         s.f.me = testutil::obj(R"({"salonRole":"director","providerId":"demo-denta-center"})");
         s.f.signIn();
+        MapSettings tiles = MapSettings::current();
+        tiles.tileTemplate = tileServer.baseUrl() + u"/tiles/{z}/{x}/{y}.png"_s;
+        MapSettings::use(tiles);
         const std::optional<Salon> salon = s.f.store->salonById(QString::fromLatin1(v.id));
         if (!salon)
             continue;
-        s.show(new SalonScreen(*s.f.store, *salon, v.owner), QSize(width, 820));
+        auto* page = s.show(new SalonScreen(*s.f.store, *salon, v.owner), QSize(width, 820));
         save(s, QString::fromLatin1(v.name), dark, russian, width);
+        if (!v.owner) {
+            QScrollArea* scroll = page->findChild<QScrollArea*>(u"salonScroll"_s);
+            QScrollBar* bar = scroll->verticalScrollBar();
+            if (QWidget* reviews = page->findChild<QWidget*>(u"reviews"_s); reviews && !v.closed) {
+                bar->setValue(reviews->mapTo(scroll->widget(), QPoint(0, 0)).y() - DS::Height::bar);
+                save(s, QString::fromLatin1(v.name) + u"_reviews"_s, dark, russian, width);
+            }
+            bar->setValue(bar->maximum());
+            if (auto* map = page->findChild<PlaceMap*>())
+                waitForTiles(*TileSource::shared(), *map);
+            save(s, QString::fromLatin1(v.name) + u"_location"_s, dark, russian, width);
+        }
     }
 }
 
@@ -587,6 +610,9 @@ int main(int argc, char** argv)
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const auto wanted = [&only](const char* set) { return only.isEmpty() || QString::fromLatin1(set).startsWith(only); };
     QDir().mkpath(outDir);
+    // What the pages open and show, as the app wires it.
+    ShellScreens shellScreens;
+    addClientScreens(shellScreens);
     FakeServer tileServer;
     tileServer.setFallback([](const RecordedRequest& r) {
         return DemoTiles::answer(r).value_or(FakeReply::raw(404, "no such tile", "text/plain"));
@@ -617,7 +643,7 @@ int main(int argc, char** argv)
                 if (wanted("explore_map"))
                     exploreMapSet(tileServer, dark, russian, width);
                 if (wanted("place"))
-                    salonSet(dark, russian, width);
+                    salonSet(tileServer, dark, russian, width);
             }
     std::printf("written to %s\n", qPrintable(outDir));
     return 0;

@@ -860,20 +860,14 @@ void BookingScreen::reveal(Step step)
 
 void BookingScreen::openMaster(const Worker& master)
 {
-    Navigator* nav = Navigator::of(this);
-    if (!nav)
-        return;
     const QPointer<BookingScreen> self(this);
     const QString name = master.name;
-    auto* page = new MasterScreen(m_store, master, m_logic.salon(m_store), [self, name] {
+    pushMasterScreen(m_store, this, master, m_logic.salon(m_store), [self, name] {
         if (!self)
             return;
         self->m_logic.chooseMaster(name);
         self->refresh();
     });
-    ui::refreshOn(this, m_store, page, Change::catalogue | Change::staff, &MasterScreen::refresh);
-    nav->push(page);
-    page->refresh();
 }
 
 void BookingScreen::press()

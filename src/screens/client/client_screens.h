@@ -1,7 +1,7 @@
 #pragma once
 
 // The client screens the tab shell builds: the Explore tab and the place page that incoming
-// links open.
+// links open. Also wires what the place page opens and the wizard's drive estimate.
 
 struct ShellScreens;
 

@@ -5,6 +5,8 @@
 #include "screens/client/booking_screen.h"
 #include "screens/client/booking_texts.h"
 #include "screens/client/master_logic.h"
+#include "screens/client/review_tile.h"
+#include "screens/common/safety_menu.h"
 #include "ui/ds.h"
 #include "ui/ds_avatar.h"
 #include "ui/ds_compose.h"
@@ -15,7 +17,9 @@
 #include "ui/ds_text.h"
 #include "ui/ds_wrap.h"
 #include "ui/navigator.h"
+#include "ui/refresh_on.h"
 #include "ui/photo_pager.h"
+#include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
@@ -37,6 +41,21 @@ DSText* caption(const QString& text, QWidget* parent = nullptr)
 
 } // namespace
 
+MasterScreen* pushMasterScreen(AppStore& store, QWidget* context, Worker worker, Salon salon,
+                               std::function<void()> onChoose, bool canBook)
+{
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return nullptr;
+    auto* page = new MasterScreen(store, std::move(worker), std::move(salon), std::move(onChoose), canBook);
+    // Its menu follows the sign-in and the mode.
+    ui::refreshOn(context, store, page, Change::catalogue | Change::staff | Change::session | Change::rights,
+                  &MasterScreen::refresh);
+    nav->push(page);
+    page->refresh();
+    return page;
+}
+
 MasterScreen::MasterScreen(AppStore& store, Worker worker, Salon salon, std::function<void()> onChoose, bool canBook,
                            QWidget* parent)
     : QWidget(parent), m_store(store), m_worker(std::move(worker)), m_salon(std::move(salon)),
@@ -47,6 +66,10 @@ MasterScreen::MasterScreen(AppStore& store, Worker worker, Salon salon, std::fun
     m_bar = bp.bar;
     m_page = bp.page;
     m_page->setBottomPadding(m_canBook ? footSpace : DS::Space::xl);
+    m_menu = new SafetyMenu(m_store, masterSafety(m_worker));
+    m_menu->setObjectName(u"masterSafetyMenu"_s);
+    m_menu->hide();
+    m_bar->addAction(m_menu);
     m_body = new QWidget;
     m_column = ui::column(m_body, DS::Space::block);
     m_page->addBlock(m_body);
@@ -64,11 +87,24 @@ Worker MasterScreen::specialist() const
     return masterPage(m_store, m_worker, m_salon).specialist;
 }
 
+SafetyMenu* MasterScreen::menu() const
+{
+    return m_menu->isHidden() ? nullptr : m_menu;
+}
+
 void MasterScreen::refresh()
 {
     const bool ru = isRussian;
     const MasterPage page = masterPage(m_store, m_worker, m_salon);
     m_bar->setTitle(page.specialist.name);
+    m_menu->setVisible(page.showsMenu);
+    if (page.showsMenu)
+        m_menu->setSettings(masterSafety(page.specialist));
+    // The tiles follow the store themselves (their menu, the master named under the author).
+    for (const QPointer<ReviewTile>& tile : std::as_const(m_reviewTiles)) {
+        if (tile)
+            tile->render();
+    }
     if (m_actions)
         m_actions->primary()->setLabel(masterButton(bool(m_onChoose), m_salon, ru));
     // The page is rebuilt only when what it shows has changed.
@@ -89,6 +125,7 @@ void MasterScreen::refresh()
 void MasterScreen::rebuild(bool ru)
 {
     ui::clearLayout(m_column);
+    m_reviewTiles.clear();
     m_column->addWidget(buildHeaderCard(ru));
     if (QWidget* services = buildServices(ru))
         m_column->addWidget(services);
@@ -202,22 +239,14 @@ QWidget* MasterScreen::buildReviews(bool ru)
         col->addWidget(caption(t::noReviews(ru), w));
         return w;
     }
+    // The tiles bring their own space below.
+    QVBoxLayout* tiles = ui::column();
     for (const Review& r : page.reviews) {
-        auto* body = new QWidget;
-        QVBoxLayout* rc = ui::column(body, DS::Space::xs);
-        QHBoxLayout* head = ui::row(DS::Space::s);
-        head->addWidget(new DSStars(r.stars, body));
-        auto* who = new DSText(r.clientName, T::captionBold, body);
-        who->setMaxLines(1);
-        head->addWidget(who, 1);
-        head->addWidget(caption(shortDateText(r.createdAt, ru), body));
-        rc->addLayout(head);
-        if (!r.comment.isEmpty())
-            rc->addWidget(ui::wrappedText(T::callout, body, r.comment));
-        auto* card = new DSCard(body, w);
-        card->setObjectName(u"masterReview"_s);
-        col->addWidget(card);
+        auto* tile = new ReviewTile(m_store, r, w);
+        m_reviewTiles.append(tile);
+        tiles->addWidget(tile);
     }
+    col->addLayout(tiles);
     return w;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/salon.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
@@ -15,7 +16,15 @@ class AppStore;
 class DSActionBar;
 class DSAppBar;
 class DSPage;
+class ReviewTile;
+class SafetyMenu;
 class QVBoxLayout;
+class MasterScreen;
+
+// Pushes the page on the context's navigator, renewed on every store change. Returns the page, or
+// nullptr without a navigator.
+MasterScreen* pushMasterScreen(AppStore& store, QWidget* context, Worker worker, Salon salon,
+                               std::function<void()> onChoose = {}, bool canBook = true);
 
 class MasterScreen : public QWidget {
     Q_OBJECT
@@ -28,6 +37,8 @@ public:
     // The specialist as the store knows him now (else as given).
     Worker specialist() const;
     DSActionBar* actionBar() const { return m_actions; }
+    // The report menu while it is offered, else nullptr.
+    SafetyMenu* menu() const;
 
 public Q_SLOTS:
     void refresh();
@@ -51,5 +62,7 @@ private:
     QWidget* m_body;
     QVBoxLayout* m_column;
     DSActionBar* m_actions = nullptr;
+    SafetyMenu* m_menu = nullptr;
+    QList<QPointer<ReviewTile>> m_reviewTiles;
     QString m_key;
 };

@@ -193,6 +193,7 @@ PageInput pageInputFrom(const AppStore& store, const Salon& opened, bool ownerVi
     in.ownerView = ownerView;
     in.ru = ru;
     in.signedIn = store.signedIn();
+    in.workMode = store.workMode();
     in.mayEditPage = store.can(u"page"_s);
     in.editorReady = ready.editor;
     in.chatReady = ready.chat;

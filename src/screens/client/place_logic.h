@@ -140,6 +140,8 @@ struct PageInput {
     bool ru = true;
     // An account with its token.
     bool signedIn = false;
+    // The review tiles offer their menu only outside work mode.
+    bool workMode = false;
     // The right to edit the page.
     bool mayEditPage = false;
     // The page editor and the conversation screen are there to open.

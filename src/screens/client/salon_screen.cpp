@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "screens/client/place_texts.h"
 #include "screens/client/salon_cards.h"
+#include "screens/common/safety_menu.h"
 #include "ui/ds.h"
 #include "ui/ds_avatar.h"
 #include "ui/ds_button.h"
@@ -13,6 +14,8 @@
 #include "ui/ds_marks.h"
 #include "ui/ds_picture.h"
 #include "ui/ds_text.h"
+#include "ui/map/place_map.h"
+#include "ui/map/route_links.h"
 #include "ui/navigator.h"
 #include "ui/photo_pager.h"
 #include "ui/platform/platform.h"
@@ -44,6 +47,7 @@ constexpr int photoSize = 120;
 constexpr int tileWidth = 92;
 constexpr int tileHeight = 140;
 constexpr int barButtonWidth = 180;
+constexpr int mapHeight = 180;
 
 PlaceOpeners& openers()
 {
@@ -288,7 +292,8 @@ Section section(const QString& name, const QString& title)
 bool sameInput(const place::PageInput& a, const place::PageInput& b)
 {
     return a.place == b.place && a.ownerView == b.ownerView && a.ru == b.ru && a.signedIn == b.signedIn
-           && a.mayEditPage == b.mayEditPage && a.editorReady == b.editorReady && a.chatReady == b.chatReady
+           && a.workMode == b.workMode && a.mayEditPage == b.mayEditPage && a.editorReady == b.editorReady
+           && a.chatReady == b.chatReady
            && a.rating == b.rating && a.reviews == b.reviews && a.staff == b.staff
            && a.staffReviews == b.staffReviews && a.photos == b.photos && a.openSalons == b.openSalons
            && a.link == b.link;
@@ -332,7 +337,22 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The kit's thin bar, over the page rather than beside it; it mirrors the area's own one.
+    QScrollBar* own = m_scroll->verticalScrollBar();
+    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_scrollBar->setObjectName(u"salonScrollBar"_s);
+    m_scrollBar->setFocusPolicy(Qt::NoFocus);
+    DS::styleScrollBar(m_scrollBar);
+    m_scrollBar->hide();
+    connect(own, &QScrollBar::rangeChanged, m_scrollBar, [this, own](int min, int max) {
+        m_scrollBar->setRange(min, max);
+        m_scrollBar->setPageStep(own->pageStep());
+        m_scrollBar->setVisible(max > min);
+    });
+    connect(own, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
+    connect(m_scrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
     inner->addWidget(m_scroll, 1);
     col->addWidget(backdrop, 1);
     buildBar();
@@ -353,7 +373,7 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     if (m_ownerView) {
         m_edit = new DSButton(QString(), DSButtonStyle{false, false, 40}, [this] {
             if (openers().editPage)
-                openers().editPage(this, m_shown ? m_shown->place : m_salon);
+                openers().editPage(this, m_store, m_shown ? m_shown->place : m_salon);
         });
         m_edit->setObjectName(u"edit"_s);
         m_edit->setIcon(u"edit"_s);
@@ -362,7 +382,14 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
         m_favorite = new FavoriteButton(m_store, m_salon.id);
         m_favorite->setObjectName(u"pageFavorite"_s);
         top->addWidget(m_favorite);
+        m_safety = new SafetyMenu(m_store, placeSafety(m_salon));
+        m_safety->setObjectName(u"pageSafetyMenu"_s);
+        top->addWidget(m_safety);
+        // White while the cover lies behind the bar, the kit's ink once the page has scrolled past it.
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { renderSafety(); });
     }
+    // The floating bar follows the area's size.
+    m_scroll->installEventFilter(this);
     refresh();
 }
 
@@ -410,8 +437,10 @@ void SalonScreen::refresh()
     place::PageInput in = place::pageInputFrom(m_store, m_salon, m_ownerView, ru, ready);
     if (m_favorite)
         m_favorite->refresh();
-    if (m_shown && sameInput(*m_shown, in))
+    if (m_shown && sameInput(*m_shown, in)) {
+        renderSafety();
         return;
+    }
     m_page = place::pageOf(in);
     const int scrolled = m_scroll->verticalScrollBar()->value();
     QWidget* old = m_scroll->takeWidget();
@@ -424,6 +453,7 @@ void SalonScreen::refresh()
     m_body->installEventFilter(this);
     m_shown = std::move(in);
     renderBar();
+    renderSafety();
     if (m_edit) {
         m_edit->setLabel(m_page.editLabel);
         m_edit->setVisible(m_page.edit);
@@ -431,6 +461,19 @@ void SalonScreen::refresh()
     m_body->adjustSize();
     m_scroll->verticalScrollBar()->setValue(scrolled);
     placeOverlays();
+}
+
+void SalonScreen::renderSafety()
+{
+    if (!m_safety)
+        return;
+    m_safety->setVisible(m_page.safetyMenu);
+    if (!m_page.safetyMenu)
+        return;
+    SafetyMenuSettings settings = placeSafety(m_shown ? m_shown->place : m_salon);
+    if (m_scroll->verticalScrollBar()->value() >= coverHeight - DS::Height::bar)
+        settings.iconColor.reset();
+    m_safety->setSettings(std::move(settings));
 }
 
 void SalonScreen::renderBar()
@@ -556,9 +599,6 @@ QWidget* SalonScreen::buildActions(const place::Page& p)
     w->setObjectName(u"actions"_s);
     QHBoxLayout* row = ui::row(w, DS::Space::s);
     for (const place::Action& a : p.actions) {
-        // The route sheet comes with the map.
-        if (a.kind == place::ActionKind::route)
-            continue;
         const place::ActionKind kind = a.kind;
         auto* tile = new ActionTile(a.icon, a.label, [this, kind] { runAction(kind); });
         static const char* const names[] = {"call", "message", "route", "share"};
@@ -627,7 +667,7 @@ QWidget* SalonScreen::buildSpecialists(const place::Page& p, const place::PageIn
             const bool canBook = p.specialistsBook;
             tile->setOnTap([this, worker, canBook] {
                 const Salon shown = m_shown ? m_shown->place : m_salon;
-                openers().openMaster(this, worker, shown, canBook);
+                openers().openMaster(this, m_store, worker, shown, canBook);
             });
         }
         tiles.append(tile);
@@ -645,10 +685,11 @@ QWidget* SalonScreen::buildReviews(const place::Page& p, const place::PageInput&
         col->addWidget(none);
         return w;
     }
-    QVBoxLayout* list = ui::column(DS::Space::s);
+    // Review tiles bring their own space below them.
+    QVBoxLayout* list = ui::column(openers().reviewTile ? 0 : DS::Space::s);
     for (const Review& r : in.reviews) {
         if (p.reviewIds.contains(r.id))
-            list->addWidget(openers().reviewTile ? openers().reviewTile(r) : reviewView(r));
+            list->addWidget(openers().reviewTile ? openers().reviewTile(m_store, r) : reviewView(r));
     }
     col->addLayout(list);
     return w;
@@ -682,9 +723,18 @@ QWidget* SalonScreen::buildBranches(const place::Page& p, const place::PageInput
 QWidget* SalonScreen::buildLocation(const place::Page& p)
 {
     const auto [w, col] = section(u"location"_s, p.locationTitle);
+    // The map the user may have moved stays while the place does; a new point gets a new map.
+    if (!m_map || m_map->latitude() != p.point.latitude || m_map->longitude() != p.point.longitude) {
+        delete m_map;
+        m_map = new PlaceMap(p.point.latitude, p.point.longitude, mapHeight);
+    }
+    col->addWidget(m_map);
+    addGap(col, DS::Space::s);
     auto* line = text(p.address, T::caption);
     line->setObjectName(u"locationAddress"_s);
     col->addWidget(line);
+    addGap(col, DS::Space::m);
+    col->addWidget(new RouteButtons(p.point.latitude, p.point.longitude, isRussian));
     return w;
 }
 
@@ -703,9 +753,10 @@ void SalonScreen::runAction(place::ActionKind kind)
         break;
     case place::ActionKind::message:
         if (openers().openChat)
-            openers().openChat(this, placeShown);
+            openers().openChat(this, m_store, placeShown);
         break;
     case place::ActionKind::route:
+        showRouteSheet(this, isRussian, placeShown.latitude, placeShown.longitude);
         break;
     case place::ActionKind::share:
         if (Share* share = Platform::share()) {
@@ -744,13 +795,18 @@ void SalonScreen::book(std::optional<QString> serviceId)
             }
         }
     }
-    openers().openBooking(this, target, preselected);
+    openers().openBooking(this, m_store, target, preselected);
 }
 
 void SalonScreen::placeOverlays()
 {
     m_topBar->setGeometry(0, 0, width(), DS::Height::bar);
     m_topBar->raise();
+    const QRect area(m_scroll->mapTo(this, QPoint(0, 0)), m_scroll->size());
+    const int barWidth = m_scrollBar->sizeHint().width();
+    m_scrollBar->setGeometry(area.right() + 1 - barWidth, area.top(), barWidth, area.height());
+    m_scrollBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
+    m_scrollBar->raise();
     if (m_logo && m_body) {
         const QWidget* column = m_body->findChild<QWidget*>(u"salonColumn"_s);
         const int x = column ? column->x() : DS::Space::l;
@@ -769,5 +825,7 @@ bool SalonScreen::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_body && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
         QMetaObject::invokeMethod(this, [this] { placeOverlays(); }, Qt::QueuedConnection);
+    else if (watched == m_scroll && e->type() == QEvent::Resize)
+        placeOverlays();
     return QWidget::eventFilter(watched, e);
 }

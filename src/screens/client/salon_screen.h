@@ -18,7 +18,10 @@ class AppStore;
 class DSButton;
 class SalonScreen;
 class FavoriteButton;
+class PlaceMap;
+class SafetyMenu;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 // The pages of other parts of the app that the place page opens. An empty opener hides its entry
@@ -26,13 +29,15 @@ class QVBoxLayout;
 // without a tile of its own shows as a plain card.
 struct PlaceOpeners {
     // Books the place, with the service chosen when given.
-    std::function<void(QWidget* context, const Salon& salon, std::optional<Service> preselected)> openBooking;
-    std::function<void(QWidget* context, const Worker& worker, const Salon& salon, bool canBook)> openMaster;
+    std::function<void(QWidget* context, AppStore& store, const Salon& salon, std::optional<Service> preselected)>
+        openBooking;
+    std::function<void(QWidget* context, AppStore& store, const Worker& worker, const Salon& salon, bool canBook)>
+        openMaster;
     // The signed-in client's conversation with the place.
-    std::function<void(QWidget* context, const Salon& salon)> openChat;
+    std::function<void(QWidget* context, AppStore& store, const Salon& salon)> openChat;
     // The editor of the place's public page.
-    std::function<void(QWidget* context, const Salon& salon)> editPage;
-    std::function<QWidget*(const Review& review)> reviewTile;
+    std::function<void(QWidget* context, AppStore& store, const Salon& salon)> editPage;
+    std::function<QWidget*(AppStore& store, const Review& review)> reviewTile;
 };
 void setPlaceOpeners(PlaceOpeners openers);
 const PlaceOpeners& placeOpeners();
@@ -75,6 +80,7 @@ private:
     QWidget* buildLocation(const place::Page& p);
     void buildBar();
     void renderBar();
+    void renderSafety();
     void placeOverlays();
 
     void runAction(place::ActionKind kind);
@@ -89,11 +95,16 @@ private:
     std::optional<place::PageInput> m_shown;
 
     QScrollArea* m_scroll;
+    // Floats over the page's right edge, so the cover reaches the window's edge beside it.
+    QScrollBar* m_scrollBar;
     QWidget* m_body = nullptr;
     QWidget* m_logo = nullptr;
     QWidget* m_topBar;
     FavoriteButton* m_favorite = nullptr;
+    SafetyMenu* m_safety = nullptr;
     DSButton* m_edit = nullptr;
+    // Kept across rebuilds of the body while the place stays put, so it never moves by itself.
+    QPointer<PlaceMap> m_map;
     QWidget* m_bar;
     class DSText* m_barPrice;
     class DSText* m_barNote;
