@@ -156,6 +156,7 @@ void AppStore::dispose()
 
 void AppStore::notify(Changes what)
 {
+    stateChanged();
     if (!m_disposed)
         Q_EMIT changed(what);
 }
@@ -309,6 +310,7 @@ std::optional<Salon> AppStore::ownSalon() const
 void AppStore::setChosenBranch(const std::optional<QString>& id)
 {
     m_branch = id;
+    stateChanged();
     if (id)
         m_prefs->setText(Keys::branch, *id);
     else

@@ -16,9 +16,16 @@
 #include "core/clock.h"
 #include "core/geocoder.h"
 #include "core/industry.h"
+#include "core/ops_account.h"
+#include "core/ops_bookings.h"
+#include "core/ops_catalogue.h"
+#include "core/ops_chats.h"
+#include "core/ops_payroll.h"
+#include "core/ops_staff.h"
 #include "core/payroll.h"
 #include "core/prefs.h"
 #include "core/review.h"
+#include "core/safety_target.h"
 #include "core/salon.h"
 #include "core/secure_store.h"
 
@@ -49,125 +56,6 @@ struct AppStoreDeps {
     Clock* clock = nullptr;
     // Empty: "ULVO_API_BASE" from the environment, else "ulvo.apiBase", else the default.
     QString apiBase;
-};
-
-// What a booking submission is made of.
-struct BookingOrder {
-    bool bySalon = false;
-    QList<Service> services;
-    QString clientName;
-    QString clientPhone;
-    std::optional<QString> promoCode;
-    std::optional<int> rentalMinutes;
-    QString salonId;
-    QString salonName;
-    QDateTime start;
-    bool together = false;
-    std::optional<QString> worker;
-};
-
-// Rejected with the code "not_saved": the booking was neither accepted nor queued, since the
-// device's storage could not be written.
-struct BookResult {
-    SubmitResult result = SubmitResult::offline;
-    std::optional<QString> code;
-};
-
-// ---- what the store operations take and give ----
-
-// A started browser sign-in: the page to open, and the attempt's id and secret for polling.
-struct BrowserSignIn {
-    QString id;
-    QString secret;
-    QString url;
-};
-
-struct EmailCodeResult {
-    // The code itself, passed on only under the developer setting.
-    std::optional<QString> debugCode;
-    std::optional<QString> error;
-};
-
-struct EmailSignInResult {
-    std::optional<QString> error;
-    // The registration ticket of an address without an account.
-    std::optional<QString> ticket;
-};
-
-struct DeletionCodeResult {
-    std::optional<QString> debugCode;
-    // The account has no e-mail address to send a code to.
-    bool noCode = false;
-    bool sent = false;
-};
-
-struct RescheduleResult {
-    bool ok = false;
-    std::optional<QString> code;
-};
-
-// What a promo code takes off an amount, or why that could not be learnt.
-struct PromoQuote {
-    std::optional<CallError> error;
-    QString title;
-    double discount = 0;
-};
-
-struct ReviewDraft {
-    bool anonymous = false;
-    QString comment;
-    // Picture texts as the photo picker gives them.
-    QStringList photos;
-    int stars = 5;
-    // The reviewed master; none for a review of the place.
-    std::optional<Worker> worker;
-};
-
-// What a report or a block is about: the server's target type ("message", "client", "provider",
-// "worker", "review", "service") and the record's id.
-struct SafetyTarget {
-    QString type;
-    QString id;
-};
-
-// The client a work-mode message goes to; phone and name fall back to the booking's client.
-struct ChatPeer {
-    std::optional<Booking> booking;
-    std::optional<QString> name;
-    std::optional<QString> phone;
-};
-
-// Exactly one change is made: the text when given, else the deletion, else the pin.
-struct MessageChange {
-    std::optional<QString> text;
-    bool remove = false;
-    bool pinned = false;
-};
-
-struct ReceiptDecision {
-    bool accept = false;
-    std::optional<qint64> amount;
-    // Sent only when not empty.
-    QString note;
-};
-
-// One service of the own place as the service sheet edits it.
-struct ServiceDraft {
-    // None: a new service.
-    std::optional<QString> id;
-    QString title;
-    int duration = 60;
-    qint64 price = 0;
-    // {"hourly": false}, or {"hourly": true, "minMinutes", "stepMinutes", "maxMinutes"}.
-    QJsonObject rental;
-};
-
-struct PayoutInput {
-    qint64 bonus = 0;
-    QString comment;
-    qint64 fixed = 0;
-    qint64 penalty = 0;
-    int percent = 0;
 };
 
 class AppStore : public QObject {
@@ -234,6 +122,14 @@ public:
         double apply = 0; // applying the lists on the event loop
     };
     PassTimes lastPassTimes() const { return m_passTimes; }
+
+    // ---- the operations, by domain (each facade returns the store's own tasks) ----
+    AccountOps accountOps() { return AccountOps(*this); }
+    BookingOps bookingOps() { return BookingOps(*this); }
+    CatalogueOps catalogueOps() { return CatalogueOps(*this); }
+    ChatOps chatOps() { return ChatOps(*this); }
+    StaffOps staffOps() { return StaffOps(*this); }
+    PayrollOps payrollOps() { return PayrollOps(*this); }
 
     // ---- settings, favourites, links ----
     void setLanguage(bool russian);
@@ -348,10 +244,13 @@ public:
     double ratingOfWorker(const Worker& worker) const;
     bool canReview(const Booking& booking, const std::optional<Worker>& worker = std::nullopt) const;
     QCoro::Task<std::optional<QString>> addReview(Booking booking, ReviewDraft review);
+    QCoro::Task<std::optional<IndustryCatalogue>> industryCatalogue();
 
     // ---- booking queries and changes ----
-    QList<Booking> myBookings() const;
-    QList<Booking> salonBookings() const;
+    // The derived lists are computed once per state generation; the reference lasts until the
+    // store next changes (copy the list to keep it across a change or an event-loop turn).
+    const QList<Booking>& myBookings() const;
+    const QList<Booking>& salonBookings() const;
     QList<Booking> partsOf(const Booking& booking) const;
     std::optional<Booking> bookingById(const QString& id) const;
     QString titleOf(const Booking& booking) const;
@@ -372,7 +271,7 @@ public:
     QCoro::Task<void> setStatus(QString bookingId, BookingStatus status);
 
     // ---- booking requests and visit questions ----
-    QList<Booking> pendingRequests() const;
+    const QList<Booking>& pendingRequests() const;
     std::optional<QDateTime> requestsSnoozedUntil() const;
     bool requestsSnoozed() const;
     QList<Booking> unseenRequests() const;
@@ -437,6 +336,19 @@ private:
     AppStore(AppStoreDeps deps, Api* api);
 
     void notify(Changes what);
+    // The state generation: bumped by every change of what the derived lists are read from.
+    quint64 m_generation = 1;
+    void stateChanged() { ++m_generation; }
+    struct DerivedBookings {
+        quint64 generation = 0;
+        QList<Booking> list;
+        // Recomputed from then on even in the same generation (a request whose start passed).
+        std::optional<QDateTime> validUntil;
+    };
+    mutable DerivedBookings m_myBookings;
+    mutable DerivedBookings m_salonBookings;
+    mutable DerivedBookings m_pendingRequests;
+    bool fresh(const DerivedBookings& derived) const;
     // What the pass under way changed so far; announced when it ends.
     Changes m_passChanges;
     void armSyncTimer();

@@ -228,3 +228,65 @@ QCoro::Task<void> AppStore::refreshAccess()
     co_await loadPlatformMe();
     co_await sync();
 }
+
+// ---- the account facade ----
+
+QCoro::Task<bool> AccountOps::appleOn() const
+{
+    return m_store.appleOn();
+}
+
+QCoro::Task<std::optional<BrowserSignIn>> AccountOps::startBrowserSignIn() const
+{
+    return m_store.startBrowserSignIn();
+}
+
+QCoro::Task<std::optional<bool>> AccountOps::checkBrowserSignIn(QString id, QString secret) const
+{
+    return m_store.checkBrowserSignIn(std::move(id), std::move(secret));
+}
+
+QCoro::Task<EmailCodeResult> AccountOps::requestEmailCode(QString email) const
+{
+    return m_store.requestEmailCode(std::move(email));
+}
+
+QCoro::Task<EmailSignInResult> AccountOps::signInWithEmail(QString email, QString code) const
+{
+    return m_store.signInWithEmail(std::move(email), std::move(code));
+}
+
+QCoro::Task<std::optional<QString>> AccountOps::registerAccount(QString ticket, QString name, QString phone) const
+{
+    return m_store.registerAccount(std::move(ticket), std::move(name), std::move(phone));
+}
+
+QCoro::Task<bool> AccountOps::completeProfile(QString name) const
+{
+    return m_store.completeProfile(std::move(name));
+}
+
+QCoro::Task<void> AccountOps::updateName(QString name) const
+{
+    return m_store.updateName(std::move(name));
+}
+
+QCoro::Task<DeletionCodeResult> AccountOps::requestDeletionCode() const
+{
+    return m_store.requestDeletionCode();
+}
+
+QCoro::Task<std::optional<QString>> AccountOps::deleteAccount(QString code) const
+{
+    return m_store.deleteAccount(std::move(code));
+}
+
+QCoro::Task<void> AccountOps::refreshAccess() const
+{
+    return m_store.refreshAccess();
+}
+
+QCoro::Task<bool> AccountOps::openBusiness(QJsonObject application) const
+{
+    return m_store.openBusiness(std::move(application));
+}

@@ -30,10 +30,19 @@ void earliestFirst(QList<Booking>& list)
 
 // ---- views ----
 
-QList<Booking> AppStore::myBookings() const
+bool AppStore::fresh(const DerivedBookings& derived) const
 {
+    return derived.generation == m_generation && (!derived.validUntil || m_clock->now() < *derived.validUntil);
+}
+
+const QList<Booking>& AppStore::myBookings() const
+{
+    if (fresh(m_myBookings))
+        return m_myBookings.list;
+    m_myBookings.generation = m_generation;
+    QList<Booking>& out = m_myBookings.list;
+    out.clear();
     const QString mine = digitsOf(m_account ? m_account->phone : QString());
-    QList<Booking> out;
     if (mine.isEmpty())
         return out;
     // The first part of each visit, as partsOf orders them: the earliest start, and of equal
@@ -56,9 +65,13 @@ QList<Booking> AppStore::myBookings() const
     return out;
 }
 
-QList<Booking> AppStore::salonBookings() const
+const QList<Booking>& AppStore::salonBookings() const
 {
-    QList<Booking> out;
+    if (fresh(m_salonBookings))
+        return m_salonBookings.list;
+    m_salonBookings.generation = m_generation;
+    QList<Booking>& out = m_salonBookings.list;
+    out.clear();
     const auto own = ownSalon();
     if (!own)
         return out;
@@ -310,8 +323,10 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
 
 // ---- requests ----
 
-QList<Booking> AppStore::pendingRequests() const
+const QList<Booking>& AppStore::pendingRequests() const
 {
+    if (fresh(m_pendingRequests))
+        return m_pendingRequests.list;
     QList<Booking> source;
     const QList<Salon> all = branches();
     if (m_account && m_account->role == SalonRole::director && all.size() > 1) {
@@ -332,7 +347,10 @@ QList<Booking> AppStore::pendingRequests() const
             out.append(b);
     }
     earliestFirst(out);
-    return out;
+    m_pendingRequests.generation = m_generation;
+    m_pendingRequests.validUntil = out.isEmpty() ? std::nullopt : std::optional(out.first().startAt);
+    m_pendingRequests.list = std::move(out);
+    return m_pendingRequests.list;
 }
 
 std::optional<QDateTime> AppStore::requestsSnoozedUntil() const
@@ -489,4 +507,41 @@ QCoro::Task<PromoQuote> AppStore::quotePromo(QString code, QString providerId, q
     quote.title = reply.toObject().value("title"_L1).toString();
     quote.discount = discount.toDouble();
     co_return quote;
+}
+
+// ---- the booking facade ----
+
+QCoro::Task<BookResult> BookingOps::book(BookingOrder order) const
+{
+    return m_store.book(std::move(order));
+}
+
+QCoro::Task<std::optional<QList<SlotsDay>>> BookingOps::loadSlots(Salon salon, QList<Service> services, std::optional<int> minutes, bool together) const
+{
+    return m_store.loadSlots(std::move(salon), std::move(services), std::move(minutes), together);
+}
+
+QCoro::Task<PromoQuote> BookingOps::quotePromo(QString code, QString providerId, qint64 amount) const
+{
+    return m_store.quotePromo(std::move(code), std::move(providerId), amount);
+}
+
+QCoro::Task<RescheduleResult> BookingOps::reschedule(QString bookingId, QDateTime time, std::optional<QString> worker) const
+{
+    return m_store.reschedule(std::move(bookingId), std::move(time), std::move(worker));
+}
+
+QCoro::Task<void> BookingOps::setStatus(QString bookingId, BookingStatus status) const
+{
+    return m_store.setStatus(std::move(bookingId), status);
+}
+
+QCoro::Task<bool> BookingOps::postponeVisitQuestion(QString bookingId, bool late) const
+{
+    return m_store.postponeVisitQuestion(std::move(bookingId), late);
+}
+
+QCoro::Task<std::optional<QJsonObject>> BookingOps::loadDayCalendar(QString salonId, QDate day) const
+{
+    return m_store.loadDayCalendar(std::move(salonId), day);
 }

@@ -3,11 +3,13 @@
 #include "core/app_store.h"
 
 #include "core/app_store_ops.h"
+#include "core/read_context.h"
 #include "core/store_keys.h"
 
 #include <QtCore/QJsonArray>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -201,4 +203,55 @@ QCoro::Task<std::optional<QString>> AppStore::addReview(Booking booking, ReviewD
     if (o.accepted() && epoch == m_epoch)
         co_await sync();
     co_return o.result(u"error"_s);
+}
+
+QCoro::Task<std::optional<IndustryCatalogue>> AppStore::industryCatalogue()
+{
+    IndustryCatalogue out;
+    try {
+        auto request = m_api->industries();
+        const QJsonObject reply = co_await std::move(request);
+        for (const QJsonValue v : reply.value("industries"_L1).toArray())
+            out.industries << Industry::fromJson(v.toObject());
+        Industries known;
+        known.replace(out.industries);
+        const ReadContext ctx{known, m_clock->now()};
+        for (const QJsonValue v : reply.value("catalog"_L1).toArray()) {
+            if (!v.isObject())
+                throw std::runtime_error("catalogue entry is not an object");
+            out.services << Service::fromJson(v.toObject(), ctx);
+        }
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (out.industries.isEmpty())
+        out.industries = m_industries.all();
+    co_return out;
+}
+
+// ---- the catalogue facade ----
+
+QCoro::Task<std::optional<IndustryCatalogue>> CatalogueOps::industryCatalogue() const
+{
+    return m_store.industryCatalogue();
+}
+
+QCoro::Task<std::optional<QString>> CatalogueOps::addReview(Booking booking, ReviewDraft review) const
+{
+    return m_store.addReview(std::move(booking), std::move(review));
+}
+
+QCoro::Task<bool> CatalogueOps::setSalonServices(QList<Service> services) const
+{
+    return m_store.setSalonServices(std::move(services));
+}
+
+QCoro::Task<bool> CatalogueOps::saveSalonService(ServiceDraft service) const
+{
+    return m_store.saveSalonService(std::move(service));
+}
+
+QCoro::Task<bool> CatalogueOps::saveSalonProfile(QJsonObject fields) const
+{
+    return m_store.saveSalonProfile(std::move(fields));
 }

@@ -314,3 +314,35 @@ QCoro::Task<void> AppStore::putHiddenChats(std::shared_ptr<Run> run, quint64 epo
     }
     run->finish();
 }
+
+// ---- the chat facade ----
+
+QCoro::Task<void> ChatOps::sendMessage(Salon salon, QString text, ChatPeer peer) const
+{
+    return m_store.sendMessage(std::move(salon), std::move(text), std::move(peer));
+}
+
+QCoro::Task<bool> ChatOps::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt) const
+{
+    return m_store.sendPhoto(std::move(salon), std::move(photo), std::move(peer), std::move(receipt));
+}
+
+QCoro::Task<std::optional<QString>> ChatOps::changeMessage(QString chatId, QString messageId, MessageChange change) const
+{
+    return m_store.changeMessage(std::move(chatId), std::move(messageId), std::move(change));
+}
+
+QCoro::Task<bool> ChatOps::decideReceipt(QString chatId, QString messageId, ReceiptDecision decision) const
+{
+    return m_store.decideReceipt(std::move(chatId), std::move(messageId), std::move(decision));
+}
+
+QCoro::Task<std::optional<QString>> ChatOps::deleteConversation(QString chatId, std::optional<QString> clientPhone) const
+{
+    return m_store.deleteConversation(std::move(chatId), std::move(clientPhone));
+}
+
+QCoro::Task<void> ChatOps::hideChat(QString placeId, std::optional<QString> phone) const
+{
+    return m_store.hideChat(std::move(placeId), std::move(phone));
+}

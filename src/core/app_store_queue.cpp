@@ -149,6 +149,7 @@ void AppStore::showPendingBookings()
     const QList<QJsonObject> queue = pendingBookings();
     if (queue.isEmpty())
         return;
+    stateChanged();
     QSet<QString> ids;
     for (const Booking& b : std::as_const(m_bookings))
         ids.insert(b.id);

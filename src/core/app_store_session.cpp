@@ -78,6 +78,7 @@ Changes AppStore::applyAccess(const QJsonObject& me)
 {
     if (!m_account)
         return {};
+    stateChanged();
     Changes changes;
     const Account before = *m_account;
     m_account->role = salonRoleFrom(me.value("salonRole"_L1));
@@ -139,6 +140,7 @@ void AppStore::bumpEpoch()
 void AppStore::clearSession(bool keepQueues)
 {
     bumpEpoch();
+    stateChanged();
     removeStateCache();
     if (!keepQueues) {
         m_prefs->remove(Keys::pendingBookings);

@@ -357,3 +357,52 @@ QCoro::Task<bool> AppStore::cancelPayout(QString payrollId)
         co_await sync();
     co_return true;
 }
+
+// ---- the staff facade ----
+
+QCoro::Task<std::optional<QString>> StaffOps::addStaff(QString name, QString phone, QStringList services, std::optional<Salon> salon) const
+{
+    return m_store.addStaff(std::move(name), std::move(phone), std::move(services), std::move(salon));
+}
+
+QCoro::Task<std::optional<QString>> StaffOps::deleteWorker(QString workerId) const
+{
+    return m_store.deleteWorker(std::move(workerId));
+}
+
+QCoro::Task<bool> StaffOps::setWorkerRole(QString workerId, SalonRole role) const
+{
+    return m_store.setWorkerRole(std::move(workerId), role);
+}
+
+QCoro::Task<std::optional<QString>> StaffOps::moveWorker(QString workerId, QString salonId) const
+{
+    return m_store.moveWorker(std::move(workerId), std::move(salonId));
+}
+
+QCoro::Task<bool> StaffOps::saveWorkerPhotos(QString workerId, QStringList photos) const
+{
+    return m_store.saveWorkerPhotos(std::move(workerId), std::move(photos));
+}
+
+QCoro::Task<std::optional<QString>> StaffOps::openBranch(QString name) const
+{
+    return m_store.openBranch(std::move(name));
+}
+
+QCoro::Task<std::optional<QString>> StaffOps::closeBranch(Salon salon, Salon moveStaffTo) const
+{
+    return m_store.closeBranch(std::move(salon), std::move(moveStaffTo));
+}
+
+// ---- the payroll facade ----
+
+QCoro::Task<std::optional<QString>> PayrollOps::pay(PayrollLine line, QDate month, PayoutInput input) const
+{
+    return m_store.pay(std::move(line), month, std::move(input));
+}
+
+QCoro::Task<bool> PayrollOps::cancelPayout(QString payrollId) const
+{
+    return m_store.cancelPayout(std::move(payrollId));
+}

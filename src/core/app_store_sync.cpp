@@ -319,6 +319,7 @@ void AppStore::setOnline(bool online)
 
 void AppStore::applyRead(StateRead&& read)
 {
+    stateChanged();
     auto replaced = std::make_shared<Replaced>();
     struct FreeLater {
         std::shared_ptr<Replaced>& replaced;
@@ -360,6 +361,7 @@ void AppStore::applyRead(StateRead&& read)
             oldStatuses.insert(b.id, b.status);
     }
     replaced->bookings = std::exchange(m_bookings, std::move(*read.bookings));
+    stateChanged();
     announceChanges(oldStatuses);
     if (!read.reviews)
         return;

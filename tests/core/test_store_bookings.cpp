@@ -321,6 +321,107 @@ private Q_SLOTS:
         QVERIFY(f.store->pendingActions().isEmpty());
     }
 
+    // ---- derived lists ----
+
+    // The director (0555 123 456) of branches p1 and p2, with one visit of his own.
+    static void derivedState(StoreFixture& f)
+    {
+        const QDateTime now = f.clock.now();
+        f.state = obj(R"({"providers":[{"id":"p1","name":"A","networkId":"n"},{"id":"p2","name":"B","networkId":"n"}]})");
+        QJsonObject mine = bookingJson(u"mine"_s, u"p1"_s, now.addSecs(7200), "booked");
+        mine.insert(u"clientPhone"_s, u"0555123456"_s);
+        f.state.insert(u"bookings"_s, QJsonArray{mine, bookingJson(u"req"_s, u"p1"_s, now.addSecs(3600), "pendingApproval"),
+                                                 bookingJson(u"req2"_s, u"p2"_s, now.addSecs(10800), "pendingApproval"),
+                                                 bookingJson(u"other"_s, u"p2"_s, now.addSecs(60), "booked")});
+    }
+
+    void derivedListsFollowEveryChange_data()
+    {
+        // change | myBookings | salonBookings | pendingRequests, right after the change
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("mine");
+        QTest::addColumn<QStringList>("salon");
+        QTest::addColumn<QStringList>("pending");
+        QTest::addRow("a request accepted") << "status" << QStringList{u"mine"_s}
+                                            << QStringList{u"mine"_s, u"req"_s} << QStringList{u"req2"_s};
+        QTest::addRow("a pass with other bookings") << "pass" << QStringList{}
+                                                    << QStringList{u"req"_s, u"req3"_s}
+                                                    << QStringList{u"req3"_s, u"req"_s, u"req2"_s};
+        QTest::addRow("another branch chosen") << "branch" << QStringList{u"mine"_s}
+                                               << QStringList{u"req2"_s, u"other"_s}
+                                               << QStringList{u"req"_s, u"req2"_s};
+        QTest::addRow("signed out") << "signOut" << QStringList{} << QStringList{} << QStringList{};
+        QTest::addRow("the earliest request started") << "clock" << QStringList{u"mine"_s}
+                                                      << QStringList{u"mine"_s, u"req"_s} << QStringList{u"req2"_s};
+    }
+
+    void derivedListsFollowEveryChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, mine);
+        QFETCH(QStringList, salon);
+        QFETCH(QStringList, pending);
+        StoreFixture f;
+        derivedState(f);
+        QVERIFY(f.load());
+        f.signIn();
+        QCOMPARE(idsOf(f.store->myBookings()), QStringList{u"mine"_s});
+        QCOMPARE(idsOf(f.store->salonBookings()), (QStringList{u"mine"_s, u"req"_s}));
+        QCOMPARE(idsOf(f.store->pendingRequests()), (QStringList{u"req"_s, u"req2"_s}));
+
+        std::optional<QCoro::Task<void>> statusChange;
+        if (change == u"status") {
+            // Held, so what is read is the change itself and not the pass after it.
+            f.server.on("PATCH", "/bookings/req").always(FakeReply::json(testutil::obj("{}")).held());
+            statusChange = f.store->bookingOps().setStatus(u"req"_s, BookingStatus::booked);
+        } else if (change == u"pass") {
+            const QDateTime now = f.clock.now();
+            f.state.insert(u"bookings"_s, QJsonArray{bookingJson(u"req"_s, u"p1"_s, now.addSecs(3600), "pendingApproval"),
+                                                     bookingJson(u"req2"_s, u"p2"_s, now.addSecs(10800), "pendingApproval"),
+                                                     bookingJson(u"req3"_s, u"p1"_s, now.addSecs(600), "pendingApproval")});
+            f.sync();
+        } else if (change == u"branch") {
+            f.store->switchBranch(*f.store->salonById(u"p2"_s));
+        } else if (change == u"signOut") {
+            f.store->signOut();
+        } else if (change == u"clock") {
+            f.clock.advance(3601 * 1000);
+        }
+        QCOMPARE(idsOf(f.store->myBookings()), mine);
+        QCOMPARE(idsOf(f.store->salonBookings()), salon);
+        QCOMPARE(idsOf(f.store->pendingRequests()), pending);
+        if (statusChange) {
+            QCOMPARE(f.store->salonBookings().at(1).status, BookingStatus::booked);
+            QTRY_VERIFY(!f.sent("PATCH", "/bookings/req").isEmpty());
+            f.server.releaseHeld();
+            testutil::await(std::move(*statusChange));
+        }
+    }
+
+    void derivedListsComputedOncePerGeneration()
+    {
+        StoreFixture f;
+        derivedState(f);
+        QVERIFY(f.load());
+        f.signIn();
+        const auto lists = {&AppStore::myBookings, &AppStore::salonBookings, &AppStore::pendingRequests};
+        QList<QList<Booking>> kept;
+        for (const auto list : lists) {
+            const QList<Booking>& first = (*f.store.*list)();
+            QCOMPARE(&(*f.store.*list)(), &first);
+            kept << first;
+        }
+        // Read again in the same generation: the very lists kept, not new ones.
+        int i = 0;
+        for (const auto list : lists)
+            QVERIFY(kept.at(i++).isSharedWith((*f.store.*list)()));
+        // Any announced change starts a new generation, even one the lists do not show.
+        f.store->setLanguage(false);
+        i = 0;
+        for (const auto list : lists)
+            QVERIFY(!kept.at(i++).isSharedWith((*f.store.*list)()));
+    }
+
     // ---- requests ----
 
     void pendingRequests()

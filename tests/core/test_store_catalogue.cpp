@@ -163,6 +163,55 @@ private Q_SLOTS:
         QCOMPARE(store().canReview(*store().bookingById(booking), w), allowed);
     }
 
+    void industryCatalogue_data()
+    {
+        // reply | industry ids ("known": what the store knows) | "service:industry" pairs
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("industries");
+        QTest::addColumn<QStringList>("services");
+        QTest::addRow("listed") << QByteArray(R"(200 {"industries":[{"id":"pets","title":"Груминг"},{"id":"dental","title":"Зубы"}],
+            "catalog":[{"id":"c1","title":"Мытьё","industry":"pets"},{"id":"c2","title":"Чистка","industry":"dental"}]})")
+                                << "pets,dental" << QStringList{u"c1:pets"_s, u"c2:dental"_s};
+        QTest::addRow("no industries listed") << QByteArray(R"(200 {"industries":[],"catalog":[{"id":"c1","title":"Стрижка"}]})")
+                                              << "known" << QStringList{u"c1:beauty"_s};
+        QTest::addRow("nothing listed") << QByteArray("200 {}") << "known" << QStringList{};
+        QTest::addRow("an entry that is no object") << QByteArray(R"(200 {"industries":[],"catalog":[{"id":"c1","title":"Стрижка"},"c2"]})")
+                                                    << "-" << QStringList{};
+        QTest::addRow("an industry without an id") << QByteArray(R"(200 {"industries":[{"title":"Груминг"}]})") << "-"
+                                                   << QStringList{};
+        QTest::addRow("refused") << QByteArray(R"(500 {"error":"internal"})") << "-" << QStringList{};
+        QTest::addRow("an html page") << QByteArray("html 502") << "-" << QStringList{};
+        QTest::addRow("no connection") << QByteArray("drop") << "-" << QStringList{};
+    }
+
+    void industryCatalogue()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, industries);
+        QFETCH(QStringList, services);
+        m_f->answer("GET", "/industries", reply);
+        // The facade is gone before the task ends: its task must not depend on it.
+        QCoro::Task<std::optional<IndustryCatalogue>> task = store().catalogueOps().industryCatalogue();
+        const std::optional<IndustryCatalogue> got = testutil::await(std::move(task));
+        QVERIFY(!m_f->sent("GET", "/industries").isEmpty());
+        if (industries == u"-") {
+            QVERIFY(!got);
+            return;
+        }
+        QVERIFY(got);
+        QStringList industryIds;
+        for (const Industry& i : got->industries)
+            industryIds << i.id;
+        QStringList known;
+        for (const Industry& i : store().industries().all())
+            known << i.id;
+        QCOMPARE(industryIds.join(u','), industries == u"known" ? known.join(u',') : industries);
+        QStringList serviceIndustries;
+        for (const Service& sv : got->services)
+            serviceIndustries << sv.id + u':' + sv.industry.id;
+        QCOMPARE(serviceIndustries, services);
+    }
+
     void addReview_data()
     {
         QTest::addColumn<bool>("signedIn");

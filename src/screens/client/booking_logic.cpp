@@ -1,5 +1,6 @@
 #include "screens/client/booking_logic.h"
 
+#include "core/app_store.h"
 #include "core/format.h"
 #include "core/json_read.h"
 #include "core/values.h"

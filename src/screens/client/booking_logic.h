@@ -5,7 +5,7 @@
 // outcome, and the texts the page shows. Nothing here sends anything; every rule that depends on
 // the time is given `now`.
 
-#include "core/app_store.h"
+#include "core/ops_bookings.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -13,6 +13,8 @@
 #include <QtCore/QString>
 
 #include <optional>
+
+class AppStore;
 
 namespace booking {
 

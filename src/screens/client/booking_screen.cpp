@@ -892,7 +892,7 @@ QCoro::Task<> BookingScreen::load()
     if (!ask)
         co_return;
     const std::optional<QList<SlotsDay>> answer =
-        co_await m_store.loadSlots(ask->salon, ask->services, ask->minutes, ask->together);
+        co_await m_store.bookingOps().loadSlots(ask->salon, ask->services, ask->minutes, ask->together);
     if (!self)
         co_return;
     // An older answer that arrives after a newer load started is dropped.
@@ -906,7 +906,7 @@ QCoro::Task<> BookingScreen::submit()
     const BookingOrder order = m_logic.order(m_store, m_store.clock().now());
     m_logic.beginSubmit();
     refresh();
-    const BookResult result = co_await m_store.book(order);
+    const BookResult result = co_await m_store.bookingOps().book(order);
     if (!self)
         co_return;
     m_logic.endSubmit(result);
@@ -1004,7 +1004,7 @@ QCoro::Task<> BookingScreen::checkPromo()
     const PromoAsk ask = m_logic.promoAsk(m_store);
     m_logic.beginPromoCheck();
     refresh();
-    const PromoQuote quote = co_await m_store.quotePromo(ask.code, ask.providerId, ask.amount);
+    const PromoQuote quote = co_await m_store.bookingOps().quotePromo(ask.code, ask.providerId, ask.amount);
     if (!self)
         co_return;
     m_logic.applyPromoQuote(quote, isRussian);

@@ -1,5 +1,6 @@
 #include "screens/client/master_logic.h"
 
+#include "core/app_store.h"
 #include "screens/client/booking_texts.h"
 
 using namespace Qt::StringLiterals;

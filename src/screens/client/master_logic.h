@@ -3,10 +3,13 @@
 // The master page apart from its widgets: the specialist as the store knows him now, his reviews,
 // rating, services and works, and the page's texts.
 
-#include "core/app_store.h"
+#include "core/review.h"
+#include "core/salon.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+class AppStore;
 
 namespace booking {
 

@@ -1,5 +1,6 @@
 #include "screens/client/review_rules.h"
 
+#include "core/app_store.h"
 #include "core/format.h"
 
 using namespace Qt::StringLiterals;

@@ -3,12 +3,17 @@
 // The rules behind the review sheet and the review tile: whether a visit still offers a review,
 // what the sheet may rate and sends, how a failed send reads, and the tile's line and menu.
 
-#include "core/app_store.h"
+#include "core/booking.h"
+#include "core/ops_catalogue.h"
+#include "core/review.h"
+#include "core/salon.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <optional>
+
+class AppStore;
 
 // A visit offers a review while its place, or its master when the store knows him, has none yet.
 bool hasReviewLeft(const AppStore& store, const Booking& booking);

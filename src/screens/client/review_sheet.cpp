@@ -1,5 +1,6 @@
 #include "screens/client/review_sheet.h"
 
+#include "core/app_store.h"
 #include "screens/client/review_texts.h"
 #include "ui/confirm_sheet.h"
 #include "ui/ds_button.h"
@@ -131,7 +132,7 @@ QCoro::Task<> ReviewSheet::runSend()
         reviewDraftOf(m_options, m_subject, m_stars, m_comment->text(), m_photos, m_anonymous);
     std::optional<QString> result = u"error"_s;
     try {
-        result = co_await m_store.addReview(m_booking, draft);
+        result = co_await m_store.catalogueOps().addReview(m_booking, draft);
     } catch (...) {
     }
     if (!self || !m_sending.end(ticket))

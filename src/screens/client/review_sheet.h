@@ -6,7 +6,7 @@
 //
 //     showReviewSheet(this, m_store, *booking);   // not awaited
 
-#include "core/app_store.h"
+#include "core/booking.h"
 #include "screens/client/review_rules.h"
 #include "ui/latest.h"
 
@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppStore;
 class BottomSheet;
 class DSButton;
 class DSField;

@@ -1,5 +1,6 @@
 #include "screens/client/review_tile.h"
 
+#include "core/app_store.h"
 #include "screens/client/review_rules.h"
 #include "screens/common/safety_menu.h"
 #include "ui/ds_avatar.h"

@@ -7,10 +7,11 @@
 //
 //     auto* tile = new ReviewTile(store, review.id, this);   // render() on store changes
 
-#include "core/app_store.h"
+#include "core/review.h"
 
 #include <QtWidgets/QWidget>
 
+class AppStore;
 class DSAvatar;
 class DSCard;
 class DSPhoto;

@@ -1,5 +1,6 @@
 #include "screens/common/safety.h"
 
+#include "core/app_store.h"
 #include "screens/common/safety_texts.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,9 @@
 // What the report-and-block menu offers and sends: the settings each builder passes, the entries
 // they give, and the reason as it is sent.
 
-#include "core/app_store.h"
+#include "core/review.h"
+#include "core/safety_target.h"
+#include "core/salon.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

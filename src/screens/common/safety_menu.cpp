@@ -1,5 +1,6 @@
 #include "screens/common/safety_menu.h"
 
+#include "core/app_store.h"
 #include "screens/common/platform_errors.h"
 #include "screens/common/safety_texts.h"
 #include "ui/confirm_sheet.h"

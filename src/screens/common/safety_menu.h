@@ -6,7 +6,6 @@
 //
 //     auto* menu = new SafetyMenu(store, reviewSafety(review), this);
 
-#include "core/app_store.h"
 #include "screens/common/safety.h"
 #include "ui/ds_button.h"
 #include "ui/ds_menu.h"
@@ -15,6 +14,8 @@
 #include <QtCore/QPointer>
 
 #include <qcoro/qcorotask.h>
+
+class AppStore;
 
 class SafetyMenu : public DSIconButton {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "screens/login/business_application_screen.h"
 
-#include "core/read_context.h"
+#include "core/app_store.h"
 #include "core/salon.h"
 #include "screens/login/login_texts.h"
 #include "ui/ds.h"
@@ -24,7 +24,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -319,32 +318,13 @@ QCoro::Task<> BusinessApplicationScreen::load()
     m_name->setText(m_store.account() ? m_store.account()->name : QString());
     m_category = industry().categories.value(0);
     render();
-    QList<Industry> industries;
-    QList<Service> catalog;
-    bool ok = false;
-    try {
-        auto task = m_store.api().industries();
-        const QJsonObject reply = co_await std::move(task);
-        if (!self)
-            co_return;
-        for (const QJsonValue v : reply.value("industries"_L1).toArray())
-            industries << Industry::fromJson(v.toObject());
-        Industries known;
-        known.replace(industries);
-        const ReadContext ctx{known, m_store.clock().now()};
-        for (const QJsonValue v : reply.value("catalog"_L1).toArray()) {
-            if (!v.isObject())
-                throw std::runtime_error("catalogue entry is not an object");
-            catalog << Service::fromJson(v.toObject(), ctx);
-        }
-        ok = true;
-    } catch (...) {
-    }
+    auto task = m_store.catalogueOps().industryCatalogue();
+    const std::optional<IndustryCatalogue> catalogue = co_await std::move(task);
     if (!self)
         co_return;
-    if (ok) {
-        m_industries = industries.isEmpty() ? m_store.industries().all() : industries;
-        m_catalog = catalog;
+    if (catalogue) {
+        m_industries = catalogue->industries;
+        m_catalog = catalogue->services;
         m_category = industry().categories.value(0);
     }
     m_loaded = true;
@@ -434,7 +414,7 @@ QCoro::Task<> BusinessApplicationScreen::send()
     render();
     bool sent = false;
     try {
-        auto task = m_store.openBusiness(application());
+        auto task = m_store.accountOps().openBusiness(application());
         sent = co_await std::move(task);
     } catch (...) {
     }

@@ -4,14 +4,16 @@
 // request. Pushed as a page; it pops itself with true after a successful application, and the
 // system back action on steps 1 and 2 goes back one step instead of leaving.
 
-#include "core/app_store.h"
 #include "core/industry.h"
+#include "core/salon.h"
 #include "ui/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
+#include <QtCore/QJsonObject>
 #include <QtWidgets/QWidget>
 
+class AppStore;
 class DSAppBar;
 class DSButton;
 class DSCard;

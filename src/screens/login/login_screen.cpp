@@ -1,5 +1,6 @@
 #include "screens/login/login_screen.h"
 
+#include "core/app_store.h"
 #include "core/store_keys.h"
 #include "core/values.h"
 #include "screens/login/login_texts.h"
@@ -315,7 +316,7 @@ QCoro::Task<> LoginScreen::runRequestCode()
     render();
     EmailCodeResult reply{std::nullopt, u"offline"_s};
     try {
-        auto task = m_store.requestEmailCode(trimmedEmail());
+        auto task = m_store.accountOps().requestEmailCode(trimmedEmail());
         reply = co_await std::move(task);
     } catch (...) {
     }
@@ -369,7 +370,7 @@ QCoro::Task<> LoginScreen::runSignIn()
     render();
     EmailSignInResult reply{u"offline"_s, std::nullopt};
     try {
-        auto task = m_store.signInWithEmail(trimmedEmail(), m_code->text());
+        auto task = m_store.accountOps().signInWithEmail(trimmedEmail(), m_code->text());
         reply = co_await std::move(task);
     } catch (...) {
     }
@@ -398,7 +399,7 @@ QCoro::Task<> LoginScreen::runRegister()
     render();
     std::optional<QString> code = u"offline"_s;
     try {
-        auto task = m_store.registerAccount(m_linkTicket.value_or(QString()), m_name->text(),
+        auto task = m_store.accountOps().registerAccount(m_linkTicket.value_or(QString()), m_name->text(),
                                             u"+"_s + digitsOf(m_phone->text()));
         code = co_await std::move(task);
     } catch (...) {
@@ -440,7 +441,7 @@ QCoro::Task<> LoginScreen::runBrowserStart()
     const quint64 ticket = m_browserStart.begin();
     std::optional<BrowserSignIn> attempt;
     try {
-        auto task = m_store.startBrowserSignIn();
+        auto task = m_store.accountOps().startBrowserSignIn();
         attempt = co_await std::move(task);
     } catch (...) {
     }
@@ -475,7 +476,7 @@ QCoro::Task<> LoginScreen::runBrowserCheck(quint64 ticket, BrowserSignIn attempt
     const QPointer<LoginScreen> self(this);
     std::optional<bool> answer = false;
     try {
-        auto task = m_store.checkBrowserSignIn(attempt.id, attempt.secret);
+        auto task = m_store.accountOps().checkBrowserSignIn(attempt.id, attempt.secret);
         answer = co_await std::move(task);
     } catch (...) {
     }
@@ -503,7 +504,7 @@ QCoro::Task<> LoginScreen::askApple()
     const quint64 ticket = m_appleAsk.begin();
     bool offered = false;
     try {
-        auto task = m_store.appleOn();
+        auto task = m_store.accountOps().appleOn();
         offered = co_await std::move(task);
     } catch (...) {
     }

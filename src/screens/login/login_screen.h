@@ -4,7 +4,7 @@
 // sign-in through the browser on the e-mail step. It never navigates: once the store holds a
 // session, the root switch replaces it.
 
-#include "core/app_store.h"
+#include "core/ops_account.h"
 #include "ui/latest.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 
+class AppStore;
+
 class BrandLogo;
+class Clock;
 class ClockTimer;
 class DSButton;
 class DSCard;

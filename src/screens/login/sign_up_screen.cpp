@@ -1,5 +1,6 @@
 #include "screens/login/sign_up_screen.h"
 
+#include "core/app_store.h"
 #include "screens/login/login_texts.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
@@ -80,7 +81,7 @@ QCoro::Task<> SignUpScreen::runSave(QString name)
     render();
     bool complete = false;
     try {
-        auto task = m_store.completeProfile(name);
+        auto task = m_store.accountOps().completeProfile(name);
         complete = co_await std::move(task);
     } catch (...) {
     }

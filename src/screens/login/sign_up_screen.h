@@ -3,11 +3,12 @@
 // Completes the profile of an account the server asks more of: the user's full name. It never
 // navigates: once the server no longer asks for a profile, the root switch moves on.
 
-#include "core/app_store.h"
 #include "ui/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
+
+class AppStore;
 
 class DSAppBar;
 class DSButton;

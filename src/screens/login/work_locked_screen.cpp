@@ -1,5 +1,6 @@
 #include "screens/login/work_locked_screen.h"
 
+#include "core/app_store.h"
 #include "ui/ds.h"
 #include "screens/login/login_texts.h"
 #include "ui/ds_button.h"

@@ -4,13 +4,13 @@
 // rights allow while the application is under review, and a synchronisation every 30 seconds, so
 // that the root switch replaces the screen as soon as the server opens the access.
 
-#include "core/app_store.h"
-
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
+class AppStore;
+class Clock;
 class ClockTimer;
 class DSButton;
 class DSGroup;

@@ -39,10 +39,10 @@ void LateWatcher::start()
     m_timer->start(interval);
     QObject::disconnect(m_listener);
     if (m_frame)
-        m_listener = connect(m_frame, &UlvoApp::uiRefresh, this, &LateWatcher::_onStore);
+        m_listener = connect(m_frame, &UlvoApp::uiRefresh, this, &LateWatcher::storeChanged);
     else
-        m_listener = connect(&m_store, &AppStore::changed, this, &LateWatcher::_onStore);
-    _onStore();
+        m_listener = connect(&m_store, &AppStore::changed, this, &LateWatcher::storeChanged);
+    storeChanged();
 }
 
 void LateWatcher::stop()
@@ -58,7 +58,7 @@ bool LateWatcher::activeNow() const
     return !m_store.workMode() && m_store.account().has_value();
 }
 
-void LateWatcher::_onStore()
+void LateWatcher::storeChanged()
 {
     const bool now = activeNow();
     if (now && !m_active)

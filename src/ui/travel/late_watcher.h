@@ -40,7 +40,7 @@ public:
     int checksRun() const { return m_checks; }
 
 public Q_SLOTS:
-    void _onStore();
+    void storeChanged();
 
 private:
     bool activeNow() const;
