@@ -307,23 +307,28 @@ QCache<QString, QPixmap>& iconCache()
 
 } // namespace
 
+QPixmap cachedIconPixmap(const QString& name, int size, const QColor& color, qreal dpr)
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba(), 0, 16).arg(dpr);
+    if (const QPixmap* cached = iconCache().object(key))
+        return *cached;
+    const QPixmap pm = iconPixmap(name, size, color, dpr);
+    if (!pm.isNull()) {
+        const qint64 bytes = qint64(pm.width()) * pm.height() * 4;
+        iconCache().insert(key, new QPixmap(pm), qMax<qint64>(1, bytes));
+    }
+    return pm;
+}
+
 void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
 {
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int size = qRound(qMin(rect.width(), rect.height()));
     if (size <= 0)
         return;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(size).arg(color.rgba(), 0, 16).arg(dpr);
-    QPixmap pm;
-    if (const QPixmap* cached = iconCache().object(key)) {
-        pm = *cached;
-    } else {
-        pm = iconPixmap(name, size, color, dpr);
-        if (pm.isNull())
-            return;
-        const qint64 bytes = qint64(pm.width()) * pm.height() * 4;
-        iconCache().insert(key, new QPixmap(pm), qMax<qint64>(1, bytes));
-    }
+    const QPixmap pm = cachedIconPixmap(name, size, color, dpr);
+    if (pm.isNull())
+        return;
     const QRectF target(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0, size, size);
     painter.drawPixmap(target, pm, QRectF(pm.rect()));
 }

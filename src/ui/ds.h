@@ -140,6 +140,8 @@ QString iconFor(const QString& text);
 bool hasIcon(const QString& name);
 void paintIcon(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);
 QPixmap iconPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+// The same from the kit's icon cache (bounded in bytes), which paintIcon draws from.
+QPixmap cachedIconPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 
 // Colour with the given opacity (0..1).
 QColor alpha(const QColor& c, qreal opacity);

@@ -50,6 +50,8 @@ DSCover::DSCover(const QString& seed, const QString& name, int height, const QSt
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Every pixel is painted, so what lies under the cover is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_picture.setText(photoUrl);
 }
 
@@ -83,11 +85,16 @@ void DSCover::paintEvent(QPaintEvent*)
     const QRectF box(rect());
     m_picture.setBox(size());
     const QPixmap picture = m_picture.pixmap();
-    if (!picture.isNull()) {
+    if (!picture.isNull() && !picture.hasAlphaChannel()) {
         paintCover(p, box, picture);
         return;
     }
     p.fillRect(box, DS::gradientFor(m_seed).over(box));
+    if (!picture.isNull()) {
+        // A picture with see-through parts lies on the gradient.
+        paintCover(p, box, picture);
+        return;
+    }
     // The icon: 0.4 × height, its top 0.22 × height down, its right side 36 px in from the right,
     // turned 0.2 rad counter-clockwise about its centre.
     const qreal side = 0.4 * m_height;
@@ -97,13 +104,14 @@ void DSCover::paintEvent(QPaintEvent*)
     p.translate(icon.center());
     p.rotate(-0.2 * 180.0 / M_PI);
     p.setOpacity(0.9);
-    // The icon is drawn from its picture made once per size: rendering it costs milliseconds.
+    // The icon is drawn from its picture made once per size: rendering it costs milliseconds, so
+    // a cover taken over by another place finds it in the kit's cache.
     const int px = qRound(side);
     const qreal dpr = devicePixelRatioF();
     const QColor color = DS::palette().onAccent;
     if (m_icon.isNull() || m_iconSize != px || m_iconColor != color
         || !qFuzzyCompare(m_icon.devicePixelRatio(), dpr)) {
-        m_icon = DS::iconPixmap(DS::iconFor(m_name), px, color, dpr);
+        m_icon = DS::cachedIconPixmap(DS::iconFor(m_name), px, color, dpr);
         m_iconSize = px;
         m_iconColor = color;
     }

@@ -3,6 +3,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
+#include <QtWidgets/QStyleOption>
 
 DSText::DSText(const QString& text, StyleFn style, QWidget* parent)
     : QLabel(parent), m_text(text), m_style(std::move(style))
@@ -32,8 +33,13 @@ void DSText::setUpperCase(bool upper)
     refreshText();
 }
 
+DSText::~DSText() = default;
+
 void DSText::setPlain(const QString& text)
 {
+    // What is shown follows the text, the width, the font and the caps; the rest keeps it.
+    if (text == m_text && !text.isEmpty())
+        return;
     m_text = text;
     refreshText();
 }
@@ -113,6 +119,74 @@ void DSText::refreshText()
     }
     if (text() != shown)
         setText(shown);
+}
+
+bool DSText::paintsOneLine() const
+{
+    if (wordWrap() || margin() != 0 || indent() > 0 || frameWidth() != 0 || buddy() || !pixmap().isNull())
+        return false;
+    const QString& t = text();
+    if (t.isEmpty() || t.front().isSpace() || t.isRightToLeft())
+        return false;
+    // Breaks, tabs and length variants take the general path.
+    return std::none_of(t.cbegin(), t.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) || c == QChar::LineSeparator;
+    });
+}
+
+void DSText::paintEvent(QPaintEvent* e)
+{
+    if (!paintsOneLine()) {
+        m_line.reset();
+        QLabel::paintEvent(e);
+        return;
+    }
+    // As the label paints a line of plain text, from a layout shaped once per text and font.
+    QPainter p(this);
+    const QFont font = p.font();
+    if (!m_line || m_lineText != text() || m_lineFont != font) {
+        m_lineText = text();
+        m_lineFont = font;
+        m_line = std::make_unique<QTextLayout>(m_lineText, font, this);
+        m_line->setCacheEnabled(true);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        m_line->setTextOption(option);
+        m_line->beginLayout();
+        QTextLine line = m_line->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        m_line->endLayout();
+    }
+    const QTextLine line = m_line->lineAt(0);
+    const QRectF r(contentsRect());
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+    // Unrounded, as the label measures it (QTextLine::height() rounds up).
+    const qreal height = line.ascent() + line.descent();
+    const qreal width = line.naturalTextWidth();
+    const qreal advance = line.horizontalAdvance();
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (align & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    qreal xoff = 0;
+    if (align & Qt::AlignRight)
+        xoff = r.width() - advance;
+    else if (align & Qt::AlignHCenter)
+        xoff = (r.width() - advance) / 2;
+    QStyleOption opt;
+    opt.initFrom(this);
+    p.setPen(QPen(opt.palette.brush(foregroundRole()), p.pen().widthF()));
+    const qreal left = align & Qt::AlignRight     ? r.width() - width
+                       : align & Qt::AlignHCenter ? (r.width() - width) / 2
+                                                  : 0;
+    const QRectF bounds(r.x() + left, r.y() + yoff, width, height);
+    if (!r.contains(bounds))
+        p.setClipRect(r, Qt::IntersectClip);
+    line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
 }
 
 DSIconView::DSIconView(const QString& icon, int size, std::function<QColor()> color, QWidget* parent)

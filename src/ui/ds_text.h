@@ -9,6 +9,9 @@
 #include <QtWidgets/QLabel>
 
 #include <functional>
+#include <memory>
+
+class QTextLayout;
 
 class DSText : public QLabel, public AccessibleInfo {
     Q_OBJECT
@@ -16,6 +19,7 @@ public:
     using StyleFn = std::function<TextStyle()>;
 
     DSText(const QString& text, StyleFn style, QWidget* parent = nullptr);
+    ~DSText() override;
 
     void setStyle(StyleFn style);
     // A colour read from the theme in force instead of the style's own.
@@ -44,9 +48,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void refreshText();
+    // Whether the text is one line that paints from the laid-out copy below.
+    bool paintsOneLine() const;
     QString fullText() const { return m_upper ? m_text.toUpper() : m_text; }
     bool elidesOneLine() const { return m_maxLines == 1 && !wordWrap(); }
 
@@ -56,6 +63,10 @@ private:
     bool m_upper = false;
     int m_maxLines = 0;
     QAccessible::Role m_role = QAccessible::StaticText;
+    // The line as shaped for the last paint: lists repaint their rows at every scroll step.
+    std::unique_ptr<QTextLayout> m_line;
+    QString m_lineText;
+    QFont m_lineFont;
 };
 
 // An icon drawn in a colour read from the theme in force; ignores the mouse.

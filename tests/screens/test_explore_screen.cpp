@@ -3,6 +3,7 @@
 #include "screens/client/salon_screen.h"
 
 #include "screen_fixture.h"
+#include "ui/ds_chip.h"
 #include "ui/ds_layout.h"
 #include "ui/ds_picker.h"
 #include "ui/ds_text.h"
@@ -172,6 +173,45 @@ private Q_SLOTS:
             QVERIFY(card);
             QCOMPARE(card->salonId(), results.at(i));
         }
+    }
+
+    // The category chips follow the choice through taps and keystrokes; typing keeps the chips
+    // that are there (the same widgets), and the language relabels them.
+    void categoryChipsFollowTheChoice_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("chosen, then typed") << QStringList{u"tap:category_Стрижка"_s, u"type:о"_s}
+                                            << u"category_Стрижка"_s;
+        QTest::addRow("typed, then chosen") << QStringList{u"type:о"_s, u"tap:category_Маникюр"_s, u"type:ос"_s}
+                                            << u"category_Маникюр"_s;
+        QTest::addRow("chosen twice while typing")
+            << QStringList{u"tap:category_Стрижка"_s, u"type:о"_s, u"tap:category_Стрижка"_s, u"type:"_s}
+            << u"category_all"_s;
+        QTest::addRow("another one chosen")
+            << QStringList{u"tap:category_Стрижка"_s, u"type:с"_s, u"tap:category_Маникюр"_s}
+            << u"category_Маникюр"_s;
+        QTest::addRow("all chosen") << QStringList{u"tap:category_Маникюр"_s, u"type:л"_s, u"tap:category_all"_s}
+                                    << u"category_all"_s;
+    }
+    void categoryChipsFollowTheChoice()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, selected);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        const QList<DSChip*> before = s.find<QWidget>(u"categoryChips"_s)->findChildren<DSChip*>();
+        QCOMPARE(before.size(), 4); // all, and the three titles
+        run(s, screen, steps);
+        const QList<DSChip*> after = s.find<QWidget>(u"categoryChips"_s)->findChildren<DSChip*>();
+        QCOMPARE(after, before);
+        for (DSChip* chip : after)
+            QCOMPARE(chip->isSelected(), chip->objectName() == selected);
+        QCOMPARE(screen->filters().category.value_or(u"all"_s), selected.section(u'_', 1));
+        s.f.store->setLanguage(false);
+        QCOMPARE(s.find<DSChip>(u"category_all"_s)->accessibleText(), u"All"_s);
+        QCOMPARE(s.find<DSChip>(selected)->isSelected(), true);
     }
 
     void headerAndTopRated()

@@ -5,6 +5,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -52,23 +53,22 @@ QString DemoCatalogue::picture(quint32 first, quint32 second, int width, int hei
     QImage image(width, height, QImage::Format_RGB32);
     const QColor a = QColor::fromRgb(first);
     const QColor b = QColor::fromRgb(second);
-    const double cx = width * 0.7;
-    const double cy = height * 0.35;
-    const double radius = height * 0.28;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const double t = std::clamp((double(x) / width + double(y) / height) / 2, 0.0, 1.0);
-            int r = int(a.red() + (b.red() - a.red()) * t);
-            int g = int(a.green() + (b.green() - a.green()) * t);
-            int bl = int(a.blue() + (b.blue() - a.blue()) * t);
-            if (std::hypot(x - cx, y - cy) < radius) {
-                r += (255 - r) / 3;
-                g += (255 - g) / 3;
-                bl += (255 - bl) / 3;
-            }
-            line[x] = qRgb(r, g, bl);
+            line[x] = qRgb(int(a.red() + (b.red() - a.red()) * t), int(a.green() + (b.green() - a.green()) * t),
+                           int(a.blue() + (b.blue() - a.blue()) * t));
         }
+    }
+    // The disc a third of the way to white, with smooth edges.
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 85));
+        const double radius = height * 0.28;
+        p.drawEllipse(QPointF(width * 0.7, height * 0.35), radius, radius);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

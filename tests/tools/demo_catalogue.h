@@ -19,7 +19,8 @@ struct DemoCatalogue {
 
     static DemoCatalogue make(const QDateTime& now);
 
-    // A small generated picture as a data text (a PNG): a gradient of the two colours with a
-    // lighter disc, so covers and work photos differ from place to place.
-    static QString picture(quint32 first, quint32 second, int width = 240, int height = 150);
+    // A generated picture as a data text (a PNG): a gradient of the two colours with a lighter
+    // disc, so covers and work photos differ from place to place. Large enough for a page-wide
+    // cover, so that the disc's edge stays smooth where it is shown.
+    static QString picture(quint32 first, quint32 second, int width = 960, int height = 600);
 };

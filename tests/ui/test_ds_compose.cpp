@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -260,6 +261,54 @@ private Q_SLOTS:
         QCOMPARE(acc(&text)->text(QAccessible::Name), name);
         text.resize(text.sizeHint());
         QCOMPARE(text.text(), name);
+    }
+
+    // A line of plain text paints as the stock label paints it, wherever it stands in its box and
+    // after its text, style or colour changed since it was last painted.
+    void paintsAsALabel_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("change");
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::addRow("left") << left << QSize(320, 40) << QString();
+        QTest::addRow("right") << int(Qt::AlignRight | Qt::AlignVCenter) << QSize(320, 40) << QString();
+        QTest::addRow("centred") << int(Qt::AlignCenter) << QSize(320, 40) << QString();
+        QTest::addRow("top") << int(Qt::AlignLeft | Qt::AlignTop) << QSize(320, 40) << QString();
+        QTest::addRow("bottom right") << int(Qt::AlignRight | Qt::AlignBottom) << QSize(320, 40) << QString();
+        QTest::addRow("lower than its line") << left << QSize(320, 11) << QString();
+        QTest::addRow("narrower than its line") << int(Qt::AlignCenter) << QSize(70, 40) << QString();
+        QTest::addRow("text changed") << left << QSize(320, 40) << u"text"_s;
+        QTest::addRow("style changed") << left << QSize(320, 40) << u"style"_s;
+        QTest::addRow("colour changed") << left << QSize(320, 40) << u"colour"_s;
+        QTest::addRow("made wrapping") << left << QSize(120, 60) << u"wrap"_s;
+    }
+    void paintsAsALabel()
+    {
+        QFETCH(int, align);
+        QFETCH(QSize, size);
+        QFETCH(QString, change);
+        DSText text(u"Стрижка и укладка · от 1 400 сом"_s, T::headline);
+        text.setAlignment(Qt::Alignment(align));
+        text.resize(size);
+        (void)text.grab();
+        if (change == u"text")
+            text.setPlain(u"Маникюр, педикюр"_s);
+        else if (change == u"style")
+            text.setStyle(T::caption);
+        else if (change == u"colour")
+            text.setColorFn([] { return QColor(Qt::red); });
+        else if (change == u"wrap")
+            text.setWordWrap(true);
+        QLabel label;
+        label.setTextFormat(Qt::PlainText);
+        label.setFont(text.font());
+        label.setPalette(text.palette());
+        label.setAlignment(text.alignment());
+        label.setWordWrap(text.wordWrap());
+        label.setText(text.text());
+        label.resize(size);
+        QCOMPARE(text.grab().toImage(), label.grab().toImage());
     }
 
 private:

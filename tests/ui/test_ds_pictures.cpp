@@ -738,6 +738,24 @@ private Q_SLOTS:
         QVERIFY(near(pixelAt(&photo, {300, 100}), Qt::blue));
     }
 
+    // A cover paints every pixel: a photo with see-through parts lies on the gradient, not on
+    // whatever was painted there before.
+    void coverUnderASeeThroughPhoto()
+    {
+        QImage clear(8, 8, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        clear.save(&buffer, "PNG");
+        DSCover cover(u"place-7"_s, u"Маникюр"_s, 130, dataText(bytes));
+        cover.resize(360, 130);
+        cover.show();
+        QTRY_VERIFY(cover.showsPicture());
+        QVERIFY(cover.testAttribute(Qt::WA_OpaquePaintEvent));
+        QVERIFY(near(pixelAt(&cover, {1, 1}), DS::gradientFor(u"place-7"_s).from, 12));
+    }
+
     void statusMarks_data()
     {
         QTest::addColumn<BookingStatus>("status");

@@ -214,14 +214,30 @@ void ExploreScreen::renderChips(const explore::View& view)
 {
     const bool ru = isRussian;
     m_chips[0] = explore::industryChips(view.industries, m_filters, ru);
-    m_chips[1] = explore::categoryChips(view.categories, m_filters, ru, [](const QString& t) { return DS::iconFor(t); });
+    // The categories grow with the catalogue: their chips are worked out again only when the offer
+    // or the language changed, never for a keystroke.
+    const bool sameCategories = view.categories == m_chipCategories && ru == m_chipsRussian && !m_chips[1].isEmpty();
+    if (sameCategories) {
+        for (explore::Chip& c : m_chips[1])
+            c.selected = c.value == m_filters.category;
+    } else {
+        m_chipCategories = view.categories;
+        m_chipsRussian = ru;
+        m_chips[1] = explore::categoryChips(view.categories, m_filters, ru,
+                                            [](const QString& t) { return DS::iconFor(t); });
+    }
     DSChipRow* chipRows[2] = {m_industries, m_categories};
     for (int r = 0; r < 2; ++r) {
         const QList<explore::Chip>& chips = m_chips[r];
-        QString key;
-        for (const explore::Chip& c : chips)
-            key += c.label + u'\x1f' + c.icon + u'\x1e';
-        if (key == m_chipsKey[r]) {
+        bool same = r == 1 && sameCategories;
+        if (!same) {
+            QString key;
+            for (const explore::Chip& c : chips)
+                key += c.label + u'\x1f' + c.icon + u'\x1e';
+            same = key == m_chipsKey[r];
+            m_chipsKey[r] = key;
+        }
+        if (same) {
             // The same chips: only the selection moves (a chip is never replaced in its own tap).
             const QList<QWidget*> views = chipRows[r]->childViews();
             for (qsizetype i = 0, c = 0; i < views.size() && c < chips.size(); ++i) {
@@ -230,7 +246,6 @@ void ExploreScreen::renderChips(const explore::View& view)
             }
             continue;
         }
-        m_chipsKey[r] = key;
         m_chipsShown[r] = 0;
         chipRows[r]->setChildren({});
         moreChips(r);

@@ -80,6 +80,9 @@ private:
     // The chips of the industry and the category rows, and how many of each are made so far.
     QList<explore::Chip> m_chips[2];
     int m_chipsShown[2] = {0, 0};
+    // What the category chips were made from.
+    QStringList m_chipCategories;
+    bool m_chipsRussian = true;
 
     DSList* m_list;
     DSText* m_greeting = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/ds_text.h"
 #include "ui/haptics.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
@@ -65,11 +66,16 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(rect());
-        QPainterPath inside;
-        inside.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        p.fillPath(outside.subtracted(inside), DS::palette().background);
+        if (m_cornersSize != size()) {
+            // Subtracting paths costs more than painting them: once per size.
+            QPainterPath outside;
+            outside.addRect(rect());
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+            m_corners = outside.subtracted(inside);
+            m_cornersSize = size();
+        }
+        p.fillPath(m_corners, DS::palette().background);
         // The card's own hairline, which the cover covered.
         p.setPen(QPen(DS::palette().hairline, 0.6));
         p.setBrush(Qt::NoBrush);
@@ -81,6 +87,8 @@ protected:
 private:
     qreal m_radius;
     const DSPressable* m_owner;
+    QPainterPath m_corners;
+    QSize m_cornersSize;
 };
 
 } // namespace
@@ -203,13 +211,25 @@ void SalonLogo::resizeEvent(QResizeEvent*) { m_avatar->move(5, 5); }
 void SalonLogo::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal ring = 2.5;
-    const QRectF disc(5 - ring, 5 - ring, m_size + 2 * ring, m_size + 2 * ring);
-    paintSoftShadow(p, disc, 0.20, 2, 6);
-    p.setPen(Qt::NoPen);
-    p.setBrush(white);
-    p.drawEllipse(disc);
+    // The ring and its shadow look the same in both themes: drawn once per size and pixel ratio.
+    const qreal dpr = devicePixelRatioF();
+    const QSize box = sizeHint();
+    static QHash<QPair<int, qreal>, QPixmap> rings;
+    QPixmap& ring = rings[{m_size, dpr}];
+    if (ring.isNull()) {
+        ring = QPixmap((QSizeF(box) * dpr).toSize());
+        ring.setDevicePixelRatio(dpr);
+        ring.fill(Qt::transparent);
+        QPainter rp(&ring);
+        rp.setRenderHint(QPainter::Antialiasing);
+        const qreal width = 2.5;
+        const QRectF disc(5 - width, 5 - width, m_size + 2 * width, m_size + 2 * width);
+        paintSoftShadow(rp, disc, 0.20, 2, 6);
+        rp.setPen(Qt::NoPen);
+        rp.setBrush(white);
+        rp.drawEllipse(disc);
+    }
+    p.drawPixmap(QPointF(0, 0), ring);
 }
 
 // ---- SalonCard ----
