@@ -4,6 +4,11 @@
 // queues and the in-app notices. It synchronises with the server and notifies its listeners with
 // one signal, changed(), which says what changed. Lists are replaced by every synchronisation:
 // callers keep ids, never references across an event-loop turn.
+//
+// Operations (booking, chats, the account, staff, payroll, …) are not declared here: each domain
+// has a facade in core/ops_<domain>.h, reached as store.bookingOps() and the like, whose methods
+// forward to StoreOps (core/app_store_ops.h, internal to the store's sources). A new operation
+// touches those headers and a source file, never this one.
 
 #include "core/account.h"
 #include "core/api.h"
@@ -16,12 +21,6 @@
 #include "core/clock.h"
 #include "core/geocoder.h"
 #include "core/industry.h"
-#include "core/ops_account.h"
-#include "core/ops_bookings.h"
-#include "core/ops_catalogue.h"
-#include "core/ops_chats.h"
-#include "core/ops_payroll.h"
-#include "core/ops_staff.h"
 #include "core/payroll.h"
 #include "core/prefs.h"
 #include "core/review.h"
@@ -45,6 +44,15 @@
 #include <optional>
 
 #include "core/state_reader.h"
+
+class AccountOps;
+class BookingOps;
+class CatalogueOps;
+class ChatOps;
+class PayrollOps;
+class StaffOps;
+struct PayoutInput;
+struct StoreOps;
 
 enum class ThemeMode { system, light, dark };
 QString wireName(ThemeMode mode);
@@ -123,13 +131,13 @@ public:
     };
     PassTimes lastPassTimes() const { return m_passTimes; }
 
-    // ---- the operations, by domain (each facade returns the store's own tasks) ----
-    AccountOps accountOps() { return AccountOps(*this); }
-    BookingOps bookingOps() { return BookingOps(*this); }
-    CatalogueOps catalogueOps() { return CatalogueOps(*this); }
-    ChatOps chatOps() { return ChatOps(*this); }
-    StaffOps staffOps() { return StaffOps(*this); }
-    PayrollOps payrollOps() { return PayrollOps(*this); }
+    // ---- the operations, by domain (each in its core/ops_*.h; the facade may be a temporary) ----
+    AccountOps accountOps();
+    BookingOps bookingOps();
+    CatalogueOps catalogueOps();
+    ChatOps chatOps();
+    StaffOps staffOps();
+    PayrollOps payrollOps();
 
     // ---- settings, favourites, links ----
     void setLanguage(bool russian);
@@ -173,8 +181,7 @@ public:
     void dismissNotice();
     QCoro::Task<void> loadNotices();
 
-    // ---- bookings and the offline queues ----
-    QCoro::Task<BookResult> book(BookingOrder order);
+    // ---- the offline queues ----
     QList<QJsonObject> pendingBookings() const;
     QList<QJsonObject> pendingActions() const;
     // Queues an offline action and tells the user so. False (with a notice) when the queue could
@@ -189,21 +196,6 @@ public:
     static QString whenText(const QString& isoTime);
 
     // ---- account ----
-    QCoro::Task<bool> appleOn();
-    QCoro::Task<std::optional<BrowserSignIn>> startBrowserSignIn();
-    // false: not signed in yet; nullopt: the server refused the attempt; true: signed in.
-    QCoro::Task<std::optional<bool>> checkBrowserSignIn(QString id, QString secret);
-    QCoro::Task<EmailCodeResult> requestEmailCode(QString email);
-    QCoro::Task<EmailSignInResult> signInWithEmail(QString email, QString code);
-    QCoro::Task<std::optional<QString>> registerAccount(QString ticket, QString name, QString phone);
-    // True when the profile is complete.
-    QCoro::Task<bool> completeProfile(QString name);
-    // Renames at once; the server's answer is not waited for by anything.
-    QCoro::Task<void> updateName(QString name);
-    QCoro::Task<DeletionCodeResult> requestDeletionCode();
-    QCoro::Task<std::optional<QString>> deleteAccount(QString code);
-    // The platform profile, then a synchronisation.
-    QCoro::Task<void> refreshAccess();
     // The developer setting under which the server's debug codes are passed on (off by default).
     bool debugCodesEnabled() const;
 
@@ -222,11 +214,7 @@ public:
     bool isOwner() const;
     bool runsBusiness() const;
     void switchBranch(const Salon& salon);
-    QCoro::Task<std::optional<QString>> openBranch(QString name);
-    QCoro::Task<std::optional<QString>> closeBranch(Salon salon, Salon moveStaffTo);
     void setWorkMode(bool on);
-    // True when the account has a role afterwards.
-    QCoro::Task<bool> openBusiness(QJsonObject application);
 
     // ---- catalogue and reviews ----
     QList<Salon> openSalons() const;
@@ -243,10 +231,8 @@ public:
     QList<Review> reviewsOfWorker(const Worker& worker) const;
     double ratingOfWorker(const Worker& worker) const;
     bool canReview(const Booking& booking, const std::optional<Worker>& worker = std::nullopt) const;
-    QCoro::Task<std::optional<QString>> addReview(Booking booking, ReviewDraft review);
-    QCoro::Task<std::optional<IndustryCatalogue>> industryCatalogue();
 
-    // ---- booking queries and changes ----
+    // ---- booking queries ----
     // The derived lists are computed once per state generation; the reference lasts until the
     // store next changes (copy the list to keep it across a change or an event-loop turn).
     const QList<Booking>& myBookings() const;
@@ -261,14 +247,6 @@ public:
     QDateTime endOf(const Booking& booking) const;
     qint64 priceOf(const Booking& booking) const;
     ClientHistory clientHistory(const QString& phone, const QString& salonId) const;
-    QCoro::Task<std::optional<QList<SlotsDay>>> loadSlots(Salon salon, QList<Service> services,
-                                                          std::optional<int> minutes, bool together = false);
-    // Asks what the code (sent as given) takes off the amount at the place. Only an object with a
-    // numeric "discount" is an answer; any other reply reads as no connection. Never throws.
-    QCoro::Task<PromoQuote> quotePromo(QString code, QString providerId, qint64 amount);
-    QCoro::Task<RescheduleResult> reschedule(QString bookingId, QDateTime time, std::optional<QString> worker);
-    // Optimistic: the booking changes at once; callers need not await it.
-    QCoro::Task<void> setStatus(QString bookingId, BookingStatus status);
 
     // ---- booking requests and visit questions ----
     const QList<Booking>& pendingRequests() const;
@@ -279,39 +257,17 @@ public:
     void snoozeRequests(int minutes);
     bool asksArrival(const Booking& booking) const;
     bool asksFinish(const Booking& booking) const;
-    QCoro::Task<bool> postponeVisitQuestion(QString bookingId, bool late);
-    QCoro::Task<std::optional<QJsonObject>> loadDayCalendar(QString salonId, QDate day);
 
     // ---- chats ----
     QString chatDraft(const QString& chatId) const;
     void saveChatDraft(const QString& chatId, const QString& text);
     void markRead(const QString& placeId);
-    QCoro::Task<void> sendMessage(Salon salon, QString text, ChatPeer peer = {});
-    QCoro::Task<bool> sendPhoto(Salon salon, QString photo, ChatPeer peer = {},
-                                std::optional<QJsonObject> receipt = std::nullopt);
-    QCoro::Task<std::optional<QString>> changeMessage(QString chatId, QString messageId, MessageChange change);
-    QCoro::Task<bool> decideReceipt(QString chatId, QString messageId, ReceiptDecision decision);
-    QCoro::Task<std::optional<QString>> deleteConversation(QString chatId,
-                                                           std::optional<QString> clientPhone = std::nullopt);
-    // Completes when the map holding this hide has been sent (or failed).
-    QCoro::Task<void> hideChat(QString placeId, std::optional<QString> phone);
 
     // ---- staff, services, place and payroll ----
-    QCoro::Task<std::optional<QString>> addStaff(QString name, QString phone, QStringList services,
-                                                 std::optional<Salon> salon = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteWorker(QString workerId);
-    QCoro::Task<bool> setWorkerRole(QString workerId, SalonRole role);
-    QCoro::Task<std::optional<QString>> moveWorker(QString workerId, QString salonId);
-    QCoro::Task<bool> saveWorkerPhotos(QString workerId, QStringList photos);
     QList<Service> catalogServicesNotInSalon() const;
-    QCoro::Task<bool> setSalonServices(QList<Service> services);
-    QCoro::Task<bool> saveSalonService(ServiceDraft service);
-    QCoro::Task<bool> saveSalonProfile(QJsonObject fields);
     // Year "-" two-digit month: 2025-03.
     static QString payrollPeriod(const QDate& month);
     QList<PayrollLine> payrollLines(const QDate& month) const;
-    QCoro::Task<std::optional<QString>> pay(PayrollLine line, QDate month, PayoutInput input);
-    QCoro::Task<bool> cancelPayout(QString payrollId);
     // The payout of a pay line: fixed + percent of the revenue + bonus - penalty, within 0 … 2^31.
     static qint64 payoutOf(qint64 revenue, const PayoutInput& input);
 
@@ -333,6 +289,9 @@ Q_SIGNALS:
     void changed(Changes what);
 
 private:
+    // The operations' bodies.
+    friend struct StoreOps;
+
     AppStore(AppStoreDeps deps, Api* api);
 
     void notify(Changes what);
@@ -448,7 +407,7 @@ private:
     QHash<QString, std::pair<BookingStatus, QDateTime>> m_ownChanges;
     static constexpr int ownChangeSeconds = 120;
 
-    // ---- store operations ----
+    // ---- used by the operations (StoreOps) ----
     bool mayManageBranches() const;
     bool mayWriteAsPlace(const QString& placeId) const;
     QCoro::Task<void> putHiddenChats(std::shared_ptr<Run> run, quint64 epoch);

@@ -26,10 +26,10 @@ bool AppStore::debugCodesEnabled() const
     return m_prefs->whole(Keys::devDebugCodes).value_or(0) == 1;
 }
 
-QCoro::Task<bool> AppStore::appleOn()
+QCoro::Task<bool> StoreOps::appleOn(AppStore& store)
 {
     try {
-        const QJsonObject reply = co_await m_api->authOptions();
+        const QJsonObject reply = co_await store.m_api->authOptions();
         const QJsonValue apple = reply.value("apple"_L1);
         co_return !apple.isUndefined() && !apple.isNull();
     } catch (...) {
@@ -37,11 +37,11 @@ QCoro::Task<bool> AppStore::appleOn()
     co_return false;
 }
 
-QCoro::Task<std::optional<BrowserSignIn>> AppStore::startBrowserSignIn()
+QCoro::Task<std::optional<BrowserSignIn>> StoreOps::startBrowserSignIn(AppStore& store)
 {
     QJsonObject reply;
     try {
-        reply = co_await m_api->startConnect();
+        reply = co_await store.m_api->startConnect();
     } catch (...) {
         co_return std::nullopt;
     }
@@ -55,69 +55,69 @@ QCoro::Task<std::optional<BrowserSignIn>> AppStore::startBrowserSignIn()
     if (!page.isValid() || page.host().isEmpty())
         co_return std::nullopt;
     const QString scheme = page.scheme().toLower();
-    const QUrl apiBase(m_api->baseUrl().trimmed(), QUrl::StrictMode);
+    const QUrl apiBase(store.m_api->baseUrl().trimmed(), QUrl::StrictMode);
     const bool loopbackApi = apiBase.scheme().toLower() == u"http" && Api::isAcceptableBase(apiBase);
     if (scheme != u"https" && !(scheme == u"http" && loopbackApi))
         co_return std::nullopt;
     co_return BrowserSignIn{*id, *secret, *url};
 }
 
-QCoro::Task<std::optional<bool>> AppStore::checkBrowserSignIn(QString id, QString secret)
+QCoro::Task<std::optional<bool>> StoreOps::checkBrowserSignIn(AppStore& store, QString id, QString secret)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QJsonObject reply;
     try {
-        reply = co_await m_api->pollConnect(id, secret);
+        reply = co_await store.m_api->pollConnect(id, secret);
     } catch (const ApiError&) {
         co_return std::nullopt;
     } catch (...) {
         co_return false;
     }
     const QJsonValue token = reply.value("token"_L1);
-    if (epoch != m_epoch || token.isUndefined() || token.isNull())
+    if (epoch != store.m_epoch || token.isUndefined() || token.isNull())
         co_return false;
     try {
-        applySession(reply, QString());
+        store.applySession(reply, QString());
     } catch (const JsonShapeError&) {
         co_return false;
     }
     co_return true;
 }
 
-QCoro::Task<EmailCodeResult> AppStore::requestEmailCode(QString email)
+QCoro::Task<EmailCodeResult> StoreOps::requestEmailCode(AppStore& store, QString email)
 {
     const QString address = email.trimmed().toLower();
     QJsonObject reply;
     try {
-        reply = co_await m_api->requestEmailCode(address);
+        reply = co_await store.m_api->requestEmailCode(address);
     } catch (const ApiError& e) {
         co_return EmailCodeResult{std::nullopt, e.code.value_or(u"failed"_s)};
     } catch (...) {
         co_return EmailCodeResult{std::nullopt, ops::offline()};
     }
     EmailCodeResult out;
-    if (debugCodesEnabled())
+    if (store.debugCodesEnabled())
         out.debugCode = textValue(reply, "debugCode"_L1);
     co_return out;
 }
 
-QCoro::Task<EmailSignInResult> AppStore::signInWithEmail(QString email, QString code)
+QCoro::Task<EmailSignInResult> StoreOps::signInWithEmail(AppStore& store, QString email, QString code)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QJsonObject reply;
     try {
-        reply = co_await m_api->signInWithEmail(email.trimmed().toLower(), code.trimmed());
+        reply = co_await store.m_api->signInWithEmail(email.trimmed().toLower(), code.trimmed());
     } catch (const ApiError& e) {
         co_return EmailSignInResult{e.code.value_or(u"failed"_s), std::nullopt};
     } catch (...) {
         co_return EmailSignInResult{ops::offline(), std::nullopt};
     }
-    if (epoch != m_epoch)
+    if (epoch != store.m_epoch)
         co_return EmailSignInResult{ops::offline(), std::nullopt};
     const QJsonValue token = reply.value("token"_L1);
     if (!token.isUndefined() && !token.isNull()) {
         try {
-            applySession(reply, QString());
+            store.applySession(reply, QString());
         } catch (const JsonShapeError&) {
             co_return EmailSignInResult{ops::offline(), std::nullopt};
         }
@@ -131,70 +131,71 @@ QCoro::Task<EmailSignInResult> AppStore::signInWithEmail(QString email, QString 
     co_return EmailSignInResult{u"failed"_s, std::nullopt};
 }
 
-QCoro::Task<std::optional<QString>> AppStore::registerAccount(QString ticket, QString name, QString phone)
+QCoro::Task<std::optional<QString>> StoreOps::registerAccount(AppStore& store, QString ticket, QString name,
+                                                              QString phone)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     const QString trimmed = name.trimmed();
     QJsonObject reply;
     try {
-        reply = co_await m_api->registerAccount(ticket, trimmed, phone);
+        reply = co_await store.m_api->registerAccount(ticket, trimmed, phone);
     } catch (const ApiError& e) {
         co_return e.code.value_or(u"failed"_s);
     } catch (...) {
         co_return ops::offline();
     }
-    if (epoch != m_epoch)
+    if (epoch != store.m_epoch)
         co_return ops::offline();
     try {
-        applySession(reply, trimmed);
+        store.applySession(reply, trimmed);
     } catch (const JsonShapeError&) {
         co_return ops::offline();
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> AppStore::completeProfile(QString name)
+QCoro::Task<bool> StoreOps::completeProfile(AppStore& store, QString name)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QJsonObject reply;
     std::optional<QString> replyName;
     try {
-        reply = co_await m_api->updateName(name);
+        reply = co_await store.m_api->updateName(name);
         replyName = jr::textOrNull(reply, "name"_L1);
     } catch (...) {
         co_return false;
     }
-    if (epoch != m_epoch || !m_account)
+    if (epoch != store.m_epoch || !store.m_account)
         co_return false;
-    m_account->name = replyName.value_or(name);
-    saveAccount();
-    m_needsProfile = jr::truth(reply, "needsProfile"_L1);
-    notify(Change::session);
-    co_return !m_needsProfile;
+    store.m_account->name = replyName.value_or(name);
+    store.saveAccount();
+    store.m_needsProfile = jr::truth(reply, "needsProfile"_L1);
+    store.notify(Change::session);
+    co_return !store.m_needsProfile;
 }
 
-QCoro::Task<void> AppStore::updateName(QString name)
+QCoro::Task<void> StoreOps::updateName(AppStore& store, QString name)
 {
     const QString trimmed = name.trimmed();
-    if (!m_account || trimmed.isEmpty())
+    if (!store.m_account || trimmed.isEmpty())
         co_return;
-    m_account->name = trimmed;
-    saveAccount();
-    notify(Change::session);
+    store.m_account->name = trimmed;
+    store.saveAccount();
+    store.notify(Change::session);
     // The local name stays whatever the server says; the next access refresh brings its name.
     try {
-        co_await m_api->updateName(trimmed);
+        co_await store.m_api->updateName(trimmed);
     } catch (...) {
     }
 }
 
-QCoro::Task<DeletionCodeResult> AppStore::requestDeletionCode()
+QCoro::Task<DeletionCodeResult> StoreOps::requestDeletionCode(AppStore& store)
 {
-    if (!m_account || m_account->phone.isEmpty())
+    if (!store.m_account || store.m_account->phone.isEmpty())
         co_return DeletionCodeResult{};
     QJsonObject reply;
     try {
-        reply = co_await m_api->requestDeletionCode(m_account->phone);
+        reply = co_await store.m_api->requestDeletionCode(store.m_account->phone);
     } catch (const ApiError& e) {
         co_return DeletionCodeResult{std::nullopt, e.code == u"no_email"_s, false};
     } catch (...) {
@@ -202,91 +203,96 @@ QCoro::Task<DeletionCodeResult> AppStore::requestDeletionCode()
     }
     DeletionCodeResult out;
     out.sent = true;
-    if (debugCodesEnabled())
+    if (store.debugCodesEnabled())
         out.debugCode = textValue(reply, "debugCode"_L1);
     co_return out;
 }
 
-QCoro::Task<std::optional<QString>> AppStore::deleteAccount(QString code)
+QCoro::Task<std::optional<QString>> StoreOps::deleteAccount(AppStore& store, QString code)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     try {
-        co_await m_api->deleteAccount(code);
+        co_await store.m_api->deleteAccount(code);
     } catch (const ApiError& e) {
         co_return e.code.value_or(ops::offline());
     } catch (...) {
         co_return ops::offline();
     }
     // Under another session the deleted account is already gone from here.
-    if (epoch == m_epoch)
-        signOut();
+    if (epoch == store.m_epoch)
+        store.signOut();
     co_return std::nullopt;
 }
 
-QCoro::Task<void> AppStore::refreshAccess()
+QCoro::Task<void> StoreOps::refreshAccess(AppStore& store)
 {
-    co_await loadPlatformMe();
-    co_await sync();
+    co_await store.loadPlatformMe();
+    co_await store.sync();
 }
 
 // ---- the account facade ----
 
+AccountOps AppStore::accountOps()
+{
+    return AccountOps(*this);
+}
+
 QCoro::Task<bool> AccountOps::appleOn() const
 {
-    return m_store.appleOn();
+    return StoreOps::appleOn(m_store);
 }
 
 QCoro::Task<std::optional<BrowserSignIn>> AccountOps::startBrowserSignIn() const
 {
-    return m_store.startBrowserSignIn();
+    return StoreOps::startBrowserSignIn(m_store);
 }
 
 QCoro::Task<std::optional<bool>> AccountOps::checkBrowserSignIn(QString id, QString secret) const
 {
-    return m_store.checkBrowserSignIn(std::move(id), std::move(secret));
+    return StoreOps::checkBrowserSignIn(m_store, std::move(id), std::move(secret));
 }
 
 QCoro::Task<EmailCodeResult> AccountOps::requestEmailCode(QString email) const
 {
-    return m_store.requestEmailCode(std::move(email));
+    return StoreOps::requestEmailCode(m_store, std::move(email));
 }
 
 QCoro::Task<EmailSignInResult> AccountOps::signInWithEmail(QString email, QString code) const
 {
-    return m_store.signInWithEmail(std::move(email), std::move(code));
+    return StoreOps::signInWithEmail(m_store, std::move(email), std::move(code));
 }
 
 QCoro::Task<std::optional<QString>> AccountOps::registerAccount(QString ticket, QString name, QString phone) const
 {
-    return m_store.registerAccount(std::move(ticket), std::move(name), std::move(phone));
+    return StoreOps::registerAccount(m_store, std::move(ticket), std::move(name), std::move(phone));
 }
 
 QCoro::Task<bool> AccountOps::completeProfile(QString name) const
 {
-    return m_store.completeProfile(std::move(name));
+    return StoreOps::completeProfile(m_store, std::move(name));
 }
 
 QCoro::Task<void> AccountOps::updateName(QString name) const
 {
-    return m_store.updateName(std::move(name));
+    return StoreOps::updateName(m_store, std::move(name));
 }
 
 QCoro::Task<DeletionCodeResult> AccountOps::requestDeletionCode() const
 {
-    return m_store.requestDeletionCode();
+    return StoreOps::requestDeletionCode(m_store);
 }
 
 QCoro::Task<std::optional<QString>> AccountOps::deleteAccount(QString code) const
 {
-    return m_store.deleteAccount(std::move(code));
+    return StoreOps::deleteAccount(m_store, std::move(code));
 }
 
 QCoro::Task<void> AccountOps::refreshAccess() const
 {
-    return m_store.refreshAccess();
+    return StoreOps::refreshAccess(m_store);
 }
 
 QCoro::Task<bool> AccountOps::openBusiness(QJsonObject application) const
 {
-    return m_store.openBusiness(std::move(application));
+    return StoreOps::openBusiness(m_store, std::move(application));
 }

@@ -212,15 +212,16 @@ ClientHistory AppStore::clientHistory(const QString& phone, const QString& salon
 
 // ---- free times and changes ----
 
-QCoro::Task<std::optional<QList<SlotsDay>>> AppStore::loadSlots(Salon salon, QList<Service> services,
+QCoro::Task<std::optional<QList<SlotsDay>>> StoreOps::loadSlots(AppStore& store, Salon salon, QList<Service> services,
                                                                 std::optional<int> minutes, bool together)
 {
     QStringList ids;
     for (const Service& s : services)
         ids.append(s.id);
     try {
-        const QJsonArray reply = co_await m_api->slots(salon.id, ids, m_clock->now().date(), minutes, together);
-        const ReadContext ctx{m_industries, m_clock->now()};
+        const QJsonArray reply =
+            co_await store.m_api->slots(salon.id, ids, store.m_clock->now().date(), minutes, together);
+        const ReadContext ctx{store.m_industries, store.m_clock->now()};
         QList<SlotsDay> days;
         for (const QJsonValue& v : reply) {
             if (!v.isObject())
@@ -233,37 +234,39 @@ QCoro::Task<std::optional<QList<SlotsDay>>> AppStore::loadSlots(Salon salon, QLi
     co_return std::nullopt;
 }
 
-QCoro::Task<RescheduleResult> AppStore::reschedule(QString bookingId, QDateTime time, std::optional<QString> worker)
+QCoro::Task<RescheduleResult> StoreOps::reschedule(AppStore& store, QString bookingId, QDateTime time,
+                                                   std::optional<QString> worker)
 {
-    const quint64 epoch = m_epoch;
-    const BookingStatus status = workMode() ? BookingStatus::moved : BookingStatus::pendingApproval;
+    const quint64 epoch = store.m_epoch;
+    const BookingStatus status = store.workMode() ? BookingStatus::moved : BookingStatus::pendingApproval;
     const QJsonObject body{{u"startAt"_s, toUtcIso(time)},
                            {u"worker"_s, worker ? QJsonValue(*worker) : QJsonValue(QJsonValue::Null)},
                            {u"status"_s, wireName(status)}};
-    ops::Outcome o = co_await ops::attempt(m_api->updateBooking(bookingId, body));
+    ops::Outcome o = co_await ops::attempt(store.m_api->updateBooking(bookingId, body));
     if (o.refused())
         co_return RescheduleResult{false, o.code};
     if (!o.accepted())
         co_return RescheduleResult{false, ops::offline()};
-    if (epoch == m_epoch) {
-        noteOwnChange(bookingId, status);
-        co_await sync();
+    if (epoch == store.m_epoch) {
+        store.noteOwnChange(bookingId, status);
+        co_await store.sync();
     }
     co_return RescheduleResult{true, std::nullopt};
 }
 
-QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
+QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, BookingStatus status)
 {
     // A booking still in the offline queue changes there; the server does not know it yet.
     if (bookingId.startsWith(u"offline-"_s)) {
-        changeQueuedBooking(bookingId, status);
+        store.changeQueuedBooking(bookingId, status);
         co_return;
     }
-    const auto it = std::find_if(m_bookings.begin(), m_bookings.end(), [&](const Booking& b) { return b.id == bookingId; });
-    if (it == m_bookings.end())
+    const auto it = std::find_if(store.m_bookings.begin(), store.m_bookings.end(),
+                                 [&](const Booking& b) { return b.id == bookingId; });
+    if (it == store.m_bookings.end())
         co_return;
-    const quint64 epoch = m_epoch;
-    const QDateTime now = m_clock->now();
+    const quint64 epoch = store.m_epoch;
+    const QDateTime now = store.m_clock->now();
     QJsonObject body{{u"status"_s, wireName(status)}};
     Booking& booking = *it;
     const Booking before = booking;
@@ -281,7 +284,7 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
         break;
     case BookingStatus::completed:
         if (!booking.paidAmount)
-            booking.paidAmount = priceOf(booking);
+            booking.paidAmount = store.priceOf(booking);
         body.insert(u"paidAmount"_s, QJsonValue(*booking.paidAmount));
         body.insert(u"actualEndAt"_s, toUtcIso(booking.actualEndAt.value_or(now)));
         break;
@@ -289,28 +292,28 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
         break;
     }
     booking.status = status;
-    notify(Change::bookings);
+    store.notify(Change::bookings);
 
     // The action's id is the request's idempotency key, also when it is queued and sent again.
-    const QString actionId = u"status-"_s + QString::number(m_clock->uniqueMicros());
-    QCoro::Task<ops::Outcome> sending = ops::attempt(m_api->updateBooking(bookingId, body, actionId));
+    const QString actionId = u"status-"_s + QString::number(store.m_clock->uniqueMicros());
+    QCoro::Task<ops::Outcome> sending = ops::attempt(store.m_api->updateBooking(bookingId, body, actionId));
     ops::Outcome o = co_await std::move(sending);
-    if (epoch != m_epoch)
+    if (epoch != store.m_epoch)
         co_return;
     if (o.accepted())
-        noteOwnChange(bookingId, status);
+        store.noteOwnChange(bookingId, status);
     if (o.accepted() || o.refusedForGood()) {
         // A refusal: the server's state replaces the local change.
-        co_await sync();
+        co_await store.sync();
         co_return;
     }
-    if (queueAction(QJsonObject{{u"kind"_s, u"status"_s},
-                                {u"id"_s, actionId},
-                                {u"bookingId"_s, bookingId},
-                                {u"body"_s, body}}))
+    if (store.queueAction(QJsonObject{{u"kind"_s, u"status"_s},
+                                      {u"id"_s, actionId},
+                                      {u"bookingId"_s, bookingId},
+                                      {u"body"_s, body}}))
         co_return;
     // Neither sent nor queued: the booking shows what it was.
-    for (Booking& b : m_bookings) {
+    for (Booking& b : store.m_bookings) {
         if (b.id == bookingId) {
             b.status = before.status;
             b.actualStartAt = before.actualStartAt;
@@ -318,7 +321,7 @@ QCoro::Task<void> AppStore::setStatus(QString bookingId, BookingStatus status)
             b.paidAmount = before.paidAmount;
         }
     }
-    notify(Change::bookings);
+    store.notify(Change::bookings);
 }
 
 // ---- requests ----
@@ -455,24 +458,24 @@ bool AppStore::asksFinish(const Booking& booking) const
     return booking.status == BookingStatus::inProgress && endOf(booking) <= now && askIsDue(booking, now);
 }
 
-QCoro::Task<bool> AppStore::postponeVisitQuestion(QString bookingId, bool late)
+QCoro::Task<bool> StoreOps::postponeVisitQuestion(AppStore& store, QString bookingId, bool late)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     const QJsonObject body{{u"remind"_s, late ? u"late"_s : u"working"_s}};
     try {
-        co_await m_api->updateBooking(bookingId, body);
+        co_await store.m_api->updateBooking(bookingId, body);
     } catch (...) {
         co_return false;
     }
-    if (epoch == m_epoch)
-        co_await sync();
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return true;
 }
 
-QCoro::Task<std::optional<QJsonObject>> AppStore::loadDayCalendar(QString salonId, QDate day)
+QCoro::Task<std::optional<QJsonObject>> StoreOps::loadDayCalendar(AppStore& store, QString salonId, QDate day)
 {
     try {
-        const QJsonObject reply = co_await m_api->dayCalendar(salonId, day);
+        const QJsonObject reply = co_await store.m_api->dayCalendar(salonId, day);
         co_return reply;
     } catch (...) {
     }
@@ -481,7 +484,7 @@ QCoro::Task<std::optional<QJsonObject>> AppStore::loadDayCalendar(QString salonI
 
 // ---- promo codes ----
 
-QCoro::Task<PromoQuote> AppStore::quotePromo(QString code, QString providerId, qint64 amount)
+QCoro::Task<PromoQuote> StoreOps::quotePromo(AppStore& store, QString code, QString providerId, qint64 amount)
 {
     const QJsonObject body{{u"kind"_s, u"booking"_s},
                            {u"code"_s, code},
@@ -491,7 +494,7 @@ QCoro::Task<PromoQuote> AppStore::quotePromo(QString code, QString providerId, q
     std::exception_ptr failure;
     QJsonValue reply;
     try {
-        reply = co_await m_api->v2("POST", ApiPath(u"/promo/quote"), body);
+        reply = co_await store.m_api->v2("POST", ApiPath(u"/promo/quote"), body);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -511,37 +514,42 @@ QCoro::Task<PromoQuote> AppStore::quotePromo(QString code, QString providerId, q
 
 // ---- the booking facade ----
 
+BookingOps AppStore::bookingOps()
+{
+    return BookingOps(*this);
+}
+
 QCoro::Task<BookResult> BookingOps::book(BookingOrder order) const
 {
-    return m_store.book(std::move(order));
+    return StoreOps::book(m_store, std::move(order));
 }
 
 QCoro::Task<std::optional<QList<SlotsDay>>> BookingOps::loadSlots(Salon salon, QList<Service> services, std::optional<int> minutes, bool together) const
 {
-    return m_store.loadSlots(std::move(salon), std::move(services), std::move(minutes), together);
+    return StoreOps::loadSlots(m_store, std::move(salon), std::move(services), std::move(minutes), together);
 }
 
 QCoro::Task<PromoQuote> BookingOps::quotePromo(QString code, QString providerId, qint64 amount) const
 {
-    return m_store.quotePromo(std::move(code), std::move(providerId), amount);
+    return StoreOps::quotePromo(m_store, std::move(code), std::move(providerId), amount);
 }
 
 QCoro::Task<RescheduleResult> BookingOps::reschedule(QString bookingId, QDateTime time, std::optional<QString> worker) const
 {
-    return m_store.reschedule(std::move(bookingId), std::move(time), std::move(worker));
+    return StoreOps::reschedule(m_store, std::move(bookingId), std::move(time), std::move(worker));
 }
 
 QCoro::Task<void> BookingOps::setStatus(QString bookingId, BookingStatus status) const
 {
-    return m_store.setStatus(std::move(bookingId), status);
+    return StoreOps::setStatus(m_store, std::move(bookingId), status);
 }
 
 QCoro::Task<bool> BookingOps::postponeVisitQuestion(QString bookingId, bool late) const
 {
-    return m_store.postponeVisitQuestion(std::move(bookingId), late);
+    return StoreOps::postponeVisitQuestion(m_store, std::move(bookingId), late);
 }
 
 QCoro::Task<std::optional<QJsonObject>> BookingOps::loadDayCalendar(QString salonId, QDate day) const
 {
-    return m_store.loadDayCalendar(std::move(salonId), day);
+    return StoreOps::loadDayCalendar(m_store, std::move(salonId), day);
 }

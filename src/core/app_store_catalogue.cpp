@@ -186,36 +186,36 @@ bool AppStore::canReview(const Booking& booking, const std::optional<Worker>& wo
     return true;
 }
 
-QCoro::Task<std::optional<QString>> AppStore::addReview(Booking booking, ReviewDraft review)
+QCoro::Task<std::optional<QString>> StoreOps::addReview(AppStore& store, Booking booking, ReviewDraft review)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QJsonObject body{
         {u"anonymous"_s, review.anonymous},
         {u"appointmentId"_s, booking.id},
         {u"providerId"_s, booking.providerId},
         {u"workerId"_s, review.worker ? QJsonValue(review.worker->id) : QJsonValue(QJsonValue::Null)},
-        {u"clientName"_s, m_account ? m_account->name : booking.clientName},
+        {u"clientName"_s, store.m_account ? store.m_account->name : booking.clientName},
         {u"stars"_s, review.stars},
         {u"comment"_s, review.comment},
         {u"photos"_s, QJsonArray::fromStringList(review.photos)},
     };
-    ops::Outcome o = co_await ops::attempt(m_api->createRating(body));
-    if (o.accepted() && epoch == m_epoch)
-        co_await sync();
+    ops::Outcome o = co_await ops::attempt(store.m_api->createRating(body));
+    if (o.accepted() && epoch == store.m_epoch)
+        co_await store.sync();
     co_return o.result(u"error"_s);
 }
 
-QCoro::Task<std::optional<IndustryCatalogue>> AppStore::industryCatalogue()
+QCoro::Task<std::optional<IndustryCatalogue>> StoreOps::industryCatalogue(AppStore& store)
 {
     IndustryCatalogue out;
     try {
-        auto request = m_api->industries();
+        auto request = store.m_api->industries();
         const QJsonObject reply = co_await std::move(request);
         for (const QJsonValue v : reply.value("industries"_L1).toArray())
             out.industries << Industry::fromJson(v.toObject());
         Industries known;
         known.replace(out.industries);
-        const ReadContext ctx{known, m_clock->now()};
+        const ReadContext ctx{known, store.m_clock->now()};
         for (const QJsonValue v : reply.value("catalog"_L1).toArray()) {
             if (!v.isObject())
                 throw std::runtime_error("catalogue entry is not an object");
@@ -225,33 +225,38 @@ QCoro::Task<std::optional<IndustryCatalogue>> AppStore::industryCatalogue()
         co_return std::nullopt;
     }
     if (out.industries.isEmpty())
-        out.industries = m_industries.all();
+        out.industries = store.m_industries.all();
     co_return out;
 }
 
 // ---- the catalogue facade ----
 
+CatalogueOps AppStore::catalogueOps()
+{
+    return CatalogueOps(*this);
+}
+
 QCoro::Task<std::optional<IndustryCatalogue>> CatalogueOps::industryCatalogue() const
 {
-    return m_store.industryCatalogue();
+    return StoreOps::industryCatalogue(m_store);
 }
 
 QCoro::Task<std::optional<QString>> CatalogueOps::addReview(Booking booking, ReviewDraft review) const
 {
-    return m_store.addReview(std::move(booking), std::move(review));
+    return StoreOps::addReview(m_store, std::move(booking), std::move(review));
 }
 
 QCoro::Task<bool> CatalogueOps::setSalonServices(QList<Service> services) const
 {
-    return m_store.setSalonServices(std::move(services));
+    return StoreOps::setSalonServices(m_store, std::move(services));
 }
 
 QCoro::Task<bool> CatalogueOps::saveSalonService(ServiceDraft service) const
 {
-    return m_store.saveSalonService(std::move(service));
+    return StoreOps::saveSalonService(m_store, std::move(service));
 }
 
 QCoro::Task<bool> CatalogueOps::saveSalonProfile(QJsonObject fields) const
 {
-    return m_store.saveSalonProfile(std::move(fields));
+    return StoreOps::saveSalonProfile(m_store, std::move(fields));
 }

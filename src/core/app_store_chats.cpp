@@ -111,70 +111,72 @@ void AppStore::removeLocalMessage(const QString& placeId, const QString& id)
         m_chats.erase(it);
 }
 
-QCoro::Task<void> AppStore::sendMessage(Salon salon, QString text, ChatPeer peer)
+QCoro::Task<void> StoreOps::sendMessage(AppStore& store, Salon salon, QString text, ChatPeer peer)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    const Sender sender = senderFor(workMode(), m_account, peer);
+    const Sender sender = senderFor(store.workMode(), store.m_account, peer);
     // Only the user's own places speak as the place.
-    if (!sender.fromClient && !mayWriteAsPlace(salon.id))
+    if (!sender.fromClient && !store.mayWriteAsPlace(salon.id))
         co_return;
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
 
     ChatMessage local;
-    local.id = u"local-"_s + QString::number(m_clock->uniqueMicros());
+    local.id = u"local-"_s + QString::number(store.m_clock->uniqueMicros());
     local.fromClient = sender.fromClient;
     local.clientPhone = sender.phone;
     local.clientName = sender.name;
     local.text = trimmed;
-    local.time = m_clock->now();
-    m_chats[salon.id].append(local);
-    notify(Change::chats);
+    local.time = store.m_clock->now();
+    store.m_chats[salon.id].append(local);
+    store.notify(Change::chats);
 
     const QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
                            {u"clientPhone"_s, textOrNull(sender.phone)},
                            {u"clientName"_s, textOrNull(sender.name)},
                            {u"text"_s, trimmed}};
     // The local id is the request's idempotency key, also when it is queued and sent again.
-    QCoro::Task<ops::Outcome> sending = ops::attempt(m_api->sendMessage(salon.id, body, local.id));
+    QCoro::Task<ops::Outcome> sending = ops::attempt(store.m_api->sendMessage(salon.id, body, local.id));
     ops::Outcome o = co_await std::move(sending);
-    if (epoch != m_epoch)
+    if (epoch != store.m_epoch)
         co_return;
     if (o.accepted() || o.refusedForGood()) {
         // The server's chat replaces the local message; a refused one disappears with it.
-        co_await sync();
+        co_await store.sync();
         co_return;
     }
-    if (queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}}))
+    if (store.queueAction(QJsonObject{
+            {u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}}))
         co_return;
-    removeLocalMessage(salon.id, local.id);
-    notify(Change::chats);
+    store.removeLocalMessage(salon.id, local.id);
+    store.notify(Change::chats);
 }
 
-QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt)
+QCoro::Task<bool> StoreOps::sendPhoto(AppStore& store, Salon salon, QString photo, ChatPeer peer,
+                                      std::optional<QJsonObject> receipt)
 {
-    const Sender sender = senderFor(workMode(), m_account, peer);
-    if (!sender.fromClient && !mayWriteAsPlace(salon.id))
+    const Sender sender = senderFor(store.workMode(), store.m_account, peer);
+    if (!sender.fromClient && !store.mayWriteAsPlace(salon.id))
         co_return false;
-    const quint64 epoch = m_epoch;
-    const QString text = receipt ? tr2(u"Чек об оплате"_s, u"Payment receipt"_s) : QString();
+    const quint64 epoch = store.m_epoch;
+    const QString text = receipt ? store.tr2(u"Чек об оплате"_s, u"Payment receipt"_s) : QString();
 
     ChatMessage local;
-    local.id = u"local-"_s + QString::number(m_clock->uniqueMicros());
+    local.id = u"local-"_s + QString::number(store.m_clock->uniqueMicros());
     local.fromClient = sender.fromClient;
     local.clientPhone = sender.phone;
     local.clientName = sender.name;
     local.text = text;
-    local.time = m_clock->now();
+    local.time = store.m_clock->now();
     local.photo = photo;
     if (receipt) {
         QJsonObject shown = *receipt;
         shown.insert(u"status"_s, u"pending"_s);
         local.receipt = shown;
     }
-    m_chats[salon.id].append(local);
-    notify(Change::chats);
+    store.m_chats[salon.id].append(local);
+    store.notify(Change::chats);
 
     QJsonObject body{{u"senderRole"_s, sender.fromClient ? u"client"_s : u"provider"_s},
                      {u"clientPhone"_s, textOrNull(sender.phone)},
@@ -185,109 +187,111 @@ QCoro::Task<bool> AppStore::sendPhoto(Salon salon, QString photo, ChatPeer peer,
         body.insert(u"receipt"_s, *receipt);
     bool accepted = false;
     try {
-        co_await m_api->sendMessage(salon.id, body);
+        co_await store.m_api->sendMessage(salon.id, body);
         accepted = true;
     } catch (...) {
     }
-    if (epoch != m_epoch)
+    if (epoch != store.m_epoch)
         co_return accepted;
     if (!accepted) {
         // Photos are never queued: the message goes and the screen is told.
-        removeLocalMessage(salon.id, local.id);
-        notify(Change::chats);
+        store.removeLocalMessage(salon.id, local.id);
+        store.notify(Change::chats);
         co_return false;
     }
-    co_await sync();
+    co_await store.sync();
     co_return true;
 }
 
 // ---- changing messages and conversations ----
 
-QCoro::Task<std::optional<QString>> AppStore::changeMessage(QString chatId, QString messageId, MessageChange change)
+QCoro::Task<std::optional<QString>> StoreOps::changeMessage(AppStore& store, QString chatId, QString messageId,
+                                                            MessageChange change)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     ops::Outcome o;
     try {
         if (change.text)
-            co_await m_api->editMessage(chatId, messageId, *change.text);
+            co_await store.m_api->editMessage(chatId, messageId, *change.text);
         else if (change.remove)
-            co_await m_api->deleteMessage(chatId, messageId);
+            co_await store.m_api->deleteMessage(chatId, messageId);
         else
-            co_await m_api->pinMessage(chatId, messageId, change.pinned);
+            co_await store.m_api->pinMessage(chatId, messageId, change.pinned);
         o = ops::Outcome::accept();
     } catch (const ApiError& e) {
         o = ops::Outcome::refuse(e);
     } catch (...) {
     }
-    if (!o.accepted() || epoch != m_epoch)
+    if (!o.accepted() || epoch != store.m_epoch)
         co_return o.result(u"failed"_s);
     if (!change.text && change.remove) {
-        removeLocalMessage(chatId, messageId);
-        notify(Change::chats);
+        store.removeLocalMessage(chatId, messageId);
+        store.notify(Change::chats);
     }
-    co_await sync();
+    co_await store.sync();
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> AppStore::decideReceipt(QString chatId, QString messageId, ReceiptDecision decision)
+QCoro::Task<bool> StoreOps::decideReceipt(AppStore& store, QString chatId, QString messageId, ReceiptDecision decision)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QJsonObject body{{u"action"_s, decision.accept ? u"accept"_s : u"reject"_s}};
     if (decision.amount)
         body.insert(u"amount"_s, QJsonValue(*decision.amount));
     if (!decision.note.isEmpty())
         body.insert(u"note"_s, decision.note);
     try {
-        co_await m_api->decideReceipt(chatId, messageId, body);
+        co_await store.m_api->decideReceipt(chatId, messageId, body);
     } catch (...) {
         co_return false;
     }
-    if (epoch == m_epoch)
-        co_await sync();
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> AppStore::deleteConversation(QString chatId, std::optional<QString> clientPhone)
+QCoro::Task<std::optional<QString>> StoreOps::deleteConversation(AppStore& store, QString chatId,
+                                                                 std::optional<QString> clientPhone)
 {
-    const quint64 epoch = m_epoch;
-    ops::Outcome o = co_await ops::attempt(m_api->clearChat(chatId, clientPhone));
-    if (!o.accepted() || epoch != m_epoch)
+    const quint64 epoch = store.m_epoch;
+    ops::Outcome o = co_await ops::attempt(store.m_api->clearChat(chatId, clientPhone));
+    if (!o.accepted() || epoch != store.m_epoch)
         co_return o.result(u"failed"_s);
     const QString digits = digitsOf(clientPhone.value_or(QString()));
-    const auto it = m_chats.find(chatId);
-    if (it != m_chats.end()) {
+    const auto it = store.m_chats.find(chatId);
+    if (it != store.m_chats.end()) {
         if (digits.isEmpty()) {
-            m_chats.erase(it);
+            store.m_chats.erase(it);
         } else {
             it->removeIf([&](const ChatMessage& m) { return digitsOf(m.clientPhone.value_or(QString())) == digits; });
             if (it->isEmpty())
-                m_chats.erase(it);
+                store.m_chats.erase(it);
         }
     }
-    notify(Change::chats);
-    co_await sync();
+    store.notify(Change::chats);
+    co_await store.sync();
     co_return std::nullopt;
 }
 
 // ---- hidden conversations ----
 
-QCoro::Task<void> AppStore::hideChat(QString placeId, std::optional<QString> phone)
+QCoro::Task<void> StoreOps::hideChat(AppStore& store, QString placeId, std::optional<QString> phone)
 {
-    m_hiddenChats.insert(chatKey(placeId, phone), m_clock->now());
-    notify(Change::chats);
+    store.m_hiddenChats.insert(store.chatKey(placeId, phone), store.m_clock->now());
+    store.notify(Change::chats);
     // One PUT at a time: a hide during a PUT asks for one more, which sends the newest map.
     // A run of an earlier session sends nothing more; this session starts its own.
-    if (m_hiddenChatsRun && m_hiddenChatsEpoch == m_epoch) {
-        m_hiddenChatsAgain = true;
-        const QFuture<void> done = m_hiddenChatsRun->done();
+    if (store.m_hiddenChatsRun && store.m_hiddenChatsEpoch == store.m_epoch) {
+        store.m_hiddenChatsAgain = true;
+        const QFuture<void> done = store.m_hiddenChatsRun->done();
         co_await done;
         co_return;
     }
-    m_hiddenChatsRun = std::make_shared<Run>();
-    m_hiddenChatsEpoch = m_epoch;
-    m_hiddenChatsAgain = false;
-    const QFuture<void> done = m_hiddenChatsRun->done();
-    putHiddenChats(m_hiddenChatsRun, m_epoch);
+    store.m_hiddenChatsRun = std::make_shared<AppStore::Run>();
+    store.m_hiddenChatsEpoch = store.m_epoch;
+    store.m_hiddenChatsAgain = false;
+    const QFuture<void> done = store.m_hiddenChatsRun->done();
+    store.putHiddenChats(store.m_hiddenChatsRun, store.m_epoch);
     co_await done;
 }
 
@@ -317,32 +321,37 @@ QCoro::Task<void> AppStore::putHiddenChats(std::shared_ptr<Run> run, quint64 epo
 
 // ---- the chat facade ----
 
+ChatOps AppStore::chatOps()
+{
+    return ChatOps(*this);
+}
+
 QCoro::Task<void> ChatOps::sendMessage(Salon salon, QString text, ChatPeer peer) const
 {
-    return m_store.sendMessage(std::move(salon), std::move(text), std::move(peer));
+    return StoreOps::sendMessage(m_store, std::move(salon), std::move(text), std::move(peer));
 }
 
 QCoro::Task<bool> ChatOps::sendPhoto(Salon salon, QString photo, ChatPeer peer, std::optional<QJsonObject> receipt) const
 {
-    return m_store.sendPhoto(std::move(salon), std::move(photo), std::move(peer), std::move(receipt));
+    return StoreOps::sendPhoto(m_store, std::move(salon), std::move(photo), std::move(peer), std::move(receipt));
 }
 
 QCoro::Task<std::optional<QString>> ChatOps::changeMessage(QString chatId, QString messageId, MessageChange change) const
 {
-    return m_store.changeMessage(std::move(chatId), std::move(messageId), std::move(change));
+    return StoreOps::changeMessage(m_store, std::move(chatId), std::move(messageId), std::move(change));
 }
 
 QCoro::Task<bool> ChatOps::decideReceipt(QString chatId, QString messageId, ReceiptDecision decision) const
 {
-    return m_store.decideReceipt(std::move(chatId), std::move(messageId), std::move(decision));
+    return StoreOps::decideReceipt(m_store, std::move(chatId), std::move(messageId), std::move(decision));
 }
 
 QCoro::Task<std::optional<QString>> ChatOps::deleteConversation(QString chatId, std::optional<QString> clientPhone) const
 {
-    return m_store.deleteConversation(std::move(chatId), std::move(clientPhone));
+    return StoreOps::deleteConversation(m_store, std::move(chatId), std::move(clientPhone));
 }
 
 QCoro::Task<void> ChatOps::hideChat(QString placeId, std::optional<QString> phone) const
 {
-    return m_store.hideChat(std::move(placeId), std::move(phone));
+    return StoreOps::hideChat(m_store, std::move(placeId), std::move(phone));
 }

@@ -1,8 +1,16 @@
 #pragma once
 
-// Shared by the store operations: what became of an operation's request, and the result words.
+// Internal to the store's sources. The operations' bodies, reached through the facades of
+// core/ops_*.h; and what the operations share: what became of a request, and the result words.
 
 #include "core/api.h"
+#include "core/app_store.h"
+#include "core/ops_account.h"
+#include "core/ops_bookings.h"
+#include "core/ops_catalogue.h"
+#include "core/ops_chats.h"
+#include "core/ops_payroll.h"
+#include "core/ops_staff.h"
 
 #include <QtCore/QJsonValue>
 
@@ -78,3 +86,75 @@ QCoro::Task<Outcome> attempt(QCoro::Task<T> request)
 }
 
 } // namespace ops
+
+// A friend of the store. Each operation takes the store by reference and its arguments by value:
+// its task never refers to the facade that started it, which is often a temporary.
+struct StoreOps {
+    // ---- bookings ----
+    static QCoro::Task<BookResult> book(AppStore& store, BookingOrder order);
+    static QCoro::Task<std::optional<QList<SlotsDay>>> loadSlots(AppStore& store, Salon salon, QList<Service> services,
+                                                                 std::optional<int> minutes, bool together);
+    // Asks what the code (sent as given) takes off the amount at the place. Only an object with a
+    // numeric "discount" is an answer; any other reply reads as no connection. Never throws.
+    static QCoro::Task<PromoQuote> quotePromo(AppStore& store, QString code, QString providerId, qint64 amount);
+    static QCoro::Task<RescheduleResult> reschedule(AppStore& store, QString bookingId, QDateTime time,
+                                                    std::optional<QString> worker);
+    // Optimistic: the booking changes at once; callers need not await it.
+    static QCoro::Task<void> setStatus(AppStore& store, QString bookingId, BookingStatus status);
+    static QCoro::Task<bool> postponeVisitQuestion(AppStore& store, QString bookingId, bool late);
+    static QCoro::Task<std::optional<QJsonObject>> loadDayCalendar(AppStore& store, QString salonId, QDate day);
+
+    // ---- account ----
+    static QCoro::Task<bool> appleOn(AppStore& store);
+    static QCoro::Task<std::optional<BrowserSignIn>> startBrowserSignIn(AppStore& store);
+    // false: not signed in yet; nullopt: the server refused the attempt; true: signed in.
+    static QCoro::Task<std::optional<bool>> checkBrowserSignIn(AppStore& store, QString id, QString secret);
+    static QCoro::Task<EmailCodeResult> requestEmailCode(AppStore& store, QString email);
+    static QCoro::Task<EmailSignInResult> signInWithEmail(AppStore& store, QString email, QString code);
+    static QCoro::Task<std::optional<QString>> registerAccount(AppStore& store, QString ticket, QString name,
+                                                               QString phone);
+    // True when the profile is complete.
+    static QCoro::Task<bool> completeProfile(AppStore& store, QString name);
+    // Renames at once; the server's answer is not waited for by anything.
+    static QCoro::Task<void> updateName(AppStore& store, QString name);
+    static QCoro::Task<DeletionCodeResult> requestDeletionCode(AppStore& store);
+    static QCoro::Task<std::optional<QString>> deleteAccount(AppStore& store, QString code);
+    // The platform profile, then a synchronisation.
+    static QCoro::Task<void> refreshAccess(AppStore& store);
+    // True when the account has a role afterwards.
+    static QCoro::Task<bool> openBusiness(AppStore& store, QJsonObject application);
+
+    // ---- catalogue, reviews and the own place ----
+    static QCoro::Task<std::optional<IndustryCatalogue>> industryCatalogue(AppStore& store);
+    static QCoro::Task<std::optional<QString>> addReview(AppStore& store, Booking booking, ReviewDraft review);
+    static QCoro::Task<bool> setSalonServices(AppStore& store, QList<Service> services);
+    static QCoro::Task<bool> saveSalonService(AppStore& store, ServiceDraft service);
+    static QCoro::Task<bool> saveSalonProfile(AppStore& store, QJsonObject fields);
+
+    // ---- chats ----
+    static QCoro::Task<void> sendMessage(AppStore& store, Salon salon, QString text, ChatPeer peer);
+    static QCoro::Task<bool> sendPhoto(AppStore& store, Salon salon, QString photo, ChatPeer peer,
+                                       std::optional<QJsonObject> receipt);
+    static QCoro::Task<std::optional<QString>> changeMessage(AppStore& store, QString chatId, QString messageId,
+                                                             MessageChange change);
+    static QCoro::Task<bool> decideReceipt(AppStore& store, QString chatId, QString messageId,
+                                           ReceiptDecision decision);
+    static QCoro::Task<std::optional<QString>> deleteConversation(AppStore& store, QString chatId,
+                                                                  std::optional<QString> clientPhone);
+    // Completes when the map holding this hide has been sent (or failed).
+    static QCoro::Task<void> hideChat(AppStore& store, QString placeId, std::optional<QString> phone);
+
+    // ---- staff and branches ----
+    static QCoro::Task<std::optional<QString>> addStaff(AppStore& store, QString name, QString phone,
+                                                        QStringList services, std::optional<Salon> salon);
+    static QCoro::Task<std::optional<QString>> deleteWorker(AppStore& store, QString workerId);
+    static QCoro::Task<bool> setWorkerRole(AppStore& store, QString workerId, SalonRole role);
+    static QCoro::Task<std::optional<QString>> moveWorker(AppStore& store, QString workerId, QString salonId);
+    static QCoro::Task<bool> saveWorkerPhotos(AppStore& store, QString workerId, QStringList photos);
+    static QCoro::Task<std::optional<QString>> openBranch(AppStore& store, QString name);
+    static QCoro::Task<std::optional<QString>> closeBranch(AppStore& store, Salon salon, Salon moveStaffTo);
+
+    // ---- payroll ----
+    static QCoro::Task<std::optional<QString>> pay(AppStore& store, PayrollLine line, QDate month, PayoutInput input);
+    static QCoro::Task<bool> cancelPayout(AppStore& store, QString payrollId);
+};

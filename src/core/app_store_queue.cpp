@@ -90,9 +90,9 @@ QList<QJsonObject> AppStore::pendingActions() const
 
 // ---- booking ----
 
-QCoro::Task<BookResult> AppStore::book(BookingOrder order)
+QCoro::Task<BookResult> StoreOps::book(AppStore& store, BookingOrder order)
 {
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QJsonArray serviceIds;
     for (const Service& s : order.services)
         serviceIds.append(s.id);
@@ -117,17 +117,17 @@ QCoro::Task<BookResult> AppStore::book(BookingOrder order)
     body.insert(u"plan"_s, true);
 
     // The local id is the request's idempotency key, also when it is queued and sent again.
-    const QString localId = u"offline-"_s + QString::number(m_clock->uniqueMicros());
-    QCoro::Task<ops::Outcome> sending = ops::attempt(m_api->createBooking(body, localId));
+    const QString localId = u"offline-"_s + QString::number(store.m_clock->uniqueMicros());
+    QCoro::Task<ops::Outcome> sending = ops::attempt(store.m_api->createBooking(body, localId));
     ops::Outcome o = co_await std::move(sending);
     if (o.accepted()) {
         // The booking exists on the server: a failed synchronisation after it changes nothing.
-        co_await sync();
+        co_await store.sync();
         co_return BookResult{SubmitResult::confirmed, std::nullopt};
     }
     if (o.refusedForGood())
         co_return BookResult{SubmitResult::rejected, o.code};
-    if (epoch != m_epoch)
+    if (epoch != store.m_epoch)
         co_return BookResult{SubmitResult::offline, std::nullopt};
 
     QJsonObject entry = booking;
@@ -135,12 +135,12 @@ QCoro::Task<BookResult> AppStore::book(BookingOrder order)
     entry.insert(u"salonName"_s, order.salonName);
     if (o.maybeApplied)
         entry.insert(unconfirmedKey, true);
-    if (!changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& queue) { queue.append(entry); })) {
-        noticeNotSaved();
+    if (!store.changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& queue) { queue.append(entry); })) {
+        store.noticeNotSaved();
         co_return BookResult{SubmitResult::rejected, QString(ops::notSavedCode)};
     }
-    showPendingBookings();
-    notify(Change::bookings);
+    store.showPendingBookings();
+    store.notify(Change::bookings);
     co_return BookResult{SubmitResult::offline, std::nullopt};
 }
 

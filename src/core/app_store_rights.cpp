@@ -145,45 +145,45 @@ void AppStore::switchBranch(const Salon& salon)
     notify(Change::rights);
 }
 
-QCoro::Task<std::optional<QString>> AppStore::openBranch(QString name)
+QCoro::Task<std::optional<QString>> StoreOps::openBranch(AppStore& store, QString name)
 {
-    if (!mayManageBranches())
+    if (!store.mayManageBranches())
         co_return ops::forbidden();
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     const QJsonObject body{{u"name"_s, name}};
     ops::Outcome o;
     try {
         // Any accepted reply counts: the branch exists even when the reply names no id.
-        const QJsonValue reply = co_await m_api->send("POST", ApiPath(u"/me/branches"), body);
+        const QJsonValue reply = co_await store.m_api->send("POST", ApiPath(u"/me/branches"), body);
         o = ops::Outcome::accept(reply);
     } catch (const ApiError& e) {
         o = ops::Outcome::refuse(e);
     } catch (...) {
     }
-    if (!o.accepted() || epoch != m_epoch)
+    if (!o.accepted() || epoch != store.m_epoch)
         co_return o.result(u"error"_s);
-    co_await sync();
-    if (epoch != m_epoch)
+    co_await store.sync();
+    if (epoch != store.m_epoch)
         co_return std::nullopt;
     const QJsonValue id = o.reply.toObject().value("id"_L1);
     if (id.isString()) {
-        if (const auto created = salonById(id.toString()))
-            switchBranch(*created);
+        if (const auto created = store.salonById(id.toString()))
+            store.switchBranch(*created);
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> AppStore::closeBranch(Salon salon, Salon moveStaffTo)
+QCoro::Task<std::optional<QString>> StoreOps::closeBranch(AppStore& store, Salon salon, Salon moveStaffTo)
 {
-    if (!mayManageBranches())
+    if (!store.mayManageBranches())
         co_return ops::forbidden();
-    const quint64 epoch = m_epoch;
-    ops::Outcome o = co_await ops::attempt(m_api->closeBranch(salon.id, moveStaffTo.id));
-    if (!o.accepted() || epoch != m_epoch)
+    const quint64 epoch = store.m_epoch;
+    ops::Outcome o = co_await ops::attempt(store.m_api->closeBranch(salon.id, moveStaffTo.id));
+    if (!o.accepted() || epoch != store.m_epoch)
         co_return o.result(u"error"_s);
-    if (m_branch == salon.id)
-        setChosenBranch(moveStaffTo.id);
-    co_await sync();
+    if (store.m_branch == salon.id)
+        store.setChosenBranch(moveStaffTo.id);
+    co_await store.sync();
     co_return std::nullopt;
 }
 
@@ -197,22 +197,22 @@ void AppStore::setWorkMode(bool on)
     sync();
 }
 
-QCoro::Task<bool> AppStore::openBusiness(QJsonObject application)
+QCoro::Task<bool> StoreOps::openBusiness(AppStore& store, QJsonObject application)
 {
-    if (!signedIn())
+    if (!store.signedIn())
         co_return false;
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QJsonObject reply;
     try {
-        reply = co_await m_api->openBusiness(application);
+        reply = co_await store.m_api->openBusiness(application);
     } catch (...) {
         co_return false;
     }
-    if (epoch != m_epoch || !m_account)
+    if (epoch != store.m_epoch || !store.m_account)
         co_return false;
-    if (const Changes access = applyAccess(reply))
-        notify(access);
-    setWorkMode(true);
-    co_await sync();
-    co_return epoch == m_epoch && m_account && m_account->role.has_value();
+    if (const Changes access = store.applyAccess(reply))
+        store.notify(access);
+    store.setWorkMode(true);
+    co_await store.sync();
+    co_return epoch == store.m_epoch && store.m_account && store.m_account->role.has_value();
 }

@@ -51,80 +51,81 @@ QJsonValue idOrNull(const std::optional<Salon>& salon)
 
 // ---- staff ----
 
-QCoro::Task<std::optional<QString>> AppStore::addStaff(QString name, QString phone, QStringList services,
+QCoro::Task<std::optional<QString>> StoreOps::addStaff(AppStore& store, QString name, QString phone,
+                                                       QStringList services, 
                                                        std::optional<Salon> salon)
 {
-    if (!can(u"team"_s))
+    if (!store.can(u"team"_s))
         co_return ops::forbidden();
-    const quint64 epoch = m_epoch;
-    const std::optional<Salon> place = salon ? salon : ownSalon();
+    const quint64 epoch = store.m_epoch;
+    const std::optional<Salon> place = salon ? salon : store.ownSalon();
     const QJsonObject body{{u"name"_s, name},
                            {u"phone"_s, phone},
                            {u"services"_s, QJsonArray::fromStringList(services)},
                            {u"experience"_s, 0},
                            {u"providerId"_s, idOrNull(place)}};
-    ops::Outcome o = co_await ops::attempt(m_api->createWorker(body));
-    if (o.accepted() && epoch == m_epoch)
-        co_await sync();
+    ops::Outcome o = co_await ops::attempt(store.m_api->createWorker(body));
+    if (o.accepted() && epoch == store.m_epoch)
+        co_await store.sync();
     co_return o.result(u"error"_s);
 }
 
-QCoro::Task<std::optional<QString>> AppStore::deleteWorker(QString workerId)
+QCoro::Task<std::optional<QString>> StoreOps::deleteWorker(AppStore& store, QString workerId)
 {
-    if (!can(u"team"_s))
+    if (!store.can(u"team"_s))
         co_return ops::forbidden();
-    const quint64 epoch = m_epoch;
-    ops::Outcome o = co_await ops::attempt(m_api->deleteWorker(workerId));
-    if (o.accepted() && epoch == m_epoch)
-        co_await sync();
+    const quint64 epoch = store.m_epoch;
+    ops::Outcome o = co_await ops::attempt(store.m_api->deleteWorker(workerId));
+    if (o.accepted() && epoch == store.m_epoch)
+        co_await store.sync();
     co_return o.result(u"error"_s);
 }
 
-QCoro::Task<bool> AppStore::setWorkerRole(QString workerId, SalonRole role)
+QCoro::Task<bool> StoreOps::setWorkerRole(AppStore& store, QString workerId, SalonRole role)
 {
-    if (!can(u"team"_s))
+    if (!store.can(u"team"_s))
         co_return false;
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     try {
-        co_await m_api->setWorkerRole(workerId, wireName(role));
+        co_await store.m_api->setWorkerRole(workerId, wireName(role));
     } catch (...) {
         co_return false;
     }
-    if (epoch != m_epoch)
+    if (epoch != store.m_epoch)
         co_return true;
-    for (Worker& w : m_workers) {
+    for (Worker& w : store.m_workers) {
         if (w.id == workerId)
             w.salonRole = role;
     }
-    notify(Change::staff);
+    store.notify(Change::staff);
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> AppStore::moveWorker(QString workerId, QString salonId)
+QCoro::Task<std::optional<QString>> StoreOps::moveWorker(AppStore& store, QString workerId, QString salonId)
 {
-    if (!can(u"team"_s))
+    if (!store.can(u"team"_s))
         co_return ops::forbidden();
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     const QJsonObject body{{u"providerId"_s, salonId}};
-    ops::Outcome o = co_await ops::attempt(m_api->updateWorker(workerId, body));
-    if (o.accepted() && epoch == m_epoch)
-        co_await sync();
+    ops::Outcome o = co_await ops::attempt(store.m_api->updateWorker(workerId, body));
+    if (o.accepted() && epoch == store.m_epoch)
+        co_await store.sync();
     co_return o.result(u"error"_s);
 }
 
-QCoro::Task<bool> AppStore::saveWorkerPhotos(QString workerId, QStringList photos)
+QCoro::Task<bool> StoreOps::saveWorkerPhotos(AppStore& store, QString workerId, QStringList photos)
 {
-    if (!can(u"team"_s))
+    if (!store.can(u"team"_s))
         co_return false;
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     const QJsonObject body{{u"photos"_s, QJsonArray::fromStringList(photos)}};
     try {
-        co_await m_api->updateWorker(workerId, body);
+        co_await store.m_api->updateWorker(workerId, body);
     } catch (...) {
         co_return false;
     }
-    if (epoch == m_epoch)
-        co_await sync();
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return true;
 }
 
@@ -146,31 +147,31 @@ QList<Service> AppStore::catalogServicesNotInSalon() const
     return out;
 }
 
-QCoro::Task<bool> AppStore::setSalonServices(QList<Service> services)
+QCoro::Task<bool> StoreOps::setSalonServices(AppStore& store, QList<Service> services)
 {
-    const auto own = ownSalon();
-    if (!own || !can(u"services"_s))
+    const auto own = store.ownSalon();
+    if (!own || !store.can(u"services"_s))
         co_return false;
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     QStringList ids;
     for (const Service& s : services)
         ids.append(s.id);
     try {
-        co_await m_api->setSalonServices(own->id, ids);
+        co_await store.m_api->setSalonServices(own->id, ids);
     } catch (...) {
         co_return false;
     }
-    if (epoch == m_epoch)
-        co_await sync();
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return true;
 }
 
-QCoro::Task<bool> AppStore::saveSalonService(ServiceDraft service)
+QCoro::Task<bool> StoreOps::saveSalonService(AppStore& store, ServiceDraft service)
 {
-    if (!can(u"services"_s))
+    if (!store.can(u"services"_s))
         co_return false;
-    const quint64 epoch = m_epoch;
-    const auto own = ownSalon();
+    const quint64 epoch = store.m_epoch;
+    const auto own = store.ownSalon();
 
     QJsonObject fields{{u"title"_s, service.title},
                        {u"duration"_s, service.duration},
@@ -182,53 +183,54 @@ QCoro::Task<bool> AppStore::saveSalonService(ServiceDraft service)
         if (!service.id) {
             QJsonObject body = fields;
             body.insert(u"providerId"_s, idOrNull(own));
-            co_await m_api->createService(body);
+            co_await store.m_api->createService(body);
         } else if (!own || !own->networkId) {
-            co_await m_api->updateService(*service.id, fields);
+            co_await store.m_api->updateService(*service.id, fields);
         } else {
             // A network shares its services: the catalogue keeps its price and the place's own
             // price goes into the place's overrides, beside its other differing prices.
-            const auto shared = m_catalogue.constFind(*service.id);
+            const auto shared = store.m_catalogue.constFind(*service.id);
+            const qint64 price = shared != store.m_catalogue.constEnd() ? shared->price : service.price;
             QJsonObject body{{u"title"_s, service.title},
                              {u"duration"_s, service.duration},
-                             {u"price"_s, QJsonValue(shared != m_catalogue.constEnd() ? shared->price : service.price)}};
+                             {u"price"_s, QJsonValue(price)}};
             for (auto it = service.rental.constBegin(); it != service.rental.constEnd(); ++it)
                 body.insert(it.key(), it.value());
             QJsonObject overrides;
             for (const Service& s : own->services) {
-                const auto catalogued = m_catalogue.constFind(s.id);
-                if (catalogued == m_catalogue.constEnd() || catalogued->price != s.price)
+                const auto catalogued = store.m_catalogue.constFind(s.id);
+                if (catalogued == store.m_catalogue.constEnd() || catalogued->price != s.price)
                     overrides.insert(s.id, QJsonValue(s.price));
             }
             overrides.insert(*service.id, QJsonValue(service.price));
             const QString ownId = own->id;
-            co_await m_api->updateService(*service.id, body);
-            if (epoch != m_epoch)
+            co_await store.m_api->updateService(*service.id, body);
+            if (epoch != store.m_epoch)
                 co_return false;
             const QJsonObject salonBody{{u"priceOverrides"_s, overrides}};
-            co_await m_api->updateSalon(ownId, salonBody);
+            co_await store.m_api->updateSalon(ownId, salonBody);
         }
     } catch (...) {
         co_return false;
     }
-    if (epoch == m_epoch)
-        co_await sync();
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return true;
 }
 
-QCoro::Task<bool> AppStore::saveSalonProfile(QJsonObject fields)
+QCoro::Task<bool> StoreOps::saveSalonProfile(AppStore& store, QJsonObject fields)
 {
-    const auto own = ownSalon();
-    if (!own || !can(u"page"_s))
+    const auto own = store.ownSalon();
+    if (!own || !store.can(u"page"_s))
         co_return false;
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     try {
-        co_await m_api->updateSalon(own->id, fields);
+        co_await store.m_api->updateSalon(own->id, fields);
     } catch (...) {
         co_return false;
     }
-    if (epoch == m_epoch)
-        co_await sync();
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return true;
 }
 
@@ -291,17 +293,17 @@ qint64 AppStore::payoutOf(qint64 revenue, const PayoutInput& input)
     return std::clamp<qint64>(payout, 0, largestPayout);
 }
 
-QCoro::Task<std::optional<QString>> AppStore::pay(PayrollLine line, QDate month, PayoutInput input)
+QCoro::Task<std::optional<QString>> StoreOps::pay(AppStore& store, PayrollLine line, QDate month, PayoutInput input)
 {
-    if (!can(u"payroll"_s))
+    if (!store.can(u"payroll"_s))
         co_return ops::forbidden();
-    const quint64 epoch = m_epoch;
-    const auto own = ownSalon();
-    const qint64 payout = payoutOf(line.revenue, input);
+    const quint64 epoch = store.m_epoch;
+    const auto own = store.ownSalon();
+    const qint64 payout = store.payoutOf(line.revenue, input);
 
     // New pay terms are saved first; without them no payout is recorded.
     Worker current = line.worker;
-    for (const Worker& w : std::as_const(m_workers)) {
+    for (const Worker& w : std::as_const(store.m_workers)) {
         if (w.id == line.worker.id) {
             current = w;
             break;
@@ -311,7 +313,7 @@ QCoro::Task<std::optional<QString>> AppStore::pay(PayrollLine line, QDate month,
         const QJsonObject terms{{u"payPercent"_s, input.percent}, {u"payFixed"_s, QJsonValue(input.fixed)}};
         ops::Outcome o;
         try {
-            co_await m_api->updateWorker(line.worker.id, terms);
+            co_await store.m_api->updateWorker(line.worker.id, terms);
             o = ops::Outcome::accept();
         } catch (const ApiError& e) {
             o = ops::Outcome::refuse(e);
@@ -319,14 +321,14 @@ QCoro::Task<std::optional<QString>> AppStore::pay(PayrollLine line, QDate month,
         }
         if (!o.accepted())
             co_return o.result(u"error"_s);
-        if (epoch != m_epoch)
+        if (epoch != store.m_epoch)
             co_return ops::offline();
     }
 
     const QJsonObject body{{u"providerId"_s, idOrNull(own)},
                            {u"workerId"_s, line.worker.id},
                            {u"workerName"_s, line.worker.name},
-                           {u"period"_s, payrollPeriod(month)},
+                           {u"period"_s, store.payrollPeriod(month)},
                            {u"revenue"_s, QJsonValue(line.revenue)},
                            {u"completedBookings"_s, int(line.bookings.size())},
                            {u"percent"_s, input.percent},
@@ -335,74 +337,84 @@ QCoro::Task<std::optional<QString>> AppStore::pay(PayrollLine line, QDate month,
                            {u"penalty"_s, QJsonValue(input.penalty)},
                            {u"payout"_s, QJsonValue(payout)},
                            {u"comment"_s, input.comment},
-                           {u"createdAt"_s, toUtcIso(m_clock->now())}};
-    ops::Outcome o = co_await ops::attempt(m_api->createPayroll(body));
+                           {u"createdAt"_s, toUtcIso(store.m_clock->now())}};
+    ops::Outcome o = co_await ops::attempt(store.m_api->createPayroll(body));
     // The payout is recorded: a failed synchronisation after it must not invite a second one.
-    if (o.accepted() && epoch == m_epoch)
-        co_await sync();
+    if (o.accepted() && epoch == store.m_epoch)
+        co_await store.sync();
     co_return o.result(u"error"_s);
 }
 
-QCoro::Task<bool> AppStore::cancelPayout(QString payrollId)
+QCoro::Task<bool> StoreOps::cancelPayout(AppStore& store, QString payrollId)
 {
-    if (!can(u"payroll"_s))
+    if (!store.can(u"payroll"_s))
         co_return false;
-    const quint64 epoch = m_epoch;
+    const quint64 epoch = store.m_epoch;
     try {
-        co_await m_api->deletePayroll(payrollId);
+        co_await store.m_api->deletePayroll(payrollId);
     } catch (...) {
         co_return false;
     }
-    if (epoch == m_epoch)
-        co_await sync();
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return true;
 }
 
 // ---- the staff facade ----
 
+StaffOps AppStore::staffOps()
+{
+    return StaffOps(*this);
+}
+
 QCoro::Task<std::optional<QString>> StaffOps::addStaff(QString name, QString phone, QStringList services, std::optional<Salon> salon) const
 {
-    return m_store.addStaff(std::move(name), std::move(phone), std::move(services), std::move(salon));
+    return StoreOps::addStaff(m_store, std::move(name), std::move(phone), std::move(services), std::move(salon));
 }
 
 QCoro::Task<std::optional<QString>> StaffOps::deleteWorker(QString workerId) const
 {
-    return m_store.deleteWorker(std::move(workerId));
+    return StoreOps::deleteWorker(m_store, std::move(workerId));
 }
 
 QCoro::Task<bool> StaffOps::setWorkerRole(QString workerId, SalonRole role) const
 {
-    return m_store.setWorkerRole(std::move(workerId), role);
+    return StoreOps::setWorkerRole(m_store, std::move(workerId), role);
 }
 
 QCoro::Task<std::optional<QString>> StaffOps::moveWorker(QString workerId, QString salonId) const
 {
-    return m_store.moveWorker(std::move(workerId), std::move(salonId));
+    return StoreOps::moveWorker(m_store, std::move(workerId), std::move(salonId));
 }
 
 QCoro::Task<bool> StaffOps::saveWorkerPhotos(QString workerId, QStringList photos) const
 {
-    return m_store.saveWorkerPhotos(std::move(workerId), std::move(photos));
+    return StoreOps::saveWorkerPhotos(m_store, std::move(workerId), std::move(photos));
 }
 
 QCoro::Task<std::optional<QString>> StaffOps::openBranch(QString name) const
 {
-    return m_store.openBranch(std::move(name));
+    return StoreOps::openBranch(m_store, std::move(name));
 }
 
 QCoro::Task<std::optional<QString>> StaffOps::closeBranch(Salon salon, Salon moveStaffTo) const
 {
-    return m_store.closeBranch(std::move(salon), std::move(moveStaffTo));
+    return StoreOps::closeBranch(m_store, std::move(salon), std::move(moveStaffTo));
 }
 
 // ---- the payroll facade ----
 
+PayrollOps AppStore::payrollOps()
+{
+    return PayrollOps(*this);
+}
+
 QCoro::Task<std::optional<QString>> PayrollOps::pay(PayrollLine line, QDate month, PayoutInput input) const
 {
-    return m_store.pay(std::move(line), month, std::move(input));
+    return StoreOps::pay(m_store, std::move(line), month, std::move(input));
 }
 
 QCoro::Task<bool> PayrollOps::cancelPayout(QString payrollId) const
 {
-    return m_store.cancelPayout(std::move(payrollId));
+    return StoreOps::cancelPayout(m_store, std::move(payrollId));
 }

@@ -1,5 +1,6 @@
 #include "core/app_store.h"
 #include "core/json_read.h"
+#include "core/ops_bookings.h"
 #include "core/store_keys.h"
 #include "core/values.h"
 
@@ -798,7 +799,7 @@ private Q_SLOTS:
         order.salonName = u"Ulvo Beauty"_s;
         order.start = QDateTime(QDate(2025, 3, 6), QTime(9, 0));
         order.together = true;
-        const BookResult r = testutil::await(f.store->book(order));
+        const BookResult r = testutil::await(f.store->bookingOps().book(order));
         QCOMPARE(int(r.result), result);
         QCOMPARE(r.code.value_or(QString()), code);
         QCOMPARE(f.store->pendingBookings().size(), queued);

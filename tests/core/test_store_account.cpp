@@ -1,4 +1,5 @@
 #include "core/app_store.h"
+#include "core/ops_account.h"
 #include "core/store_keys.h"
 
 #include "store_fixture.h"
@@ -44,7 +45,7 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load());
         f.answer("GET", "/auth/options", reply);
-        QCOMPARE(testutil::await(f.store->appleOn()), offered);
+        QCOMPARE(testutil::await(f.store->accountOps().appleOn()), offered);
     }
 
     void startBrowserSignIn_data()
@@ -70,7 +71,7 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load());
         f.answer("POST", "/auth/connect", reply);
-        const auto attempt = testutil::await(f.store->startBrowserSignIn());
+        const auto attempt = testutil::await(f.store->accountOps().startBrowserSignIn());
         QCOMPARE(attempt.has_value(), started);
         if (started) {
             QCOMPARE(attempt->id, u"a1"_s);
@@ -88,9 +89,9 @@ private Q_SLOTS:
         // The browser check is against the API base, not against where this reply came from.
         QVERIFY(Api::isAcceptableBase(QUrl(f.store->api().baseUrl())));
         f.answer("POST", "/auth/connect", "200 {\"id\":\"a1\",\"secret\":\"s\",\"url\":\"http://id.example/x\"}");
-        QVERIFY(testutil::await(f.store->startBrowserSignIn()).has_value()); // loopback http API
+        QVERIFY(testutil::await(f.store->accountOps().startBrowserSignIn()).has_value()); // loopback http API
         f.store->api().setBaseUrl(u"https://api.example"_s);
-        QVERIFY(!testutil::await(f.store->startBrowserSignIn()).has_value()); // nothing reachable
+        QVERIFY(!testutil::await(f.store->accountOps().startBrowserSignIn()).has_value()); // nothing reachable
     }
 
     void checkBrowserSignIn_data()
@@ -114,7 +115,7 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load());
         f.answer("POST", "/auth/connect/a%2F1/poll", reply);
-        const std::optional<bool> got = testutil::await(f.store->checkBrowserSignIn(u"a/1"_s, u"sec"_s));
+        const std::optional<bool> got = testutil::await(f.store->accountOps().checkBrowserSignIn(u"a/1"_s, u"sec"_s));
         f.sync(); // the pass a sign-in starts
         QCOMPARE(got.has_value() ? int(*got) : -1, result);
         QCOMPARE(f.sent("POST", "/auth/connect/a%2F1/poll").first().json, json(R"({"secret":"sec"})"));
@@ -153,7 +154,7 @@ private Q_SLOTS:
                 p.setWhole(Keys::devDebugCodes, 1);
         }));
         f.answer("POST", "/auth/email/request", reply);
-        const EmailCodeResult r = testutil::await(f.store->requestEmailCode(u"  Ann.Lee@Example.COM "_s));
+        const EmailCodeResult r = testutil::await(f.store->accountOps().requestEmailCode(u"  Ann.Lee@Example.COM "_s));
         QCOMPARE(orDash(r.debugCode), debugCode);
         QCOMPARE(orDash(r.error), error);
         QCOMPARE(f.sent("POST", "/auth/email/request").first().json, json(R"({"email":"ann.lee@example.com"})"));
@@ -186,7 +187,7 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load());
         f.answer("POST", "/auth/identity", reply);
-        const EmailSignInResult r = testutil::await(f.store->signInWithEmail(u" A@B.kg "_s, u" 1234 "_s));
+        const EmailSignInResult r = testutil::await(f.store->accountOps().signInWithEmail(u" A@B.kg "_s, u" 1234 "_s));
         f.sync();
         QCOMPARE(orDash(r.error), error);
         QCOMPARE(orDash(r.ticket), ticket);
@@ -225,7 +226,7 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load());
         f.answer("POST", "/auth/register", reply);
-        const auto r = testutil::await(f.store->registerAccount(u"T1"_s, typed, u"+996700123456"_s));
+        const auto r = testutil::await(f.store->accountOps().registerAccount(u"T1"_s, typed, u"+996700123456"_s));
         f.sync();
         QCOMPARE(orDash(r), result);
         QJsonObject expected{{u"linkTicket"_s, u"T1"_s}, {u"name"_s, sentName}, {u"phone"_s, u"+996700123456"_s}};
@@ -260,7 +261,7 @@ private Q_SLOTS:
         f.signIn(R"({"phone":"0555123456","name":"Айгуль","needsProfile":true})");
         QVERIFY(f.store->needsProfile());
         f.answer("PATCH", "/me", reply);
-        QCOMPARE(testutil::await(f.store->completeProfile(u" Bek "_s)), complete);
+        QCOMPARE(testutil::await(f.store->accountOps().completeProfile(u" Bek "_s)), complete);
         QCOMPARE(f.sent("PATCH", "/me").first().json, json(R"({"name":" Bek "})")); // sent unchanged
         QCOMPARE(f.store->account()->name, name);
         QCOMPARE(f.store->needsProfile(), needsProfile);
@@ -273,13 +274,13 @@ private Q_SLOTS:
         QVERIFY(f.load());
         f.signIn();
         const int before = f.changes;
-        testutil::await(f.store->updateName(u"   "_s));
+        testutil::await(f.store->accountOps().updateName(u"   "_s));
         QVERIFY(f.sent("PATCH", "/me").isEmpty());
         QCOMPARE(f.changes, before);
 
         // A refusal keeps the local name.
         f.answer("PATCH", "/me", R"(400 {"error":"bad_name"})");
-        testutil::await(f.store->updateName(u"  Бек "_s));
+        testutil::await(f.store->accountOps().updateName(u"  Бек "_s));
         QCOMPARE(f.store->account()->name, u"Бек"_s);
         QCOMPARE(f.sent("PATCH", "/me").first().json, json(R"({"name":"Бек"})"));
         QVERIFY(f.prefs->text(Keys::account)->contains(u"Бек"));
@@ -314,12 +315,12 @@ private Q_SLOTS:
         }));
         f.answer("POST", "/auth/request-code", reply);
         // Without an account nothing is sent.
-        DeletionCodeResult r = testutil::await(f.store->requestDeletionCode());
+        DeletionCodeResult r = testutil::await(f.store->accountOps().requestDeletionCode());
         QVERIFY(!r.sent && !r.noCode && !r.debugCode);
         QVERIFY(f.sent("POST", "/auth/request-code").isEmpty());
 
         f.signIn();
-        r = testutil::await(f.store->requestDeletionCode());
+        r = testutil::await(f.store->accountOps().requestDeletionCode());
         QCOMPARE(orDash(r.debugCode), debugCode);
         QCOMPARE(r.noCode, noCode);
         QCOMPARE(r.sent, sent);
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(f.load());
         f.signIn();
         f.answer("DELETE", "/me", reply);
-        QCOMPARE(orDash(testutil::await(f.store->deleteAccount(u"1234"_s))), result);
+        QCOMPARE(orDash(testutil::await(f.store->accountOps().deleteAccount(u"1234"_s))), result);
         QCOMPARE(f.sent("DELETE", "/me").first().json, json(R"({"code":"1234"})"));
         QCOMPARE(f.store->signedIn(), result != u"-");
         QCOMPARE(f.prefs->contains(Keys::account), result != u"-");
@@ -358,7 +359,7 @@ private Q_SLOTS:
         f.signIn();
         f.server.on("GET", "/v2/me").always(FakeReply::json(obj(R"({"workplaces":[{"role":"owner"}]})")));
         f.server.clearRequests();
-        testutil::await(f.store->refreshAccess());
+        testutil::await(f.store->accountOps().refreshAccess());
         QCOMPARE(f.store->workplaces().size(), 1);
         const QList<RecordedRequest> all = f.server.requests();
         QVERIFY(!all.isEmpty());

@@ -1,4 +1,5 @@
 #include "core/app_store.h"
+#include "core/ops_bookings.h"
 #include "core/store_keys.h"
 #include "core/values.h"
 
@@ -171,7 +172,7 @@ private Q_SLOTS:
         f.sync();
         f.answer("GET", "/salons/p1/slots", reply);
         const Salon p1 = *f.store->salonById(u"p1"_s);
-        const auto got = testutil::await(f.store->loadSlots(p1, p1.services.mid(0, 2), 90, true));
+        const auto got = testutil::await(f.store->bookingOps().loadSlots(p1, p1.services.mid(0, 2), 90, true));
         QCOMPARE(got ? int(got->size()) : -1, days);
         const RecordedRequest r = f.sent("GET", "/salons/p1/slots").first();
         QCOMPARE(r.queryValue(u"date"_s), u"2025-03-05"_s);
@@ -212,7 +213,7 @@ private Q_SLOTS:
         }
         f.answer("PATCH", "/bookings/gA", reply);
         const QDateTime when(QDate(2025, 3, 7), QTime(15, 30));
-        const RescheduleResult r = testutil::await(f.store->reschedule(u"gA"_s, when, u"Олег"_s));
+        const RescheduleResult r = testutil::await(f.store->bookingOps().reschedule(u"gA"_s, when, u"Олег"_s));
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.code.value_or(u"-"_s), code);
         QJsonObject expected{{u"startAt"_s, u"2025-03-07T09:30:00.000Z"_s}, {u"worker"_s, u"Олег"_s},
@@ -254,7 +255,7 @@ private Q_SLOTS:
         f.signIn();
         f.server.on("PATCH", "/bookings/" + id.toUtf8()).always(FakeReply::raw(500, "<html/>"));
         const int before = f.changes;
-        auto task = f.store->setStatus(id, BookingStatus(status));
+        auto task = f.store->bookingOps().setStatus(id, BookingStatus(status));
         // Shown at once, before the server answers.
         QCOMPARE(f.store->bookingById(id)->status, BookingStatus(status));
         QVERIFY(f.changes > before);
@@ -273,7 +274,7 @@ private Q_SLOTS:
         // A refusal: the next state puts the server's status back.
         f.answer("PATCH", "/bookings/gA", R"(409 {"error":"too_late"})");
         int passes = f.sent("GET", "/state").size();
-        testutil::await(f.store->setStatus(u"gA"_s, BookingStatus::canceled));
+        testutil::await(f.store->bookingOps().setStatus(u"gA"_s, BookingStatus::canceled));
         QCOMPARE(f.store->bookingById(u"gA"_s)->status, BookingStatus::booked);
         QCOMPARE(f.sent("GET", "/state").size(), passes + 1);
         QVERIFY(f.store->pendingActions().isEmpty());
@@ -281,8 +282,8 @@ private Q_SLOTS:
         // No connection: queued without a pass; a second change replaces the first.
         f.answer("PATCH", "/bookings/gC", "drop");
         passes = f.sent("GET", "/state").size();
-        testutil::await(f.store->setStatus(u"gC"_s, BookingStatus::inProgress));
-        testutil::await(f.store->setStatus(u"gC"_s, BookingStatus::canceled));
+        testutil::await(f.store->bookingOps().setStatus(u"gC"_s, BookingStatus::inProgress));
+        testutil::await(f.store->bookingOps().setStatus(u"gC"_s, BookingStatus::canceled));
         QCOMPARE(f.sent("GET", "/state").size(), passes);
         const QList<QJsonObject> queued = f.store->pendingActions();
         QCOMPARE(queued.size(), 1);
@@ -299,7 +300,7 @@ private Q_SLOTS:
         f.state.insert(u"bookings"_s, list);
         f.answer("PATCH", "/bookings/gC", "200 {}"); // the queued change goes with the pass
         const int notices = f.store->notices().size();
-        testutil::await(f.store->setStatus(u"gB"_s, BookingStatus::canceled));
+        testutil::await(f.store->bookingOps().setStatus(u"gB"_s, BookingStatus::canceled));
         QCOMPARE(f.store->bookingById(u"gB"_s)->status, BookingStatus::canceled);
         QCOMPARE(f.store->notices().size(), notices);
     }
@@ -314,7 +315,7 @@ private Q_SLOTS:
         f.server.on("POST", "/bookings").always(FakeReply::dropConnection());
         f.signIn();
         QVERIFY(f.store->bookingById(u"offline-1"_s));
-        testutil::await(f.store->setStatus(u"offline-1"_s, BookingStatus::canceled));
+        testutil::await(f.store->bookingOps().setStatus(u"offline-1"_s, BookingStatus::canceled));
         QVERIFY(f.store->pendingBookings().isEmpty());
         QVERIFY(!f.store->bookingById(u"offline-1"_s));
         QVERIFY(f.sent("PATCH", "/bookings/offline-1").isEmpty());
@@ -563,18 +564,18 @@ private Q_SLOTS:
         QVERIFY(f.load());
         f.signIn();
         f.server.on("PATCH", "/bookings/b1").reply(FakeReply::json(obj("{}"))).always(FakeReply::dropConnection());
-        QVERIFY(testutil::await(f.store->postponeVisitQuestion(u"b1"_s, true)));
-        QVERIFY(!testutil::await(f.store->postponeVisitQuestion(u"b1"_s, false)));
+        QVERIFY(testutil::await(f.store->bookingOps().postponeVisitQuestion(u"b1"_s, true)));
+        QVERIFY(!testutil::await(f.store->bookingOps().postponeVisitQuestion(u"b1"_s, false)));
         const QList<RecordedRequest> sent = f.sent("PATCH", "/bookings/b1");
         QCOMPARE(sent.first().json, json(R"({"remind":"late"})"));
         QCOMPARE(sent.last().json, json(R"({"remind":"working"})"));
         QVERIFY(f.store->pendingActions().isEmpty()); // never queued
 
         f.server.on("GET", "/salons/p1/calendar").reply(FakeReply::json(obj(R"({"workers":[]})"))).always(FakeReply::json(json("[]")));
-        const auto day = testutil::await(f.store->loadDayCalendar(u"p1"_s, QDate(2025, 3, 9)));
+        const auto day = testutil::await(f.store->bookingOps().loadDayCalendar(u"p1"_s, QDate(2025, 3, 9)));
         QCOMPARE(day, std::optional<QJsonObject>(obj(R"({"workers":[]})")));
         QCOMPARE(f.sent("GET", "/salons/p1/calendar").first().queryValue(u"date"_s), u"2025-03-09"_s);
-        QVERIFY(!testutil::await(f.store->loadDayCalendar(u"p1"_s, QDate(2025, 3, 9))));
+        QVERIFY(!testutil::await(f.store->bookingOps().loadDayCalendar(u"p1"_s, QDate(2025, 3, 9))));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/app_store.h"
+#include "core/ops_catalogue.h"
 #include "core/store_keys.h"
 
 #include "store_fixture.h"
@@ -244,7 +245,7 @@ private Q_SLOTS:
         draft.photos = {u"data:image/jpeg;base64,AAA"_s};
         draft.worker = store().workerNamed(u"w3"_s);
         const int passes = f.sent("GET", "/state").size();
-        QCOMPARE(testutil::await(store().addReview(b, draft)).value_or(u"-"_s), result);
+        QCOMPARE(testutil::await(store().catalogueOps().addReview(b, draft)).value_or(u"-"_s), result);
         QJsonObject expected = obj(R"({"anonymous":false,"appointmentId":"b1","providerId":"a","workerId":"w3",
                                        "stars":4,"comment":"Хорошо","photos":["data:image/jpeg;base64,AAA"]})");
         expected.insert(u"clientName"_s, clientName);
@@ -258,7 +259,7 @@ private Q_SLOTS:
         m_f->answer("POST", "/ratings", "201 {}");
         ReviewDraft draft;
         draft.anonymous = true;
-        QVERIFY(!testutil::await(store().addReview(*store().bookingById(u"b1"_s), draft)));
+        QVERIFY(!testutil::await(store().catalogueOps().addReview(*store().bookingById(u"b1"_s), draft)));
         const QJsonObject body = m_f->sent("POST", "/ratings").first().json.toObject();
         QCOMPARE(body.value("workerId"_L1), QJsonValue(QJsonValue::Null));
         QCOMPARE(body.value("anonymous"_L1), QJsonValue(true));

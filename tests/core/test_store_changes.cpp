@@ -1,5 +1,6 @@
 #include "core/app_store.h"
 #include "core/changes.h"
+#include "core/ops_chats.h"
 
 #include "store_fixture.h"
 #include "support/test_util.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
             f.store->dismissNotice();
         }) << Changes(Change::notices);
         QTest::newRow("a chat hidden") << Step([](StoreFixture& f) {
-            f.store->hideChat(u"p1"_s, u"0700000001"_s);
+            f.store->chatOps().hideChat(u"p1"_s, u"0700000001"_s);
         }) << Changes(Change::chats);
         QTest::newRow("sign-out") << Step([](StoreFixture& f) { f.store->signOut(); }) << anyStateChange;
     }

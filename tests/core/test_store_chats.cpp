@@ -1,4 +1,5 @@
 #include "core/app_store.h"
+#include "core/ops_chats.h"
 #include "core/store_keys.h"
 
 #include "store_fixture.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(f.load());
         signInClient(f);
         f.answer("POST", "/chats/p1/messages", reply);
-        auto task = f.store->sendMessage(*f.store->salonById(u"p1"_s), u"  Можно в 5?  "_s);
+        auto task = f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"  Можно в 5?  "_s);
         const ChatMessage shown = f.store->chats().value(u"p1"_s).last();
         QVERIFY(shown.id.startsWith(u"local-"));
         QCOMPARE(shown.text, u"Можно в 5?"_s);
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(f.load());
         signInClient(f);
         const int before = f.changes;
-        testutil::await(f.store->sendMessage(*f.store->salonById(u"p1"_s), u"  \n "_s));
+        testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"  \n "_s));
         QCOMPARE(messageIds(*f.store, u"p1"_s).size(), 2);
         QCOMPARE(f.changes, before);
         QVERIFY(f.sent("POST", "/chats/p1/messages").isEmpty());
@@ -169,11 +170,11 @@ private Q_SLOTS:
         f.answer("POST", "/chats/p1/messages", "201 {}");
         ChatPeer peer;
         peer.booking = f.store->bookingById(u"b1"_s);
-        testutil::await(f.store->sendMessage(*f.store->salonById(u"p1"_s), u"Ждём"_s, peer));
+        testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"Ждём"_s, peer));
         QCOMPARE(f.sent("POST", "/chats/p1/messages").first().json,
                  json(R"({"senderRole":"provider","clientPhone":"0700 000 001","clientName":"Нурлан","text":"Ждём"})"));
         peer.name = u"Другое имя"_s;
-        testutil::await(f.store->sendMessage(*f.store->salonById(u"p1"_s), u"Ок"_s, peer));
+        testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"Ок"_s, peer));
         QCOMPARE(f.sent("POST", "/chats/p1/messages").last().json.toObject().value("clientName"_L1),
                  QJsonValue(u"Другое имя"_s));
     }
@@ -186,8 +187,8 @@ private Q_SLOTS:
         QVERIFY(f.load());
         f.signIn();
         const Salon foreign = *f.store->salonById(u"p9"_s);
-        testutil::await(f.store->sendMessage(foreign, u"Привет"_s));
-        QVERIFY(!testutil::await(f.store->sendPhoto(foreign, u"data:image/jpeg;base64,AA"_s)));
+        testutil::await(f.store->chatOps().sendMessage(foreign, u"Привет"_s));
+        QVERIFY(!testutil::await(f.store->chatOps().sendPhoto(foreign, u"data:image/jpeg;base64,AA"_s)));
         QVERIFY(f.sent("POST", "/chats/p9/messages").isEmpty());
         QVERIFY(!f.store->chats().contains(u"p9"_s));
         QVERIFY(f.store->pendingActions().isEmpty());
@@ -218,7 +219,7 @@ private Q_SLOTS:
         if (syncFails)
             f.server.on("GET", "/state").always(FakeReply::raw(500, "<html/>"));
         const QJsonObject receipt = obj(R"({"bookingId":"b1","amount":1500})");
-        auto task = f.store->sendPhoto(*f.store->salonById(u"p1"_s), u"data:image/jpeg;base64,AA"_s, {}, receipt);
+        auto task = f.store->chatOps().sendPhoto(*f.store->salonById(u"p1"_s), u"data:image/jpeg;base64,AA"_s, {}, receipt);
         const ChatMessage shown = f.store->chats().value(u"p1"_s).last();
         QCOMPARE(shown.text, u"Payment receipt"_s);
         QCOMPARE(shown.receipt, std::optional<QJsonObject>(obj(R"({"bookingId":"b1","amount":1500,"status":"pending"})")));
@@ -265,7 +266,7 @@ private Q_SLOTS:
             change.text = text;
         change.remove = remove;
         change.pinned = true;
-        QVERIFY(!testutil::await(f.store->changeMessage(u"p1"_s, u"m1"_s, change)));
+        QVERIFY(!testutil::await(f.store->chatOps().changeMessage(u"p1"_s, u"m1"_s, change)));
         const QList<RecordedRequest> sent = f.sent(method, path);
         QCOMPARE(sent.size(), 1);
         if (!body.isEmpty())
@@ -294,8 +295,8 @@ private Q_SLOTS:
         f.answer("POST", "/chats/p1/clear", reply);
         MessageChange change;
         change.remove = true;
-        QCOMPARE(testutil::await(f.store->changeMessage(u"p1"_s, u"m1"_s, change)).value_or(u"-"_s), result);
-        QCOMPARE(testutil::await(f.store->deleteConversation(u"p1"_s, u"0700000001"_s)).value_or(u"-"_s), result);
+        QCOMPARE(testutil::await(f.store->chatOps().changeMessage(u"p1"_s, u"m1"_s, change)).value_or(u"-"_s), result);
+        QCOMPARE(testutil::await(f.store->chatOps().deleteConversation(u"p1"_s, u"0700000001"_s)).value_or(u"-"_s), result);
         QCOMPARE(messageIds(*f.store, u"p1"_s).size(), 3); // nothing removed on a failure
     }
 
@@ -309,10 +310,10 @@ private Q_SLOTS:
         ReceiptDecision accept;
         accept.accept = true;
         accept.amount = 1500;
-        QVERIFY(testutil::await(f.store->decideReceipt(u"p1"_s, u"m1"_s, accept)));
+        QVERIFY(testutil::await(f.store->chatOps().decideReceipt(u"p1"_s, u"m1"_s, accept)));
         ReceiptDecision reject;
         reject.note = u"Не та сумма"_s;
-        QVERIFY(!testutil::await(f.store->decideReceipt(u"p1"_s, u"m1"_s, reject)));
+        QVERIFY(!testutil::await(f.store->chatOps().decideReceipt(u"p1"_s, u"m1"_s, reject)));
         const QList<RecordedRequest> sent = f.sent("POST", "/chats/p1/messages/m1/receipt");
         QCOMPARE(sent.first().json, json(R"({"action":"accept","amount":1500})")); // an empty note is not sent
         QCOMPARE(sent.last().json, json(R"({"action":"reject","note":"Не та сумма"})"));
@@ -342,7 +343,7 @@ private Q_SLOTS:
         f.answer("POST", "/chats/p1/clear", "200 {}");
         f.server.on("GET", "/state").always(FakeReply::raw(500, "<html/>"));
         const std::optional<QString> client = phone == u"-" ? std::nullopt : std::optional<QString>(phone);
-        QVERIFY(!testutil::await(f.store->deleteConversation(u"p1"_s, client)));
+        QVERIFY(!testutil::await(f.store->chatOps().deleteConversation(u"p1"_s, client)));
         QCOMPARE(f.sent("POST", "/chats/p1/clear").first().json, json(body));
         QCOMPARE(messageIds(*f.store, u"p1"_s), left);
         QCOMPARE(f.store->chats().contains(u"p1"_s), !left.isEmpty());
@@ -377,12 +378,12 @@ private Q_SLOTS:
         QVERIFY(f.load());
         f.signIn();
         f.server.on("PUT", "/v2/me/hidden-chats").reply(FakeReply::empty(204).held()).always(FakeReply::empty(204));
-        auto first = f.store->hideChat(u"p1"_s, u"0700000001"_s);
+        auto first = f.store->chatOps().hideChat(u"p1"_s, u"0700000001"_s);
         QVERIFY(f.store->hiddenChats().contains(u"p1|996700000001"_s)); // shown at once
         QTRY_COMPARE(f.server.heldCount(), 1);
         f.clock.advance(60 * 1000);
-        auto second = f.store->hideChat(u"p1"_s, u"0700000002"_s);
-        auto third = f.store->hideChat(u"p1"_s, std::nullopt);
+        auto second = f.store->chatOps().hideChat(u"p1"_s, u"0700000002"_s);
+        auto third = f.store->chatOps().hideChat(u"p1"_s, std::nullopt);
         QTest::qWait(50);
         QCOMPARE(f.sent("PUT", "/v2/me/hidden-chats").size(), 1); // nothing overtakes the one in flight
         f.server.releaseHeld();
@@ -404,7 +405,7 @@ private Q_SLOTS:
         QVERIFY(f.load());
         f.signIn();
         f.answer("PUT", "/v2/me/hidden-chats", "drop");
-        testutil::await(f.store->hideChat(u"p1"_s, std::nullopt));
+        testutil::await(f.store->chatOps().hideChat(u"p1"_s, std::nullopt));
         QVERIFY(f.store->hiddenChats().contains(u"p1|"_s));
         QVERIFY(f.store->notices().isEmpty());
     }

@@ -3,6 +3,8 @@
 // device whose storage refuses writes. Nothing queued is lost or sent twice.
 
 #include "core/app_store.h"
+#include "core/ops_bookings.h"
+#include "core/ops_chats.h"
 #include "core/store_keys.h"
 #include "core/values.h"
 
@@ -213,7 +215,7 @@ private Q_SLOTS:
         });
 
         // The first attempt goes unanswered (and is lost on the way): queued.
-        const BookResult result = testutil::await(f.store->book(orderFor(*f.store)));
+        const BookResult result = testutil::await(f.store->bookingOps().book(orderFor(*f.store)));
         QCOMPARE(result.result, SubmitResult::offline);
         QCOMPARE(f.store->pendingBookings().size(), 1);
         const QString localId = f.store->pendingBookings().first().value("localId"_L1).toString();
@@ -297,9 +299,9 @@ private Q_SLOTS:
         f.sync();
         f.server.on("PATCH", "/bookings/b1").always(FakeReply::dropConnection());
         f.server.on("POST", "/chats/p1/messages").reply(FakeReply::empty(503)).always(FakeReply::empty(201));
-        testutil::await(f.store->setStatus(u"b1"_s, BookingStatus::canceled));
-        testutil::await(f.store->sendMessage(*f.store->salonById(u"p1"_s), u"hello"_s,
-                                             ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));
+        testutil::await(f.store->bookingOps().setStatus(u"b1"_s, BookingStatus::canceled));
+        testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"hello"_s,
+                                                       ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));
         QCOMPARE(f.store->pendingActions().size(), 2);
         f.server.on("PATCH", "/bookings/b1").always(FakeReply::json(obj("{}")));
         f.sync();
@@ -376,7 +378,7 @@ private Q_SLOTS:
 
         // A booking that can be neither sent nor queued says so.
         const qsizetype shown = f.store->bookings().size();
-        const BookResult r = testutil::await(f.store->book(orderFor(*f.store)));
+        const BookResult r = testutil::await(f.store->bookingOps().book(orderFor(*f.store)));
         QCOMPARE(r.result, SubmitResult::rejected);
         QCOMPARE(r.code, std::optional<QString>(u"not_saved"_s));
         QCOMPARE(f.store->notice()->title(), u"Not saved"_s);
@@ -384,10 +386,10 @@ private Q_SLOTS:
         QCOMPARE(f.store->bookings().size(), shown);
 
         // A status change goes back; a message disappears.
-        testutil::await(f.store->setStatus(u"b1"_s, BookingStatus::canceled));
+        testutil::await(f.store->bookingOps().setStatus(u"b1"_s, BookingStatus::canceled));
         QCOMPARE(f.store->bookingById(u"b1"_s)->status, BookingStatus::booked);
-        testutil::await(f.store->sendMessage(*f.store->salonById(u"p1"_s), u"hello"_s,
-                                             ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));
+        testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"hello"_s,
+                                                       ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));
         QVERIFY(f.store->chats().value(u"p1"_s).isEmpty());
         QCOMPARE(prefs.text(Keys::pendingActions), std::optional<QString>(u"[]"_s));
         QCOMPARE(noticeTitles(*f.store).count(u"Not saved"_s), 3);

@@ -1,4 +1,6 @@
 #include "core/app_store.h"
+#include "core/ops_account.h"
+#include "core/ops_staff.h"
 #include "core/store_keys.h"
 
 #include "store_fixture.h"
@@ -276,7 +278,7 @@ private Q_SLOTS:
             f.server.on("GET", "/state").always(FakeReply::raw(500, "<html/>"));
         else
             f.state = obj(state);
-        QCOMPARE(orDash(testutil::await(f.store->openBranch(u" Филиал "_s))), result);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().openBranch(u" Филиал "_s))), result);
         QCOMPARE(f.sent("POST", "/me/branches").first().json, json(R"({"name":" Филиал "})"));
         QCOMPARE(f.prefs->text(Keys::branch).value_or(u"-"_s), chosen);
     }
@@ -286,11 +288,11 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load());
         signInAs(f, "admin");
-        QCOMPARE(orDash(testutil::await(f.store->openBranch(u"B"_s))), u"forbidden"_s);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().openBranch(u"B"_s))), u"forbidden"_s);
         Salon a, b;
         a.id = u"p1"_s;
         b.id = u"p2"_s;
-        QCOMPARE(orDash(testutil::await(f.store->closeBranch(a, b))), u"forbidden"_s);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().closeBranch(a, b))), u"forbidden"_s);
         QVERIFY(f.sent("POST", "/me/branches").isEmpty());
         QVERIFY(f.sent("POST", "/salons/p1/close").isEmpty());
     }
@@ -319,7 +321,7 @@ private Q_SLOTS:
         QVERIFY(f.load([&](MemoryPrefs& p, FakeSecureStore&) { p.setText(Keys::branch, chosenBefore); }));
         signInAs(f, "director");
         f.answer("POST", "/salons/p2/close", reply);
-        const auto got = testutil::await(f.store->closeBranch(*f.store->salonById(u"p2"_s), *f.store->salonById(u"p3"_s)));
+        const auto got = testutil::await(f.store->staffOps().closeBranch(*f.store->salonById(u"p2"_s), *f.store->salonById(u"p3"_s)));
         QCOMPARE(orDash(got), result);
         QCOMPARE(f.sent("POST", "/salons/p2/close").first().json, json(R"({"moveStaffTo":"p3"})"));
         QCOMPARE(f.prefs->text(Keys::branch).value_or(u"-"_s), chosenAfter);
@@ -343,14 +345,14 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.load());
         const QJsonObject application = obj(R"({"name":"Studio","city":"Бишкек"})");
-        QVERIFY(!testutil::await(f.store->openBusiness(application))); // signed out: nothing sent
+        QVERIFY(!testutil::await(f.store->accountOps().openBusiness(application))); // signed out: nothing sent
         QVERIFY(f.sent("POST", "/me/business").isEmpty());
 
         signInAs(f, "");
         f.answer("POST", "/me/business", reply);
         if (ok)
             f.me = obj(R"({"salonRole":"director","providerId":"p1","workAccess":"pending_review"})");
-        QCOMPARE(testutil::await(f.store->openBusiness(application)), ok);
+        QCOMPARE(testutil::await(f.store->accountOps().openBusiness(application)), ok);
         QCOMPARE(f.sent("POST", "/me/business").first().json, QJsonValue(application));
         QCOMPARE(f.store->account()->workMode, ok);
         if (ok)

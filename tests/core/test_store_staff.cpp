@@ -1,4 +1,7 @@
 #include "core/app_store.h"
+#include "core/ops_catalogue.h"
+#include "core/ops_payroll.h"
+#include "core/ops_staff.h"
 #include "core/store_keys.h"
 
 #include "store_fixture.h"
@@ -75,15 +78,15 @@ private Q_SLOTS:
         f.answer("POST", "/workers", reply);
         f.answer("DELETE", "/workers/w%2F2", reply);
         f.answer("PATCH", "/workers/w2", reply);
-        QCOMPARE(orDash(testutil::await(f.store->addStaff(u"Нургуль"_s, u"+996 700 1"_s, {u"Стрижка"_s}))), result);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().addStaff(u"Нургуль"_s, u"+996 700 1"_s, {u"Стрижка"_s}))), result);
         QCOMPARE(f.sent("POST", "/workers").first().json,
                  json(R"({"name":"Нургуль","phone":"+996 700 1","services":["Стрижка"],"experience":0,"providerId":"p1"})"));
-        QCOMPARE(orDash(testutil::await(f.store->addStaff(u"A"_s, u"1"_s, {}, f.store->salonById(u"p2"_s)))), result);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().addStaff(u"A"_s, u"1"_s, {}, f.store->salonById(u"p2"_s)))), result);
         QCOMPARE(f.sent("POST", "/workers").last().json.toObject().value("providerId"_L1), QJsonValue(u"p2"_s));
-        QCOMPARE(orDash(testutil::await(f.store->deleteWorker(u"w/2"_s))), result);
-        QCOMPARE(orDash(testutil::await(f.store->moveWorker(u"w2"_s, u"p2"_s))), result);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().deleteWorker(u"w/2"_s))), result);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().moveWorker(u"w2"_s, u"p2"_s))), result);
         QCOMPARE(f.sent("PATCH", "/workers/w2").first().json, json(R"({"providerId":"p2"})"));
-        QCOMPARE(testutil::await(f.store->saveWorkerPhotos(u"w2"_s, {u"a.jpg"_s})), result == u"-");
+        QCOMPARE(testutil::await(f.store->staffOps().saveWorkerPhotos(u"w2"_s, {u"a.jpg"_s})), result == u"-");
         QCOMPARE(f.sent("PATCH", "/workers/w2").last().json, json(R"({"photos":["a.jpg"]})"));
     }
 
@@ -95,9 +98,9 @@ private Q_SLOTS:
         signInAs(f, "director");
         f.server.on("PATCH", "/workers/w2").reply(FakeReply::json(400, obj("{}"))).always(FakeReply::empty(204));
         const int passes = f.sent("GET", "/state").size();
-        QVERIFY(!testutil::await(f.store->setWorkerRole(u"w2"_s, SalonRole::admin)));
+        QVERIFY(!testutil::await(f.store->staffOps().setWorkerRole(u"w2"_s, SalonRole::admin)));
         QCOMPARE(f.store->workerNamed(u"w2"_s)->salonRole, SalonRole::master);
-        QVERIFY(testutil::await(f.store->setWorkerRole(u"w2"_s, SalonRole::admin)));
+        QVERIFY(testutil::await(f.store->staffOps().setWorkerRole(u"w2"_s, SalonRole::admin)));
         QCOMPARE(f.store->workerNamed(u"w2"_s)->salonRole, SalonRole::admin);
         QCOMPARE(f.sent("PATCH", "/workers/w2").last().json, json(R"({"salonRole":"admin"})"));
         QCOMPARE(f.sent("GET", "/state").size(), passes); // no synchronisation
@@ -111,19 +114,19 @@ private Q_SLOTS:
         QVERIFY(f.load());
         signInAs(f, "director", R"({"team":false,"services":false,"page":false,"payroll":false})");
         f.server.clearRequests();
-        QCOMPARE(orDash(testutil::await(f.store->addStaff(u"A"_s, u"1"_s, {}))), u"forbidden"_s);
-        QCOMPARE(orDash(testutil::await(f.store->deleteWorker(u"w2"_s))), u"forbidden"_s);
-        QCOMPARE(orDash(testutil::await(f.store->moveWorker(u"w2"_s, u"p2"_s))), u"forbidden"_s);
-        QVERIFY(!testutil::await(f.store->setWorkerRole(u"w2"_s, SalonRole::admin)));
-        QVERIFY(!testutil::await(f.store->saveWorkerPhotos(u"w2"_s, {})));
-        QVERIFY(!testutil::await(f.store->setSalonServices({})));
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().addStaff(u"A"_s, u"1"_s, {}))), u"forbidden"_s);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().deleteWorker(u"w2"_s))), u"forbidden"_s);
+        QCOMPARE(orDash(testutil::await(f.store->staffOps().moveWorker(u"w2"_s, u"p2"_s))), u"forbidden"_s);
+        QVERIFY(!testutil::await(f.store->staffOps().setWorkerRole(u"w2"_s, SalonRole::admin)));
+        QVERIFY(!testutil::await(f.store->staffOps().saveWorkerPhotos(u"w2"_s, {})));
+        QVERIFY(!testutil::await(f.store->catalogueOps().setSalonServices({})));
         ServiceDraft draft;
         draft.title = u"X"_s;
-        QVERIFY(!testutil::await(f.store->saveSalonService(draft)));
-        QVERIFY(!testutil::await(f.store->saveSalonProfile(obj(R"({"name":"X"})"))));
+        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonService(draft)));
+        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonProfile(obj(R"({"name":"X"})"))));
         const PayrollLine line = f.store->payrollLines(QDate(2025, 3, 1)).first();
-        QCOMPARE(orDash(testutil::await(f.store->pay(line, QDate(2025, 3, 1), PayoutInput{}))), u"forbidden"_s);
-        QVERIFY(!testutil::await(f.store->cancelPayout(u"pay1"_s)));
+        QCOMPARE(orDash(testutil::await(f.store->payrollOps().pay(line, QDate(2025, 3, 1), PayoutInput{}))), u"forbidden"_s);
+        QVERIFY(!testutil::await(f.store->payrollOps().cancelPayout(u"pay1"_s)));
         QCOMPARE(f.server.count(), 0);
     }
 
@@ -133,8 +136,8 @@ private Q_SLOTS:
         QVERIFY(f.load());
         signInAs(f, "director");
         f.server.clearRequests();
-        QVERIFY(!testutil::await(f.store->setSalonServices({})));
-        QVERIFY(!testutil::await(f.store->saveSalonProfile(obj(R"({"name":"X"})"))));
+        QVERIFY(!testutil::await(f.store->catalogueOps().setSalonServices({})));
+        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonProfile(obj(R"({"name":"X"})"))));
         QVERIFY(f.store->payrollLines(QDate(2025, 3, 1)).isEmpty());
         QCOMPARE(f.server.count(), 0);
     }
@@ -152,9 +155,9 @@ private Q_SLOTS:
         QCOMPARE(ids, QStringList{u"s3"_s});
 
         f.answer("PATCH", "/salons/p1", "200 {}");
-        QVERIFY(testutil::await(f.store->setSalonServices(f.store->services().mid(1, 2))));
+        QVERIFY(testutil::await(f.store->catalogueOps().setSalonServices(f.store->services().mid(1, 2))));
         QCOMPARE(f.sent("PATCH", "/salons/p1").first().json, json(R"({"serviceIds":["s2","s3"]})"));
-        QVERIFY(testutil::await(f.store->saveSalonProfile(obj(R"({"schedule":{"mon":null}})"))));
+        QVERIFY(testutil::await(f.store->catalogueOps().saveSalonProfile(obj(R"({"schedule":{"mon":null}})"))));
         QCOMPARE(f.sent("PATCH", "/salons/p1").last().json, json(R"({"schedule":{"mon":null}})"));
     }
 
@@ -208,7 +211,7 @@ private Q_SLOTS:
         draft.price = 800;
         // The rental keys win over the fields.
         draft.rental = obj(R"({"hourly":true,"minMinutes":60})");
-        QVERIFY(testutil::await(f.store->saveSalonService(draft)));
+        QVERIFY(testutil::await(f.store->catalogueOps().saveSalonService(draft)));
         QCOMPARE(f.sent(parts.at(0), parts.at(1)).first().json, json(serviceBody));
         const QList<RecordedRequest> salon = f.sent("PATCH", "/salons/p1");
         QCOMPARE(salon.isEmpty(), overrides.isEmpty());
@@ -228,7 +231,7 @@ private Q_SLOTS:
         draft.id = u"s2"_s;
         draft.title = u"Укладка"_s;
         draft.price = 650;
-        QVERIFY(!testutil::await(f.store->saveSalonService(draft)));
+        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonService(draft)));
         QCOMPARE(f.sent("PATCH", "/services/s2").size(), 1);
     }
 
@@ -363,7 +366,7 @@ private Q_SLOTS:
         input.bonus = 100;
         input.penalty = 50;
         input.comment = u"март"_s;
-        QCOMPARE(orDash(testutil::await(f.store->pay(line, month, input))), result);
+        QCOMPARE(orDash(testutil::await(f.store->payrollOps().pay(line, month, input))), result);
         const QList<RecordedRequest> terms = f.sent("PATCH", "/workers/w2");
         // Qt may resend once after a dropped connection, so only presence counts here.
         QCOMPARE(terms.isEmpty(), termRequests == 0);
@@ -390,8 +393,8 @@ private Q_SLOTS:
         QVERIFY(f.load());
         signInAs(f, "director");
         f.server.on("DELETE", "/payrolls/pay1").reply(FakeReply::empty(204)).always(FakeReply::json(404, obj("{}")));
-        QVERIFY(testutil::await(f.store->cancelPayout(u"pay1"_s)));
-        QVERIFY(!testutil::await(f.store->cancelPayout(u"pay1"_s)));
+        QVERIFY(testutil::await(f.store->payrollOps().cancelPayout(u"pay1"_s)));
+        QVERIFY(!testutil::await(f.store->payrollOps().cancelPayout(u"pay1"_s)));
     }
 };
 

@@ -1236,11 +1236,11 @@ private Q_SLOTS:
         route.reply(FakeReply::json(testutil::json(first)).held());
         route.reply(FakeReply::json(testutil::json(second)));
         const auto a = *w.beginLoad(store());
-        QCoro::Task<std::optional<QList<SlotsDay>>> slow = store().loadSlots(a.salon, a.services, a.minutes, a.together);
+        QCoro::Task<std::optional<QList<SlotsDay>>> slow = store().bookingOps().loadSlots(a.salon, a.services, a.minutes, a.together);
         QTRY_COMPARE(m_f->server.heldCount(), 1);
         w.tapService(service(u"p1"_s, u"nails"_s), store());
         const auto b = *w.beginLoad(store());
-        const auto fast = testutil::await(store().loadSlots(b.salon, b.services, b.minutes, b.together));
+        const auto fast = testutil::await(store().bookingOps().loadSlots(b.salon, b.services, b.minutes, b.together));
         QVERIFY(w.applyLoad(b.number, fast, now0));
         m_f->server.releaseHeld();
         const auto late = testutil::await(std::move(slow));
@@ -1273,7 +1273,7 @@ private Q_SLOTS:
         m_f->answer("GET", "/salons/p1/slots", reply);
         WizardLogic w = wizard(u"p1"_s, u"cut"_s);
         const auto load = *w.beginLoad(store());
-        const auto answer = testutil::await(store().loadSlots(load.salon, load.services, load.minutes, load.together));
+        const auto answer = testutil::await(store().bookingOps().loadSlots(load.salon, load.services, load.minutes, load.together));
         QVERIFY(w.applyLoad(load.number, answer, now0));
         QVERIFY(w.state().loadFailed);
         QVERIFY(w.state().slots.isEmpty());
@@ -1287,11 +1287,11 @@ private Q_SLOTS:
         Salon odd = place(u"p1"_s);
         odd.id = u"a/b?c#d"_s;
         m_f->answer("GET", "/salons/a%2Fb%3Fc%23d/slots", "200 []");
-        const auto days = testutil::await(store().loadSlots(odd, odd.services.mid(0, 1), std::nullopt, false));
+        const auto days = testutil::await(store().bookingOps().loadSlots(odd, odd.services.mid(0, 1), std::nullopt, false));
         QVERIFY(days && days->isEmpty());
         QCOMPARE(m_f->server.last().rawPath, QByteArray("/salons/a%2Fb%3Fc%23d/slots"));
         odd.id = u".."_s;
-        QVERIFY(!testutil::await(store().loadSlots(odd, odd.services.mid(0, 1), std::nullopt, false)));
+        QVERIFY(!testutil::await(store().bookingOps().loadSlots(odd, odd.services.mid(0, 1), std::nullopt, false)));
         QCOMPARE(m_f->server.last().rawPath, QByteArray("/salons/a%2Fb%3Fc%23d/slots"));
     }
 
@@ -1328,7 +1328,7 @@ private Q_SLOTS:
         w.beginPromoCheck();
         QVERIFY(w.state().checkingPromo);
         const PromoAsk ask = w.promoAsk(store());
-        const PromoQuote quote = testutil::await(store().quotePromo(ask.code, ask.providerId, ask.amount));
+        const PromoQuote quote = testutil::await(store().bookingOps().quotePromo(ask.code, ask.providerId, ask.amount));
         const QJsonObject body = m_f->server.last().json.toObject();
         QCOMPARE(body, obj(R"({"kind":"booking","code":"spring","providerId":"p1","amount":1000})"));
         WizardLogic en0 = w;
@@ -1379,7 +1379,7 @@ private Q_SLOTS:
         w.state().slots = mapOf({day(QDate(2025, 3, 6), {slot(at(6, 11), {u"Бермет"_s})})});
         w.pickTime(at(6, 11));
         w.beginSubmit();
-        const BookResult r = testutil::await(store().book(w.order(store(), now0)));
+        const BookResult r = testutil::await(store().bookingOps().book(w.order(store(), now0)));
         w.endSubmit(r);
         QCOMPARE(int(r.result), result);
         QCOMPARE(store().pendingBookings().size(), queued);

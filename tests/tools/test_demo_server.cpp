@@ -3,6 +3,9 @@
 #include "core/api.h"
 #include "core/app_store.h"
 #include "core/industry.h"
+#include "core/ops_account.h"
+#include "core/ops_bookings.h"
+#include "core/ops_chats.h"
 #include "core/prefs.h"
 #include "core/state_reader.h"
 #include "core/values.h"
@@ -61,10 +64,10 @@ struct Demo {
     // Signs the store in with the address's code and lets the first pass finish.
     bool signIn(AppStore& store, const QString& email)
     {
-        const EmailCodeResult sent = testutil::await(store.requestEmailCode(email));
+        const EmailCodeResult sent = testutil::await(store.accountOps().requestEmailCode(email));
         if (sent.error)
             return false;
-        const EmailSignInResult in = testutil::await(store.signInWithEmail(email, codes.value(email)));
+        const EmailSignInResult in = testutil::await(store.accountOps().signInWithEmail(email, codes.value(email)));
         testutil::await(store.sync());
         return !in.error && !in.ticket && store.signedIn();
     }
@@ -186,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(store->salonById(u"demo-denta-center"_s)->industry.id, u"dental"_s);
 
         // The rental books like any service.
-        const auto days = testutil::await(store->loadSlots(*spa, {*sauna}, 90, false));
+        const auto days = testutil::await(store->bookingOps().loadSlots(*spa, {*sauna}, 90, false));
         QVERIFY(days);
         const bool anyFree = std::any_of(days->begin(), days->end(), [](const SlotsDay& d) { return !d.slots.isEmpty(); });
         QVERIFY(anyFree);
@@ -211,16 +214,16 @@ private Q_SLOTS:
         QCOMPARE(first.size(), 6);
         QVERIFY(!testutil::text(reply).contains(first));
 
-        const EmailCodeResult sent = testutil::await(store->requestEmailCode(u"  Client@ULVO.demo "_s));
+        const EmailCodeResult sent = testutil::await(store->accountOps().requestEmailCode(u"  Client@ULVO.demo "_s));
         QVERIFY(!sent.error);
         QVERIFY(!sent.debugCode);
         const QString code = demo.codes.value(u"client@ulvo.demo"_s);
         const QString wrong = code == u"111111"_s ? u"222222"_s : u"111111"_s;
-        EmailSignInResult in = testutil::await(store->signInWithEmail(u"client@ulvo.demo"_s, wrong));
+        EmailSignInResult in = testutil::await(store->accountOps().signInWithEmail(u"client@ulvo.demo"_s, wrong));
         QCOMPARE(in.error, std::optional<QString>(u"invalid_code"_s));
         QVERIFY(!store->signedIn());
 
-        in = testutil::await(store->signInWithEmail(u"client@ulvo.demo"_s, code));
+        in = testutil::await(store->accountOps().signInWithEmail(u"client@ulvo.demo"_s, code));
         QVERIFY(!in.error);
         QVERIFY(store->signedIn());
         QCOMPARE(digitsOf(store->account()->phone), digitsOf(QString::fromLatin1(DemoServer::clientPhone)));
@@ -228,27 +231,27 @@ private Q_SLOTS:
         testutil::await(store->sync());
         QVERIFY(!store->myBookings().isEmpty());
         // A code is good once.
-        in = testutil::await(store->signInWithEmail(u"client@ulvo.demo"_s, code));
+        in = testutil::await(store->accountOps().signInWithEmail(u"client@ulvo.demo"_s, code));
         QCOMPARE(in.error, std::optional<QString>(u"invalid_code"_s));
 
         // A new address registers; the owner's phone makes it the owner, a new phone a client.
         auto second = demo.store();
-        testutil::await(second->requestEmailCode(u"new@mail.kg"_s));
-        in = testutil::await(second->signInWithEmail(u"new@mail.kg"_s, demo.codes.value(u"new@mail.kg"_s)));
+        testutil::await(second->accountOps().requestEmailCode(u"new@mail.kg"_s));
+        in = testutil::await(second->accountOps().signInWithEmail(u"new@mail.kg"_s, demo.codes.value(u"new@mail.kg"_s)));
         QVERIFY(in.ticket);
-        QCOMPARE(testutil::await(second->registerAccount(*in.ticket, u"Алия"_s, u"+996555000001"_s)), std::nullopt);
+        QCOMPARE(testutil::await(second->accountOps().registerAccount(*in.ticket, u"Алия"_s, u"+996555000001"_s)), std::nullopt);
         QCOMPARE(second->account()->role, std::optional<SalonRole>(SalonRole::director));
         QCOMPARE(second->account()->salonId, std::optional<QString>(QString::fromLatin1(DemoServer::salonId)));
 
         auto third = demo.store();
-        testutil::await(third->requestEmailCode(u"guest@mail.kg"_s));
-        in = testutil::await(third->signInWithEmail(u"guest@mail.kg"_s, demo.codes.value(u"guest@mail.kg"_s)));
+        testutil::await(third->accountOps().requestEmailCode(u"guest@mail.kg"_s));
+        in = testutil::await(third->accountOps().signInWithEmail(u"guest@mail.kg"_s, demo.codes.value(u"guest@mail.kg"_s)));
         QVERIFY(in.ticket);
-        QCOMPARE(testutil::await(third->registerAccount(*in.ticket, u"Гость"_s, u"0700 12 34 56"_s)), std::nullopt);
+        QCOMPARE(testutil::await(third->accountOps().registerAccount(*in.ticket, u"Гость"_s, u"0700 12 34 56"_s)), std::nullopt);
         QVERIFY(!third->account()->role);
         QCOMPARE(digitsOf(third->account()->phone), u"996700123456"_s);
         // A used ticket is gone.
-        QCOMPARE(testutil::await(third->registerAccount(*in.ticket, u"Гость"_s, u"0700 12 34 57"_s)),
+        QCOMPARE(testutil::await(third->accountOps().registerAccount(*in.ticket, u"Гость"_s, u"0700 12 34 57"_s)),
                  std::optional<QString>(u"invalid_token"_s));
     }
 
@@ -265,7 +268,7 @@ private Q_SLOTS:
         const auto brows = std::find_if(salon.services.begin(), salon.services.end(),
                                         [](const Service& s) { return s.id == u"s-brows"; });
         QVERIFY(brows != salon.services.end());
-        const auto days = testutil::await(client->loadSlots(salon, {*brows}, std::nullopt, false));
+        const auto days = testutil::await(client->bookingOps().loadSlots(salon, {*brows}, std::nullopt, false));
         QVERIFY(days);
         std::optional<Slot> free;
         for (const SlotsDay& day : *days) {
@@ -285,7 +288,7 @@ private Q_SLOTS:
         order.salonName = salon.name;
         order.start = free->startAt;
         order.worker = free->workers.first();
-        const BookResult booked = testutil::await(client->book(order));
+        const BookResult booked = testutil::await(client->bookingOps().book(order));
         QCOMPARE(booked.result, SubmitResult::confirmed);
         const QList<Booking> myList = client->myBookings();
         const auto mine = std::find_if(myList.begin(), myList.end(),
@@ -295,14 +298,14 @@ private Q_SLOTS:
         const QString id = mine->id;
 
         // The same master at the same time is taken now.
-        const BookResult again = testutil::await(client->book(order));
+        const BookResult again = testutil::await(client->bookingOps().book(order));
         QCOMPARE(again.result, SubmitResult::rejected);
         QCOMPARE(again.code, std::optional<QString>(u"slot_busy"_s));
 
         // The owner sees the request, confirms it, and the client hears of it.
         testutil::await(owner->sync());
         QCOMPARE(owner->bookingById(id)->status, BookingStatus::pendingApproval);
-        testutil::await(owner->setStatus(id, BookingStatus::booked));
+        testutil::await(owner->bookingOps().setStatus(id, BookingStatus::booked));
         testutil::await(client->sync());
         QCOMPARE(client->bookingById(id)->status, BookingStatus::booked);
         const QList<ClientNotice> notices = client->clientNotices();
@@ -310,7 +313,7 @@ private Q_SLOTS:
                             [](const ClientNotice& n) { return n.kind == u"booked"; }));
 
         // A message of the client reaches the owner's chat.
-        testutil::await(client->sendMessage(salon, u"Буду вовремя"_s));
+        testutil::await(client->chatOps().sendMessage(salon, u"Буду вовремя"_s));
         testutil::await(owner->sync());
         const QList<ChatMessage> chat = owner->chats().value(salon.id);
         QVERIFY(!chat.isEmpty());

@@ -1,5 +1,6 @@
 #include "../core/store_fixture.h"
 
+#include "core/ops_account.h"
 #include "core/values.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
@@ -693,7 +694,7 @@ private Q_SLOTS:
         s.settle();
         QCOMPARE(s.app->navigator()->depth(), 1);
         s.f.me = obj(R"({"salonRole":"director","providerId":"p1"})");
-        testutil::await(s.f.store->refreshAccess());
+        testutil::await(s.f.store->accountOps().refreshAccess());
         s.settle();
         QCOMPARE(s.app->rootKey(), u"app-true"_s);
         QCOMPARE(s.app->navigator()->depth(), 1);

@@ -1,6 +1,8 @@
 #include "screens/login/business_application_screen.h"
 
 #include "core/app_store.h"
+#include "core/ops_account.h"
+#include "core/ops_catalogue.h"
 #include "core/salon.h"
 #include "screens/login/login_texts.h"
 #include "ui/ds.h"

@@ -1,6 +1,7 @@
 #include "screens/login/sign_up_screen.h"
 
 #include "core/app_store.h"
+#include "core/ops_account.h"
 #include "screens/login/login_texts.h"
 #include "ui/ds.h"
 #include "ui/ds_button.h"
