@@ -46,22 +46,28 @@ void DSAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    paint(p, QRectF(0, 0, m_size, m_size), m_name, m_photo.pixmap());
+}
+
+void DSAvatar::paint(QPainter& p, const QRectF& circle, const QString& name, const QPixmap& photo)
+{
+    p.save();
     p.setPen(Qt::NoPen);
-    const QRectF circle(0, 0, m_size, m_size);
-    const QPixmap photo = m_photo.pixmap();
     if (!photo.isNull()) {
         QPainterPath clip;
         clip.addEllipse(circle);
-        p.setClipPath(clip);
+        p.setClipPath(clip, Qt::IntersectClip);
         paintCover(p, circle, photo);
+        p.restore();
         return;
     }
-    p.setBrush(DS::toneFor(m_name));
+    p.setBrush(DS::toneFor(name));
     p.drawEllipse(circle);
     QFont f(DS::fontFamily());
-    f.setPixelSize(qMax(1, qRound(0.38 * m_size)));
+    f.setPixelSize(qMax(1, qRound(0.38 * circle.width())));
     f.setWeight(QFont::ExtraBold);
     p.setFont(f);
     p.setPen(DS::palette().onAccent);
-    p.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter, initials(m_name));
+    p.drawText(circle, Qt::AlignCenter, initials(name));
+    p.restore();
 }

@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QWidget>
 
+class QPainter;
+
 class DSAvatar : public QWidget, public AccessibleInfo {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
 
     // Initials of a name: the first letters of its first two words in upper case, or "•".
     static QString initials(const QString& name);
+    // What the avatar paints over circle: the photo (null for none) or the initials on the name's tone.
+    static void paint(QPainter& painter, const QRectF& circle, const QString& name, const QPixmap& photo);
 
     // A decorative avatar (beside the same name) has no name of its own for screen readers.
     void setDecorative(bool decorative) { m_decorative = decorative; }

@@ -52,20 +52,27 @@ void DSCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
+    const qreal ink = !isInteractive() ? 0.0 : isPressedDown() ? 0.12 : isHovered() ? 0.06 : 0.0;
+    paintFrame(p, QRectF(rect()), m_radius, borderColor(), borderWidth(), ink, showsFocusRing());
+}
+
+void DSCard::paintFrame(QPainter& p, const QRectF& rect, qreal radius, const QColor& border, qreal bw, qreal ink,
+                        bool focusRing)
+{
+    const QRectF card = rect.adjusted(0, 0, 0, -1);
     // Elevation 0.5: a soft black shadow just below the card.
     QPainterPath shadow;
-    shadow.addRoundedRect(card.translated(0, 0.8), m_radius, m_radius);
+    shadow.addRoundedRect(card.translated(0, 0.8), radius, radius);
     p.fillPath(shadow, DS::alpha(DS::palette().shadow, 0.12));
-    const qreal bw = borderWidth();
     const QRectF inner = card.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     QPainterPath shape;
-    shape.addRoundedRect(inner, m_radius - bw / 2, m_radius - bw / 2);
+    shape.addRoundedRect(inner, radius - bw / 2, radius - bw / 2);
     p.fillPath(shape, DS::palette().surface);
-    paintInkLayer(p, shape, DS::palette().ink);
-    p.strokePath(shape, QPen(borderColor(), bw));
-    if (showsFocusRing())
-        DS::paintFocusRing(p, card, m_radius);
+    if (ink > 0)
+        p.fillPath(shape, DS::alpha(DS::palette().ink, ink));
+    p.strokePath(shape, QPen(border, bw));
+    if (focusRing)
+        DS::paintFocusRing(p, card, radius);
 }
 
 DSDivider::DSDivider(int indent, QWidget* parent) : QWidget(parent), m_indent(indent)

@@ -6,10 +6,12 @@
 #include "ui/ds_tokens.h"
 
 #include <QtCore/QMargins>
+#include <QtCore/QRectF>
 #include <QtGui/QColor>
 
 #include <optional>
 
+class QPainter;
 class QVBoxLayout;
 class DSText;
 class DSButton;
@@ -30,6 +32,11 @@ public:
     void setBorderColor(std::optional<QColor> color);
     QColor borderColor() const;
     qreal borderWidth() const { return m_border ? 1.5 : 0.6; }
+
+    // What the card paints over rect: the shadow below, the surface, the ink layer of the given
+    // opacity (0 for none), the border and the focus ring.
+    static void paintFrame(QPainter& painter, const QRectF& rect, qreal radius, const QColor& border,
+                           qreal borderWidth, qreal ink, bool focusRing);
 
     QAccessible::Role accessibleRole() const override
     {

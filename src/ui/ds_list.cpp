@@ -808,7 +808,7 @@ void DSList::paintEvent(QPaintEvent* e)
         p.setClipRect(rect);
         m_delegate->paintRow(p, row, rect, state);
         p.restore();
-        if (state.focused)
+        if (state.focused && !m_delegate->paintsFocusRing(row))
             DS::paintFocusRing(p, QRectF(rect), card ? DS::Radius::small : DS::Radius::control);
     }
 }

@@ -73,6 +73,12 @@ public:
         Q_UNUSED(row);
         return DSListFrame::card;
     }
+    // Whether paintRow() draws the row's focus ring itself (state.focused), in place of the list's.
+    virtual bool paintsFocusRing(int row) const
+    {
+        Q_UNUSED(row);
+        return false;
+    }
     // Where the divider above a card row starts, from the row's left edge; negative for none.
     virtual int dividerIndent(int row) const
     {

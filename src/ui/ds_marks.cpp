@@ -80,13 +80,14 @@ QString DSRating::countText(int count)
     return count > 0 ? u" (%1)"_s.arg(count) : QString();
 }
 
-QSize DSRating::sizeHint() const
+QSize DSRating::sizeHint() const { return sizeFor(m_value, m_count); }
+
+QSize DSRating::sizeFor(double value, int count)
 {
-    const QFontMetricsF value(T::captionBold().font);
-    const QFontMetricsF count(T::caption().font);
-    const qreal w = ratingStar + ratingGap + value.horizontalAdvance(valueText(m_value))
-                    + count.horizontalAdvance(countText(m_count));
-    const qreal h = qMax<qreal>(ratingStar, qMax(value.height(), count.height()));
+    const QFontMetricsF vm(T::captionBold().font);
+    const QFontMetricsF cm(T::caption().font);
+    const qreal w = ratingStar + ratingGap + vm.horizontalAdvance(valueText(value)) + cm.horizontalAdvance(countText(count));
+    const qreal h = qMax<qreal>(ratingStar, qMax(vm.height(), cm.height()));
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
@@ -94,28 +95,35 @@ void DSRating::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal mid = height() / 2.0;
-    DS::paintIcon(p, QRectF(0, mid - ratingStar / 2.0, ratingStar, ratingStar), u"star"_s, DS::star());
-    const TextStyle value = T::captionBold();
-    const TextStyle count = T::caption();
-    const QFontMetricsF vm(value.font);
-    const QFontMetricsF cm(count.font);
+    paint(p, QRectF(rect()), m_value, m_count);
+}
+
+void DSRating::paint(QPainter& p, const QRectF& box, double value, int count)
+{
+    p.save();
+    const qreal mid = box.top() + box.height() / 2.0;
+    DS::paintIcon(p, QRectF(box.left(), mid - ratingStar / 2.0, ratingStar, ratingStar), u"star"_s, DS::star());
+    const TextStyle valueStyle = T::captionBold();
+    const TextStyle countStyle = T::caption();
+    const QFontMetricsF vm(valueStyle.font);
+    const QFontMetricsF cm(countStyle.font);
     // Both texts share one baseline, centred on the line.
     const qreal ascent = qMax(vm.ascent(), cm.ascent());
     const qreal descent = qMax(vm.descent(), cm.descent());
     const qreal baseline = mid + (ascent - descent) / 2;
-    qreal x = ratingStar + ratingGap;
-    p.setFont(value.font);
-    p.setPen(value.color);
-    const QString v = valueText(m_value);
+    qreal x = box.left() + ratingStar + ratingGap;
+    p.setFont(valueStyle.font);
+    p.setPen(valueStyle.color);
+    const QString v = valueText(value);
     p.drawText(QPointF(x, baseline), v);
     x += vm.horizontalAdvance(v);
-    const QString c = countText(m_count);
+    const QString c = countText(count);
     if (!c.isEmpty()) {
-        p.setFont(count.font);
-        p.setPen(count.color);
+        p.setFont(countStyle.font);
+        p.setPen(countStyle.color);
         p.drawText(QPointF(x, baseline), c);
     }
+    p.restore();
 }
 
 DSStars::DSStars(int stars, QWidget* parent) : DSStars(stars, 16, parent) {}

@@ -6,8 +6,11 @@
 #include "core/booking.h"
 #include "ui/ds_accessible.h"
 
+#include <QtCore/QRectF>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
+
+class QPainter;
 
 // The icon of a booking status (a Material icon name).
 QString statusIcon(BookingStatus status);
@@ -26,6 +29,9 @@ public:
     // " (12)"; empty for no reviews.
     static QString countText(int count);
     QString text() const { return valueText(m_value) + countText(m_count); }
+    // The size it takes for a value and a count, and what it paints in box.
+    static QSize sizeFor(double value, int count);
+    static void paint(QPainter& painter, const QRectF& box, double value, int count);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -66,8 +66,6 @@ void DSCover::setSeed(const QString& seed, const QString& name)
     if (seed == m_seed && name == m_name)
         return;
     m_seed = seed;
-    if (name != m_name)
-        m_icon = QPixmap();
     m_name = name;
     update();
 }
@@ -82,14 +80,17 @@ void DSCover::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
     m_picture.setBox(size());
-    const QPixmap picture = m_picture.pixmap();
+    paint(p, QRectF(rect()), m_seed, m_name, m_picture.pixmap());
+}
+
+void DSCover::paint(QPainter& p, const QRectF& box, const QString& seed, const QString& name, const QPixmap& picture)
+{
     if (!picture.isNull() && !picture.hasAlphaChannel()) {
         paintCover(p, box, picture);
         return;
     }
-    p.fillRect(box, DS::gradientFor(m_seed).over(box));
+    p.fillRect(box, DS::gradientFor(seed).over(box));
     if (!picture.isNull()) {
         // A picture with see-through parts lies on the gradient.
         paintCover(p, box, picture);
@@ -97,24 +98,18 @@ void DSCover::paintEvent(QPaintEvent*)
     }
     // The icon: 0.4 × height, its top 0.22 × height down, its right side 36 px in from the right,
     // turned 0.2 rad counter-clockwise about its centre.
-    const qreal side = 0.4 * m_height;
-    const QRectF icon(box.right() - 36 - side, 0.22 * m_height, side, side);
+    const qreal height = box.height();
+    const qreal side = 0.4 * height;
+    const QRectF icon(box.right() - 36 - side, box.top() + 0.22 * height, side, side);
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(icon.center());
     p.rotate(-0.2 * 180.0 / M_PI);
     p.setOpacity(0.9);
-    // The icon is drawn from its picture made once per size: rendering it costs milliseconds, so
-    // a cover taken over by another place finds it in the kit's cache.
+    // From the kit's cache: rendering the icon costs milliseconds.
     const int px = qRound(side);
-    const qreal dpr = devicePixelRatioF();
-    const QColor color = DS::palette().onAccent;
-    if (m_icon.isNull() || m_iconSize != px || m_iconColor != color
-        || !qFuzzyCompare(m_icon.devicePixelRatio(), dpr)) {
-        m_icon = DS::cachedIconPixmap(DS::iconFor(m_name), px, color, dpr);
-        m_iconSize = px;
-        m_iconColor = color;
-    }
-    p.drawPixmap(QRectF(-px / 2.0, -px / 2.0, px, px), m_icon, QRectF(m_icon.rect()));
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pm = DS::cachedIconPixmap(DS::iconFor(name), px, DS::palette().onAccent, dpr);
+    p.drawPixmap(QRectF(-px / 2.0, -px / 2.0, px, px), pm, QRectF(pm.rect()));
     p.restore();
 }

@@ -5,6 +5,8 @@
 #include "ui/data_image.h"
 #include "ui/ds_pressable.h"
 
+class QPainter;
+
 // A square thumbnail (96 px; also 72, 104 and 120) with rounded corners: the picture cropped to
 // cover it, or a placeholder icon when the text gives no picture. Tapping calls the callback.
 class DSPhoto : public DSPressable {
@@ -47,6 +49,10 @@ public:
     bool showsPicture() const { return m_picture.hasPicture(); }
     PictureLink& picture() { return m_picture; }
 
+    // What the cover paints over box: the picture (null for none) or the gradient and the icon.
+    static void paint(QPainter& painter, const QRectF& box, const QString& seed, const QString& name,
+                      const QPixmap& picture);
+
     QSize sizeHint() const override { return {360, m_height}; }
     QSize minimumSizeHint() const override { return {0, m_height}; }
 
@@ -59,7 +65,4 @@ private:
     QString m_name;
     int m_height;
     PictureLink m_picture;
-    QPixmap m_icon;
-    int m_iconSize = 0;
-    QColor m_iconColor;
 };

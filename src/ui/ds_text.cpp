@@ -189,6 +189,23 @@ void DSText::paintEvent(QPaintEvent* e)
     line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
 }
 
+void paintTextLine(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color)
+{
+    if (text.isEmpty())
+        return;
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, int(box.width()));
+    const QFontMetricsF fm(font);
+    const qreal height = fm.ascent() + fm.descent();
+    p.save();
+    // The elided text fits the width; a line taller than the box is cut as the label cuts it.
+    if (height > box.height())
+        p.setClipRect(box, Qt::IntersectClip);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QPointF(box.left(), box.top() + (box.height() - height) / 2 + fm.ascent()), shown);
+    p.restore();
+}
+
 DSIconView::DSIconView(const QString& icon, int size, std::function<QColor()> color, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_color(std::move(color))
 {

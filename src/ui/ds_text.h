@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QTextLayout;
 
 class DSText : public QLabel, public AccessibleInfo {
@@ -68,6 +69,10 @@ private:
     QString m_lineText;
     QFont m_lineFont;
 };
+
+// A line of plain text as a one-line DSText shows it: ended in an ellipsis where box's width runs
+// out, on the left, centred in box's height (clipped to it when taller).
+void paintTextLine(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color);
 
 // An icon drawn in a colour read from the theme in force; ignores the mouse.
 class DSIconView : public QWidget {

@@ -8,7 +8,10 @@
 #include "ui/ds_picker.h"
 #include "ui/ds_text.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
+#include <QtGui/QAccessible>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
 
@@ -47,6 +50,18 @@ QJsonObject bigState(int n)
     QJsonObject st = obj(state);
     st.insert(u"providers"_s, providers);
     return st;
+}
+
+// A picture text of one colour.
+QString pictureText(const QColor& color)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return u"data:image/png;base64,"_s + QString::fromLatin1(bytes.toBase64());
 }
 
 // The header over the result cards, as read.
@@ -167,11 +182,11 @@ private Q_SLOTS:
         QCOMPARE(listTitle(s), title);
         QCOMPARE(shown(s, u"featured"_s), featured);
         QCOMPARE(shown(s, u"emptyState"_s), results.isEmpty());
-        // The cards in view are the results, in order.
+        // The cards in view are the results, in order, each with its heart.
         for (int i = 0; i < results.size(); ++i) {
-            auto* card = qobject_cast<SalonCard*>(screen->list()->widgetForRow(i));
-            QVERIFY(card);
-            QCOMPARE(card->salonId(), results.at(i));
+            auto* heart = qobject_cast<FavoriteButton*>(screen->list()->widgetForRow(i));
+            QVERIFY(heart);
+            QCOMPARE(heart->salonId(), results.at(i));
         }
     }
 
@@ -269,18 +284,135 @@ private Q_SLOTS:
         ScreenFrame s;
         ExploreScreen* screen = open(s);
         QVERIFY(screen);
-        auto* card = qobject_cast<SalonCard*>(screen->list()->widgetForRow(0));
-        QVERIFY(card);
-        QTest::mouseClick(card->favorite(), Qt::LeftButton);
-        QVERIFY(s.f.store->favorites().contains(u"p1"_s));
-        QTRY_VERIFY(card->favorite()->isOn());
+        DSList* list = screen->list();
+        auto* heart = qobject_cast<FavoriteButton*>(list->widgetForRow(1));
+        QVERIFY(heart);
+        QCOMPARE(heart->salonId(), u"p2"_s);
+        // The heart sits on the card's cover, at its top right.
+        const QRect row = list->rowRect(1);
+        QVERIFY(row.contains(heart->geometry()));
+        QVERIFY(heart->geometry().right() > row.center().x());
+        QTest::mouseClick(heart, Qt::LeftButton);
+        QVERIFY(s.f.store->favorites().contains(u"p2"_s));
+        QTRY_VERIFY(heart->isOn());
+        QTest::mouseClick(heart, Qt::LeftButton);
+        QVERIFY(!s.f.store->favorites().contains(u"p2"_s));
+        QTRY_VERIFY(!heart->isOn());
         QCOMPARE(s.nav->depth(), 0);
-        // A tap anywhere else on the card opens the place.
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 20));
+        QCOMPARE(list->currentRow(), -1);
+    }
+
+    // A click anywhere on a card but its heart, or Enter or Space on the current row, opens the
+    // place for a client.
+    void rowsOpenThePlace_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("opened");
+        QTest::addRow("click on the texts") << u"click:bottom"_s << 0 << u"p1"_s;
+        QTest::addRow("click on the cover") << u"click:cover"_s << 1 << u"p2"_s;
+        QTest::addRow("click on the logo") << u"click:logo"_s << 2 << u"p3"_s;
+        QTest::addRow("Enter on the current row") << u"key:enter"_s << 1 << u"p2"_s;
+        QTest::addRow("Space on the current row") << u"key:space"_s << 0 << u"p1"_s;
+    }
+    void rowsOpenThePlace()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, row);
+        QFETCH(QString, opened);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        list->scrollToRow(row, DSList::ScrollHint::top);
+        QCoreApplication::processEvents();
+        const QRect r = list->rowRect(row);
+        if (how.startsWith(u"click:")) {
+            const QString where = how.section(u':', 1);
+            const QPoint at = where == u"bottom" ? QPoint(r.center().x(), r.top() + SalonCard::cardHeight() - 20)
+                              : where == u"cover" ? QPoint(r.center().x(), r.top() + 40)
+                                                  : QPoint(r.left() + 30, r.top() + 100);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QApplication::setActiveWindow(s.nav.get());
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+            for (int i = 0; i <= row; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentRow(), row);
+            QCOMPARE(s.nav->depth(), 0);
+            QTest::keyClick(list, how.endsWith(u"enter") ? Qt::Key_Return : Qt::Key_Space);
+        }
         auto* page = qobject_cast<SalonScreen*>(s.nav->top());
         QVERIFY(page);
-        QCOMPARE(page->salonId(), u"p1"_s);
+        QCOMPARE(page->salonId(), opened);
         QVERIFY(!page->ownerView());
+    }
+
+    // A card is read as one item: its name, rating, category and locality, services and price,
+    // with its heart inside.
+    void rowsReadAsOneItem_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("heart");
+        QTest::addRow("ru, with a district") << true << 0 << u"Лак, 4.9, Ногти · Бишкек · Центр, Маникюр, Стрижка, от 800 сом"_s
+                                            << u"p1"_s;
+        QTest::addRow("en, without one") << false << 2 << u"Ош-стиль, 4.0, Волосы · Ош, Стрижка, from 800 сом"_s
+                                         << u"p3"_s;
+    }
+    void rowsReadAsOneItem()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(QString, heart);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        s.f.store->setLanguage(russian);
+        DSList* list = screen->list();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(a);
+        // The rows come after the blocks shown above them.
+        QAccessibleInterface* item = a->child(a->childCount() - list->count() + row);
+        QVERIFY(item && item->isValid());
+        QCOMPARE(item->text(QAccessible::Name), text);
+        QCOMPARE(item->role(), QAccessible::Button);
+        QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QCOMPARE(item->childCount(), 1);
+        auto* button = qobject_cast<FavoriteButton*>(item->child(0)->object());
+        QVERIFY(button);
+        QCOMPARE(button->salonId(), heart);
+    }
+
+    // The cards are painted before their pictures arrive; the pictures show once they are there,
+    // for the place each card is bound to.
+    void picturesShowOnThePaintedCards()
+    {
+        QJsonObject st = obj(state);
+        QJsonArray providers = st.value(u"providers"_s).toArray();
+        QJsonObject first = providers.at(0).toObject();
+        first.insert(u"photos"_s, QJsonArray{pictureText(Qt::red)});
+        first.insert(u"logo"_s, pictureText(Qt::blue));
+        providers.replace(0, first);
+        st.insert(u"providers"_s, providers);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, st);
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        const auto colourAt = [list](int row, const QPoint& offset) {
+            return list->viewport()->grab().toImage().pixelColor(list->rowRect(row).topLeft() + offset);
+        };
+        // The cover's middle, left of the heart, and the logo's middle.
+        const QPoint cover(list->rowRect(0).width() / 2, 30);
+        const QPoint logo(DS::Space::m + 26, 130 - DS::Space::m - 26);
+        QTRY_COMPARE(colourAt(0, cover), QColor(Qt::red));
+        QTRY_COMPARE(colourAt(0, logo), QColor(Qt::blue));
+        // The next place has neither: its generated cover and initials.
+        QVERIFY(colourAt(1, cover) != QColor(Qt::red));
+        QVERIFY(colourAt(1, logo) != QColor(Qt::blue));
     }
 
     void cardsOnlyForWhatIsInView()
@@ -295,7 +427,7 @@ private Q_SLOTS:
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
         QVERIFY(list->pooledWidgetCount() < 20);
-        auto* last = qobject_cast<SalonCard*>(list->widgetForRow(399));
+        auto* last = qobject_cast<FavoriteButton*>(list->widgetForRow(399));
         QVERIFY(last);
         QCOMPARE(last->salonId(), u"x399"_s);
         // A keystroke narrows the rows; the cards are taken over, not made anew.

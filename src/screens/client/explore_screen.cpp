@@ -430,16 +430,34 @@ int ExploreScreen::rowHeight(int, int) const { return SalonCard::cardHeight() + 
 
 std::optional<int> ExploreScreen::uniformRowHeight(int) const { return SalonCard::cardHeight() + cardGap; }
 
-void ExploreScreen::paintRow(QPainter&, int, const QRect&, const DSListRowState&) const {}
+void ExploreScreen::paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const
+{
+    SalonCard* card = nullptr;
+    if (const auto it = m_cards.find(m_list->widgetForRow(row)); it != m_cards.end()) {
+        card = it->second.get();
+    } else {
+        if (!m_spare)
+            m_spare = std::make_unique<SalonCard>(m_list->viewport());
+        const qsizetype p = m_results.at(row);
+        m_spare->bind(m_catalogue.places().at(p), m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p));
+        card = m_spare.get();
+    }
+    card->paint(painter, rect.adjusted(0, 0, 0, -cardGap), state);
+}
 
 QString ExploreScreen::accessibleText(int row) const
 {
-    return m_catalogue.places().at(m_results.at(row)).name;
+    const qsizetype p = m_results.at(row);
+    const Salon& salon = m_catalogue.places().at(p);
+    return SalonCard::accessibleText(
+        place::salonCardOf(salon, m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p), isRussian));
 }
 
 DSListFrame ExploreScreen::frame(int) const { return DSListFrame::plain; }
 
 bool ExploreScreen::isActivatable(int) const { return true; }
+
+bool ExploreScreen::paintsFocusRing(int) const { return true; }
 
 void ExploreScreen::activate(int row)
 {
@@ -455,19 +473,22 @@ int ExploreScreen::widgetKind(int) const { return 0; }
 
 QWidget* ExploreScreen::createWidget(int, QWidget* parent)
 {
-    auto* card = new SalonCard(m_store, parent);
-    return card;
+    auto* favorite = new FavoriteButton(m_store, QString(), parent);
+    m_cards[favorite] = std::make_unique<SalonCard>(parent);
+    return favorite;
 }
 
 void ExploreScreen::bindWidget(int row, QWidget* widget)
 {
     const qsizetype p = m_results.at(row);
-    auto* card = static_cast<SalonCard*>(widget);
-    card->bind(m_catalogue.places().at(p), m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p));
-    card->setObjectName(u"card_"_s + m_catalogue.places().at(p).id);
+    const Salon& salon = m_catalogue.places().at(p);
+    auto* favorite = static_cast<FavoriteButton*>(widget);
+    favorite->setSalonId(salon.id);
+    favorite->setObjectName(u"favorite_"_s + salon.id);
+    m_cards.at(widget)->bind(salon, m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p));
 }
 
 QRect ExploreScreen::widgetRect(int, const QRect& rowRect) const
 {
-    return rowRect.adjusted(0, 0, 0, -cardGap);
+    return SalonCard::favoriteRect(rowRect.adjusted(0, 0, 0, -cardGap));
 }

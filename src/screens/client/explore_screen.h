@@ -1,8 +1,9 @@
 #pragma once
 
 // The client's Explore tab: the greeting and the city menu, the search field, the industry and
-// category chips, the top-rated strip while browsing, and the matching places as cards in a
-// virtualised list (widgets only for the cards in view), or the empty state with its reset.
+// category chips, the top-rated strip while browsing, and the matching places as cards painted by
+// a virtualised list (favourite buttons only for the cards in view), or the empty state with its
+// reset.
 
 #include "screens/client/explore_logic.h"
 #include "ui/ds_list.h"
@@ -10,6 +11,8 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 class AppStore;
 class DSChipRow;
@@ -18,6 +21,7 @@ class DSIconButton;
 class DSSearchField;
 class DSText;
 class QVBoxLayout;
+class SalonCard;
 
 class ExploreScreen : public QWidget, private DSListDelegate {
     Q_OBJECT
@@ -61,6 +65,7 @@ private:
     QString accessibleText(int row) const override;
     DSListFrame frame(int row) const override;
     bool isActivatable(int row) const override;
+    bool paintsFocusRing(int row) const override;
     void activate(int row) override;
     QString rowId(int row) const override;
     int widgetKind(int row) const override;
@@ -83,6 +88,11 @@ private:
     // What the category chips were made from.
     QStringList m_chipCategories;
     bool m_chipsRussian = true;
+
+    // The cards of the rows that hold a favourite button, by the button.
+    std::unordered_map<const QWidget*, std::unique_ptr<SalonCard>> m_cards;
+    // A card for a row painted without one.
+    mutable std::unique_ptr<SalonCard> m_spare;
 
     DSList* m_list;
     DSText* m_greeting = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/ds_text.h"
 #include "ui/haptics.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QHash>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QFontMetricsF>
@@ -36,6 +37,15 @@ constexpr int listLogo = 52;
 constexpr int featuredLogo = 44;
 constexpr int heartSize = 20;
 
+// A see-through picture of a logical size, for drawing once and showing many times.
+QPixmap clearPixmap(const QSizeF& size, qreal dpr)
+{
+    QPixmap pm((size * dpr).toSize());
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
 // A soft round shadow under a disc.
 void paintSoftShadow(QPainter& p, const QRectF& disc, qreal opacity, qreal dy, qreal blur)
 {
@@ -50,9 +60,77 @@ void paintSoftShadow(QPainter& p, const QRectF& disc, qreal opacity, qreal dy, q
     p.restore();
 }
 
-// Paints the page's background into the corners outside a rounded rectangle, over children
-// that paint square (a cover at the top of a card).
-// It also draws the owner's focus ring, which the children would hide.
+// Paints the page's background into the corners outside the rounded rectangle of rect, over what
+// paints square there (a cover at the top of a card), then the card's own hairline, which the cover
+// covered, and the card's focus ring.
+void paintCardCorners(QPainter& p, const QRectF& rect, qreal radius, bool focusRing)
+{
+    // Subtracting paths costs more than painting them: once per size.
+    static QPainterPath corners;
+    static QSizeF cornersSize;
+    static qreal cornersRadius = -1;
+    if (cornersSize != rect.size() || cornersRadius != radius) {
+        QPainterPath outside;
+        outside.addRect(QRectF(QPointF(), rect.size()));
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(QPointF(), rect.size()), radius, radius);
+        corners = outside.subtracted(inside);
+        cornersSize = rect.size();
+        cornersRadius = radius;
+    }
+    p.save();
+    p.translate(rect.topLeft());
+    p.fillPath(corners, DS::palette().background);
+    p.restore();
+    p.setPen(QPen(DS::palette().hairline, 0.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect.adjusted(0.3, 0.3, -0.3, -0.3), radius, radius);
+    if (focusRing)
+        DS::paintFocusRing(p, rect.adjusted(2, 2, -2, -2), radius - 2);
+}
+
+// What a list card of a size shows in every theme's state alike, drawn once: the card on the
+// page (the shadow, the surface, the border and the corners), and the corners alone, to lie over
+// the square cover.
+struct CardFrame {
+    QPixmap card;
+    QPixmap coverCorners;
+};
+
+const CardFrame& cardFrame(const QSize& size, qreal dpr)
+{
+    static CardFrame frame;
+    static QSize frameSize;
+    static qreal frameDpr = 0;
+    static QRgb frameBackground = 0;
+    static QRgb frameSurface = 0;
+    const Palette& pal = DS::palette();
+    if (frameSize == size && frameDpr == dpr && frameBackground == pal.background.rgba()
+        && frameSurface == pal.surface.rgba())
+        return frame;
+    frameSize = size;
+    frameDpr = dpr;
+    frameBackground = pal.background.rgba();
+    frameSurface = pal.surface.rgba();
+    const QRectF box{QPointF(), QSizeF(size)};
+    frame.card = clearPixmap(QSizeF(size), dpr);
+    frame.card.fill(pal.background);
+    {
+        QPainter fp(&frame.card);
+        fp.setRenderHint(QPainter::Antialiasing);
+        DSCard::paintFrame(fp, box, DS::Radius::card, pal.hairline, 0.6, 0, false);
+        paintCardCorners(fp, box, DS::Radius::card, false);
+    }
+    frame.coverCorners = clearPixmap(QSizeF(size.width(), coverHeight), dpr);
+    {
+        QPainter cp(&frame.coverCorners);
+        cp.setRenderHint(QPainter::Antialiasing);
+        paintCardCorners(cp, box, DS::Radius::card, false);
+    }
+    return frame;
+}
+
+// The corners of paintCardCorners() over children that paint square, with the owner's focus ring.
 class RoundCorners final : public QWidget {
 public:
     RoundCorners(qreal radius, const DSPressable* owner, QWidget* parent)
@@ -66,29 +144,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (m_cornersSize != size()) {
-            // Subtracting paths costs more than painting them: once per size.
-            QPainterPath outside;
-            outside.addRect(rect());
-            QPainterPath inside;
-            inside.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-            m_corners = outside.subtracted(inside);
-            m_cornersSize = size();
-        }
-        p.fillPath(m_corners, DS::palette().background);
-        // The card's own hairline, which the cover covered.
-        p.setPen(QPen(DS::palette().hairline, 0.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3), m_radius, m_radius);
-        if (m_owner && m_owner->showsFocusRing())
-            DS::paintFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), m_radius - 2);
+        paintCardCorners(p, QRectF(rect()), m_radius, m_owner && m_owner->showsFocusRing());
     }
 
 private:
     qreal m_radius;
     const DSPressable* m_owner;
-    QPainterPath m_corners;
-    QSize m_cornersSize;
 };
 
 } // namespace
@@ -171,6 +232,25 @@ void FavoriteButton::mouseReleaseEvent(QMouseEvent* e)
 void FavoriteButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (m_pop >= 1 && !isHovered() && !isPressedDown() && !showsFocusRing()) {
+        // At rest it looks the same in both themes: drawn once per state and pixel ratio (lists
+        // repaint their hearts at every scroll step).
+        const qreal dpr = devicePixelRatioF();
+        static QHash<QPair<bool, qreal>, QPixmap> looks;
+        QPixmap& look = looks[{m_on, dpr}];
+        if (look.isNull()) {
+            look = clearPixmap(QSizeF(size()), dpr);
+            QPainter lp(&look);
+            paintLook(lp);
+        }
+        p.drawPixmap(QPointF(0, 0), look);
+        return;
+    }
+    paintLook(p);
+}
+
+void FavoriteButton::paintLook(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     // The disc swells by a tenth at the middle of a change.
     const qreal swell = 1 + 0.1 * std::sin(m_pop * M_PI);
@@ -204,127 +284,202 @@ void SalonLogo::setSalon(const Salon& salon)
 }
 
 // Room for the ring and the shadow around the avatar.
-QSize SalonLogo::sizeHint() const { return {m_size + 10, m_size + 12}; }
+QSize SalonLogo::sizeHint() const { return {m_size + 2 * ringMargin, m_size + 2 * ringMargin + 2}; }
 
-void SalonLogo::resizeEvent(QResizeEvent*) { m_avatar->move(5, 5); }
+void SalonLogo::resizeEvent(QResizeEvent*) { m_avatar->move(ringMargin, ringMargin); }
 
 void SalonLogo::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintRing(p, QPointF(ringMargin, ringMargin), m_size);
+}
+
+void SalonLogo::paintRing(QPainter& p, const QPointF& avatar, int size)
+{
     // The ring and its shadow look the same in both themes: drawn once per size and pixel ratio.
-    const qreal dpr = devicePixelRatioF();
-    const QSize box = sizeHint();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize box(size + 2 * ringMargin, size + 2 * ringMargin + 2);
     static QHash<QPair<int, qreal>, QPixmap> rings;
-    QPixmap& ring = rings[{m_size, dpr}];
+    QPixmap& ring = rings[{size, dpr}];
     if (ring.isNull()) {
-        ring = QPixmap((QSizeF(box) * dpr).toSize());
-        ring.setDevicePixelRatio(dpr);
-        ring.fill(Qt::transparent);
+        ring = clearPixmap(QSizeF(box), dpr);
         QPainter rp(&ring);
         rp.setRenderHint(QPainter::Antialiasing);
         const qreal width = 2.5;
-        const QRectF disc(5 - width, 5 - width, m_size + 2 * width, m_size + 2 * width);
+        const QRectF disc(ringMargin - width, ringMargin - width, size + 2 * width, size + 2 * width);
         paintSoftShadow(rp, disc, 0.20, 2, 6);
         rp.setPen(Qt::NoPen);
         rp.setBrush(white);
         rp.drawEllipse(disc);
     }
-    p.drawPixmap(QPointF(0, 0), ring);
+    p.drawPixmap(avatar - QPointF(ringMargin, ringMargin), ring);
 }
 
 // ---- SalonCard ----
 
-SalonCard::SalonCard(AppStore& store, QWidget* parent) : DSCard(nullptr, parent), m_store(store)
+namespace {
+
+int lineHeight(const TextStyle& style) { return QFontMetrics(style.font).height(); }
+
+constexpr qint64 paintedBudget = 24LL * 1024 * 1024;
+
+// What a card paints without a state: equal keys paint the same pixels.
+struct PaintedKey {
+    QString id;
+    size_t text;
+    QSize size;
+    qreal dpr;
+    bool dark;
+    bool russian;
+    qint64 cover;
+    qint64 logo;
+
+    bool operator==(const PaintedKey&) const = default;
+};
+
+size_t qHash(const PaintedKey& k, size_t seed = 0)
 {
-    setPadding(QMargins());
-    setRadius(DS::Radius::card);
-    auto* body = new QWidget;
-    QVBoxLayout* col = ui::column(body);
-    m_cover = new DSCover(QString(), QString(), coverHeight);
-    col->addWidget(m_cover);
-
-    auto* texts = new QWidget;
-    QVBoxLayout* t = ui::column(texts, DS::Space::xs);
-    t->setContentsMargins(DS::Space::l, DS::Space::l, DS::Space::l, DS::Space::l);
-    QHBoxLayout* top = ui::row(DS::Space::s);
-    m_name = new DSText(QString(), T::headline);
-    m_name->setObjectName(u"cardName"_s);
-    m_name->setMaxLines(1);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_rating = new DSRating(0, 0);
-    top->addWidget(m_name, 1);
-    top->addWidget(m_rating);
-    t->addLayout(top);
-    m_line = new DSText(QString(), T::caption);
-    m_line->setMaxLines(1);
-    m_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    t->addWidget(m_line);
-    QHBoxLayout* bottom = ui::row(DS::Space::s);
-    m_services = new DSText(QString(), T::caption);
-    m_services->setColorFn([] { return DS::palette().inkTertiary; });
-    m_services->setMaxLines(1);
-    m_services->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_price = new DSText(QString(), T::captionBold);
-    m_price->setColorFn([] { return DS::palette().accent; });
-    bottom->addWidget(m_services, 1);
-    bottom->addWidget(m_price);
-    t->addLayout(bottom);
-    t->addStretch(1);
-    col->addWidget(texts, 1);
-    setChild(body);
-
-    m_corners = new RoundCorners(DS::Radius::card, this, this);
-    m_favorite = new FavoriteButton(store, QString(), this);
-    m_favorite->setObjectName(u"favorite"_s);
-    m_logo = new SalonLogo(Salon(), listLogo, this);
-    setFixedHeight(cardHeight());
-    setOnTap([this] {
-        // The tap may replace the page under the card: work from a copy.
-        const Salon s = m_salon;
-        openSalon(m_store, this, s);
-    });
+    return qHashMulti(seed, k.id, k.text, k.size.width(), k.size.height(), k.dpr, k.dark, k.russian, k.cover, k.logo);
 }
+
+// The painted cards last shown, bounded in bytes: a scroll step repaints the cards in view.
+QCache<PaintedKey, QPixmap>& paintedCards()
+{
+    static QCache<PaintedKey, QPixmap> cache(paintedBudget);
+    return cache;
+}
+
+} // namespace
+
+SalonCard::SalonCard(QWidget* owner) : m_cover(owner), m_logo(owner)
+{
+    m_logo.setBox(QSizeF(listLogo, listLogo));
+}
+
+SalonCard::~SalonCard() = default;
 
 int SalonCard::cardHeight()
 {
     // The fonts are the kit's for the run: measured once.
     static const int height = [] {
         const auto line = [](const TextStyle& style) { return int(std::ceil(QFontMetricsF(style.font).height())); };
-        const int nameRow = std::max(line(T::headline()), DSRating(0, 0).sizeHint().height());
+        const int nameRow = std::max(line(T::headline()), DSRating::sizeFor(0, 0).height());
         return coverHeight + 2 * DS::Space::l + nameRow + 2 * DS::Space::xs + 2 * line(T::caption());
     }();
     return height;
 }
 
-void SalonCard::bind(const Salon& salon, double rating, int reviews)
+QRect SalonCard::favoriteRect(const QRect& card)
 {
-    m_salon = salon;
-    const place::CardText c = place::salonCardOf(salon, rating, reviews, isRussian);
-    m_cover->setSeed(c.cover.seed, c.cover.name);
-    m_cover->setPhotoUrl(c.cover.photo.value_or(QString()));
-    m_favorite->setSalonId(salon.id);
-    m_logo->setSalon(salon);
-    m_name->setPlain(c.name);
-    m_rating->setRating(c.rating, c.reviews);
-    m_line->setPlain(c.line);
-    m_services->setPlain(c.services);
-    m_price->setPlain(c.price.value_or(QString()));
-    m_price->setVisible(c.price.has_value());
-    setAccessibleName(c.name);
+    return {card.right() + 1 - DS::Space::m - FavoriteButton::side, card.top() + DS::Space::m, FavoriteButton::side,
+            FavoriteButton::side};
 }
 
-QString SalonCard::accessibleText() const { return m_salon.name; }
-
-void SalonCard::resizeEvent(QResizeEvent* e)
+QString SalonCard::accessibleText(const place::CardText& c)
 {
-    DSCard::resizeEvent(e);
-    m_corners->setGeometry(rect());
-    m_corners->raise();
-    m_favorite->move(width() - DS::Space::m - FavoriteButton::side, DS::Space::m);
-    m_favorite->raise();
-    // The logo's ring and shadow stand out of the avatar by 5 on the left and top.
-    m_logo->move(DS::Space::m - 5, coverHeight - DS::Space::m - listLogo - 5);
-    m_logo->raise();
+    QStringList parts{c.name, DSRating::valueText(c.rating) + DSRating::countText(c.reviews), c.line};
+    if (!c.services.isEmpty())
+        parts.append(c.services);
+    if (c.price)
+        parts.append(*c.price);
+    return parts.join(u", "_s);
+}
+
+void SalonCard::bind(const Salon& salon, double rating, int reviews)
+{
+    m_id = salon.id;
+    m_text = place::salonCardOf(salon, rating, reviews, isRussian);
+    m_ratingSize = DSRating::sizeFor(m_text.rating, m_text.reviews);
+    m_cover.setText(m_text.cover.photo.value_or(QString()));
+    m_logo.setText(salon.logo.value_or(QString()));
+    m_textHash = qHashMulti(0, m_text.cover.seed, m_text.cover.name, m_text.name, m_text.rating, m_text.reviews,
+                            m_text.line, m_text.services, m_text.price.value_or(QString()), m_text.price.has_value());
+}
+
+void SalonCard::paint(QPainter& p, const QRect& rect, const DSListRowState& state)
+{
+    m_cover.setBox(QSizeF(rect.width(), coverHeight));
+    if (state.hovered || state.pressed || state.focused || state.selected) {
+        paintFresh(p, rect, state);
+        return;
+    }
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const PaintedKey k{m_id,     m_textHash, rect.size(), dpr, isDark, isRussian, m_cover.pixmap().cacheKey(),
+                       m_logo.pixmap().cacheKey()};
+    QCache<PaintedKey, QPixmap>& cache = paintedCards();
+    if (const QPixmap* painted = cache.object(k)) {
+        p.drawPixmap(rect.topLeft(), *painted);
+        return;
+    }
+    // Opaque: the card's frame covers it with the page's background and the card.
+    auto* painted = new QPixmap(clearPixmap(QSizeF(rect.size()), dpr));
+    {
+        QPainter pp(painted);
+        pp.setRenderHint(QPainter::Antialiasing);
+        paintFresh(pp, QRect(QPoint(), rect.size()), state);
+    }
+    p.drawPixmap(rect.topLeft(), *painted);
+    cache.insert(k, painted, std::max<qint64>(1, qint64(painted->width()) * painted->height() * 4));
+}
+
+void SalonCard::paintFresh(QPainter& p, const QRect& rect, const DSListRowState& state)
+{
+    const Palette& pal = DS::palette();
+    const qreal radius = DS::Radius::card;
+    const QRectF card(rect);
+    const CardFrame& frame = cardFrame(rect.size(), p.device() ? p.device()->devicePixelRatioF() : 1.0);
+    p.drawPixmap(rect.topLeft(), frame.card);
+    if (state.pressed || state.hovered) {
+        // The ink lies on the surface, under the cover.
+        QPainterPath surface;
+        surface.addRoundedRect(card.adjusted(0.3, 0.3, -0.3, -1.3), radius - 0.3, radius - 0.3);
+        p.fillPath(surface, DS::alpha(pal.ink, state.pressed ? 0.12 : 0.06));
+    }
+    if (state.focused)
+        DS::paintFocusRing(p, card.adjusted(0, 0, 0, -1), radius);
+
+    const QRectF cover(card.left(), card.top(), card.width(), coverHeight);
+    DSCover::paint(p, cover, m_text.cover.seed, m_text.cover.name, m_cover.pixmap());
+    p.drawPixmap(rect.topLeft(), frame.coverCorners);
+
+    // The texts under the cover, laid out as the card's rows: the name beside the rating, the
+    // category and locality, the services beside the price.
+    const TextStyle headline = T::headline();
+    const TextStyle caption = T::caption();
+    const TextStyle captionBold = T::captionBold();
+    const int side = DS::Space::l;
+    const int gap = DS::Space::s;
+    const int nameRow = std::max(lineHeight(headline), m_ratingSize.height());
+    const int captionRow = lineHeight(caption);
+    const int textsHeight = 2 * side + nameRow + 2 * DS::Space::xs + 2 * captionRow;
+    // The texts keep their height; the cover yields what the card lacks at its bottom pixel.
+    const int textsTop = rect.top() + std::min(coverHeight, rect.height() - 1 - textsHeight);
+    const int left = rect.left() + side;
+    const int right = rect.right() + 1 - side;
+    int y = textsTop + side;
+    const QRect rating(QPoint(right - m_ratingSize.width(), y + (nameRow - m_ratingSize.height()) / 2), m_ratingSize);
+    paintTextLine(p, QRectF(left, y, std::max(0, rating.left() - gap - left), nameRow), m_text.name, headline.font,
+                  headline.color);
+    DSRating::paint(p, QRectF(rating), m_text.rating, m_text.reviews);
+    y += nameRow + DS::Space::xs;
+    paintTextLine(p, QRectF(left, y, right - left, captionRow), m_text.line, caption.font, caption.color);
+    y += captionRow + DS::Space::xs;
+    int servicesRight = right;
+    if (m_text.price) {
+        const int priceWidth = QFontMetrics(captionBold.font).horizontalAdvance(*m_text.price) + 1;
+        servicesRight = right - priceWidth - gap;
+        paintTextLine(p, QRectF(right - priceWidth, y, priceWidth, captionRow), *m_text.price, captionBold.font,
+                      pal.accent);
+    }
+    paintTextLine(p, QRectF(left, y, std::max(0, servicesRight - left), captionRow), m_text.services,
+                  caption.font, pal.inkTertiary);
+
+    if (state.focused)
+        DS::paintFocusRing(p, card.adjusted(2, 2, -2, -2), radius - 2);
+
+    const QPointF logo(card.left() + DS::Space::m, card.top() + coverHeight - DS::Space::m - listLogo);
+    SalonLogo::paintRing(p, logo, listLogo);
+    DSAvatar::paint(p, QRectF(logo, QSizeF(listLogo, listLogo)), m_text.name, m_logo.pixmap());
 }
 
 // ---- FeaturedCard ----

@@ -4,15 +4,16 @@
 // the round logo, and openSalon, which opens a place's page for a client.
 
 #include "core/salon.h"
+#include "screens/client/place_logic.h"
+#include "ui/data_image.h"
 #include "ui/ds_layout.h"
+#include "ui/ds_list.h"
 
 #include <QtWidgets/QWidget>
 
 class AppStore;
 class DSAvatar;
 class DSCover;
-class DSRating;
-class DSText;
 class QVariantAnimation;
 
 // Pushes the client view of the place's page on the context's navigator; nobody waits for it.
@@ -46,6 +47,7 @@ protected:
 
 private:
     void toggle();
+    void paintLook(QPainter& painter) const;
 
     AppStore& m_store;
     QString m_salonId;
@@ -67,6 +69,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The ring and its shadow for an avatar of size px whose top left corner is at avatar.
+    static void paintRing(QPainter& painter, const QPointF& avatar, int size);
+    // How far the ring and its shadow stand out of the avatar on the left and at the top.
+    static constexpr int ringMargin = 5;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -76,38 +83,43 @@ private:
     DSAvatar* m_avatar;
 };
 
-// The list card: the cover with the heart and the logo, the name and rating, the category and
-// locality, the first services and the lowest price. A tap opens the place. It is rebound to
-// other places as the list scrolls.
-class SalonCard : public DSCard {
-    Q_OBJECT
+// The list card, painted by the list that shows it in one pass: the cover with the logo, the name
+// and rating, the category and locality, the first services and the lowest price, on a card. The
+// favourite heart is a real control laid over it at favoriteRect(). A card follows the pictures of
+// the place it is bound to (it is rebound to other places as the list scrolls) and repaints the
+// widget it is given as they arrive.
+class SalonCard {
 public:
-    SalonCard(AppStore& store, QWidget* parent = nullptr);
+    explicit SalonCard(QWidget* owner);
+    ~SalonCard();
+    SalonCard(const SalonCard&) = delete;
+    SalonCard& operator=(const SalonCard&) = delete;
 
     void bind(const Salon& salon, double rating, int reviews);
-    QString salonId() const { return m_salon.id; }
-    FavoriteButton* favorite() const { return m_favorite; }
+    QString salonId() const { return m_id; }
 
     // The card's height at any width.
     static int cardHeight();
+    // Where the favourite heart sits on a card painted over card.
+    static QRect favoriteRect(const QRect& card);
+    // What a screen reader reads for a card: the name, the rating, the category and locality, the
+    // services and the price.
+    static QString accessibleText(const place::CardText& text);
 
-    QString accessibleText() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
+    // Paints the card over rect (cardHeight() tall) in the row's state: hover and press ink, the
+    // focus ring. Without a state the card comes from a small cache of painted cards.
+    void paint(QPainter& painter, const QRect& rect, const DSListRowState& state);
 
 private:
-    AppStore& m_store;
-    Salon m_salon;
-    QWidget* m_corners;
-    DSCover* m_cover;
-    FavoriteButton* m_favorite;
-    SalonLogo* m_logo;
-    DSText* m_name;
-    DSRating* m_rating;
-    DSText* m_line;
-    DSText* m_services;
-    DSText* m_price;
+    void paintFresh(QPainter& painter, const QRect& rect, const DSListRowState& state);
+
+    QString m_id;
+    place::CardText m_text;
+    QSize m_ratingSize;
+    PictureLink m_cover;
+    PictureLink m_logo;
+    // What the bound place shows, for the cache of painted cards.
+    size_t m_textHash = 0;
 };
 
 // The top-rated strip's card: the cover under a darkening gradient, the logo, the star rating,
