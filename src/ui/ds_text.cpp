@@ -11,6 +11,9 @@ DSText::DSText(const QString& text, StyleFn style, QWidget* parent)
     installKitAccessibility();
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    // Its colour is the window-text role whatever it stands on: on a scroll area's viewport (whose
+    // background is the base role) a label would take the text role instead.
+    setForegroundRole(QPalette::WindowText);
     connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, &DSText::restyle);
     restyle();
 }

@@ -15,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QAbstractScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -309,6 +310,27 @@ private Q_SLOTS:
         label.setText(text.text());
         label.resize(size);
         QCOMPARE(text.grab().toImage(), label.grab().toImage());
+    }
+
+    // Text keeps its colour inside a scroll area's viewport as well as on a plain page.
+    void keepsItsColourOnAViewport()
+    {
+        QAbstractScrollArea area;
+        auto* onViewport = new DSText(u"от 1 400 сом"_s, T::caption, area.viewport());
+        onViewport->setColorFn([] { return QColor(Qt::red); });
+        onViewport->resize(200, 30);
+        area.resize(300, 120);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(onViewport->palette().color(onViewport->foregroundRole()), QColor(Qt::red));
+        const QImage shot = onViewport->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < shot.height() && !red; ++y)
+            for (int x = 0; x < shot.width() && !red; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        QVERIFY2(red, "the text is drawn in its own colour");
     }
 
 private:
