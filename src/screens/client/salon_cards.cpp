@@ -46,20 +46,6 @@ QPixmap clearPixmap(const QSizeF& size, qreal dpr)
     return pm;
 }
 
-// A soft round shadow under a disc.
-void paintSoftShadow(QPainter& p, const QRectF& disc, qreal opacity, qreal dy, qreal blur)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    const int steps = 4;
-    for (int i = steps; i >= 1; --i) {
-        const qreal grow = blur * i / steps / 2;
-        p.setBrush(DS::alpha(black, opacity / steps));
-        p.drawEllipse(disc.translated(0, dy).adjusted(-grow, -grow, grow, grow));
-    }
-    p.restore();
-}
-
 // Paints the page's background into the corners outside the rounded rectangle of rect, over what
 // paints square there (a cover at the top of a card), then the card's own hairline, which the cover
 // covered, and the card's focus ring.
@@ -307,7 +293,7 @@ void SalonLogo::paintRing(QPainter& p, const QPointF& avatar, int size)
         rp.setRenderHint(QPainter::Antialiasing);
         const qreal width = 2.5;
         const QRectF disc(ringMargin - width, ringMargin - width, size + 2 * width, size + 2 * width);
-        paintSoftShadow(rp, disc, 0.20, 2, 6);
+        DS::paintSoftShadow(rp, disc, 0.20, 2, 6);
         rp.setPen(Qt::NoPen);
         rp.setBrush(white);
         rp.drawEllipse(disc);
