@@ -1,5 +1,5 @@
 // Start-up and quit of the app, as a user sees them.
-//  - Start-up: milliseconds from the exec of the program to its window shown after the first frame
+//  - Start-up: milliseconds from the exec of the program to the first frame drawn in its shown window
 //    (the runner's ULVO_STARTUP_LOG checkpoint), for the app and for a bare Qt Widgets window
 //    (startup_floor), offscreen, against a local demo server, in throw-away profiles; and the app's
 //    resident memory about 2 s after the checkpoint.
@@ -59,7 +59,7 @@ struct Log {
     std::optional<double> quitAt;
 };
 
-// The runner's lines: "<ms from main> <steady ms>" at the reveal, "quit <steady ms>" at the loop's end.
+// The runner's lines: "<ms from main> <steady ms>" at the first frame, "quit <steady ms>" at the loop's end.
 Log readLog(const QString& path)
 {
     Log log;

@@ -108,7 +108,8 @@ ULVO_EMBEDDING_API int ulvo_view_controller_handle_message(UlvoViewController* c
 ULVO_EMBEDDING_API UlvoPluginRegistrar* ulvo_engine_plugin_registrar(UlvoEngine* engine,
                                                                      const char* pluginName);
 
-/* Calls `callback(userData)` once, on the runner's thread, after the engine has drawn its next frame. */
+/* Calls `callback(userData)` once, on the runner's thread, after the engine has drawn its next frame;
+   for a view not shown yet, as soon as that frame is ready to draw (the window shown then draws it). */
 ULVO_EMBEDDING_API void ulvo_engine_after_next_frame(UlvoEngine* engine, UlvoCallback callback,
                                                      void* userData);
 

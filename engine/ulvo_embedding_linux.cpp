@@ -10,14 +10,16 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QImage>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +43,7 @@ struct UlvoEngine {
     UlvoAppHost host{};
     bool handedOff = false;
     bool entered = false;
-    bool framed = false;  // a frame with content has been drawn
+    bool framed = false;  // a frame with content has been drawn, or was ready while hidden
     bool framePending = false;
 };
 
@@ -58,6 +60,9 @@ struct UlvoViewController {
 namespace {
 
 std::unique_ptr<QApplication> application;
+// The system's fonts, read into the font database on another thread while the runner and the
+// application load (font database calls are thread-safe): the first text drawn finds them ready.
+std::future<void> systemFonts;
 
 void fail(const std::string& why)
 {
@@ -84,8 +89,9 @@ void runAfterFrame(UlvoEngine* engine)
         callback(userData);
 }
 
-// Draws a frame of the view when it has content. A hidden view gets no paint events, so the frame
-// is rendered into an image; a shown one draws through its own paint events (see FrameWatcher).
+// The view's next frame, once it has content. A shown view draws through its own paint events (see
+// FrameWatcher). A hidden one is not drawn apart: it is ready, the callbacks run now, and its first
+// frame is the first paint of the window the runner then shows.
 void drawFrame(UlvoEngine* engine, QWidget* view)
 {
     engine->framePending = false;
@@ -96,11 +102,6 @@ void drawFrame(UlvoEngine* engine, QWidget* view)
         return;
     }
     view->ensurePolished();
-    const qreal dpr = view->devicePixelRatioF();
-    QImage frame(view->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(dpr);
-    frame.fill(Qt::transparent);
-    view->render(&frame);
     engine->framed = true;
     runAfterFrame(engine);
 }
@@ -114,7 +115,9 @@ void scheduleFrame(UlvoEngine* engine, QWidget* view)
     QTimer::singleShot(0, view, [engine, guard] { drawFrame(engine, guard); });
 }
 
-// Watches the view: content arriving asks for a frame; paint events of a shown view are frames.
+// Watches the view: content arriving asks for a frame; a shown view's frames are its window's paints.
+// The window paints its widgets while it handles an expose or update request (the view itself gets
+// no paint event under opaque content), so the callbacks run once that handling is over.
 class FrameWatcher final : public QObject {
 public:
     FrameWatcher(UlvoEngine* engine, QWidget* view) : m_engine(engine), m_view(view) { view->installEventFilter(this); }
@@ -122,6 +125,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!m_view)
+            return false;
+        if (watched == m_window) {
+            if (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)
+                framePainted();
+            return false;
+        }
         if (watched != m_view)
             return false;
         switch (event->type()) {
@@ -130,12 +140,16 @@ protected:
             if (!m_engine->framed && !m_view->isVisible())
                 scheduleFrame(m_engine, m_view);
             break;
-        case QEvent::Paint:
-            if (!m_view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) {
-                m_engine->framed = true;
-                if (!m_engine->afterFrame.empty())
-                    QTimer::singleShot(0, m_view, [engine = m_engine] { runAfterFrame(engine); });
+        case QEvent::Show:
+            if (QWindow* window = m_view->window()->windowHandle(); window && window != m_window) {
+                if (m_window)
+                    m_window->removeEventFilter(this);
+                m_window = window;
+                window->installEventFilter(this);
             }
+            break;
+        case QEvent::Paint:
+            framePainted();
             break;
         default:
             break;
@@ -144,8 +158,18 @@ protected:
     }
 
 private:
+    void framePainted()
+    {
+        if (!m_view->isVisible() || m_view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+            return;
+        m_engine->framed = true;
+        if (!m_engine->afterFrame.empty())
+            QTimer::singleShot(0, m_view, [engine = m_engine] { runAfterFrame(engine); });
+    }
+
     UlvoEngine* m_engine;
     QPointer<QWidget> m_view;
+    QPointer<QWindow> m_window;
 };
 
 void enter(UlvoEngine* engine, QWidget* view)
@@ -181,6 +205,7 @@ int ulvo_application_start(int* argc, char** argv)
     if (!argc || !argv)
         return 0;
     application = std::make_unique<QApplication>(*argc, argv);
+    systemFonts = std::async(std::launch::async, [] { QFontDatabase::families(); });
     return 1;
 }
 
@@ -191,6 +216,8 @@ int ulvo_application_run(void)
 
 void ulvo_application_end(void)
 {
+    if (systemFonts.valid())
+        systemFonts.wait();
     application.reset();
 }
 

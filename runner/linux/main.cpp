@@ -1,11 +1,12 @@
-// ulvo: the Linux runner. Loads data/app.so beside the program into a 1280x820 window that shows after
-// the application's first frame.
+// ulvo: the Linux runner. Loads data/app.so beside the program into a 1280x820 window that shows once
+// the application's first frame is ready to draw.
 
 #include "ulvo_embedding.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -14,13 +15,16 @@
 
 #include "ui/platform/platform_rules.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -35,9 +39,10 @@ double monotonicMs(std::chrono::steady_clock::time_point t)
     return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
 }
 
-// With ULVO_STARTUP_LOG=<file>, appends a line to it: the window's reveal as "<ms from the start of
-// main> <steady clock in ms>", and the end of the event loop as "quit <steady clock in ms>" (the
-// steady clock is CLOCK_MONOTONIC, so a parent can measure from its exec or to its exit).
+// With ULVO_STARTUP_LOG=<file>, appends a line to it: the first frame drawn in the shown window as
+// "<ms from the start of main> <steady clock in ms>", and the end of the event loop as
+// "quit <steady clock in ms>" (the steady clock is CLOCK_MONOTONIC, so a parent can measure from its
+// exec or to its exit).
 void logLine(const char* line)
 {
     const char* path = std::getenv("ULVO_STARTUP_LOG");
@@ -122,22 +127,35 @@ bool hasDisplay(int argc, char** argv)
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-// The brand icon in the sizes the window system picks from (the program's resources). Read as PNG by
-// name: a file read without its format probes, and so loads, every image-format plug-in.
-QIcon brandIcon()
+// The brand icon's pictures in the sizes the window system picks from (the program's resources),
+// decoded on another thread while the application library loads. Read by the PNG format alone: a
+// reader free to detect the format first asks, and so loads, every image-format plug-in.
+std::future<QList<QImage>> readBrandIcon()
+{
+    return std::async(std::launch::async, [] {
+        QList<QImage> pictures;
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            QImageReader reader(u":/ulvo-runner/icons/ulvo_%1.png"_s.arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            pictures.append(reader.read());
+        }
+        return pictures;
+    });
+}
+
+QIcon brandIcon(const QList<QImage>& pictures)
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(QImage(u":/ulvo-runner/icons/ulvo_%1.png"_s.arg(size), "PNG")));
+    for (const QImage& picture : pictures)
+        icon.addPixmap(QPixmap::fromImage(picture));
     return icon;
 }
 
 class EngineWindow final : public QWidget {
 public:
-    explicit EngineWindow(UlvoProject project) : m_project(project)
+    EngineWindow(UlvoProject project, std::future<QList<QImage>> icon) : m_project(project), m_icon(std::move(icon))
     {
         setWindowTitle(u"Ulvo"_s);
-        setWindowIcon(brandIcon());
         setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -175,6 +193,8 @@ public:
     }
 
 private:
+    static void shownFrame(void*) { startupCheckpoint(); }
+
     static void revealLater(void* self)
     {
         auto* window = static_cast<EngineWindow*>(self);
@@ -183,11 +203,14 @@ private:
 
     void reveal()
     {
+        if (m_icon.valid())
+            setWindowIcon(brandIcon(m_icon.get()));
         ensurePolished();
         if (layout())
             layout()->activate();
         showNormal();
-        startupCheckpoint();
+        // The start-up ends with the first frame drawn in the shown window.
+        ulvo_engine_after_next_frame(ulvo_view_controller_engine(m_controller), &EngineWindow::shownFrame, this);
         const QByteArray shot = qgetenv("ULVO_SCREENSHOT");
         if (!shot.isEmpty()) {
             // Developer aid: a picture of the running window, then quit.
@@ -201,6 +224,7 @@ private:
     }
 
     UlvoProject m_project;
+    std::future<QList<QImage>> m_icon;
     UlvoViewController* m_controller = nullptr;
     bool m_handedOff = false;
 };
@@ -232,10 +256,15 @@ int main(int argc, char** argv)
         say("no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)");
         return 1;
     }
+    // The application library loads on another thread while the window system starts (loading it
+    // runs only its static initialisers); the engine's own load of it then finds it loaded, or
+    // reports why it cannot be.
+    const std::jthread preload([&library] { dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL); });
     if (!ulvo_application_start(&argc, argv)) {
         say("cannot start the window system");
         return 1;
     }
+    std::future<QList<QImage>> icon = readBrandIcon();
     QCoreApplication::setApplicationName(u"Ulvo"_s);
     QCoreApplication::setOrganizationName(u"jor.kestravon"_s);
     QGuiApplication::setDesktopFileName(u"ulvo"_s);
@@ -251,7 +280,7 @@ int main(int argc, char** argv)
 
     int code = 0;
     {
-        EngineWindow window(project);
+        EngineWindow window(project, std::move(icon));
         window.setGeometry(10, 10, 1280, 820);
         if (!window.open())
             code = 1;

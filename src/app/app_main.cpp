@@ -77,7 +77,11 @@ private:
 class AppHolder final : public QObject {
 public:
     using QObject::QObject;
-    ~AppHolder() override { delete frame.data(); }
+    ~AppHolder() override
+    {
+        delete frame.data();
+        DS::finishFontWork(); // the font thread ends before the application can
+    }
     SystemClock clock;
     std::unique_ptr<AppStore> store;
     QPointer<QWidget> frame;
@@ -140,6 +144,7 @@ QCoro::Task<> start(QPointer<QWidget> view, AppHolder* holder)
         AppStore& s = *holder->store;
         MapSettings::use(MapSettings::read(s.prefs()));
 
+        DS::loadFonts();
         ShellPlatform platform;
         if (Appearance* appearance = Platform::appearance())
             platform.systemDark = [appearance] { return appearance->systemDark(); };
@@ -174,7 +179,8 @@ extern "C" __attribute__((visibility("default"))) int ulvo_app_main(const UlvoAp
     pinLocalTimeZone();
     if (host->lookupService)
         Platform::installFrom(host->lookupService, host->serviceContext);
-    DS::loadFonts();
+    // The fonts are registered on another thread while the store opens; the frame waits for them.
+    DS::startLoadingFonts();
     if (!view->layout()) {
         auto* layout = new QVBoxLayout(view);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -230,54 +230,78 @@ bool SqlitePrefs::keepApart(const QStringList& keys)
 {
     if (keys.isEmpty() || m_path.isEmpty() || m_path == u":memory:" || m_path.startsWith(u"file:"))
         return false;
-    if (m_bulkConnection.isEmpty()) {
-        auto opened = openConnection(m_path + u"-bulk"_s);
-        if (!opened)
-            return false;
-        m_bulkConnection = opened->first;
-        m_bulkDb = opened->second;
-        m_bulkHandle = handleOf(m_bulkDb);
-    }
     for (const QString& key : keys) {
-        if (m_apart.contains(key))
-            continue;
-        // A value left in the database by an older version moves over, unless one is there already.
+        if (!m_apart.contains(key)) {
+            m_apart.append(key);
+            m_toMove.append(key);
+        }
+    }
+    return m_bulkFailed ? false : m_bulkConnection.isEmpty() || moveOver();
+}
+
+// The file of the keys kept apart is opened when one of them is first used: opening and setting
+// up a database takes milliseconds that the start of the app does without. Where it cannot be
+// opened, the keys stay in the database.
+bool SqlitePrefs::openBulk() const
+{
+    if (!m_bulkConnection.isEmpty())
+        return true;
+    if (m_bulkFailed)
+        return false;
+    auto opened = openConnection(m_path + u"-bulk"_s);
+    if (!opened) {
+        m_bulkFailed = true;
+        m_apart.clear();
+        m_toMove.clear();
+        return false;
+    }
+    m_bulkConnection = opened->first;
+    m_bulkDb = opened->second;
+    m_bulkHandle = handleOf(m_bulkDb);
+    if (m_skipCheckpoint)
+        sqlite3_db_config(m_bulkHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return moveOver();
+}
+
+// A value left in the database by an older version moves over, unless one is there already.
+bool SqlitePrefs::moveOver() const
+{
+    for (const QString& key : std::exchange(m_toMove, {})) {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (q.prepare(u"SELECT kind, value FROM prefs WHERE key = ?"_s)) {
-            q.addBindValue(nonNull(key));
-            if (q.exec() && q.next()) {
-                const int kind = q.value(0).toInt();
-                const QVariant value = q.value(1);
-                q.finish();
-                QSqlQuery copy(m_bulkDb);
-                if (copy.prepare(u"INSERT OR IGNORE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s)) {
-                    copy.addBindValue(nonNull(key));
-                    copy.addBindValue(kind);
-                    copy.addBindValue(value);
-                    if (copy.exec()) {
-                        QSqlQuery drop(m_db);
-                        if (drop.prepare(u"DELETE FROM prefs WHERE key = ?"_s)) {
-                            drop.addBindValue(nonNull(key));
-                            drop.exec();
-                        }
-                    }
+        if (!q.prepare(u"SELECT kind, value FROM prefs WHERE key = ?"_s))
+            continue;
+        q.addBindValue(nonNull(key));
+        if (!q.exec() || !q.next())
+            continue;
+        const int kind = q.value(0).toInt();
+        const QVariant value = q.value(1);
+        q.finish();
+        QSqlQuery copy(m_bulkDb);
+        if (copy.prepare(u"INSERT OR IGNORE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s)) {
+            copy.addBindValue(nonNull(key));
+            copy.addBindValue(kind);
+            copy.addBindValue(value);
+            if (copy.exec()) {
+                QSqlQuery drop(m_db);
+                if (drop.prepare(u"DELETE FROM prefs WHERE key = ?"_s)) {
+                    drop.addBindValue(nonNull(key));
+                    drop.exec();
                 }
             }
         }
-        m_apart.append(key);
     }
     return true;
 }
 
 QSqlDatabase& SqlitePrefs::dbFor(const QString& key) const
 {
-    return !m_apart.isEmpty() && m_apart.contains(key) ? m_bulkDb : m_db;
+    return !m_apart.isEmpty() && m_apart.contains(key) && openBulk() ? m_bulkDb : m_db;
 }
 
 void SqlitePrefs::interrupt()
 {
-    for (sqlite3* handle : {m_handle, m_bulkHandle}) {
+    for (sqlite3* handle : {m_handle, m_bulkHandle.load()}) {
         if (handle)
             sqlite3_interrupt(handle);
     }
@@ -285,7 +309,8 @@ void SqlitePrefs::interrupt()
 
 void SqlitePrefs::skipCheckpointOnClose()
 {
-    for (sqlite3* handle : {m_handle, m_bulkHandle}) {
+    m_skipCheckpoint = true;
+    for (sqlite3* handle : {m_handle, m_bulkHandle.load()}) {
         if (handle)
             sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }

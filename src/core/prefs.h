@@ -8,6 +8,7 @@
 
 #include <QtSql/QSqlDatabase>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,9 +93,10 @@ public:
     std::function<std::unique_ptr<Prefs>()> opener() const override;
 
     // Keeps these keys in a file of their own beside the database ("<path>-bulk"), so a long write
-    // of one of them on another connection never holds back the writes of the other keys. A value
-    // already stored moves over. False (the keys stay in the database) for an in-memory database
-    // or when the file cannot be opened. Connections from opener() keep the same keys apart.
+    // of one of them on another connection never holds back the writes of the other keys. The file
+    // is opened at the first use of one of the keys, and a value already stored moves over then.
+    // False (the keys stay in the database) for an in-memory database or once the file could not
+    // be opened. Connections from opener() keep the same keys apart.
     bool keepApart(const QStringList& keys);
 
     // For a writer on another thread, at the app's end. interrupt() may be called from any thread
@@ -112,16 +114,21 @@ private:
     bool write(const QString& key, int kind, const QVariant& value);
     // The connection that holds the key.
     QSqlDatabase& dbFor(const QString& key) const;
+    bool openBulk() const;
+    bool moveOver() const;
 
     QString m_connection;
     mutable QSqlDatabase m_db;
     QString m_path;
     sqlite3* m_handle = nullptr;
-    // The file of the keys kept apart, when there are any.
-    QString m_bulkConnection;
+    // The file of the keys kept apart, once one of them has been used.
+    mutable QString m_bulkConnection;
     mutable QSqlDatabase m_bulkDb;
-    sqlite3* m_bulkHandle = nullptr;
-    QStringList m_apart;
+    mutable std::atomic<sqlite3*> m_bulkHandle = nullptr;
+    mutable bool m_bulkFailed = false;
+    bool m_skipCheckpoint = false;
+    mutable QStringList m_apart;
+    mutable QStringList m_toMove; // kept apart, not yet looked for in the database
 };
 
 // Creates a folder for private files, and its parents, and makes it the owner's alone (0700 on

@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -14,7 +15,9 @@
 #include <QtWidgets/QScrollBar>
 
 #include <array>
+#include <future>
 #include <memory>
+#include <mutex>
 
 bool isDark = false;
 bool isRussian = true;
@@ -159,20 +162,71 @@ void applyTheme(bool dark)
 QString fontFamily() { return QStringLiteral("Inter"); }
 QString numericFontFamily() { return QStringLiteral("Inter Tabular"); }
 
+namespace {
+
+// Registers the bundled faces, then fills the font database once for all of them (each
+// registration empties it). Font database calls are thread-safe. The faces go in as data: every
+// thread that draws text opens the faces it uses, from that data rather than from the resources.
+bool registerFonts()
+{
+    bool ok = true;
+    for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
+        for (const char* family : {"Inter", "InterTabular"}) {
+            QFile file(QStringLiteral(":/ulvo/fonts/%1-%2.otf").arg(QLatin1StringView(family), QLatin1StringView(face)));
+            ok = file.open(QIODevice::ReadOnly) && QFontDatabase::addApplicationFontFromData(file.readAll()) >= 0 && ok;
+        }
+    }
+    QFontDatabase::families();
+    return ok;
+}
+
+// The fallback fonts of a family are worked out once for all threads: measuring text in the
+// scripts of the app's texts here spares the thread that draws the first frame that work.
+void findFallbacks()
+{
+    for (const QString& family : {fontFamily(), numericFontFamily()}) {
+        QFont font(family);
+        font.setPixelSize(15);
+        QFontMetricsF(font).horizontalAdvance(QStringLiteral("Aa \u042F\u044F 0"));
+    }
+}
+
+struct FontWork {
+    std::promise<bool> registered;
+    std::shared_future<bool> done = registered.get_future().share();
+    std::future<void> thread;
+};
+
+FontWork& fontWork()
+{
+    static FontWork work;
+    return work;
+}
+
+std::once_flag fontsStarted;
+
+} // namespace
+
+void startLoadingFonts()
+{
+    std::call_once(fontsStarted, [] {
+        fontWork().thread = std::async(std::launch::async, [] {
+            fontWork().registered.set_value(registerFonts());
+            findFallbacks();
+        });
+    });
+}
+
 bool loadFonts()
 {
-    static const bool loaded = [] {
-        bool ok = true;
-        for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
-            for (const char* family : {"Inter", "InterTabular"}) {
-                const QString path = QStringLiteral(":/ulvo/fonts/%1-%2.otf")
-                                         .arg(QLatin1StringView(family), QLatin1StringView(face));
-                ok = QFontDatabase::addApplicationFont(path) >= 0 && ok;
-            }
-        }
-        return ok;
-    }();
-    return loaded;
+    startLoadingFonts();
+    return fontWork().done.get();
+}
+
+void finishFontWork()
+{
+    startLoadingFonts();
+    fontWork().thread.wait();
 }
 
 bool reduceMotion()

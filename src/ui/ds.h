@@ -108,10 +108,16 @@ QPalette qtPalette(bool dark);
 // Sets isDark and the application palette together.
 void applyTheme(bool dark);
 
-// The family names of the bundled fonts; loadFonts() registers them from the resources.
+// The family names of the bundled fonts. loadFonts() registers them from the resources (false when
+// one of them could not be) and returns once they are; startLoadingFonts() has that work begin on
+// another thread, for the caller to do other things until it needs text. That thread goes on with
+// work that spares later text drawing; finishFontWork() waits for its end (before the application
+// object goes).
 QString fontFamily();
 QString numericFontFamily();
+void startLoadingFonts();
 bool loadFonts();
+void finishFontWork();
 
 // Motion: the given duration, or 100 ms while the platform asks to reduce motion.
 int motion(int ms);

@@ -77,6 +77,8 @@ DSPage* fullPage(QWidget* screen)
 
 } // namespace ui
 
+DSBackdrop::DSBackdrop(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
 void DSBackdrop::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -47,11 +47,12 @@ DSPage* fullPage(QWidget* screen);
 
 } // namespace ui
 
-// A widget that paints the screen background; the body of screens that scroll without a page.
+// A widget that paints the screen background; the body of screens that scroll without a page. It
+// paints every pixel of its box, so nothing is painted under it first.
 class DSBackdrop : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit DSBackdrop(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -3,11 +3,13 @@
 #include "ui/ds.h"
 
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
-#include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QGraphicsEffect>
 
 #include <cmath>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -158,23 +160,83 @@ void StatTileBody::paintEvent(QPaintEvent*)
     }
 }
 
+namespace {
+
+// A soft shadow under a rounded square, painted as layers that fade outward; it reaches outside the
+// widget's box, which an effect may paint. Nothing is rendered off screen.
+class RoundedSquareShadow final : public QGraphicsEffect {
+public:
+    RoundedSquareShadow(qreal side, QObject* parent)
+        : QGraphicsEffect(parent), m_radius(0.24 * side), m_dy(0.07 * side), m_blur(0.14 * side)
+    {
+    }
+
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        return rect.united(rect.translated(0, m_dy).adjusted(-m_blur, -m_blur, m_blur, m_blur));
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        constexpr int layers = 6;
+        constexpr qreal opacity = 0.12;
+        painter->setBrush(DS::alpha(DS::palette().shadow, opacity / layers));
+        // From half the blur inside the square's edge to half outside it, as a blur spreads an edge.
+        for (int i = layers; i >= 1; --i) {
+            const qreal grow = m_blur * (qreal(i) / layers - 0.5);
+            const qreal radius = qMax<qreal>(0, m_radius + grow);
+            painter->drawRoundedRect(box.translated(0, m_dy).adjusted(-grow, -grow, grow, grow), radius, radius);
+        }
+        painter->restore();
+        drawSource(painter);
+    }
+
+private:
+    qreal m_radius;
+    qreal m_dy;
+    qreal m_blur;
+};
+
+} // namespace
+
 BrandLogo::BrandLogo(int size, QWidget* parent) : QWidget(parent), m_size(size)
 {
     setFixedSize(size, size);
-    // The shadow reaches outside the logo's box, as a soft shadow does; the effect paints it there.
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(DS::alpha(DS::palette().shadow, 0.12));
-    shadow->setOffset(0, 0.07 * size);
-    shadow->setBlurRadius(0.14 * size);
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(new RoundedSquareShadow(size, this));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QImage BrandLogo::picture()
+namespace {
+
+// A bundled PNG read by its format alone: a reader free to detect the format first asks, and so
+// loads, every image-format plug-in.
+QImage bundledPng(const QString& path)
 {
-    // By format: reading without one probes (and loads) every image-format plug-in.
-    static const QImage logo(u":/ulvo/assets/logo.png"_s, "PNG");
-    return logo;
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
+
+QImage BrandLogo::picture(int side)
+{
+    // Sources of 144, 288 and 512 px: the smallest as wide as `side` is decoded, once.
+    static constexpr int widths[] = {144, 288, 512};
+    static QImage sources[std::size(widths)];
+    size_t i = 0;
+    while (i + 1 < std::size(widths) && widths[i] < side)
+        ++i;
+    if (sources[i].isNull()) {
+        const int width = widths[i];
+        sources[i] = bundledPng(width == 512 ? u":/ulvo/assets/logo.png"_s : u":/ulvo/assets/logo_%1.png"_s.arg(width));
+    }
+    return sources[i];
 }
 
 void BrandLogo::paintEvent(QPaintEvent*)
@@ -185,7 +247,7 @@ void BrandLogo::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     const int side = qRound(m_size * dpr);
     if (m_scaled.width() != side) {
-        const QImage logo = picture();
+        const QImage logo = picture(side);
         if (logo.isNull())
             return;
         m_scaled = logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -42,8 +42,8 @@ public:
     explicit BrandLogo(int size, QWidget* parent = nullptr);
 
     int logoSize() const { return m_size; }
-    // The bundled logo picture.
-    static QImage picture();
+    // The bundled logo picture, at least `side` pixels wide where it can be.
+    static QImage picture(int side = 512);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

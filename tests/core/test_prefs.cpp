@@ -438,6 +438,34 @@ private Q_SLOTS:
         QVERIFY(!SqlitePrefs::open(u":memory:"_s)->keepApart({u"ulvo.stateCache"_s}));
     }
 
+    // The file of the keys kept apart is made at the first use of one of them, not at the start;
+    // where it cannot be made, the keys stay in the database and nothing is lost.
+    void keptApartFileComesWithItsFirstUse()
+    {
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const QString bulk = path + u"-bulk"_s;
+        {
+            const auto prefs = SqlitePrefs::open(path);
+            QVERIFY(prefs->keepApart({u"ulvo.stateCache"_s}));
+            QVERIFY(prefs->setText(u"ulvo.language"_s, u"en"_s));
+            QVERIFY(!QFileInfo::exists(bulk));
+            QVERIFY(prefs->setTextUtf8(u"ulvo.stateCache"_s, "{\"b\":2}"));
+            QVERIFY(QFileInfo::exists(bulk));
+        }
+        const auto plain = SqlitePrefs::open(path);
+        QVERIFY(absent(*plain, u"ulvo.stateCache"_s));
+
+        QVERIFY(QFile::remove(bulk));
+        QVERIFY(QDir().mkpath(bulk)); // a folder where the file would go
+        const auto prefs = SqlitePrefs::open(path);
+        QVERIFY(prefs->keepApart({u"ulvo.stateCache"_s}));
+        QVERIFY(prefs->setTextUtf8(u"ulvo.stateCache"_s, "{\"c\":3}"));
+        QCOMPARE(prefs->textUtf8(u"ulvo.stateCache"_s), std::optional<QByteArray>("{\"c\":3}"));
+        QVERIFY(!prefs->keepApart({u"ulvo.stateCache"_s}));
+        const auto again = SqlitePrefs::open(path);
+        QCOMPARE(again->textUtf8(u"ulvo.stateCache"_s), std::optional<QByteArray>("{\"c\":3}"));
+    }
+
     void memoryDatabasesAreSeparate()
     {
         const auto a = SqlitePrefs::open(u":memory:"_s);

@@ -1,7 +1,8 @@
 // A stand-in application library for the runner's tests. It records what it sees into the file named
 // by ULVO_STAND_IN_RECORD and closes the window once it has been shown. With ULVO_STAND_IN_WAIT_LINK=1
 // it waits for a forwarded link instead; with ULVO_STAND_IN_MINIMIZE=1 it minimises the window and
-// closes once a later launch has brought it back, active.
+// closes once a later launch has brought it back, active; with ULVO_STAND_IN_WAIT_PAINT=1 it keeps the
+// window a moment after showing it, for its content to be painted.
 // Built three ways: normal, without the entry (STAND_IN_NO_ENTRY) and with a failing entry (STAND_IN_FAILS).
 
 #include "ulvo_app_entry.h"
@@ -12,8 +13,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
+#include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
+
+#include <chrono>
+#include <utility>
 
 namespace {
 
@@ -46,6 +51,8 @@ protected:
                     m_minimized = true;
                     record("minimized");
                 });
+            } else if (qEnvironmentVariable("ULVO_STAND_IN_WAIT_PAINT") == QStringLiteral("1")) {
+                QTimer::singleShot(500, w, [w] { w->close(); });
             } else if (qEnvironmentVariable("ULVO_STAND_IN_WAIT_LINK") != QStringLiteral("1")) {
                 QTimer::singleShot(0, w, [w] { w->close(); });
             }
@@ -63,10 +70,31 @@ private:
     bool m_minimized = false;
 };
 
+// Content that paints all of itself, so that its parents get no paint events; it records the steady
+// clock (ms) at the end of its first paint.
+class OpaqueContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), Qt::darkCyan);
+        if (std::exchange(m_painted, true))
+            return;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        record("painted " + QByteArray::number(std::chrono::duration<double, std::milli>(now).count(), 'f', 3));
+    }
+
+private:
+    bool m_painted = false;
+};
+
 [[maybe_unused]] void fill(QWidget* view)
 {
     auto* layout = new QVBoxLayout(view);
-    auto* content = new QWidget(view);
+    auto* content = new OpaqueContent(view);
+    content->setAttribute(Qt::WA_OpaquePaintEvent);
     content->setObjectName(QStringLiteral("stand_in_content"));
     layout->addWidget(content);
     record("filled");

@@ -155,6 +155,31 @@ private Q_SLOTS:
             QVERIFY2(record.contains(u"service "_s + QLatin1StringView(service)), service);
     }
 
+    // The start-up checkpoint is written once the shown window has drawn the application's content
+    // (content that covers its parents, as the app's does), never before.
+    void startupCheckpointFollowsTheFirstFrame()
+    {
+        Install install(Library::good);
+        QProcessEnvironment env = environmentFor(install);
+        const QString log = install.dir.filePath(u"startup.log"_s);
+        env.insert(u"ULVO_STARTUP_LOG"_s, log);
+        env.insert(u"ULVO_STAND_IN_WAIT_PAINT"_s, u"1"_s);
+        QProcess p;
+        const Run r = run(p, install, {}, env);
+        QVERIFY2(r.exitCode == 0, r.errors.constData());
+        double painted = -1;
+        for (const QString& line : install.record()) {
+            if (line.startsWith(u"painted "))
+                painted = line.mid(8).toDouble();
+        }
+        QVERIFY2(painted > 0, qPrintable(install.record().join(u" | ")));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> checkpoint = file.readLine().trimmed().split(' ');
+        QCOMPARE(checkpoint.size(), 2);
+        QVERIFY2(checkpoint.at(1).toDouble() >= painted, checkpoint.at(1) + " before " + QByteArray::number(painted, 'f', 3));
+    }
+
     void invalidUtf8ArgumentBecomesEmpty()
     {
         Install install(Library::good);

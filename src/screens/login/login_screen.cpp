@@ -141,11 +141,8 @@ QWidget* LoginScreen::buildCard()
         m_card->setMinimumHeight(0);
         m_card->setMaximumHeight(QWIDGETSIZE_MAX);
     });
+    m_stepRows = stepRows;
     stepRows->addWidget(m_emailStep = buildEmailStep());
-    stepRows->addWidget(m_codeStep = buildCodeStep());
-    stepRows->addWidget(m_contactStep = buildContactStep());
-    m_codeStep->hide();
-    m_contactStep->hide();
     return m_card;
 }
 
@@ -276,12 +273,13 @@ bool LoginScreen::canRequest() const
 
 bool LoginScreen::canSignIn() const
 {
-    return m_code->text().size() >= codeLength && !busy();
+    return m_code && m_code->text().size() >= codeLength && !busy();
 }
 
 bool LoginScreen::canRegister() const
 {
-    return m_name->text().trimmed().size() >= 2 && digitsOf(m_phone->text()).size() >= 11 && !busy();
+    return m_contactStep && m_name->text().trimmed().size() >= 2 && digitsOf(m_phone->text()).size() >= 11 &&
+           !busy();
 }
 
 QString LoginScreen::message(const QString& code, bool russian)
@@ -381,7 +379,8 @@ QCoro::Task<> LoginScreen::runSignIn()
         setStep(Step::contact);
     } else if (reply.error) {
         m_error = message(*reply.error, isRussian);
-        m_code->setText(QString());
+        if (m_code)
+            m_code->setText(QString());
     }
     render();
 }
@@ -419,7 +418,8 @@ void LoginScreen::changeAddress()
 {
     // A request still under way belongs to the address being changed: its answer is dropped.
     m_attempt.drop();
-    m_code->setText(QString());
+    if (m_code)
+        m_code->setText(QString());
     m_error.clear();
     setStep(Step::email);
     render();
@@ -522,9 +522,15 @@ void LoginScreen::setStep(Step step)
         return;
     const int from = m_card->height();
     m_step = step;
+    if (step == Step::code && !m_codeStep)
+        m_stepRows->insertWidget(1, m_codeStep = buildCodeStep());
+    if (step == Step::contact && !m_contactStep)
+        m_stepRows->addWidget(m_contactStep = buildContactStep());
     m_emailStep->setVisible(step == Step::email);
-    m_codeStep->setVisible(step == Step::code);
-    m_contactStep->setVisible(step == Step::contact);
+    if (m_codeStep)
+        m_codeStep->setVisible(step == Step::code);
+    if (m_contactStep)
+        m_contactStep->setVisible(step == Step::contact);
     render();
     if (isVisible() && from > 0) {
         QLayout* layout = m_card->layout();
@@ -584,28 +590,32 @@ void LoginScreen::render()
     m_browserCancel->setLabel(t::cancel());
 
     // Code step.
-    m_codeStep->title()->setPlain(t::codeTitle());
-    m_sentTo->setPlain(t::sentTo(trimmedEmail()));
-    m_change->setLabel(t::change());
-    m_code->setLabel(t::codeFromEmail());
-    m_code->setError(m_step == Step::code ? m_error : QString());
-    m_testCodeLine->setVisible(m_testCode.has_value());
-    m_testCodeLine->setPlain(t::testCode(m_testCode.value_or(QString())));
-    m_signIn->setLabel(t::signIn());
-    m_signIn->setOnPressed(canSignIn() ? std::function<void()>([this] { signIn(); }) : std::function<void()>());
-    m_signIn->setLoading(busy);
-    m_resend->setLabel(t::resend());
-    m_resend->setActive(!busy);
+    if (m_codeStep) {
+        m_codeStep->title()->setPlain(t::codeTitle());
+        m_sentTo->setPlain(t::sentTo(trimmedEmail()));
+        m_change->setLabel(t::change());
+        m_code->setLabel(t::codeFromEmail());
+        m_code->setError(m_step == Step::code ? m_error : QString());
+        m_testCodeLine->setVisible(m_testCode.has_value());
+        m_testCodeLine->setPlain(t::testCode(m_testCode.value_or(QString())));
+        m_signIn->setLabel(t::signIn());
+        m_signIn->setOnPressed(canSignIn() ? std::function<void()>([this] { signIn(); }) : std::function<void()>());
+        m_signIn->setLoading(busy);
+        m_resend->setLabel(t::resend());
+        m_resend->setActive(!busy);
+    }
 
     // Contact step.
-    m_contactStep->title()->setPlain(t::contactTitle());
-    m_contactLine->setPlain(t::contactLine());
-    m_name->setLabel(t::fullName());
-    m_phone->setLabel(t::phoneForSalon());
-    m_phone->setError(m_step == Step::contact ? m_error : QString());
-    m_done->setLabel(t::done());
-    m_done->setOnPressed(canRegister() ? std::function<void()>([this] { registerAccount(); }) : std::function<void()>());
-    m_done->setLoading(busy);
+    if (m_contactStep) {
+        m_contactStep->title()->setPlain(t::contactTitle());
+        m_contactLine->setPlain(t::contactLine());
+        m_name->setLabel(t::fullName());
+        m_phone->setLabel(t::phoneForSalon());
+        m_phone->setError(m_step == Step::contact ? m_error : QString());
+        m_done->setLabel(t::done());
+        m_done->setOnPressed(canRegister() ? std::function<void()>([this] { registerAccount(); }) : std::function<void()>());
+        m_done->setLoading(busy);
+    }
 
     placeLanguageChip();
 }

@@ -27,6 +27,7 @@ class DSFormStep;
 class DSText;
 class QLayout;
 class QVariantAnimation;
+class QVBoxLayout;
 class TextAction;
 
 class LoginScreen : public QWidget {
@@ -69,6 +70,7 @@ private:
     QWidget* buildPage();
     QWidget* buildCard();
     DSFormStep* buildEmailStep();
+    // The code and contact steps are built when first shown.
     DSFormStep* buildCodeStep();
     DSFormStep* buildContactStep();
     QLayout* buildFooter(QWidget* content);
@@ -142,17 +144,19 @@ private:
     DSText* m_browserCaption;
     TextAction* m_browserCancel;
 
-    DSFormStep* m_codeStep;
-    DSText* m_sentTo;
-    TextAction* m_change;
-    DSField* m_code;
-    DSText* m_testCodeLine;
-    DSButton* m_signIn;
-    TextAction* m_resend;
+    QVBoxLayout* m_stepRows;
 
-    DSFormStep* m_contactStep;
-    DSText* m_contactLine;
-    DSField* m_name;
-    DSField* m_phone;
-    DSButton* m_done;
+    DSFormStep* m_codeStep = nullptr;
+    DSText* m_sentTo = nullptr;
+    TextAction* m_change = nullptr;
+    DSField* m_code = nullptr;
+    DSText* m_testCodeLine = nullptr;
+    DSButton* m_signIn = nullptr;
+    TextAction* m_resend = nullptr;
+
+    DSFormStep* m_contactStep = nullptr;
+    DSText* m_contactLine = nullptr;
+    DSField* m_name = nullptr;
+    DSField* m_phone = nullptr;
+    DSButton* m_done = nullptr;
 };
