@@ -157,14 +157,30 @@ protected:
         return false;
     }
 
+    bool event(QEvent* event) override
+    {
+        if (event->type() != framePaintedEvent())
+            return QObject::event(event);
+        runAfterFrame(m_engine);
+        return true;
+    }
+
 private:
+    // The callbacks come first among the events waiting once the paint is over: the frame is on the
+    // screen then, whatever else has arrived meanwhile.
     void framePainted()
     {
         if (!m_view->isVisible() || m_view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
             return;
         m_engine->framed = true;
         if (!m_engine->afterFrame.empty())
-            QTimer::singleShot(0, m_view, [engine = m_engine] { runAfterFrame(engine); });
+            QCoreApplication::postEvent(this, new QEvent(framePaintedEvent()), Qt::HighEventPriority);
+    }
+
+    static QEvent::Type framePaintedEvent()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
     }
 
     UlvoEngine* m_engine;

@@ -137,17 +137,18 @@ std::future<QList<QImage>> readBrandIcon()
         for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
             QImageReader reader(u":/ulvo-runner/icons/ulvo_%1.png"_s.arg(size), "png");
             reader.setAutoDetectImageFormat(false);
-            pictures.append(reader.read());
+            // In the format pixmaps keep, so that making them copies nothing.
+            pictures.append(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
         return pictures;
     });
 }
 
-QIcon brandIcon(const QList<QImage>& pictures)
+QIcon brandIcon(QList<QImage> pictures)
 {
     QIcon icon;
-    for (const QImage& picture : pictures)
-        icon.addPixmap(QPixmap::fromImage(picture));
+    for (QImage& picture : pictures)
+        icon.addPixmap(QPixmap::fromImage(std::move(picture)));
     return icon;
 }
 

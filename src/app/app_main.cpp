@@ -14,6 +14,7 @@
 #include "screens/login/sign_up_screen.h"
 #include "screens/login/work_locked_screen.h"
 #include "ui/ds.h"
+#include "ui/ds_tiles.h"
 #include "ui/map/map_settings.h"
 #include "ui/platform/platform.h"
 #include "ui/refresh_on.h"
@@ -28,6 +29,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
+#include <future>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +87,7 @@ public:
     SystemClock clock;
     std::unique_ptr<AppStore> store;
     QPointer<QWidget> frame;
+    std::future<void> logo;
 };
 
 ShellScreens screens(Clock& clock)
@@ -186,6 +189,7 @@ extern "C" __attribute__((visibility("default"))) int ulvo_app_main(const UlvoAp
         layout->setContentsMargins(0, 0, 0, 0);
     }
     auto* holder = new AppHolder(view);
+    holder->logo = BrandLogo::decodeAhead(view->devicePixelRatioF());
     start(QPointer<QWidget>(view), holder);
     return 0;
 }

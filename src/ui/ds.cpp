@@ -3,6 +3,7 @@
 #include <QtCore/QCache>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
@@ -220,7 +221,15 @@ void startLoadingFonts()
 bool loadFonts()
 {
     startLoadingFonts();
-    return fontWork().done.get();
+    const bool loaded = fontWork().done.get();
+    // Text outside the kit's styles (tooltips, context menus, dialogs, a field before its style)
+    // is in the caption style: measuring it needs no font of the system's.
+    static bool defaultSet = false;
+    if (!defaultSet && qApp && QThread::currentThread() == qApp->thread()) {
+        defaultSet = true;
+        QApplication::setFont(T::caption().font);
+    }
+    return loaded;
 }
 
 void finishFontWork()

@@ -109,7 +109,8 @@ QPalette qtPalette(bool dark);
 void applyTheme(bool dark);
 
 // The family names of the bundled fonts. loadFonts() registers them from the resources (false when
-// one of them could not be) and returns once they are; startLoadingFonts() has that work begin on
+// one of them could not be) and returns once they are, making the caption style the application's
+// default font when called on its thread; startLoadingFonts() has that work begin on
 // another thread, for the caller to do other things until it needs text. That thread goes on with
 // work that spares later text drawing; finishFontWork() waits for its end (before the application
 // object goes).

@@ -89,7 +89,7 @@ void DSInputFrame::restyleEditor()
     p.setColor(QPalette::Disabled, QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Disabled, QPalette::PlaceholderText, c.inkTertiary);
     m_editor->setPalette(p);
-    if (m_editor->font().family() != DS::fontFamily())
+    if (!m_editor->testAttribute(Qt::WA_SetFont)) // a text style set on the field stays
         m_editor->setFont(T::body().font);
     update();
 }

@@ -2,6 +2,7 @@
 
 #include "ui/ds.h"
 
+#include <QtCore/QMutex>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
@@ -226,17 +227,24 @@ QImage bundledPng(const QString& path)
 
 QImage BrandLogo::picture(int side)
 {
-    // Sources of 144, 288 and 512 px: the smallest as wide as `side` is decoded, once.
+    // Sources of 144, 288 and 512 px: the smallest as wide as `side` is decoded, once (from any thread).
     static constexpr int widths[] = {144, 288, 512};
     static QImage sources[std::size(widths)];
+    static QMutex decoding;
     size_t i = 0;
     while (i + 1 < std::size(widths) && widths[i] < side)
         ++i;
+    const QMutexLocker lock(&decoding);
     if (sources[i].isNull()) {
         const int width = widths[i];
         sources[i] = bundledPng(width == 512 ? u":/ulvo/assets/logo.png"_s : u":/ulvo/assets/logo_%1.png"_s.arg(width));
     }
     return sources[i];
+}
+
+std::future<void> BrandLogo::decodeAhead(qreal dpr)
+{
+    return std::async(std::launch::async, [side = qRound(132 * dpr)] { picture(side); });
 }
 
 void BrandLogo::paintEvent(QPaintEvent*)

@@ -6,6 +6,8 @@
 
 #include <QtGui/QImage>
 
+#include <future>
+
 // A figure on a small card: the icon, the value (already formatted) shrunk to fit the width rather
 // than wrapped, and a label over at most two lines. Read as one element.
 class StatTile : public DSCard {
@@ -44,6 +46,9 @@ public:
     int logoSize() const { return m_size; }
     // The bundled logo picture, at least `side` pixels wide where it can be.
     static QImage picture(int side = 512);
+    // Decodes on another thread the picture the largest logo (132) is drawn from at this pixel
+    // ratio, for the first frame to find it ready.
+    static std::future<void> decodeAhead(qreal dpr);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

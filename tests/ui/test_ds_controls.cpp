@@ -295,6 +295,21 @@ private Q_SLOTS:
         QCOMPARE(one.text(), QStringLiteral("ab"));
     }
 
+    // A field's own text style (the sign-in code's tabular figures, say) survives theme switches;
+    // a field without one is in the body style.
+    void fieldTextStyleSurvivesThemeSwitch()
+    {
+        DSField plain(QStringLiteral("Name"));
+        DSField code(QStringLiteral("Code"));
+        TextStyle style = T::numeric(T::title().withSize(28).withWeight(QFont::Bold));
+        code.setTextStyle(style);
+        for (const bool dark : {true, false}) {
+            DS::applyTheme(dark);
+            QCOMPARE(code.lineEdit()->font(), style.font);
+            QCOMPARE(plain.lineEdit()->font(), T::body().font);
+        }
+    }
+
     void fieldFocusBorder()
     {
         DSField field(QStringLiteral("x"));
