@@ -458,26 +458,59 @@ QString scrollBarSheet()
 
 } // namespace
 
+namespace {
+
+// Styles a bar when it is first shown, and again at theme changes once styled: most bars never show
+// (their content fits), and a style sheet costs its widget a polish.
+class BarStyler final : public QObject {
+public:
+    explicit BarStyler(QScrollBar* bar) : QObject(bar), m_bar(bar)
+    {
+        if (bar->isVisible())
+            apply();
+        else
+            bar->installEventFilter(this);
+        connect(Notifier::instance(), &Notifier::themeChanged, this, [this] {
+            if (m_styled)
+                apply();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_styled) {
+            m_bar->removeEventFilter(this);
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        m_styled = true;
+        m_bar->setStyleSheet(scrollBarSheet());
+    }
+
+    QScrollBar* m_bar;
+    bool m_styled = false;
+};
+
+} // namespace
+
 void styleScrollBars(QAbstractScrollArea* area)
 {
     if (!area)
         return;
-    const auto apply = [area] {
-        const QString sheet = scrollBarSheet();
-        area->verticalScrollBar()->setStyleSheet(sheet);
-        area->horizontalScrollBar()->setStyleSheet(sheet);
-    };
-    apply();
-    QObject::connect(Notifier::instance(), &Notifier::themeChanged, area, apply);
+    new BarStyler(area->verticalScrollBar());
+    new BarStyler(area->horizontalScrollBar());
 }
 
 void styleScrollBar(QScrollBar* bar)
 {
-    if (!bar)
-        return;
-    const auto apply = [bar] { bar->setStyleSheet(scrollBarSheet()); };
-    apply();
-    QObject::connect(Notifier::instance(), &Notifier::themeChanged, bar, apply);
+    if (bar)
+        new BarStyler(bar);
 }
 
 } // namespace DS
