@@ -1,6 +1,6 @@
 // The application library's entry: opens the store, then builds the root frame into the view the
 // engine hands over. Nothing but the preferences, the account and the token is read before the
-// first frame; the first synchronisation and the cached state come after it.
+// first frame; the first synchronisation and the cached state come once it is on the screen.
 
 #include "ulvo_app_entry.h"
 
@@ -25,12 +25,16 @@
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +118,51 @@ ShellScreens screens(Clock& clock)
     return s;
 }
 
+// Calls `then` once, after the window holding `view` has first been painted (its first expose has
+// been handled), or after a second at the latest: a window that starts hidden gets no expose.
+class AfterFirstFrame final : public QObject {
+public:
+    AfterFirstFrame(QWidget* view, std::function<void()> then) : QObject(view), m_view(view), m_then(std::move(then))
+    {
+        view->installEventFilter(this);
+        watchWindow();
+        QTimer::singleShot(1000, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && event->type() == QEvent::Show)
+            watchWindow();
+        else if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            QTimer::singleShot(0, this, [this] { fire(); }); // once the paint the expose brings is over
+        return false;
+    }
+
+private:
+    void watchWindow()
+    {
+        QWindow* window = m_view->window()->windowHandle();
+        if (window && window != m_window) {
+            m_window = window;
+            window->installEventFilter(this);
+        }
+    }
+
+    void fire()
+    {
+        if (!m_then)
+            return;
+        const std::function<void()> then = std::exchange(m_then, {});
+        then();
+        deleteLater();
+    }
+
+    QWidget* m_view;
+    QPointer<QWindow> m_window;
+    std::function<void()> m_then;
+};
+
 QString prefsPath()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -165,7 +214,11 @@ QCoro::Task<> start(QPointer<QWidget> view, AppHolder* holder)
             if (const std::optional<QUrl> first = links->initialLink())
                 s.openLink(*first);
         }
-        s.start();
+        // The first synchronisation waits for the first frame to be on the screen.
+        new AfterFirstFrame(view, [store = QPointer<AppStore>(&s)] {
+            if (store)
+                store->start();
+        });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ulvo: the app could not start: %s\n", e.what());
         QCoreApplication::exit(1);
