@@ -220,7 +220,8 @@ void startLoadingFonts()
 
 bool loadFonts()
 {
-    startLoadingFonts();
+    // Without an earlier start, the work is done here, on this thread.
+    std::call_once(fontsStarted, [] { fontWork().registered.set_value(registerFonts()); });
     const bool loaded = fontWork().done.get();
     // Text outside the kit's styles (tooltips, context menus, dialogs, a field before its style)
     // is in the caption style: measuring it needs no font of the system's.
@@ -234,8 +235,8 @@ bool loadFonts()
 
 void finishFontWork()
 {
-    startLoadingFonts();
-    fontWork().thread.wait();
+    if (fontWork().thread.valid())
+        fontWork().thread.wait();
 }
 
 bool reduceMotion()

@@ -110,10 +110,10 @@ void applyTheme(bool dark);
 
 // The family names of the bundled fonts. loadFonts() registers them from the resources (false when
 // one of them could not be) and returns once they are, making the caption style the application's
-// default font when called on its thread; startLoadingFonts() has that work begin on
-// another thread, for the caller to do other things until it needs text. That thread goes on with
-// work that spares later text drawing; finishFontWork() waits for its end (before the application
-// object goes).
+// default font when called on its thread. startLoadingFonts() has that work begin on another
+// thread instead, for the caller to do other things until it needs text; that thread goes on with
+// work that spares later text drawing, and finishFontWork() waits for its end (before the
+// application object goes).
 QString fontFamily();
 QString numericFontFamily();
 void startLoadingFonts();
