@@ -4,10 +4,10 @@
 //   booking_wizard --quick   one round (a smoke run)
 
 #include "core/store_fixture.h"
+#include "kit/controls/ds_choice.h"
+#include "kit/ds.h"
+#include "kit/ds_pressable.h"
 #include "screens/client/booking_screen.h"
-#include "ui/ds.h"
-#include "ui/ds_choice.h"
-#include "ui/ds_pressable.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>

@@ -5,14 +5,18 @@
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
 
-#include "support/test_util.h"
 #include "state_gen.h"
+#include "support/test_util.h"
 
 #include "core/app_store.h"
 #include "core/prefs.h"
 #include "core/salon.h"
 #include "core/state_reader.h"
 #include "core/values.h"
+#include "kit/controls/ds_picker.h"
+#include "kit/ds.h"
+#include "kit/map/tile_map_view.h"
+#include "kit/map/tile_source.h"
 #include "screens/client/explore_logic.h"
 #include "screens/client/explore_map_logic.h"
 #include "screens/client/explore_screen.h"
@@ -20,10 +24,6 @@
 #include "screens/client/place_logic.h"
 #include "support/fake_secure_store.h"
 #include "support/fake_server.h"
-#include "ui/ds.h"
-#include "ui/ds_picker.h"
-#include "ui/map/tile_map_view.h"
-#include "ui/map/tile_source.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>

@@ -9,8 +9,8 @@
 
 #include "list_sample.h"
 
-#include "ui/ds.h"
-#include "ui/ds_list.h"
+#include "kit/ds.h"
+#include "kit/list/ds_list.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>

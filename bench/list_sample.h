@@ -3,10 +3,10 @@
 // A client base as list rows, for the kit gallery and the list benchmark: day titles, clients with
 // a phone line and 0 to 2 lines of notes (mixed heights), some with a real control, one selected.
 
-#include "ui/ds.h"
-#include "ui/ds_avatar.h"
-#include "ui/ds_chip.h"
-#include "ui/ds_list.h"
+#include "kit/controls/ds_avatar.h"
+#include "kit/controls/ds_chip.h"
+#include "kit/ds.h"
+#include "kit/list/ds_list.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QFontMetrics>

@@ -2,10 +2,10 @@
 // between zoom levels, and turned), the heap over a 2 s drag, and the bound of the tile cache.
 // map_view [--quick]. The goals are fractions of the 16.7 ms frame of a 60 Hz display.
 
-#include "ui/ds.h"
-#include "ui/map/tile_map_view.h"
-#include "ui/map/tile_source.h"
-#include "ui/picture_cache.h"
+#include "kit/ds.h"
+#include "kit/map/tile_map_view.h"
+#include "kit/map/tile_source.h"
+#include "kit/pictures/picture_cache.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>

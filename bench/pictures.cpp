@@ -6,12 +6,12 @@
 // server's writes are not counted, or as a data text; a cover, a photo tile and an avatar show
 // it, and then the full-window photo viewer.
 
+#include "kit/controls/ds_avatar.h"
+#include "kit/ds.h"
+#include "kit/pictures/data_image.h"
+#include "kit/pictures/ds_picture.h"
+#include "kit/pictures/photo_pager.h"
 #include "support/fake_server.h"
-#include "ui/data_image.h"
-#include "ui/ds.h"
-#include "ui/ds_avatar.h"
-#include "ui/ds_picture.h"
-#include "ui/photo_pager.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>

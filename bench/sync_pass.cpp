@@ -8,13 +8,13 @@
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
-#include "support/test_util.h"
 #include "state_gen.h"
+#include "support/test_util.h"
 
 #include "core/app_store.h"
 #include "screens/client/booking_screen.h"
-#include "screens/client/client_screens.h"
 #include "screens/client/salon_cards.h"
+#include "screens/feature_screens.h"
 #include "support/fake_secure_store.h"
 #include "support/fake_server.h"
 #include "ui/refresh_on.h"
@@ -115,7 +115,7 @@ int pages(bool quick)
     testutil::await(store->sync());
 
     ShellScreens screens;
-    addClientScreens(screens);
+    addFeatureScreens(screens);
     {
         UlvoApp frame(*store, screens);
         frame.resize(1280, 820);

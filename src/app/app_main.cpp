@@ -9,12 +9,12 @@
 #include "core/prefs.h"
 #include "core/secure_store.h"
 #include "core/values.h"
-#include "screens/client/client_screens.h"
+#include "kit/controls/ds_tiles.h"
+#include "kit/ds.h"
+#include "screens/feature_screens.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/sign_up_screen.h"
 #include "screens/login/work_locked_screen.h"
-#include "ui/ds.h"
-#include "ui/ds_tiles.h"
 #include "ui/map/map_settings.h"
 #include "ui/platform/platform.h"
 #include "ui/refresh_on.h"
@@ -114,7 +114,7 @@ ShellScreens screens(Clock& clock)
         return w;
     };
     s.shellCompanion = &LateWatcher::startInShell;
-    addClientScreens(s);
+    addFeatureScreens(s);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "core/api.h"
 
+#include "base/web_address.h"
 #include "core/values.h"
 
 #include <QtCore/QJsonDocument>
@@ -96,16 +97,6 @@ ApiPath ApiPath::prefixed(QStringView literal) const
 // ---------------------------------------------------------------------------------------------
 // Client
 
-QList<QNetworkCookie> NoCookieJar::cookiesForUrl(const QUrl&) const
-{
-    return {};
-}
-
-bool NoCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&)
-{
-    return false;
-}
-
 QByteArray percentEncodedQuery(const ApiQuery& query)
 {
     QByteArray out;
@@ -177,17 +168,7 @@ QString Api::defaultBaseUrl()
 
 bool Api::isAcceptableBase(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https")
-        return true;
-    if (scheme != u"http")
-        return false;
-    if (url.host().compare(u"localhost", Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return ::isAcceptableBase(url);
 }
 
 void Api::setBaseUrl(const QString& url)

@@ -20,8 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include <QtNetwork/QNetworkCookie>
-#include <QtNetwork/QNetworkCookieJar>
+#include "base/no_cookie_jar.h"
 
 class QNetworkAccessManager;
 
@@ -98,14 +97,6 @@ using ApiQuery = QList<QPair<QString, QString>>;
 
 // Every key and value percent-encoded ("+", "&", "%" and "#" arrive intact), joined by "&".
 QByteArray percentEncodedQuery(const ApiQuery& query);
-
-// Cookies would identify the session beside the token: none are kept or sent.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override;
-    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override;
-};
 
 class Api : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // Visits and the free times the server computes for booking, plus the small records the
 // store and the workspace compute from them.
 
+#include "base/booking_status.h"
 #include "core/read_context.h"
 
 #include <QtCore/QDateTime>
@@ -15,29 +16,11 @@
 #include <array>
 #include <optional>
 
-// The states of a booking, each sent and received under its own name.
 namespace jv {
 class Object;
 }
 
-enum class BookingStatus {
-    pendingApproval,
-    booked,
-    pendingMove,
-    moved,
-    inProgress,
-    readyForPayment,
-    completed,
-    canceled,
-    noShow,
-};
-
-inline constexpr std::array<BookingStatus, 9> allBookingStatuses = {
-    BookingStatus::pendingApproval, BookingStatus::booked,          BookingStatus::pendingMove,
-    BookingStatus::moved,           BookingStatus::inProgress,      BookingStatus::readyForPayment,
-    BookingStatus::completed,       BookingStatus::canceled,        BookingStatus::noShow,
-};
-
+// Each state is sent and received under its own name.
 QString wireName(BookingStatus status);
 // The state whose name equals the value; booked for unknown names, null and non-text values.
 BookingStatus statusFrom(const QJsonValue& name);

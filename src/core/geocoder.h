@@ -5,6 +5,7 @@
 // cookies, one User-Agent. Requests go one at a time and at most one per second (the public
 // service's usage policy); a newer ask of the same kind replaces one still waiting its turn.
 
+#include "base/geo_point.h"
 #include "core/clock.h"
 
 #include <QtCore/QJsonValue>
@@ -30,13 +31,6 @@ struct GeoAddress {
     QString street;
 
     bool operator==(const GeoAddress&) const = default;
-};
-
-struct GeoPoint {
-    double latitude = 0;
-    double longitude = 0;
-
-    bool operator==(const GeoPoint&) const = default;
 };
 
 class Geocoder : public QObject {

@@ -2,8 +2,8 @@
 // desktop's appearance settings, and the service registry.
 
 #include "desktop_services.h"
+#include "kit/ds.h"
 #include "secure_storage.h"
-#include "ui/ds.h"
 #include "ui/platform/platform.h"
 #include "ui/platform/platform_rules.h"
 #include "ulvo_app_entry.h"

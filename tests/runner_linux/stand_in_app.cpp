@@ -5,8 +5,8 @@
 // window a moment after showing it, for its content to be painted.
 // Built three ways: normal, without the entry (STAND_IN_NO_ENTRY) and with a failing entry (STAND_IN_FAILS).
 
-#include "ulvo_app_entry.h"
 #include "ui/platform/platform.h"
+#include "ulvo_app_entry.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

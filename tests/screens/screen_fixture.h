@@ -5,13 +5,13 @@
 // change.
 
 #include "core/store_fixture.h"
-#include "ui/ds.h"
-#include "ui/ds_button.h"
-#include "ui/ds_field.h"
-#include "ui/ds_pressable.h"
+#include "kit/controls/ds_button.h"
+#include "kit/controls/ds_field.h"
+#include "kit/ds.h"
+#include "kit/ds_pressable.h"
+#include "kit/overlays/navigator.h"
+#include "kit/overlays/toast.h"
 #include "ui/map/map_settings.h"
-#include "ui/navigator.h"
-#include "ui/toast.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>

@@ -1,9 +1,8 @@
 #include "tools/demo_server.h"
 
 #include "tools/demo_catalogue.h"
+#include "tools/demo_server_parts.h"
 #include "tools/demo_tiles.h"
-
-#include "core/values.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -24,103 +23,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace demo;
+
 namespace {
-
-constexpr int stepMinutes = 30;
-constexpr int maxDays = 60;
-constexpr qint64 editWindowSecs = 48 * 3600;
-
-FakeReply ok(const QJsonValue& value)
-{
-    return FakeReply::json(200, value);
-}
-
-FakeReply fail(int status, const char* code)
-{
-    return FakeReply::json(status, QJsonObject{{u"error"_s, QString::fromLatin1(code)}});
-}
-
-// Thrown by the readers below for a value of the wrong kind; answered with 400 and its code.
-struct BadInput {
-    const char* code;
-};
-
-QString textOf(const QJsonObject& o, QLatin1StringView key, const char* code = "invalid_input")
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (!v.isString())
-        throw BadInput{code};
-    return v.toString();
-}
-
-std::optional<qint64> wholeOf(const QJsonObject& o, QLatin1StringView key, const char* code = "invalid_input")
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isDouble() || !std::isfinite(v.toDouble()) || std::fabs(v.toDouble()) > 1e12)
-        throw BadInput{code};
-    return qint64(std::trunc(v.toDouble()));
-}
-
-QStringList textsOf(const QJsonObject& o, QLatin1StringView key, const char* code = "invalid_input")
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (!v.isArray())
-        throw BadInput{code};
-    QStringList out;
-    for (const QJsonValue& e : v.toArray()) {
-        if (!e.isString())
-            throw BadInput{code};
-        out.append(e.toString());
-    }
-    return out;
-}
-
-std::optional<QDateTime> timeOf(const QJsonObject& o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isString())
-        throw BadInput{"invalid_time"};
-    const auto t = parseIso(v.toString());
-    if (!t)
-        throw BadInput{"invalid_time"};
-    return t;
-}
-
-QString iso(const QDateTime& t)
-{
-    return toUtcIso(t);
-}
-
-QDateTime at(const QDate& day, const QString& clock)
-{
-    const QTime t = QTime::fromString(clock, u"HH:mm"_s);
-    return t.isValid() ? QDateTime(day, t) : QDateTime();
-}
-
-const QStringList weekdayKeys{u"mon"_s, u"tue"_s, u"wed"_s, u"thu"_s, u"fri"_s, u"sat"_s, u"sun"_s};
-const QStringList statusNames{u"pendingApproval"_s, u"booked"_s,    u"pendingMove"_s,
-                              u"moved"_s,           u"inProgress"_s, u"readyForPayment"_s,
-                              u"completed"_s,       u"canceled"_s,   u"noShow"_s};
-const QStringList roleNames{u"director"_s, u"admin"_s, u"master"_s};
-
-bool occupies(const QJsonObject& booking)
-{
-    const QString s = booking.value("status"_L1).toString();
-    return s != u"canceled" && s != u"noShow";
-}
-
-QJsonValue textOrNull(const QString& s)
-{
-    return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
-}
 
 // Forwards every connection on a fixed port to the fake server's own (random) port.
 void relay(QTcpServer* listener, quint16 target)
@@ -465,6 +370,11 @@ void DemoServer::seed()
         {u"title"_s, u"Запись подтверждена"_s},
         {u"text"_s, u"Салон красоты «Айсулуу» ждёт вас завтра в 11:00"_s},
         {u"at"_s, iso(now.addSecs(-5 * 3600))}}};
+    seedBookings();
+    seedSchedule();
+    seedWorkspace();
+    seedChats();
+    seedProfile();
     seedVisitOptions();
 }
 
@@ -485,24 +395,14 @@ FakeReply DemoServer::route(const RecordedRequest& request)
     const bool v2 = !p.isEmpty() && p.first() == u"v2";
     if (v2)
         p.removeFirst();
-    auto is = [&](const char* method, std::initializer_list<const char*> pattern) {
-        if (m != method || p.size() != qsizetype(pattern.size()))
-            return false;
-        qsizetype i = 0;
-        for (const char* part : pattern) {
-            if (std::strcmp(part, "*") != 0 && p.at(i) != QLatin1StringView(part))
-                return false;
-            if (std::strcmp(part, "*") == 0 && p.at(i).isEmpty())
-                return false;
-            ++i;
-        }
-        return true;
-    };
-
     if (!request.body.trimmed().isEmpty() && !request.json.isObject())
         return fail(400, "bad_json");
     const QJsonObject body = request.json.toObject();
     Account* me = caller(request);
+    const Call call{m, p, v2, body, request, me};
+    const auto is = [&call](const char* method, std::initializer_list<const char*> pattern) {
+        return call.is(method, pattern);
+    };
 
     if (v2) {
         if (is("POST", {"promo", "quote"}))
@@ -529,6 +429,8 @@ FakeReply DemoServer::route(const RecordedRequest& request)
             m_hiddenChats.insert(me->digits, kept);
             return ok(QJsonObject{{u"items"_s, kept}});
         }
+        if (std::optional<FakeReply> reply = featureRoute(call))
+            return *reply;
         return fail(404, "not_found");
     }
 
@@ -619,7 +521,34 @@ FakeReply DemoServer::route(const RecordedRequest& request)
         return changeMessage(*me, p.at(1), p.at(3), m, p.at(4), body);
     if (is("POST", {"chats", "*", "clear"}))
         return clearChat(*me, p.at(1), body);
+    if (std::optional<FakeReply> reply = featureRoute(call))
+        return *reply;
     return fail(404, "not_found");
+}
+
+bool DemoServer::Call::is(const char* wanted, std::initializer_list<const char*> pattern) const
+{
+    if (method != wanted || path.size() != qsizetype(pattern.size()))
+        return false;
+    qsizetype i = 0;
+    for (const char* part : pattern) {
+        if (std::strcmp(part, "*") != 0 && path.at(i) != QLatin1StringView(part))
+            return false;
+        if (std::strcmp(part, "*") == 0 && path.at(i).isEmpty())
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+std::optional<FakeReply> DemoServer::featureRoute(const Call& call)
+{
+    for (auto feature : {&DemoServer::bookingsRoute, &DemoServer::scheduleRoute, &DemoServer::workspaceRoute,
+                         &DemoServer::chatsRoute, &DemoServer::profileRoute}) {
+        if (std::optional<FakeReply> reply = (this->*feature)(call))
+            return reply;
+    }
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,31 @@ private:
 
     void seed();
     FakeReply route(const RecordedRequest& request);
+
+    // One request as the routes see it: the path's segments below "/v2" for v2 calls.
+    struct Call {
+        const QByteArray& method;
+        const QStringList& path;
+        bool v2;
+        const QJsonObject& body;
+        const RecordedRequest& request;
+        Account* me;
+        // The method and the segments ("*": any non-empty segment).
+        bool is(const char* method, std::initializer_list<const char*> pattern) const;
+    };
+    // The features' own calls, each in its file (demo_server_<feature>.cpp): a reply, or none for
+    // a call that is not theirs. Each feature seeds its own data too.
+    std::optional<FakeReply> featureRoute(const Call& call);
+    std::optional<FakeReply> bookingsRoute(const Call& call);
+    std::optional<FakeReply> scheduleRoute(const Call& call);
+    std::optional<FakeReply> workspaceRoute(const Call& call);
+    std::optional<FakeReply> chatsRoute(const Call& call);
+    std::optional<FakeReply> profileRoute(const Call& call);
+    void seedBookings();
+    void seedSchedule();
+    void seedWorkspace();
+    void seedChats();
+    void seedProfile();
 
     // Auth and account.
     FakeReply requestEmailCode(const QJsonObject& body);
@@ -175,4 +201,14 @@ private:
     QHash<QString, QString> m_connects;       // browser sign-in id -> secret
     QHash<QString, QJsonArray> m_notices;     // phone digits -> notices, newest first
     QHash<QString, QJsonArray> m_hiddenChats; // phone digits -> items
+
+    // Bookings feature.
+
+    // Schedule feature.
+
+    // Workspace feature.
+
+    // Chats feature.
+
+    // Profile feature.
 };

@@ -4,37 +4,38 @@
 // servers on 127.0.0.1 (the map's tiles are the demo's generated ones); run under
 // QT_QPA_PLATFORM=offscreen.
 
+#include "kit/controls/ds_picker.h"
+#include "kit/controls/ds_stepper.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/pictures/ds_picture.h"
+#include "kit/pictures/photo_gallery_editor.h"
+#include "kit/pictures/photo_picking.h"
 #include "screens/client/booking_screen.h"
-#include "screens/client/client_screens.h"
 #include "screens/client/explore_screen.h"
 #include "screens/client/map_screen.h"
 #include "screens/client/master_screen.h"
+#include "screens/client/review_sheet.h"
+#include "screens/client/review_tile.h"
 #include "screens/client/salon_screen.h"
+#include "screens/feature_screens.h"
 #include "screens/login/business_application_screen.h"
-#include "ui/ds_picker.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/sign_up_screen.h"
 #include "screens/login/work_locked_screen.h"
-#include "screens/client/review_sheet.h"
-#include "screens/client/review_tile.h"
 #include "support/fake_platform.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_picture.h"
-#include "ui/ds_stepper.h"
-#include "ui/photo_gallery_editor.h"
-#include "ui/photo_picking.h"
 #include "ui/platform/platform.h"
 #include "ui/shell/ulvo_app.h"
 
+#include "kit/layout/ds_page.h"
+#include "kit/map/place_map.h"
+#include "kit/map/tile_source.h"
+#include "kit/overlays/confirm_sheet.h"
 #include "screens/screen_fixture.h"
-#include "tools/demo_tiles.h"
-#include "ui/confirm_sheet.h"
-#include "ui/ds_page.h"
-#include "ui/map/map_settings.h"
-#include "ui/map/place_map.h"
-#include "ui/map/route_links.h"
-#include "ui/map/tile_source.h"
+#include "tools/gallery/gallery.h"
 #include "tools/demo_catalogue.h"
+#include "tools/demo_tiles.h"
+#include "ui/map/map_settings.h"
+#include "ui/map/route_links.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -54,22 +55,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString outDir;
-
-void save(ScreenFrame& s, const QString& name, bool dark, bool russian, int width)
-{
-    QTest::qWait(350);
-    const QString file = u"%1/%2_%3_%4_%5.png"_s.arg(outDir, name, dark ? u"dark"_s : u"light"_s,
-                                                      russian ? u"ru"_s : u"en"_s, QString::number(width));
-    s.nav->grab().save(file);
-}
-
-void prepare(ScreenFrame& s, bool dark, bool russian)
-{
-    s.dark = dark;
-    s.f.store->setLanguage(russian);
-    isRussian = russian;
-}
+using gallery::prepare;
+using gallery::save;
+using gallery::waitForTiles;
 
 void loginSet(bool dark, bool russian, int width)
 {
@@ -466,17 +454,6 @@ public:
     PlaceMap* map = nullptr;
 };
 
-// Tiles from the demo's generated ones on a fake tile server; the picture waits for every tile in view.
-void waitForTiles(TileSource& tiles, const TileMapView& map)
-{
-    (void)QTest::qWaitFor([&] {
-        for (const TileKey& k : map.visibleTiles())
-            if (tiles.state(k) != TileSource::State::ready)
-                return false;
-        return !map.visibleTiles().isEmpty();
-    }, 10000);
-}
-
 void mapSet(FakeServer& tileServer, bool dark, bool russian, int width)
 {
     TileSource tiles(tileServer.baseUrl() + u"/tiles/{z}/{x}/{y}.png"_s);
@@ -600,51 +577,96 @@ void salonSet(FakeServer& tileServer, bool dark, bool russian, int width)
 
 } // namespace
 
+QList<gallery::Set> clientGallery()
+{
+    FakeServer& tiles = gallery::tileServer();
+    return {
+        {"login", loginSet},
+        {"signup", signUpSet},
+        {"application", applicationSet},
+        {"locked", lockedSet},
+        {"wizard", bookingSet},
+        {"master", masterSet},
+        {"review", reviewSet},
+        {"map", [&tiles](bool dark, bool russian, int width) { mapSet(tiles, dark, russian, width); }},
+        {"explore", exploreSet},
+        {"explore_map", [&tiles](bool dark, bool russian, int width) { exploreMapSet(tiles, dark, russian, width); }},
+        {"place", [&tiles](bool dark, bool russian, int width) { salonSet(tiles, dark, russian, width); }},
+    };
+}
+
+namespace gallery {
+
+QString& outDir()
+{
+    static QString dir;
+    return dir;
+}
+
+FakeServer* tiles = nullptr;
+
+FakeServer& tileServer()
+{
+    return *tiles;
+}
+
+void save(ScreenFrame& s, const QString& name, bool dark, bool russian, int width)
+{
+    QTest::qWait(350);
+    const QString file = u"%1/%2_%3_%4_%5.png"_s.arg(outDir(), name, dark ? u"dark"_s : u"light"_s,
+                                                      russian ? u"ru"_s : u"en"_s, QString::number(width));
+    s.nav->grab().save(file);
+}
+
+void prepare(ScreenFrame& s, bool dark, bool russian)
+{
+    s.dark = dark;
+    s.f.store->setLanguage(russian);
+    isRussian = russian;
+}
+
+// Tiles from the demo's generated ones on a fake tile server; the picture waits for every tile in view.
+void waitForTiles(TileSource& tiles, const TileMapView& map)
+{
+    (void)QTest::qWaitFor([&] {
+        for (const TileKey& k : map.visibleTiles())
+            if (tiles.state(k) != TileSource::State::ready)
+                return false;
+        return !map.visibleTiles().isEmpty();
+    }, 10000);
+}
+
+} // namespace gallery
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     DS::loadFonts();
     DS::setReduceMotion(true);
-    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"screen_gallery"_s;
+    gallery::outDir() = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"screen_gallery"_s;
     // An optional second argument renders only the sets whose name starts with it.
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const auto wanted = [&only](const char* set) { return only.isEmpty() || QString::fromLatin1(set).startsWith(only); };
-    QDir().mkpath(outDir);
+    QDir().mkpath(gallery::outDir());
     // What the pages open and show, as the app wires it.
     ShellScreens shellScreens;
-    addClientScreens(shellScreens);
+    addFeatureScreens(shellScreens);
     FakeServer tileServer;
+    gallery::tiles = &tileServer;
     tileServer.setFallback([](const RecordedRequest& r) {
         return DemoTiles::answer(r).value_or(FakeReply::raw(404, "no such tile", "text/plain"));
     });
     if (!tileServer.start())
         return 1;
+    QList<gallery::Set> sets;
+    for (auto feature : {&clientGallery, &bookingsGallery, &scheduleGallery, &workspaceGallery, &chatsGallery,
+                         &profileGallery})
+        sets += feature();
     for (bool dark : {false, true})
         for (bool russian : {true, false})
-            for (int width : {420, 1280}) {
-                if (wanted("login"))
-                    loginSet(dark, russian, width);
-                if (wanted("signup"))
-                    signUpSet(dark, russian, width);
-                if (wanted("application"))
-                    applicationSet(dark, russian, width);
-                if (wanted("locked"))
-                    lockedSet(dark, russian, width);
-                if (wanted("wizard"))
-                    bookingSet(dark, russian, width);
-                if (wanted("master"))
-                    masterSet(dark, russian, width);
-                if (wanted("review"))
-                    reviewSet(dark, russian, width);
-                if (wanted("map"))
-                    mapSet(tileServer, dark, russian, width);
-                if (wanted("explore"))
-                    exploreSet(dark, russian, width);
-                if (wanted("explore_map"))
-                    exploreMapSet(tileServer, dark, russian, width);
-                if (wanted("place"))
-                    salonSet(tileServer, dark, russian, width);
-            }
-    std::printf("written to %s\n", qPrintable(outDir));
+            for (int width : {420, 1280})
+                for (const gallery::Set& set : sets)
+                    if (only.isEmpty() || QString::fromLatin1(set.name).startsWith(only))
+                        set.render(dark, russian, width);
+    std::printf("written to %s\n", qPrintable(gallery::outDir()));
     return 0;
 }

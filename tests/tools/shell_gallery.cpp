@@ -2,11 +2,11 @@
 // notice, the business-only gate) in light and dark, Russian and English, at widths 420 and 1280,
 // to PNG files: shell_gallery <out dir>. Runs against the fake server under QT_QPA_PLATFORM=offscreen.
 
-#include "../core/store_fixture.h"
+#include "core/store_fixture.h"
 
 #include "core/values.h"
-#include "ui/ds.h"
-#include "ui/ds_pressable.h"
+#include "kit/ds.h"
+#include "kit/ds_pressable.h"
 #include "ui/shell/root_tabs.h"
 #include "ui/shell/ulvo_app.h"
 

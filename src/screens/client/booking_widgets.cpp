@@ -1,11 +1,11 @@
 #include "screens/client/booking_widgets.h"
 
-#include "ui/ds.h"
-#include "ui/ds_avatar.h"
-#include "ui/ds_button.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_text.h"
-#include "ui/text_action.h"
+#include "kit/controls/ds_avatar.h"
+#include "kit/controls/ds_button.h"
+#include "kit/controls/text_action.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_compose.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

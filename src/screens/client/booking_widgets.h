@@ -3,8 +3,8 @@
 // The wizard's own painted parts: the numbered step title, the rows of the services and branch
 // steps, a master tile, a visit-mode option, the plan bar and the bar under the page.
 
-#include "ui/ds.h"
-#include "ui/ds_pressable.h"
+#include "kit/ds.h"
+#include "kit/ds_pressable.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,5 +1,6 @@
 #include "screens/client/client_screens.h"
 
+#include "kit/overlays/navigator.h"
 #include "screens/client/booking_screen.h"
 #include "screens/client/explore_screen.h"
 #include "screens/client/map_screen.h"
@@ -7,7 +8,6 @@
 #include "screens/client/review_tile.h"
 #include "screens/client/salon_cards.h"
 #include "screens/client/salon_screen.h"
-#include "ui/navigator.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 #include "ui/travel/travel.h"

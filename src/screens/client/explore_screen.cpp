@@ -1,16 +1,16 @@
 #include "screens/client/explore_screen.h"
 
 #include "core/app_store.h"
+#include "kit/controls/ds_button.h"
+#include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_choice.h"
+#include "kit/controls/ds_picker.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_layout.h"
 #include "screens/client/explore_texts.h"
 #include "screens/client/salon_cards.h"
-#include "ui/ds.h"
-#include "ui/ds_button.h"
-#include "ui/ds_chip.h"
-#include "ui/ds_choice.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_layout.h"
-#include "ui/ds_picker.h"
-#include "ui/ds_text.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QKeySequence>

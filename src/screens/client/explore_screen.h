@@ -5,8 +5,8 @@
 // a virtualised list (favourite buttons only for the cards in view), or the empty state with its
 // reset.
 
+#include "kit/list/ds_list.h"
 #include "screens/client/explore_logic.h"
-#include "ui/ds_list.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,15 +1,15 @@
 #include "screens/client/review_sheet.h"
 
 #include "core/app_store.h"
+#include "kit/controls/ds_button.h"
+#include "kit/controls/ds_choice.h"
+#include "kit/controls/ds_field.h"
+#include "kit/controls/ds_segmented.h"
+#include "kit/controls/ds_stepper.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/overlays/confirm_sheet.h"
+#include "kit/pictures/photo_gallery_editor.h"
 #include "screens/client/review_texts.h"
-#include "ui/confirm_sheet.h"
-#include "ui/ds_button.h"
-#include "ui/ds_choice.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_field.h"
-#include "ui/ds_segmented.h"
-#include "ui/ds_stepper.h"
-#include "ui/photo_gallery_editor.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>

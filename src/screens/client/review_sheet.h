@@ -7,8 +7,8 @@
 //     showReviewSheet(this, m_store, *booking);   // not awaited
 
 #include "core/booking.h"
+#include "kit/latest.h"
 #include "screens/client/review_rules.h"
-#include "ui/latest.h"
 
 #include <QtWidgets/QWidget>
 

@@ -2,7 +2,7 @@
 
 // The texts of the review sheet, in the language in force.
 
-#include "ui/ds.h"
+#include "kit/ds.h"
 
 namespace txt::review {
 

@@ -1,15 +1,15 @@
 #include "screens/client/review_tile.h"
 
 #include "core/app_store.h"
+#include "kit/controls/ds_avatar.h"
+#include "kit/controls/ds_marks.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_layout.h"
+#include "kit/layout/ds_wrap.h"
+#include "kit/pictures/ds_picture.h"
+#include "kit/pictures/photo_pager.h"
 #include "screens/client/review_rules.h"
 #include "screens/common/safety_menu.h"
-#include "ui/ds_avatar.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_layout.h"
-#include "ui/ds_marks.h"
-#include "ui/ds_picture.h"
-#include "ui/ds_wrap.h"
-#include "ui/photo_pager.h"
 
 #include <QtWidgets/QBoxLayout>
 

@@ -1,15 +1,15 @@
 #include "screens/client/salon_cards.h"
 
 #include "core/app_store.h"
+#include "kit/controls/ds_avatar.h"
+#include "kit/controls/ds_marks.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
+#include "kit/haptics.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/pictures/ds_picture.h"
 #include "screens/client/place_logic.h"
 #include "screens/client/salon_screen.h"
-#include "ui/ds.h"
-#include "ui/ds_avatar.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_marks.h"
-#include "ui/ds_picture.h"
-#include "ui/ds_text.h"
-#include "ui/haptics.h"
 
 #include <QtCore/QCache>
 #include <QtCore/QHash>

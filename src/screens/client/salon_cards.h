@@ -4,10 +4,10 @@
 // the round logo, and openSalon, which opens a place's page for a client.
 
 #include "core/salon.h"
+#include "kit/layout/ds_layout.h"
+#include "kit/list/ds_list.h"
+#include "kit/pictures/data_image.h"
 #include "screens/client/place_logic.h"
-#include "ui/data_image.h"
-#include "ui/ds_layout.h"
-#include "ui/ds_list.h"
 
 #include <QtWidgets/QWidget>
 

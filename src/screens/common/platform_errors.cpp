@@ -1,6 +1,6 @@
 #include "screens/common/platform_errors.h"
 
-#include "ui/ds.h"
+#include "kit/ds.h"
 
 #include <QtCore/QHash>
 

@@ -1,12 +1,12 @@
 #include "screens/common/safety_menu.h"
 
 #include "core/app_store.h"
+#include "kit/controls/ds_field.h"
+#include "kit/overlays/confirm_sheet.h"
+#include "kit/overlays/ds_menu.h"
+#include "kit/overlays/toast.h"
 #include "screens/common/platform_errors.h"
 #include "screens/common/safety_texts.h"
-#include "ui/confirm_sheet.h"
-#include "ui/ds_field.h"
-#include "ui/ds_menu.h"
-#include "ui/toast.h"
 
 #include <QtWidgets/QLineEdit>
 

@@ -6,10 +6,10 @@
 //
 //     auto* menu = new SafetyMenu(store, reviewSafety(review), this);
 
+#include "kit/controls/ds_button.h"
+#include "kit/latest.h"
+#include "kit/overlays/ds_menu.h"
 #include "screens/common/safety.h"
-#include "ui/ds_button.h"
-#include "ui/ds_menu.h"
-#include "ui/latest.h"
 
 #include <QtCore/QPointer>
 

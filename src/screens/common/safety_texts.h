@@ -2,7 +2,7 @@
 
 // The texts of the report-and-block menu and its sheets, in the language in force.
 
-#include "ui/ds.h"
+#include "kit/ds.h"
 
 namespace txt::safety {
 

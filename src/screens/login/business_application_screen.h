@@ -6,7 +6,7 @@
 
 #include "core/industry.h"
 #include "core/salon.h"
-#include "ui/latest.h"
+#include "kit/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>

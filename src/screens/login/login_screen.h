@@ -5,7 +5,7 @@
 // session, the root switch replaces it.
 
 #include "core/ops_account.h"
-#include "ui/latest.h"
+#include "kit/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>

@@ -3,7 +3,7 @@
 // The texts of the sign-in, sign-up, business application and locked workspace screens, in the
 // language in force (isRussian) unless a function takes the language.
 
-#include "ui/ds.h"
+#include "kit/ds.h"
 
 #include <QtCore/QString>
 

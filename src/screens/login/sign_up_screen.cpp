@@ -2,15 +2,15 @@
 
 #include "core/app_store.h"
 #include "core/ops_account.h"
+#include "kit/controls/ds_button.h"
+#include "kit/controls/ds_field.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_page.h"
+#include "kit/overlays/navigator.h"
+#include "kit/overlays/toast.h"
 #include "screens/login/login_texts.h"
-#include "ui/ds.h"
-#include "ui/ds_button.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_field.h"
-#include "ui/ds_page.h"
-#include "ui/ds_text.h"
-#include "ui/navigator.h"
-#include "ui/toast.h"
 
 #include <QtCore/QPointer>
 

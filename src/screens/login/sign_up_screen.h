@@ -3,7 +3,7 @@
 // Completes the profile of an account the server asks more of: the user's full name. It never
 // navigates: once the server no longer asks for a profile, the root switch moves on.
 
-#include "ui/latest.h"
+#include "kit/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>

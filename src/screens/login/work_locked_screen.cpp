@@ -1,17 +1,17 @@
 #include "screens/login/work_locked_screen.h"
 
 #include "core/app_store.h"
-#include "ui/ds.h"
-#include "screens/login/login_texts.h"
-#include "ui/ds_button.h"
-#include "ui/ds_compose.h"
-#include "ui/ds_layout.h"
+#include "kit/controls/ds_button.h"
+#include "kit/controls/text_action.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_layout.h"
+#include "kit/layout/ds_page.h"
+#include "kit/overlays/navigator.h"
 #include "screens/client/salon_screen.h"
-#include "ui/ds_page.h"
-#include "ui/ds_text.h"
-#include "ui/navigator.h"
+#include "screens/login/login_texts.h"
 #include "ui/shell/ulvo_app.h"
-#include "ui/text_action.h"
 
 #include <QtCore/QJsonValue>
 #include <QtWidgets/QBoxLayout>

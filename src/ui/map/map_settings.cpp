@@ -1,6 +1,7 @@
 #include "ui/map/map_settings.h"
 
 #include "core/prefs.h"
+#include "kit/map/tile_source.h"
 
 #include <QtCore/QtGlobal>
 
@@ -32,7 +33,7 @@ QString pick(const Prefs& prefs, QLatin1StringView key, const QString& fallback,
 MapSettings MapSettings::defaults()
 {
     MapSettings s;
-    s.tileTemplate = u"https://tile.openstreetmap.org/{z}/{x}/{y}.png"_s;
+    s.tileTemplate = TileSource::defaultTemplate;
     s.routingBase = u"https://router.project-osrm.org"_s;
     s.twoGisHost = u"2gis.ru"_s;
     s.yandexAppHost = u"maps.yandex.ru"_s;
@@ -66,4 +67,5 @@ const MapSettings& MapSettings::current()
 void MapSettings::use(const MapSettings& settings)
 {
     stored() = settings;
+    TileSource::setSharedTemplate(settings.tileTemplate);
 }

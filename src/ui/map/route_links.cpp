@@ -1,9 +1,9 @@
 #include "ui/map/route_links.h"
 
-#include "ui/confirm_sheet.h"
-#include "ui/ds.h"
-#include "ui/ds_pressable.h"
-#include "ui/ds_text.h"
+#include "kit/ds.h"
+#include "kit/ds_pressable.h"
+#include "kit/ds_text.h"
+#include "kit/overlays/confirm_sheet.h"
 #include "ui/map/map_settings.h"
 #include "ui/platform/platform.h"
 

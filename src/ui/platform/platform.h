@@ -3,7 +3,8 @@
 // The platform services the app uses, each behind an interface. The runner's plug-ins provide the
 // real ones; tests install fakes. The key store's interface (`SecureStore`) lives in core.
 
-#include "core/geocoder.h"
+#include "base/geo_point.h"
+#include "base/photo_picker.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -37,28 +38,6 @@ public:
 Q_SIGNALS:
     void linkReceived(const QUrl& link);
 };
-
-// What the user is asked for: at most `limit` images (a picker that cannot cap the count lets the
-// caller take the first ones), scaled where the picker can so that neither side exceeds `maxSide`.
-struct PhotoRequest {
-    int limit = 1;
-    double maxSide = 1080;
-};
-
-// A chosen image file: its path, and its content when the platform hands that over itself (empty:
-// the app reads the file).
-struct PickedFile {
-    QString path;
-    QByteArray bytes;
-};
-
-// Image files chosen by the user, in the picker's order. An empty list: cancelled.
-class PhotoPicker {
-public:
-    virtual ~PhotoPicker() = default;
-    virtual QCoro::Task<QList<PickedFile>> pickImages(PhotoRequest request) = 0;
-};
-
 
 enum class LocationPermission { granted, denied, deniedForever, unknown };
 

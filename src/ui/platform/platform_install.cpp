@@ -1,7 +1,8 @@
 #include "ui/platform/platform.h"
 
 #include "core/secure_store.h"
-#include "ui/ds.h"
+#include "kit/ds.h"
+#include "kit/pictures/photo_picking.h"
 #include "ulvo_app_entry.h"
 
 #include <QtCore/QPointer>
@@ -10,7 +11,6 @@ namespace {
 struct Slots {
     UrlLauncher* urlLauncher = nullptr;
     QPointer<LinkSource> linkSource;
-    PhotoPicker* photoPicker = nullptr;
     QPointer<Geolocator> geolocator;
     Share* share = nullptr;
     QPointer<Appearance> appearance;
@@ -25,7 +25,8 @@ Slots& slots()
 
 UrlLauncher* Platform::urlLauncher() { return slots().urlLauncher; }
 LinkSource* Platform::linkSource() { return slots().linkSource; }
-PhotoPicker* Platform::photoPicker() { return slots().photoPicker; }
+// The kit's photo picking keeps the picker: the kit cannot see this layer.
+PhotoPicker* Platform::photoPicker() { return photo::picker(); }
 Geolocator* Platform::geolocator() { return slots().geolocator; }
 Share* Platform::share() { return slots().share; }
 Appearance* Platform::appearance() { return slots().appearance; }
@@ -33,12 +34,16 @@ SecureStore* Platform::secureStore() { return slots().secureStore; }
 
 void Platform::setUrlLauncher(UrlLauncher* s) { slots().urlLauncher = s; }
 void Platform::setLinkSource(LinkSource* s) { slots().linkSource = s; }
-void Platform::setPhotoPicker(PhotoPicker* s) { slots().photoPicker = s; }
+void Platform::setPhotoPicker(PhotoPicker* s) { photo::setPicker(s); }
 void Platform::setGeolocator(Geolocator* s) { slots().geolocator = s; }
 void Platform::setShare(Share* s) { slots().share = s; }
 void Platform::setAppearance(Appearance* s) { slots().appearance = s; }
 void Platform::setSecureStore(SecureStore* s) { slots().secureStore = s; }
-void Platform::clear() { slots() = Slots{}; }
+void Platform::clear()
+{
+    slots() = Slots{};
+    photo::setPicker(nullptr);
+}
 
 void Platform::installFrom(Lookup lookup, void* context)
 {

@@ -2,9 +2,9 @@
 
 #include "core/app_store.h"
 #include "core/format.h"
-#include "ui/ds.h"
-#include "ui/ds_button.h"
-#include "ui/ds_text.h"
+#include "kit/controls/ds_button.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
 #include "ui/shell/transition.h"
 
 #include <QtCore/QEvent>

@@ -5,7 +5,7 @@
 
 #include "core/app_notice.h"
 #include "core/booking.h"
-#include "ui/ds_pressable.h"
+#include "kit/ds_pressable.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>

@@ -1,7 +1,7 @@
 #include "ui/shell/root_key.h"
 
 #include "core/app_store.h"
-#include "ui/ds.h"
+#include "kit/ds.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // narrow windows or beside a side navigation on windows at least 900 wide. Pages stay alive while
 // the user moves between them; the bottom slot shows the new-requests banner or the front notice.
 
-#include "ui/ds_accessible.h"
+#include "kit/ds_accessible.h"
 #include "ui/shell/root_key.h"
 
 #include <QtCore/QHash>

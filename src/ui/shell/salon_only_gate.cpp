@@ -1,16 +1,16 @@
 #include "ui/shell/salon_only_gate.h"
 
 #include "core/app_store.h"
-#include "ui/ds.h"
-#include "ui/ds_chip.h"
-#include "ui/ds_layout.h"
-#include "ui/ds_page.h"
-#include "ui/ds_text.h"
-#include "ui/ds_tiles.h"
-#include "ui/navigator.h"
+#include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_tiles.h"
+#include "kit/controls/text_action.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_layout.h"
+#include "kit/layout/ds_page.h"
+#include "kit/overlays/navigator.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
-#include "ui/text_action.h"
 
 #include <QtWidgets/QBoxLayout>
 

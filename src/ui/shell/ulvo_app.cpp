@@ -1,15 +1,15 @@
 #include "ui/shell/ulvo_app.h"
 
 #include "core/app_store.h"
-#include "ui/ds.h"
-#include "ui/ds_layout.h"
-#include "ui/ds_text.h"
-#include "ui/navigator.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_layout.h"
+#include "kit/overlays/navigator.h"
+#include "kit/overlays/toast.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/root_tabs.h"
 #include "ui/shell/salon_only_gate.h"
 #include "ui/shell/transition.h"
-#include "ui/toast.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>

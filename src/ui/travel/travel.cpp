@@ -5,8 +5,8 @@
 #include "core/booking.h"
 #include "core/format.h"
 #include "core/salon.h"
+#include "kit/map/outside_request.h"
 #include "ui/map/map_settings.h"
-#include "ui/map/outside_request.h"
 #include "ui/platform/platform.h"
 
 #include <QtCore/QJsonArray>

@@ -2,8 +2,8 @@
 
 #include "core/app_store.h"
 #include "core/format.h"
-#include "ui/ds.h"
-#include "ui/ds_text.h"
+#include "kit/ds.h"
+#include "kit/ds_text.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

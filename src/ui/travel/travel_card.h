@@ -6,7 +6,7 @@
 
 #include "core/booking.h"
 #include "core/salon.h"
-#include "ui/ds_layout.h"
+#include "kit/layout/ds_layout.h"
 #include "ui/travel/travel.h"
 
 #include <QtCore/QDateTime>

@@ -1,0 +1,127 @@
+#include "kit/layout/ds_compose.h"
+
+#include "kit/ds.h"
+#include "kit/layout/ds_page.h"
+#include "kit/overlays/navigator.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+
+namespace ui {
+
+namespace {
+
+template <typename Layout>
+Layout* bare(Layout* layout, int spacing)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+QVBoxLayout* column(QWidget* w, int spacing) { return bare(new QVBoxLayout(w), spacing); }
+QHBoxLayout* row(QWidget* w, int spacing) { return bare(new QHBoxLayout(w), spacing); }
+QVBoxLayout* column(int spacing) { return bare(new QVBoxLayout, spacing); }
+QHBoxLayout* row(int spacing) { return bare(new QHBoxLayout, spacing); }
+
+void retire(QWidget* w)
+{
+    w->hide();
+    w->setObjectName(QString());
+    w->deleteLater();
+}
+
+void clearLayout(QLayout* layout, int keep)
+{
+    while (layout->count() > keep) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (QWidget* w = item->widget())
+            retire(w);
+        delete item;
+    }
+}
+
+DSText* wrappedText(DSText::StyleFn style, QWidget* parent, const QString& text)
+{
+    auto* label = new DSText(text, std::move(style), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+DSText* secondaryText(DSText::StyleFn style, QWidget* parent, const QString& text)
+{
+    DSText* label = wrappedText(std::move(style), parent, text);
+    label->setColorFn([] { return DS::palette().inkSecondary; });
+    return label;
+}
+
+BarPage pageWithBar(QWidget* screen)
+{
+    QVBoxLayout* layout = column(screen);
+    auto* bar = new DSAppBar(screen);
+    layout->addWidget(bar);
+    auto* page = new DSPage(screen);
+    layout->addWidget(page, 1);
+    return {bar, page};
+}
+
+DSPage* fullPage(QWidget* screen)
+{
+    QVBoxLayout* layout = column(screen);
+    auto* page = new DSPage(screen);
+    layout->addWidget(page);
+    return page;
+}
+
+} // namespace ui
+
+DSBackdrop::DSBackdrop(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void DSBackdrop::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), DS::palette().background);
+}
+
+DSFormStep::DSFormStep(QWidget* parent) : QWidget(parent), m_rows(ui::column(this))
+{
+    m_title = ui::wrappedText(T::title, this);
+    m_title->setAccessibleRole(QAccessible::Heading);
+    m_rows->addWidget(m_title);
+}
+
+DSText* DSFormStep::addLine(int gap) { return add(ui::secondaryText(T::callout, this), gap); }
+
+void DSFormStep::addPart(QWidget* part, int gap, Qt::Alignment alignment)
+{
+    if (gap > 0)
+        m_rows->addSpacing(gap);
+    part->setParent(this);
+    m_rows->addWidget(part, 0, alignment);
+}
+
+void DSFormStep::addLayout(QLayout* layout, int gap)
+{
+    if (gap > 0)
+        m_rows->addSpacing(gap);
+    m_rows->addLayout(layout);
+}
+
+DSActionBar::DSActionBar(QWidget* parent) : QWidget(parent), m_row(ui::row(this, DS::Space::s))
+{
+    m_row->setContentsMargins(DS::Space::l, DS::Space::s, DS::Space::l, DS::Space::m);
+    m_primary = new DSButton(QString(), {}, this);
+    m_row->addWidget(m_primary, 1);
+}
+
+DSButton* DSActionBar::addLeading(const DSButtonStyle& style, int width)
+{
+    if (!m_leading) {
+        m_leading = new DSButton(QString(), style, {}, this);
+        m_leading->setFixedWidth(width);
+        m_row->insertWidget(0, m_leading);
+    }
+    return m_leading;
+}

@@ -1,0 +1,496 @@
+#include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_choice.h"
+#include "kit/controls/ds_field.h"
+#include "kit/controls/ds_picker.h"
+#include "kit/controls/ds_stepper.h"
+#include "kit/ds.h"
+#include "support/ui_test_util.h"
+
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAccessibleInterface* acc(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+
+QStringList actions(QWidget* w)
+{
+    QAccessibleActionInterface* a = acc(w)->actionInterface();
+    return a ? a->actionNames() : QStringList{};
+}
+
+void wheel(QWidget* w, QPoint angle)
+{
+    const QPointF pos = QPointF(w->rect().center());
+    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TestDsChoice : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setUpKit(&m_haptics); }
+    void init() { resetKit(m_haptics); }
+
+    // Each button works only with its callback; a press gives a selection click first; the
+    // screen reader offers only the actions that have a callback, read as the value they lead to.
+    void stepperButtons_data()
+    {
+        QTest::addColumn<bool>("canDecrease");
+        QTest::addColumn<bool>("canIncrease");
+        QTest::addRow("both") << true << true;
+        QTest::addRow("at the minimum") << false << true;
+        QTest::addRow("at the maximum") << true << false;
+        QTest::addRow("neither") << false << false;
+    }
+    void stepperButtons()
+    {
+        QFETCH(bool, canDecrease);
+        QFETCH(bool, canIncrease);
+        int decreased = 0;
+        int increased = 0;
+        DSStepperField stepper(u"Мастеров"_s, u"2"_s, u"3"_s, u"1"_s,
+                               canDecrease ? std::function<void()>([&] { ++decreased; }) : std::function<void()>(),
+                               canIncrease ? std::function<void()>([&] { ++increased; }) : std::function<void()>());
+        stepper.resize(300, stepper.sizeHint().height());
+        stepper.show();
+        QTest::mouseClick(&stepper, Qt::LeftButton, {}, stepper.minusArea().center().toPoint());
+        QTest::mouseClick(&stepper, Qt::LeftButton, {}, stepper.plusArea().center().toPoint());
+        QCOMPARE(decreased, canDecrease ? 1 : 0);
+        QCOMPARE(increased, canIncrease ? 1 : 0);
+        QCOMPARE(m_haptics.given.size(), int(canDecrease) + int(canIncrease));
+        QCOMPARE(stepper.minusColor(), canDecrease ? DS::palette().accent : DS::palette().inkTertiary);
+        QCOMPARE(stepper.plusColor(), canIncrease ? DS::palette().accent : DS::palette().inkTertiary);
+
+        // The tap area reaches past the 24 px icon to the 48 px square.
+        const QRectF minus = stepper.minusArea();
+        QCOMPARE(minus.size(), QSizeF(48, 48));
+        QTest::mouseClick(&stepper, Qt::LeftButton, {}, (minus.topLeft() + QPointF(2, 2)).toPoint());
+        QCOMPARE(decreased, canDecrease ? 2 : 0);
+
+        QAccessibleInterface* a = acc(&stepper);
+        QCOMPARE(a->role(), QAccessible::SpinBox);
+        QCOMPARE(a->text(QAccessible::Name), u"Мастеров"_s);
+        QCOMPARE(a->text(QAccessible::Value), u"2"_s);
+        QCOMPARE(a->state().disabled, !canDecrease && !canIncrease);
+        const QStringList names = actions(&stepper);
+        QCOMPARE(names.contains(QAccessibleActionInterface::increaseAction()), canIncrease);
+        QCOMPARE(names.contains(QAccessibleActionInterface::decreaseAction()), canDecrease);
+        if (canIncrease)
+            QCOMPARE(a->actionInterface()->localizedActionDescription(QAccessibleActionInterface::increaseAction()),
+                     u"3"_s);
+        if (canDecrease)
+            QCOMPARE(a->actionInterface()->localizedActionDescription(QAccessibleActionInterface::decreaseAction()),
+                     u"1"_s);
+        m_haptics.given.clear();
+        const int before = increased + decreased;
+        a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        a->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(increased + decreased, before + int(canIncrease) + int(canDecrease));
+        QCOMPARE(m_haptics.given.size(), 0); // screen-reader actions give no click
+    }
+
+    // The arrow keys press the buttons; the value stays what the caller sets.
+    void stepperKeysAndTooltips()
+    {
+        int value = 1;
+        DSStepperField stepper(u"Мастеров"_s, u"1"_s, u"2"_s, u"0"_s);
+        std::function<void()> rebuild;
+        rebuild = [&] {
+            stepper.setValueTexts(QString::number(value), QString::number(value + 1), QString::number(value - 1));
+            stepper.setOnDecrease(value > 1 ? std::function<void()>([&] { --value; rebuild(); }) : std::function<void()>());
+            stepper.setOnIncrease(value < 3 ? std::function<void()>([&] { ++value; rebuild(); }) : std::function<void()>());
+        };
+        rebuild();
+        stepper.resize(300, stepper.sizeHint().height());
+        stepper.show();
+        stepper.setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&stepper, Qt::Key_Right);
+        QCOMPARE(value, 3); // bounded by the caller's missing callback
+        QCOMPARE(stepper.valueText(), u"3"_s);
+        QVERIFY(!stepper.canIncrease());
+        QTest::keyClick(&stepper, Qt::Key_Left);
+        QCOMPARE(value, 2);
+        QCOMPARE(m_haptics.given, (QList<RecordingHaptics::Kind>{RecordingHaptics::selection, RecordingHaptics::selection,
+                                                                  RecordingHaptics::selection}));
+        QCOMPARE(DSStepperField::lessText(), u"Меньше"_s);
+        isRussian = false;
+        QCOMPARE(DSStepperField::moreText(), u"More"_s);
+    }
+
+    // Tapping star i asks for i; arrows move by one within 1-5.
+    void starPickerMouseAndKeys_data()
+    {
+        QTest::addColumn<int>("stars");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("asked"); // 0: nothing asked
+        QTest::addRow("right from 3") << 3 << int(Qt::Key_Right) << 4;
+        QTest::addRow("left from 3") << 3 << int(Qt::Key_Left) << 2;
+        QTest::addRow("right at 5") << 5 << int(Qt::Key_Right) << 0;
+        QTest::addRow("left at 1") << 1 << int(Qt::Key_Left) << 0;
+        QTest::addRow("left at 0") << 0 << int(Qt::Key_Left) << 0;
+        QTest::addRow("right from 0") << 0 << int(Qt::Key_Right) << 1;
+        QTest::addRow("digit 4") << 1 << int(Qt::Key_4) << 4;
+        QTest::addRow("end") << 2 << int(Qt::Key_End) << 5;
+    }
+    void starPickerMouseAndKeys()
+    {
+        QFETCH(int, stars);
+        QFETCH(int, key);
+        QFETCH(int, asked);
+        QList<int> got;
+        DSStarPicker picker(stars, [&](int n) { got << n; });
+        picker.resize(400, 48);
+        picker.show();
+        picker.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&picker, Qt::Key(key));
+        QCOMPARE(got, asked ? QList<int>{asked} : QList<int>{});
+        QCOMPARE(picker.stars(), stars); // the caller sets the score
+        got.clear();
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.starArea(2).center().toPoint());
+        // The edge of a 48 px area, outside the 32 px star, still counts.
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, (picker.starArea(5).topRight() + QPointF(-1, 1)).toPoint());
+        QCOMPARE(got, (QList<int>{2, 5}));
+        QCOMPARE(m_haptics.given.size(), (asked ? 1 : 0) + 2);
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(picker.starFilled(i), i <= stars);
+    }
+
+    // One adjustable element; increase and decrease only where a step is possible, without haptics.
+    void starPickerAccessibility_data()
+    {
+        QTest::addColumn<int>("stars");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("increased");
+        QTest::addColumn<QString>("decreased");
+        QTest::addRow("4") << 4 << u"4 из 5"_s << u"5 из 5"_s << u"3 из 5"_s;
+        QTest::addRow("5") << 5 << u"5 из 5"_s << QString() << u"4 из 5"_s;
+        QTest::addRow("1") << 1 << u"1 из 5"_s << u"2 из 5"_s << QString();
+        QTest::addRow("0") << 0 << u"0 из 5"_s << u"1 из 5"_s << QString();
+    }
+    void starPickerAccessibility()
+    {
+        QFETCH(int, stars);
+        QFETCH(QString, value);
+        QFETCH(QString, increased);
+        QFETCH(QString, decreased);
+        QList<int> got;
+        DSStarPicker picker(stars, [&](int n) { got << n; });
+        QAccessibleInterface* a = acc(&picker);
+        QCOMPARE(a->role(), QAccessible::Slider);
+        QCOMPARE(a->text(QAccessible::Name), u"Оценка"_s);
+        QCOMPARE(a->text(QAccessible::Value), value);
+        const QStringList names = actions(&picker);
+        QCOMPARE(names.contains(QAccessibleActionInterface::increaseAction()), !increased.isEmpty());
+        QCOMPARE(names.contains(QAccessibleActionInterface::decreaseAction()), !decreased.isEmpty());
+        QList<int> expected;
+        if (!increased.isEmpty()) {
+            QCOMPARE(a->actionInterface()->localizedActionDescription(QAccessibleActionInterface::increaseAction()),
+                     increased);
+            a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+            expected << stars + 1;
+        }
+        if (!decreased.isEmpty()) {
+            a->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+            expected << stars - 1;
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(m_haptics.given.size(), 0);
+        QAccessibleValueInterface* v = a->valueInterface();
+        QVERIFY(v);
+        QCOMPARE(v->currentValue().toInt(), stars);
+        QCOMPARE(v->maximumValue().toInt(), 5);
+        isRussian = false;
+        QCOMPARE(a->text(QAccessible::Name), u"Score"_s);
+        QCOMPARE(a->text(QAccessible::Value), QString::number(stars) + u" of 5"_s);
+    }
+
+    // Tapping anywhere asks for the opposite value; without a callback the row is disabled.
+    void toggleRow_data()
+    {
+        QTest::addColumn<bool>("value");
+        QTest::addColumn<bool>("withCallback");
+        QTest::addRow("off") << false << true;
+        QTest::addRow("on") << true << true;
+        QTest::addRow("disabled") << true << false;
+    }
+    void toggleRow()
+    {
+        QFETCH(bool, value);
+        QFETCH(bool, withCallback);
+        QList<bool> got;
+        DSToggleRow row(u"Уведомления"_s, value,
+                        withCallback ? std::function<void(bool)>([&](bool v) { got << v; }) : std::function<void(bool)>());
+        row.setSubtitle(u"О новых записях"_s);
+        row.resize(360, row.heightForWidth(360));
+        row.show();
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(10, row.height() / 2)); // on the title
+        QTest::mouseClick(&row, Qt::LeftButton, {}, row.switchRect().center().toPoint());
+        row.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&row, Qt::Key_Space);
+        QCOMPARE(got, withCallback ? QList<bool>(3, !value) : QList<bool>{});
+        QCOMPARE(row.value(), value);
+        QVERIFY(row.height() >= 48);
+        QAccessibleInterface* a = acc(&row);
+        QCOMPARE(a->role(), QAccessible::CheckBox);
+        QCOMPARE(a->text(QAccessible::Name), u"Уведомления"_s);
+        QCOMPARE(a->text(QAccessible::Description), u"О новых записях"_s);
+        QCOMPARE(a->state().checked, value);
+        QCOMPARE(a->state().disabled, !withCallback);
+        QCOMPARE(a->childCount(), 0); // row and switch are one element
+        QCOMPARE(m_haptics.given.size(), 0);
+    }
+
+    // The thumb slides to the new value and settles there; off and on colours differ.
+    void toggleRowSlides()
+    {
+        DSToggleRow row(u"Уведомления"_s, false, [](bool) {});
+        row.resize(360, 56);
+        row.show();
+        QCOMPARE(row.switchPosition(), 0.0);
+        const QColor offTrack = row.trackColor();
+        row.setValue(true);
+        QVERIFY(row.switchPosition() < 1.0);
+        QTRY_COMPARE(row.switchPosition(), 1.0);
+        QCOMPARE(row.trackColor(), DS::palette().accentStrong);
+        QCOMPARE(row.thumbColor(), QColor(Qt::white));
+        QVERIFY(offTrack != row.trackColor());
+    }
+
+    // The row and the box both ask for the new value.
+    void checkRow()
+    {
+        QList<bool> got;
+        DSCheckRow row(u"Согласен с условиями"_s, false, [&](bool v) { got << v; });
+        row.resize(360, row.heightForWidth(360));
+        row.show();
+        QTest::mouseClick(&row, Qt::LeftButton, {}, row.boxRect().center().toPoint());
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(row.width() - 20, row.height() / 2));
+        QCOMPARE(got, (QList<bool>{true, true}));
+        row.setValue(true);
+        QTest::mouseClick(&row, Qt::LeftButton, {}, row.boxRect().center().toPoint());
+        QCOMPARE(got.last(), false);
+        QAccessibleInterface* a = acc(&row);
+        QCOMPARE(a->role(), QAccessible::CheckBox);
+        QVERIFY(a->state().checked);
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(got.size(), 4);
+        row.setOnChanged({});
+        QTest::mouseClick(&row, Qt::LeftButton, {}, row.boxRect().center().toPoint());
+        QCOMPARE(got.size(), 4);
+        QVERIFY(a->state().disabled);
+    }
+
+    // The list opens by mouse or keyboard; choosing reports the value and the field shows what the
+    // caller then sets.
+    void pickerByMouseAndKeyboard()
+    {
+        QList<int> got;
+        using Picker = DSPickerField<int>;
+        Picker picker(u"Город"_s, std::nullopt,
+                      {{1, u"Бишкек"_s}, {2, u"Ош"_s}, {3, u"Каракол"_s}}, [&](const int& v) { got << v; });
+        picker.resize(320, picker.sizeHint().height());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QVERIFY(picker.showsHint());
+        QCOMPARE(picker.shownText(), u"Город"_s); // the label is the hint
+
+        QTest::mouseClick(picker.display(), Qt::LeftButton);
+        QVERIFY(picker.isPopupOpen());
+        DSPickerPopup* popup = picker.popup();
+        QCOMPARE(popup->options().size(), 3);
+        QTest::mouseClick(popup->options().at(1), Qt::LeftButton);
+        QCOMPARE(got, QList<int>{2});
+        QTRY_VERIFY(!picker.isPopupOpen());
+        QVERIFY(picker.showsHint()); // not set by the caller yet
+        picker.setValue(2);
+        QCOMPARE(picker.shownText(), u"Ош"_s);
+        QCOMPARE(acc(picker.display())->text(QAccessible::Value), u"Ош"_s);
+
+        // Keyboard: open, the current entry has the focus, move down, choose.
+        picker.display()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker.display(), Qt::Key_Space);
+        QVERIFY(picker.isPopupOpen());
+        popup = picker.popup();
+        QCOMPARE(popup->focusedIndex(), 1);
+        QTest::keyClick(popup->options().at(1), Qt::Key_Down);
+        QCOMPARE(popup->focusedIndex(), 2);
+        QTest::keyClick(popup->options().at(2), Qt::Key_Down); // stays at the last
+        QCOMPARE(popup->focusedIndex(), 2);
+        QTest::keyClick(popup->options().at(2), Qt::Key_Return);
+        QCOMPARE(got, (QList<int>{2, 3}));
+        QTRY_VERIFY(!picker.isPopupOpen());
+
+        // Esc closes without choosing.
+        QTest::keyClick(picker.display(), Qt::Key_Down);
+        QVERIFY(picker.isPopupOpen());
+        QTest::keyClick(picker.popup(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker.isPopupOpen());
+        QCOMPARE(got.size(), 2);
+
+        // A value no entry has shows the hint.
+        picker.setValue(9);
+        QVERIFY(picker.showsHint());
+    }
+
+    void pickerWithoutCallbackIsDisabled()
+    {
+        DSPickerField<QString> picker(u"Филиал"_s, u"a"_s, {{u"a"_s, u"Центр"_s}});
+        picker.resize(320, picker.sizeHint().height());
+        picker.show();
+        QCOMPARE(picker.shownText(), u"Центр"_s);
+        QTest::mouseClick(picker.display(), Qt::LeftButton);
+        QTest::keyClick(picker.display(), Qt::Key_Space);
+        QVERIFY(!picker.isPopupOpen());
+        QVERIFY(!picker.input()->isEnabled());
+        QAccessibleInterface* a = acc(picker.display());
+        QCOMPARE(a->role(), QAccessible::ComboBox);
+        QCOMPARE(a->text(QAccessible::Name), u"Филиал"_s);
+        QVERIFY(a->state().disabled);
+    }
+
+    // The wheel moves the row sideways; at an end it passes the wheel on.
+    void chipRowScrolls()
+    {
+        QList<QWidget*> chips;
+        for (int i = 0; i < 12; ++i)
+            chips << new DSChip(u"Категория %1"_s.arg(i), i == 0, [] {});
+        DSChipRow row(chips);
+        row.resize(300, row.sizeHint().height());
+        row.show();
+        QVERIFY(row.maxScrollOffset() > 0);
+        QCOMPARE(row.height(), chips.first()->sizeHint().height());
+        QCOMPARE(chips.at(1)->x(), chips.at(0)->width()); // no gaps of its own
+
+        wheel(row.viewport(), QPoint(0, -120)); // wheel down: toward the end
+        const int moved = row.scrollOffset();
+        QVERIFY(moved > 0);
+        wheel(row.viewport(), QPoint(-240, 0));
+        QVERIFY(row.scrollOffset() > moved);
+        wheel(row.viewport(), QPoint(0, 100000));
+        QCOMPARE(row.scrollOffset(), 0);
+        QWheelEvent atStart(QPointF(5, 5), row.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row.viewport(), &atStart);
+        QVERIFY(!atStart.isAccepted()); // the page behind scrolls instead
+
+        // Keyboard focus on a chip out of sight brings it into view.
+        row.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&row));
+        chips.last()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(row.scrollOffset(), row.maxScrollOffset());
+
+        row.setChildren({new DSChip(u"Один"_s, false, [] {})});
+        QCOMPARE(row.childViews().size(), 1);
+        QCOMPARE(row.maxScrollOffset(), 0);
+    }
+
+    // Day and time chips give a selection click and call back, muted days included.
+    void chipsClickAndTap_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("day") << u"day"_s;
+        QTest::addRow("muted day") << u"muted"_s;
+        QTest::addRow("time") << u"time"_s;
+    }
+    void chipsClickAndTap()
+    {
+        QFETCH(QString, kind);
+        int taps = 0;
+        std::unique_ptr<DSPressable> chip;
+        if (kind == u"time"_s) {
+            chip = std::make_unique<DSTimeChip>(u"10:30"_s, false, [&] { ++taps; });
+        } else {
+            auto day = std::make_unique<DSDayChip>(QDateTime(QDate(2025, 3, 5), QTime(0, 0)), u"Ср"_s,
+                                                   u"5 марта"_s, false, [&] { ++taps; });
+            day->setMuted(kind == u"muted"_s);
+            day->setSemanticValue(u"3 свободных"_s);
+            QCOMPARE(day->dayText(), u"5"_s);
+            chip = std::move(day);
+        }
+        chip->resize(chip->sizeHint());
+        chip->show();
+        QTest::mouseClick(chip.get(), Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        QCOMPARE(m_haptics.given, QList<RecordingHaptics::Kind>{RecordingHaptics::selection});
+        QAccessibleInterface* a = acc(chip.get());
+        QCOMPARE(a->role(), QAccessible::Button);
+        QVERIFY(!a->state().selected);
+        if (kind == u"time"_s) {
+            QCOMPARE(chip->size(), QSize(78, 48));
+            QCOMPARE(a->text(QAccessible::Name), u"10:30"_s);
+            static_cast<DSTimeChip*>(chip.get())->setSelected(true);
+        } else {
+            QCOMPARE(chip->width(), 52);
+            QCOMPARE(a->text(QAccessible::Name), u"5 марта"_s);
+            QCOMPARE(a->text(QAccessible::Value), u"3 свободных"_s);
+            QCOMPARE(a->childCount(), 0);
+            static_cast<DSDayChip*>(chip.get())->setSelected(true);
+        }
+        QVERIFY(a->state().selected);
+    }
+
+    // A day chip's fill fades to the new one; the colours follow selection and muting.
+    void dayChipColours()
+    {
+        DSDayChip day(QDateTime(QDate(2025, 3, 5), QTime(0, 0)), u"Ср"_s, u"5 марта"_s, false, [] {});
+        const Palette& c = DS::palette();
+        QCOMPARE(day.targetFill(), c.surface);
+        QCOMPARE(day.dayColor(), c.ink);
+        QCOMPARE(day.subLabelColor(), c.inkTertiary);
+        day.setSubColor(DS::green());
+        QCOMPARE(day.subLabelColor(), DS::green());
+        day.setMuted(true);
+        QCOMPARE(day.targetFill(), c.surfaceAlt);
+        QCOMPARE(day.dayColor(), c.inkTertiary);
+        day.setSelected(true);
+        QCOMPARE(day.targetFill(), c.accentStrong);
+        QCOMPARE(day.targetBorder().alpha(), 0);
+        QCOMPARE(day.dayColor(), QColor(Qt::white));
+        QCOMPARE(day.subLabelColor(), QColor(Qt::white));
+    }
+
+    void selectTile()
+    {
+        int taps = 0;
+        DSSelectTile tile(u"Салон красоты с очень длинным названием, которое не помещается"_s, u"storefront"_s,
+                          false, [&] { ++taps; });
+        QVERIFY(tile.heightForWidth(400) >= 52);
+        QVERIFY(tile.heightForWidth(120) <= tile.heightForWidth(60)); // at most two lines
+        tile.resize(160, tile.heightForWidth(160));
+        tile.show();
+        QTest::mouseClick(&tile, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        QCOMPARE(tile.iconColor(), DS::palette().accent);
+        tile.setSelected(true);
+        QCOMPARE(tile.fillColor(), DS::palette().accentStrong);
+        QCOMPARE(tile.contentColor(), QColor(Qt::white));
+        QVERIFY(acc(&tile)->state().selected);
+        QCOMPARE(m_haptics.given.size(), 0);
+    }
+
+    void searchFieldReportsWholeText()
+    {
+        QStringList got;
+        DSSearchField search(u"Поиск"_s, [&](const QString& t) { got << t; });
+        search.show();
+        QTest::keyClicks(search.lineEdit(), u"ab"_s);
+        QCOMPARE(got, (QStringList{u"a"_s, u"ab"_s}));
+        QCOMPARE(search.text(), u"ab"_s);
+        QCOMPARE(search.lineEdit()->placeholderText(), u"Поиск"_s);
+        QCOMPARE(search.lineEdit()->inputMethodHints(), Qt::ImhNone);
+    }
+
+private:
+    RecordingHaptics m_haptics;
+};
+
+QTEST_MAIN(TestDsChoice)
+#include "test_ds_choice.moc"

@@ -1,0 +1,162 @@
+// The small kit pieces of the report menu, the photo strips and the review marks: the wrap, the
+// popup placement, the menu, the plain icon button and the star sizes.
+
+#include "kit/controls/ds_button.h"
+#include "kit/controls/ds_marks.h"
+#include "kit/controls/ds_stepper.h"
+#include "kit/layout/ds_wrap.h"
+#include "kit/overlays/ds_menu.h"
+#include "support/ui_test_util.h"
+
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestDsMenu : public QObject {
+    Q_OBJECT
+
+    RecordingHaptics m_haptics;
+
+private Q_SLOTS:
+    void initTestCase() { setUpKit(&m_haptics); }
+    void init() { resetKit(m_haptics); }
+
+    void wrapArrange_data()
+    {
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QRect>>("rects");
+        const QSize t(96, 96);
+        QTest::addRow("one row") << QList<QSize>{t, t} << 200 << QList<QRect>{{0, 0, 96, 96}, {104, 0, 96, 96}};
+        QTest::addRow("one pixel short wraps")
+            << QList<QSize>{t, t} << 199 << QList<QRect>{{0, 0, 96, 96}, {0, 104, 96, 96}};
+        QTest::addRow("rows as tall as their tallest")
+            << QList<QSize>{{40, 20}, {40, 50}, {40, 10}} << 90
+            << QList<QRect>{{0, 0, 40, 20}, {48, 0, 40, 50}, {0, 58, 40, 10}};
+        QTest::addRow("wider than the width: a row of its own")
+            << QList<QSize>{{30, 10}, {300, 10}, {30, 10}} << 100
+            << QList<QRect>{{0, 0, 30, 10}, {0, 18, 300, 10}, {0, 36, 30, 10}};
+        QTest::addRow("nothing") << QList<QSize>{} << 100 << QList<QRect>{};
+    }
+
+    void wrapArrange()
+    {
+        QFETCH(QList<QSize>, sizes);
+        QFETCH(int, width);
+        QFETCH(QList<QRect>, rects);
+        QCOMPARE(DSWrap::arrange(sizes, width, 8), rects);
+    }
+
+    void wrapFollowsItsWidgets()
+    {
+        QWidget window;
+        auto* wrap = new DSWrap(6, &window);
+        QList<QWidget*> boxes;
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new QWidget;
+            b->setFixedSize(72, 72);
+            boxes << b;
+        }
+        wrap->setWidgets(boxes);
+        wrap->resize(160, wrap->heightForWidth(160));
+        window.show();
+        QCOMPARE(wrap->heightForWidth(160), 72 * 2 + 6);
+        QCOMPARE(boxes[2]->pos(), QPoint(0, 78));
+        // A hidden widget leaves its place to the next one.
+        boxes[1]->hide();
+        QTRY_COMPARE(boxes[2]->pos(), QPoint(78, 0));
+        QCOMPARE(wrap->heightForWidth(160), 72);
+    }
+
+    void popupPlacement_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<bool>("alignRight");
+        QTest::addColumn<QPoint>("at");
+        QTest::addRow("under, left edges met") << QRect(100, 100, 48, 48) << false << QPoint(100, 152);
+        QTest::addRow("under, right edges met") << QRect(300, 100, 48, 48) << true << QPoint(348 - 200, 152);
+        QTest::addRow("no room below: over it") << QRect(300, 500, 48, 48) << true << QPoint(148, 500 - 4 - 150);
+        QTest::addRow("kept inside on the left") << QRect(10, 100, 48, 48) << true << QPoint(0, 152);
+        QTest::addRow("kept inside on the right") << QRect(700, 100, 48, 48) << false << QPoint(600, 152);
+    }
+
+    void popupPlacement()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(bool, alignRight);
+        QFETCH(QPoint, at);
+        const QRect r = popupGeometry(anchor, QSize(200, 150), QRect(0, 0, 800, 600), alignRight);
+        QCOMPARE(r.topLeft(), at);
+        QCOMPARE(r.size(), QSize(200, 150));
+    }
+
+    void popupWithNoRoomEitherWayStaysBelow()
+    {
+        const QRect r = popupGeometry(QRect(0, 100, 40, 40), QSize(100, 500), QRect(0, 0, 800, 600), false);
+        QCOMPARE(r.top(), 144);
+    }
+
+    void menuListsAndChooses()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* anchor = new DSIconButton(u"more_vert"_s, {}, &window);
+        anchor->move(300, 10);
+        window.show();
+        auto* menu = new DSMenu({{u"Пожаловаться"_s, {}}, {u"Скрыть отзывы автора"_s, {}}}, u"Ещё"_s, anchor);
+        menu->popup();
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->accessibleRole(), QAccessible::PopupMenu);
+        QCOMPARE(menu->options().size(), 2);
+        for (auto* o : menu->options()) {
+            QCOMPARE(o->height(), 48);
+            QVERIFY(!o->isCurrent());
+        }
+        QVERIFY(menu->width() >= DSMenu::minWidth);
+        // Its right edge on the button's.
+        QCOMPARE(menu->geometry().right(), anchor->mapToGlobal(QPoint(anchor->width() - 1, 0)).x());
+        int chosen = -1;
+        connect(menu, &DSPickerPopup::chosen, this, [&chosen](int i) { chosen = i; });
+        menu->options().at(1)->activate();
+        QCOMPARE(chosen, 1);
+        menu->close();
+    }
+
+    void plainIconButton()
+    {
+        DSIconButton b(u"more_vert"_s, [] {});
+        b.setPlain(true);
+        QVERIFY(b.isPlain());
+        QCOMPARE(b.iconColor(), DS::palette().inkSecondary);
+        b.setIconColor(QColor(Qt::white));
+        QCOMPARE(b.iconColor(), QColor(Qt::white));
+        // Without a callback it reads disabled, whatever colour it was given.
+        b.setOnTap({});
+        QCOMPARE(b.iconColor(), DS::palette().inkTertiary);
+        QCOMPARE(b.sizeHint(), QSize(48, 48));
+    }
+
+    void starSizes()
+    {
+        DSStars small(3, 14);
+        QCOMPARE(small.size(), QSize(70, 14));
+        QCOMPARE(small.accessibleText(), u"3 из 5"_s);
+        DSStars plain(4);
+        QCOMPARE(plain.size(), QSize(80, 16));
+
+        DSStarPicker picker(5, [](int) {});
+        picker.setStarSize(36);
+        QCOMPARE(picker.starSize(), 36);
+        // Stars under 48 keep the 48 × 48 tap area; larger ones grow it.
+        QCOMPARE(picker.sizeHint(), QSize(240, 48));
+        picker.resize(picker.sizeHint());
+        QCOMPARE(picker.starArea(2), QRectF(48, 0, 48, 48));
+        picker.setStarSize(56);
+        QCOMPARE(picker.sizeHint(), QSize(280, 56));
+    }
+};
+
+QTEST_MAIN(TestDsMenu)
+#include "test_ds_menu.moc"

@@ -1,0 +1,284 @@
+#include "kit/controls/ds_button.h"
+#include "kit/overlays/confirm_sheet.h"
+#include "kit/overlays/navigator.h"
+
+#include "support/ui_test_util.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page with a focusable field and, optionally, an app bar.
+QWidget* makePage(const QString& name, bool withBar = false)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    if (withBar) {
+        auto* bar = new DSAppBar(page);
+        bar->setTitle(name);
+        layout->addWidget(bar);
+    }
+    auto* field = new QLineEdit(page);
+    field->setObjectName(name + u"Field"_s);
+    layout->addWidget(field);
+    auto* button = new DSButton(u"OK"_s, [] {}, page);
+    button->setObjectName(name + u"Button"_s);
+    layout->addWidget(button);
+    return page;
+}
+
+struct Slot {
+    bool done = false;
+    RouteResult result;
+};
+
+QCoro::Task<> collect(Navigator* nav, QWidget* page, RouteKind kind, std::shared_ptr<Slot> slot)
+{
+    slot->result = co_await nav->pushForResult(page, kind);
+    slot->done = true;
+}
+
+std::shared_ptr<Slot> pushAwaited(Navigator& nav, QWidget* page, RouteKind kind = RouteKind::page)
+{
+    auto slot = std::make_shared<Slot>();
+    collect(&nav, page, kind, slot);
+    return slot;
+}
+
+} // namespace
+
+class TestNavigator : public QObject {
+    Q_OBJECT
+
+    RecordingHaptics haptics;
+    std::unique_ptr<Navigator> nav;
+
+    void settle() { QTRY_VERIFY(!nav->isAnimating()); }
+
+private Q_SLOTS:
+    void initTestCase() { setUpKit(&haptics); }
+
+    void init()
+    {
+        resetKit(haptics);
+        nav = std::make_unique<Navigator>();
+        nav->resize(400, 600);
+        nav->setHome(makePage(u"home"_s));
+        nav->show();
+        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+    }
+
+    void cleanup() { nav.reset(); }
+
+    void resultsComeBackToTheAwaiter()
+    {
+        auto first = pushAwaited(*nav, makePage(u"a"_s));
+        auto second = pushAwaited(*nav, makePage(u"b"_s));
+        QCOMPARE(nav->depth(), 2);
+        nav->pop(QVariant(42));
+        settle();
+        QTRY_VERIFY(second->done);
+        QCOMPARE(second->result, RouteResult(QVariant(42)));
+        QVERIFY(!first->done);
+        QVERIFY(nav->maybePop());
+        QTRY_VERIFY(first->done);
+        QVERIFY(!first->result.has_value());
+        settle();
+        QCOMPARE(nav->top(), nav->home());
+        QVERIFY(nav->home()->isVisible());
+    }
+
+    void onlyTheTopPageIsShownAndFocusReturns()
+    {
+        auto* homeField = nav->home()->findChild<QLineEdit*>(u"homeField"_s);
+        homeField->setFocus();
+        QTRY_VERIFY(homeField->hasFocus());
+        QWidget* page = makePage(u"a"_s);
+        QPointer<QWidget> gone = page;
+        nav->push(page);
+        settle();
+        QVERIFY(page->isVisible());
+        QVERIFY(!nav->home()->isVisible());
+        QVERIFY(!homeField->hasFocus());
+        nav->pop();
+        settle();
+        QTRY_VERIFY(homeField->hasFocus());
+        QTRY_VERIFY(gone.isNull());
+    }
+
+    void backInputs_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("escape") << u"escape"_s;
+        QTest::newRow("alt+left") << u"alt-left"_s;
+        QTest::newRow("back key") << u"back-key"_s;
+        QTest::newRow("mouse back on a button") << u"mouse-back"_s;
+        QTest::newRow("app bar arrow") << u"bar"_s;
+    }
+
+    void backInputs()
+    {
+        QFETCH(QString, input);
+        QWidget* page = makePage(u"a"_s, true);
+        auto slot = pushAwaited(*nav, page);
+        settle();
+        auto* field = page->findChild<QLineEdit*>(u"aField"_s);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        if (input == u"escape"_s)
+            QTest::keyClick(field, Qt::Key_Escape);
+        else if (input == u"alt-left"_s)
+            QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        else if (input == u"back-key"_s)
+            QTest::keyClick(field, Qt::Key_Back);
+        else if (input == u"mouse-back"_s)
+            QTest::mousePress(page->findChild<DSButton*>(u"aButton"_s), Qt::BackButton);
+        else
+            QTest::mouseClick(page->findChild<DSAppBar*>()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(slot->done);
+        QVERIFY(!slot->result.has_value());
+        QCOMPARE(nav->depth(), 0);
+    }
+
+    void backAtHomeDoesNothing()
+    {
+        auto* field = nav->home()->findChild<QLineEdit*>(u"homeField"_s);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTest::mousePress(field, Qt::BackButton);
+        QVERIFY(!nav->maybePop());
+        QCOMPARE(nav->depth(), 0);
+        QVERIFY(nav->home()->isVisible());
+    }
+
+    void aGuardCanVetoBackButNotAnExplicitPop()
+    {
+        QWidget* page = makePage(u"a"_s, true);
+        bool allow = false;
+        int asked = 0;
+        Navigator::setPopGuard(page, [&] {
+            ++asked;
+            return allow;
+        });
+        auto slot = pushAwaited(*nav, page);
+        settle();
+        QVERIFY(!nav->maybePop());
+        QTest::keyClick(page->findChild<QLineEdit*>(), Qt::Key_Escape);
+        QTest::mouseClick(page->findChild<DSAppBar*>()->backButton(), Qt::LeftButton);
+        QCOMPARE(asked, 3);
+        QCOMPARE(nav->depth(), 1);
+        QVERIFY(!slot->done);
+        // The page closing itself (its own result) is not a back request.
+        nav->popPage(page, QVariant(true));
+        QTRY_VERIFY(slot->done);
+        QCOMPARE(slot->result, RouteResult(QVariant(true)));
+        QCOMPARE(asked, 3);
+
+        QWidget* second = makePage(u"b"_s);
+        Navigator::setPopGuard(second, [] { return true; });
+        nav->push(second);
+        settle();
+        QVERIFY(nav->maybePop());
+        QCOMPARE(nav->depth(), 0);
+    }
+
+    void popToHomeAndPopPageAnswerEveryAwaiter()
+    {
+        auto a = pushAwaited(*nav, makePage(u"a"_s));
+        QWidget* b = makePage(u"b"_s);
+        auto bs = pushAwaited(*nav, b);
+        auto c = pushAwaited(*nav, makePage(u"c"_s));
+        // Removing a middle page takes the pages above it too.
+        nav->popPage(b, QVariant(u"b"_s));
+        QTRY_VERIFY(bs->done && c->done);
+        QCOMPARE(bs->result, RouteResult(QVariant(u"b"_s)));
+        QVERIFY(!c->result.has_value());
+        QCOMPARE(nav->depth(), 1);
+        nav->push(makePage(u"d"_s), RouteKind::fullscreenDialog);
+        nav->popToHome();
+        QTRY_VERIFY(a->done);
+        QCOMPARE(nav->depth(), 0);
+        settle();
+        QVERIFY(nav->home()->isVisible());
+    }
+
+    void aDeletedPageOrNavigatorStillAnswers()
+    {
+        QWidget* page = makePage(u"a"_s);
+        auto slot = pushAwaited(*nav, page);
+        delete page;
+        QTRY_VERIFY(slot->done);
+        QCOMPARE(nav->depth(), 0);
+        QVERIFY(nav->home()->isVisible());
+
+        auto pending = pushAwaited(*nav, makePage(u"b"_s));
+        nav.reset();
+        QTRY_VERIFY(pending->done);
+        QVERIFY(!pending->result.has_value());
+    }
+
+    void rapidChangesEndOnTheRightPage()
+    {
+        QWidget* a = makePage(u"a"_s);
+        QWidget* b = makePage(u"b"_s);
+        nav->push(a);
+        nav->push(b);
+        nav->pop();
+        settle();
+        QCOMPARE(nav->top(), a);
+        QVERIFY(a->isVisible());
+        QVERIFY(!nav->home()->isVisible());
+    }
+
+    void anOpenSheetTakesTheBackKeyFirst()
+    {
+        QWidget* page = makePage(u"a"_s);
+        nav->push(page);
+        settle();
+        auto* sheet = detail::openConfirmSheet(page, {}, u"Title"_s, {}, {});
+        QTRY_VERIFY(sheet->hasFocus());
+        QPointer<BottomSheet> guard = sheet;
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(sheet->isFinished());
+        QCOMPARE(nav->depth(), 1);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void aDialogBarShowsAClose()
+    {
+        QWidget* dialog = makePage(u"d"_s, true);
+        nav->push(dialog, RouteKind::fullscreenDialog);
+        settle();
+        QCOMPARE(nav->kindOf(dialog), RouteKind::fullscreenDialog);
+        auto* close = static_cast<DSIconButton*>(dialog->findChild<DSAppBar*>()->backButton());
+        QCOMPARE(close->toolTip(), u"Закрыть"_s);
+        QWidget* page = makePage(u"p"_s, true);
+        nav->push(page);
+        settle();
+        QCOMPARE(page->findChild<DSAppBar*>()->backButton()->toolTip(), u"Назад"_s);
+    }
+
+    void theBackButtonSitsWholeAndCentredInTheBar()
+    {
+        QWidget* page = makePage(u"p"_s, true);
+        static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+        nav->push(page);
+        settle();
+        auto* bar = page->findChild<DSAppBar*>();
+        QCOMPARE(bar->height(), 56);
+        auto* back = static_cast<DSIconButton*>(bar->backButton());
+        QCOMPARE(back->circleSize(), 40);
+        QVERIFY(bar->rect().contains(back->geometry()));
+        QCOMPARE(back->geometry().center().y(), bar->rect().center().y());
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "test_navigator.moc"

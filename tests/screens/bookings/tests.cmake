@@ -1,0 +1,1 @@
+# Booking detail, the reschedule sheet and my bookings.

@@ -1,0 +1,1 @@
+# The chats list, the conversation, payment receipts and the team chat.

@@ -1,0 +1,596 @@
+#include "screens/client/booking_screen.h"
+#include "screens/client/booking_widgets.h"
+#include "screens/client/client_screens.h"
+#include "screens/client/master_screen.h"
+#include "screens/client/review_tile.h"
+#include "screens/client/salon_screen.h"
+#include "screens/common/safety_menu.h"
+
+#include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_choice.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/overlays/confirm_sheet.h"
+#include "screens/common/platform_errors.h"
+#include "screens/screen_fixture.h"
+#include "support/fake_platform.h"
+#include "ui/map/map_settings.h"
+#include "ui/shell/ulvo_app.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+
+using namespace Qt::StringLiterals;
+using testutil::obj;
+
+namespace {
+
+// A place of three services (two of them may be done at once by several masters), two masters,
+// an hourly room, and a few past visits of clients.
+const char* const state = R"({
+  "services": [
+    {"id": "cut", "title": "Стрижка", "duration": 60, "price": 1000},
+    {"id": "nails", "title": "Маникюр", "duration": 45, "price": 800},
+    {"id": "brows", "title": "Брови", "duration": 30, "price": 500}
+  ],
+  "providers": [
+    {"id": "p1", "name": "Салон", "city": "Бишкек", "address": "Киевская, 1",
+     "serviceIds": ["cut", "nails", "brows"], "togetherServices": ["cut", "nails"]},
+    {"id": "other", "name": "Чужой", "serviceIds": ["cut"]}
+  ],
+  "workers": [
+    {"id": "w1", "name": "Анна Ким", "providerId": "p1", "services": ["Стрижка", "Брови"]},
+    {"id": "w2", "name": "Бермет", "providerId": "p1", "services": ["Маникюр", "Стрижка"]},
+    {"id": "w9", "name": "Ерлан", "providerId": "other", "services": ["Стрижка"]}
+  ],
+  "bookings": [
+    {"id": "b1", "providerId": "p1", "clientName": "Жанна", "clientPhone": "0555222222", "startAt": "2025-03-03T05:00:00Z"},
+    {"id": "b2", "providerId": "p1", "clientName": "Иван", "clientPhone": "0555333333", "startAt": "2025-03-02T05:00:00Z"}
+  ]
+})";
+
+const char* const director = R"({"phone":"0555123456","name":"Айгуль","salonRole":"director","providerId":"p1"})";
+const char* const client = R"({"phone":"0700777888","name":"Клиентка"})";
+
+// Tomorrow (the clock stands at 2025-03-05 10:00) at 11:00, 12:00 and 17:00; nothing today.
+const char* const tomorrow = R"([
+  {"date": "2025-03-05", "slots": []},
+  {"date": "2025-03-06", "slots": [
+    {"startAt": "2025-03-06T05:00:00Z", "available": true, "workers": ["Анна Ким", "Бермет"]},
+    {"startAt": "2025-03-06T06:00:00Z", "available": true, "workers": ["Бермет"]},
+    {"startAt": "2025-03-06T11:00:00Z", "available": true, "workers": []}
+  ]}
+])";
+
+class Home : public QWidget {
+public:
+    void refresh() {}
+};
+
+} // namespace
+
+class TestBookingScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScreenFrame> m_s;
+    Home* m_home = nullptr;
+
+    AppStore& store() { return *m_s->f.store; }
+    Salon place(const QString& id) { return *store().salonById(id); }
+
+    void start(const char* user, const char* access)
+    {
+        m_s = std::make_unique<ScreenFrame>();
+        m_s->f.state = obj(state);
+        QVERIFY(m_s->load());
+        m_s->f.me = obj(access);
+        m_s->f.signIn(user);
+        store().setLanguage(false);
+        m_home = m_s->show(new Home);
+    }
+
+    BookingScreen* open(const QString& salonId, BookingArgs args = {})
+    {
+        openBooking(m_home, store(), place(salonId), std::move(args));
+        auto* screen = qobject_cast<BookingScreen*>(m_s->nav->top());
+        if (screen)
+            (void)QTest::qWaitFor([this] { return !m_s->nav->isAnimating(); }, 3000);
+        return screen;
+    }
+
+    // The confirmation or success sheet on screen, once it is up.
+    BottomSheet* sheet() const
+    {
+        for (BottomSheet* s : m_s->nav->findChildren<BottomSheet*>()) {
+            if (!s->isFinished() && s->isVisible())
+                return s;
+        }
+        return nullptr;
+    }
+    static DSButton* sheetButton(BottomSheet* sheet, const QString& label)
+    {
+        for (DSButton* b : sheet->findChildren<DSButton*>()) {
+            if (b->label() == label)
+                return b;
+        }
+        return nullptr;
+    }
+    static QStringList sheetTexts(BottomSheet* sheet)
+    {
+        QStringList out;
+        for (DSText* t : sheet->findChildren<DSText*>())
+            out.append(t->plain());
+        return out;
+    }
+    bool tapIn(QWidget* root, const QString& name)
+    {
+        auto* p = root->findChild<DSPressable*>(name);
+        if (!p || !p->isInteractive())
+            return false;
+        p->activate();
+        return true;
+    }
+    QJsonObject lastBooking() { return m_s->f.sent("POST", "/bookings").last().json.toObject(); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_s.reset();
+        setBookingTravelSource({});
+        setPlaceOpeners({});
+        Platform::clear();
+    }
+
+    // The main road of a client: a service, a master, a day, a time, the promo code, the request.
+    void clientBooksAVisit()
+    {
+        start(client, "{}");
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        m_s->f.answer("POST", "/v2/promo/quote", R"(200 {"title":"Весна","discount":150.4})");
+        m_s->f.answer("POST", "/bookings", R"(200 {"id":"b9"})");
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        QCOMPARE(w->findChild<DSAppBar*>()->title(), u"Booking"_s);
+        // Nothing to ask for while no service is chosen.
+        QTRY_COMPARE(w->loadsStarted(), 1);
+        QVERIFY(m_s->f.sent("GET", "/salons/p1/slots").isEmpty());
+        QVERIFY(!m_s->button(u"book"_s)->isInteractive());
+
+        QVERIFY(tapIn(w, u"service:cut"_s));
+        // Today is fully booked: the wizard moves on to the next day with a free time.
+        QTRY_COMPARE(w->logic().state().day, QDateTime(QDate(2025, 3, 6), QTime(0, 0)));
+        QVERIFY(w->findChild<DSDayChip*>(u"day:2025-03-06"_s)->isSelected());
+        QVERIFY(w->findChild<DSDayChip*>(u"day:2025-03-05"_s)->isMuted());
+        QVERIFY(tapIn(w, u"master:Бермет"_s));
+        // Free for her: a slot naming her, and one naming nobody (anyone).
+        QVERIFY(w->findChild<DSTimeChip*>(u"time:11:00"_s));
+        QVERIFY(w->findChild<DSTimeChip*>(u"time:17:00"_s));
+        QVERIFY(tapIn(w, u"time:12:00"_s));
+        QVERIFY(w->findChild<DSTimeChip*>(u"time:12:00"_s)->isSelected());
+
+        // The promo code is checked as typed and booked upper-cased.
+        QVERIFY(w->findChild<DSField*>(u"promo"_s)->isVisible());
+        m_s->type(u"promo"_s, u" ab1 "_s);
+        QVERIFY(tapIn(w, u"checkPromo"_s));
+        QTRY_VERIFY(w->logic().state().promoOk);
+        QCOMPARE(m_s->f.sent("POST", "/v2/promo/quote").last().json.toObject().value("code"_L1),
+                 QJsonValue(u"ab1"_s));
+        QCOMPARE(m_s->field(u"promo"_s)->error(), QString());
+
+        QVERIFY(m_s->button(u"book"_s)->isInteractive());
+        QVERIFY(tapIn(w, u"book"_s));
+        QTRY_VERIFY(sheet());
+        QCOMPARE(sheet()->findChild<DSText*>(u"successTitle"_s)->plain(), u"Request sent"_s);
+        const QJsonObject sent = lastBooking();
+        QCOMPARE(sent.value("serviceIds"_L1).toArray(), QJsonArray{u"cut"_s});
+        QCOMPARE(sent.value("worker"_L1), QJsonValue(u"Бермет"_s));
+        QCOMPARE(sent.value("startAt"_L1), QJsonValue(u"2025-03-06T06:00:00.000Z"_s));
+        QCOMPARE(sent.value("status"_L1), QJsonValue(u"pendingApproval"_s));
+        QCOMPARE(sent.value("promoCode"_L1), QJsonValue(u"AB1"_s));
+        QCOMPARE(sent.value("clientName"_L1), QJsonValue(u"Клиентка"_s));
+
+        // Done closes the sheet, then the wizard.
+        QVERIFY(tapIn(sheet(), u"successDone"_s));
+        QTRY_COMPARE(m_s->nav->depth(), 0);
+    }
+
+    // A booking by the place: the client comes from a suggestion, the button waits for a name
+    // and a phone, and the place books with the status "booked".
+    void placeBooksAClient()
+    {
+        start(director, R"({"salonRole":"director","providerId":"p1"})");
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        m_s->f.answer("POST", "/bookings", R"(200 {"id":"b9"})");
+        BookingArgs args;
+        args.bySalon = true;
+        args.start = QDateTime(QDate(2025, 3, 6), QTime(11, 0));
+        args.preselected = place(u"p1"_s).services.first();
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QCOMPARE(w->findChild<DSAppBar*>()->title(), u"New booking"_s);
+        QTRY_VERIFY(!w->logic().state().slots.isEmpty());
+        QCOMPARE(w->logic().state().time, args.start);
+        QVERIFY(w->findChild<DSField*>(u"clientName"_s)->isVisible());
+        QVERIFY(!w->findChild<DSField*>(u"promo"_s)->isVisible());
+        QVERIFY(!m_s->button(u"book"_s)->isInteractive());
+
+        // The newest visit's client first; a chip fills both fields.
+        QVERIFY(w->findChild<DSChip*>(u"suggestion:1"_s));
+        QCOMPARE(w->findChild<DSChip*>(u"suggestion:0"_s)->accessibleText(), u"Жанна"_s);
+        QVERIFY(tapIn(w, u"suggestion:0"_s));
+        QCOMPARE(m_s->field(u"clientName"_s)->text(), u"Жанна"_s);
+        QCOMPARE(m_s->field(u"clientPhone"_s)->text(), u"0555222222"_s);
+        // The chip of the client now in the field is gone.
+        QTRY_VERIFY(!w->findChild<DSChip*>(u"suggestion:1"_s) ||
+                    !w->findChild<DSChip*>(u"suggestion:1"_s)->isVisible());
+        QCOMPARE(m_s->button(u"book"_s)->label(), u"Book client"_s);
+        QVERIFY(m_s->button(u"book"_s)->isInteractive());
+        // Too few digits disable it again.
+        m_s->type(u"clientPhone"_s, u"0555"_s);
+        QVERIFY(!m_s->button(u"book"_s)->isInteractive());
+        m_s->type(u"clientPhone"_s, u"0555 222 222"_s);
+
+        QVERIFY(tapIn(w, u"book"_s));
+        QTRY_VERIFY(sheet());
+        QCOMPARE(sheet()->findChild<DSText*>(u"successTitle"_s)->plain(), u"Client booked"_s);
+        const QJsonObject sent = lastBooking();
+        QCOMPARE(sent.value("status"_L1), QJsonValue(u"booked"_s));
+        QCOMPARE(sent.value("clientName"_L1), QJsonValue(u"Жанна"_s));
+        QCOMPARE(sent.value("clientPhone"_L1), QJsonValue(u"0555 222 222"_s));
+        QVERIFY(!sent.contains("promoCode"_L1));
+        // An "Any" master books the first master free at that time.
+        QCOMPARE(sent.value("worker"_L1), QJsonValue(u"Анна Ким"_s));
+        // Dismissing the sheet any other way closes the wizard too.
+        sheet()->done(BottomSheet::Dismissed);
+        QTRY_COMPARE(m_s->nav->depth(), 0);
+    }
+
+    void bookingByThePlaceIsChecked_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("access");
+        QTest::addColumn<QString>("salon");
+        QTest::addColumn<bool>("byPlace");
+        QTest::addRow("own place in work mode") << QByteArray(director)
+                                                << QByteArray(R"({"salonRole":"director","providerId":"p1"})")
+                                                << "p1" << true;
+        QTest::addRow("another business's place") << QByteArray(director)
+                                                  << QByteArray(R"({"salonRole":"director","providerId":"p1"})")
+                                                  << "other" << false;
+        QTest::addRow("a client account") << QByteArray(client) << QByteArray("{}") << "p1" << false;
+    }
+    void bookingByThePlaceIsChecked()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, access);
+        QFETCH(QString, salon);
+        QFETCH(bool, byPlace);
+        start(user.constData(), access.constData());
+        BookingArgs args;
+        args.bySalon = true;
+        args.clientName = u"Жанна"_s;
+        args.clientPhone = u"0555222222"_s;
+        BookingScreen* w = open(salon, args);
+        QVERIFY(w);
+        QCOMPARE(w->logic().opening().bySalon, byPlace);
+        QCOMPARE(w->findChild<DSField*>(u"clientName"_s)->isVisible(), byPlace);
+        QCOMPARE(w->findChild<DSAppBar*>()->title(), byPlace ? u"New booking"_s : u"Booking"_s);
+        QCOMPARE(m_s->button(u"book"_s)->label(), byPlace ? u"Book client"_s : u"Book"_s);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("offersTime");
+        QTest::addRow("time passed") << QByteArray(R"(409 {"error":"past_time"})") << "past_time"
+                                     << "Time unavailable" << true;
+        QTest::addRow("own number") << QByteArray(R"(409 {"error":"own_place"})") << "own_place"
+                                    << "This is your number" << false;
+        QTest::addRow("promo code") << QByteArray(R"(409 {"error":"promo_expired"})") << "promo_expired"
+                                    << "Time unavailable" << true;
+        QTest::addRow("no code") << QByteArray(R"(409 {})") << "-" << "Time unavailable" << true;
+    }
+    // A refusal reloads the free times, says why, and offers a time that it only selects.
+    void refusals()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, code);
+        QFETCH(QString, title);
+        QFETCH(bool, offersTime);
+        start(client, "{}");
+        auto& slots = m_s->f.server.on("GET", "/salons/p1/slots");
+        slots.always(FakeReply::json(testutil::json(tomorrow)));
+        m_s->f.answer("POST", "/bookings", reply);
+        BookingArgs args;
+        args.preselected = place(u"p1"_s).services.first();
+        args.start = QDateTime(QDate(2025, 3, 6), QTime(17, 0));
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QTRY_VERIFY(m_s->button(u"book"_s)->isInteractive());
+        const int loads = int(m_s->f.sent("GET", "/salons/p1/slots").size());
+        QVERIFY(tapIn(w, u"book"_s));
+        QTRY_VERIFY(sheet());
+        QCOMPARE(m_s->f.sent("GET", "/salons/p1/slots").size(), loads + 1);
+        QVERIFY(sheetTexts(sheet()).contains(title));
+        const std::optional<QString> c = code == u"-" ? std::nullopt : std::optional<QString>(code);
+        QVERIFY(sheetTexts(sheet()).contains(booking::refusalReason(c, false)));
+        if (code.startsWith(u"promo_"))
+            QCOMPARE(booking::refusalReason(c, false), platformErrorText(CallError::refusal(c), false));
+        DSButton* pick = nullptr;
+        for (DSButton* b : sheet()->findChildren<DSButton*>()) {
+            if (b->label().startsWith(u"Pick "_s))
+                pick = b;
+        }
+        QCOMPARE(pick != nullptr, offersTime);
+        if (pick) {
+            pick->activate();
+            QTRY_COMPARE(w->logic().state().time, std::optional<QDateTime>(QDateTime(QDate(2025, 3, 6), QTime(11, 0))));
+        } else {
+            sheet()->done(BottomSheet::Dismissed);
+        }
+        // Nothing more is sent, and the wizard stays.
+        QTRY_VERIFY(store().isIdle());
+        QCOMPARE(m_s->f.sent("POST", "/bookings").size(), 1);
+        QCOMPARE(m_s->nav->top(), static_cast<QWidget*>(w));
+    }
+
+    // No connection: the store queues the booking and the wizard says so, then closes.
+    void offlineBookingIsQueued()
+    {
+        start(client, "{}");
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        m_s->f.answer("POST", "/bookings", "drop");
+        BookingArgs args;
+        args.preselected = place(u"p1"_s).services.first();
+        args.start = QDateTime(QDate(2025, 3, 6), QTime(11, 0));
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QTRY_VERIFY(m_s->button(u"book"_s)->isInteractive());
+        QVERIFY(tapIn(w, u"book"_s));
+        QTRY_VERIFY(sheet());
+        QCOMPARE(sheet()->findChild<DSText*>(u"successTitle"_s)->plain(), u"Saved offline"_s);
+        QCOMPARE(store().pendingBookings().size(), 1);
+        QVERIFY(tapIn(sheet(), u"successDone"_s));
+        QTRY_COMPARE(m_s->nav->depth(), 0);
+    }
+
+    // A slow answer for an older choice arrives after the newer one and is dropped.
+    void staleSlotsAnswerIsDropped()
+    {
+        start(client, "{}");
+        const char* older = R"([{"date":"2025-03-06","slots":[{"startAt":"2025-03-06T03:00:00Z","available":true}]}])";
+        const char* newer = R"([{"date":"2025-03-06","slots":[{"startAt":"2025-03-06T08:00:00Z","available":true}]}])";
+        auto& route = m_s->f.server.on("GET", "/salons/p1/slots");
+        route.reply(FakeReply::json(testutil::json(older)).held());
+        route.reply(FakeReply::json(testutil::json(newer)));
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        QTRY_COMPARE(w->loadsStarted(), 1);
+        QVERIFY(tapIn(w, u"service:cut"_s));
+        QTRY_COMPARE(m_s->f.server.heldCount(), 1);
+        // Placeholder chips while the first load runs with nothing loaded.
+        QVERIFY(w->findChild<QWidget*>(u"timeSkeleton"_s)->isVisible());
+        QVERIFY(tapIn(w, u"service:nails"_s));
+        QTRY_VERIFY(w->findChild<DSTimeChip*>(u"time:14:00"_s));
+        // Two services done at once: the visit-mode step shows.
+        QVERIFY(w->findChild<QWidget*>(u"mode:together"_s)->isVisible());
+        m_s->f.server.releaseHeld();
+        QTRY_VERIFY(store().isIdle());
+        QTRY_COMPARE(m_s->f.server.heldCount(), 0);
+        QTest::qWait(50);
+        QVERIFY(w->findChild<DSTimeChip*>(u"time:14:00"_s));
+        QVERIFY(!w->findChild<DSTimeChip*>(u"time:09:00"_s));
+        QCOMPARE(w->logic().state().slots.value(u"2025-03-06"_s).slots.first().startAt,
+                 QDateTime(QDate(2025, 3, 6), QTime(14, 0)));
+    }
+
+    // A failed load offers Retry, which loads again.
+    void failedLoadOffersRetry()
+    {
+        start(client, "{}");
+        auto& route = m_s->f.server.on("GET", "/salons/p1/slots");
+        route.reply(FakeReply::json(503, testutil::obj(R"({"error":"busy"})")));
+        route.always(FakeReply::json(testutil::json(tomorrow)));
+        BookingArgs args;
+        args.preselected = place(u"p1"_s).services.first();
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QTRY_VERIFY(w->logic().state().loadFailed);
+        QTRY_VERIFY(w->findChild<DSButton*>(u"retry"_s));
+        QVERIFY(tapIn(w, u"retry"_s));
+        QTRY_VERIFY(w->findChild<DSTimeChip*>(u"time:11:00"_s));
+        QVERIFY(!w->logic().state().loadFailed);
+    }
+
+    // The master's page opened from a tile chooses him and returns; services and time stay.
+    void masterPageChoosesTheMaster()
+    {
+        start(client, "{}");
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        BookingArgs args;
+        args.preselected = place(u"p1"_s).services.first();
+        args.start = QDateTime(QDate(2025, 3, 6), QTime(11, 0));
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QTRY_VERIFY(!w->logic().state().slots.isEmpty());
+        QVERIFY(tapIn(w, u"masterLink:Бермет"_s));
+        auto* page = qobject_cast<MasterScreen*>(m_s->nav->top());
+        QVERIFY(page);
+        QTRY_VERIFY(!m_s->nav->isAnimating());
+        QCOMPARE(page->findChild<DSAppBar*>()->title(), u"Бермет"_s);
+        QCOMPARE(page->actionBar()->primary()->label(), u"Choose"_s);
+        page->actionBar()->primary()->activate();
+        QTRY_COMPARE(m_s->nav->top(), static_cast<QWidget*>(w));
+        QCOMPARE(w->logic().state().worker, std::optional<QString>(u"Бермет"_s));
+        QCOMPARE(w->logic().state().chosen.size(), 1);
+        QCOMPARE(w->logic().state().time, args.start);
+        QVERIFY(w->findChild<booking_ui::MasterTileView*>(u"master:Бермет"_s)->isSelected());
+    }
+
+    // A client may be late: the question offers a later free start that day, or books anyway.
+    void lateArrivalQuestion()
+    {
+        start(client, "{}");
+        const char* today = R"([{"date":"2025-03-05","slots":[
+            {"startAt":"2025-03-05T04:30:00Z","available":true},
+            {"startAt":"2025-03-05T04:45:00Z","available":true},
+            {"startAt":"2025-03-05T05:00:00Z","available":true}]}])";
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + today);
+        m_s->f.answer("POST", "/bookings", R"(200 {"id":"b9"})");
+        int asked = 0;
+        setBookingTravelSource([&asked](double, double) -> QCoro::Task<std::optional<booking::DriveEstimate>> {
+            ++asked;
+            co_return booking::DriveEstimate{45 * 60, false};
+        });
+        BookingArgs args;
+        args.preselected = place(u"p1"_s).services.first();
+        BookingScreen* w = open(u"p1"_s, args);
+        setBookingTravelSource({});
+        QVERIFY(w);
+        QTRY_VERIFY(tapIn(w, u"time:10:30"_s));
+        QTRY_VERIFY(w->findChild<booking_ui::BottomBarView*>()->lateText()->isVisible());
+        QCOMPARE(asked, 1);
+        QVERIFY(tapIn(w, u"book"_s));
+        QTRY_VERIFY(sheet());
+        // 10:00 + 45 min + 5 min: 10:45 is too early, 11:00 is the first late enough.
+        DSButton* alternative = sheetButton(sheet(), u"Pick 11:00"_s);
+        QVERIFY(alternative);
+        QVERIFY(sheetButton(sheet(), u"Book anyway"_s)->isDestructive());
+        alternative->activate();
+        QTRY_COMPARE(w->logic().state().time, std::optional<QDateTime>(QDateTime(QDate(2025, 3, 5), QTime(11, 0))));
+        QTRY_VERIFY(store().isIdle());
+        QVERIFY(m_s->f.sent("POST", "/bookings").isEmpty());
+    }
+
+    // As the app wires it, the late-arrival check drives from the device's position through the
+    // router; without a position nothing is asked.
+    void lateTextFromThePositionAndTheRoute_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::addColumn<int>("driveSeconds"); // the router's answer
+        QTest::addColumn<bool>("late");
+        QTest::addRow("a 45-minute drive to 10:30") << true << 45 * 60 << true;
+        QTest::addRow("a 10-minute drive to 10:30") << true << 10 * 60 << false;
+        QTest::addRow("no position") << false << 45 * 60 << false;
+    }
+
+    void lateTextFromThePositionAndTheRoute()
+    {
+        QFETCH(bool, position);
+        QFETCH(int, driveSeconds);
+        QFETCH(bool, late);
+        start(client, "{}");
+        FakeGeolocator geo;
+        if (position)
+            geo.position = GeoPoint{42.8, 74.6};
+        Platform::setGeolocator(&geo);
+        MapSettings settings = MapSettings::current();
+        settings.routingBase = m_s->f.server.baseUrl();
+        MapSettings::use(settings);
+        // From the device to the place (which gives no point: the city's centre), longitude first.
+        const QByteArray route = "/route/v1/driving/74.6,42.8;74.5698,42.8746";
+        m_s->f.server.on("GET", route).always(FakeReply::json(testutil::obj(
+            QByteArray(R"({"code":"Ok","routes":[{"duration":)") + QByteArray::number(driveSeconds) +
+            R"(,"distance":30000}]})")));
+        const char* today = R"([{"date":"2025-03-05","slots":[
+            {"startAt":"2025-03-05T04:30:00Z","available":true}]}])";
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + today);
+        ShellScreens screens;
+        addClientScreens(screens);
+        BookingArgs args;
+        args.preselected = place(u"p1"_s).services.first();
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QTRY_VERIFY(tapIn(w, u"time:10:30"_s));
+        DSText* lateText = w->findChild<booking_ui::BottomBarView*>()->lateText();
+        if (late) {
+            QTRY_VERIFY(lateText->isVisible());
+            QCOMPARE(lateText->plain(), u"It is 10:00; the drive takes ~45 min — you may not make it by 10:30."_s);
+        } else if (position) {
+            QTRY_COMPARE(m_s->f.sent("GET", route).size(), 1);
+            QTRY_VERIFY(w->logic().state().travel);
+            QVERIFY(!lateText->isVisible());
+        } else {
+            QTRY_VERIFY(store().isIdle());
+            QVERIFY(!lateText->isVisible());
+        }
+        QCOMPARE(m_s->f.sent("GET", route).size(), position ? 1 : 0);
+    }
+
+    // The master page: the report menu and the reviews' own menus only for a signed-in client
+    // outside work mode; reviews as tiles.
+    void masterPageMenuAndReviews_data()
+    {
+        QTest::addColumn<QByteArray>("user"); // empty: signed out
+        QTest::addColumn<bool>("menus");
+        QTest::addRow("signed-in client") << QByteArray(client) << true;
+        QTest::addRow("work mode") << QByteArray(director) << false;
+        QTest::addRow("signed out") << QByteArray() << false;
+    }
+
+    void masterPageMenuAndReviews()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(bool, menus);
+        m_s = std::make_unique<ScreenFrame>();
+        QJsonObject st = obj(state);
+        st.insert(u"ratings"_s, testutil::json(R"([
+            {"id":"r1","providerId":"p1","workerId":"w1","clientName":"<b>Жанна</b>","stars":4,
+             "comment":"Спасибо","createdAt":"2025-03-01T10:00:00Z"},
+            {"id":"r2","providerId":"p1","workerId":"w2","clientName":"Иван","stars":5,
+             "createdAt":"2025-03-02T10:00:00Z"}])"));
+        m_s->f.state = st;
+        QVERIFY(m_s->load());
+        if (user.isEmpty())
+            m_s->f.sync();
+        else {
+            m_s->f.me = obj(user);
+            m_s->f.signIn(user.constData());
+        }
+        m_home = m_s->show(new Home);
+        const QList<Worker> workers = store().workers();
+        const auto anna = std::find_if(workers.cbegin(), workers.cend(), [](const Worker& w) { return w.id == u"w1"; });
+        QVERIFY(anna != workers.cend());
+        MasterScreen* page = pushMasterScreen(store(), m_home, *anna, place(u"p1"_s));
+        QVERIFY(page);
+        QCOMPARE(page->menu() != nullptr, menus);
+        if (menus) {
+            const SafetyMenuSettings menu = page->menu()->settings();
+            QCOMPARE(menu.reportTarget.type, u"worker"_s);
+            QCOMPARE(menu.reportTarget.id, u"w1"_s);
+            QVERIFY(!menu.blockTarget);
+            QVERIFY(!menu.providerId);
+            QVERIFY(menu.services.isEmpty());
+            QVERIFY(!menu.iconColor);
+        }
+        const QList<ReviewTile*> tiles = page->findChildren<ReviewTile*>();
+        QCOMPARE(tiles.size(), 1);
+        QCOMPARE(tiles.first()->reviewId(), u"r1"_s);
+        QCOMPARE(tiles.first()->menu() != nullptr, menus);
+        QCOMPARE(tiles.first()->nameLabel()->plain(), u"<b>Жанна</b>"_s);
+        QCOMPARE(tiles.first()->nameLabel()->textFormat(), Qt::PlainText);
+    }
+
+    // Store changes never rebuild the text fields: focus and cursor survive a sync.
+    void fieldsSurviveStoreChanges()
+    {
+        start(director, R"({"salonRole":"director","providerId":"p1"})");
+        BookingArgs args;
+        args.bySalon = true;
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        m_s->type(u"clientName"_s, u"Алина"_s);
+        QLineEdit* edit = m_s->field(u"clientName"_s)->lineEdit();
+        edit->setCursorPosition(2);
+        m_s->f.sync();
+        QCOMPARE(m_s->field(u"clientName"_s)->lineEdit(), edit);
+        QCOMPARE(edit->text(), u"Алина"_s);
+        QCOMPARE(edit->cursorPosition(), 2);
+        QCOMPARE(w->logic().state().name, u"Алина"_s);
+    }
+};
+
+QTEST_MAIN(TestBookingScreen)
+#include "test_booking_screen.moc"

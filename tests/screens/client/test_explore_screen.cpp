@@ -1,0 +1,464 @@
+#include "screens/client/explore_screen.h"
+#include "screens/client/salon_cards.h"
+#include "screens/client/salon_screen.h"
+
+#include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_picker.h"
+#include "kit/ds_text.h"
+#include "kit/layout/ds_layout.h"
+#include "screens/screen_fixture.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QJsonArray>
+#include <QtGui/QAccessible>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
+
+using namespace Qt::StringLiterals;
+using testutil::obj;
+
+namespace {
+
+const char* const state = R"({
+  "services": [
+    {"id": "s1", "title": "Маникюр", "price": 1000},
+    {"id": "s2", "title": "Стрижка", "price": 800},
+    {"id": "s3", "title": "Чистка", "price": 2000, "industry": "dental"}
+  ],
+  "providers": [
+    {"id": "p1", "name": "Лак", "category": "Ногти", "city": "Бишкек", "district": "Центр", "serviceIds": ["s1", "s2"],
+     "rating": 4.9},
+    {"id": "p2", "name": "Дент", "category": "Стоматология", "city": "Бишкек", "serviceIds": ["s3", "s1"],
+     "rating": 3},
+    {"id": "p3", "name": "Ош-стиль", "category": "Волосы", "city": "Ош", "serviceIds": ["s2"], "rating": 4},
+    {"id": "p4", "name": "Nails Room", "category": "Ногти", "city": "Бишкек", "serviceIds": ["s1"], "rating": 4.5},
+    {"id": "p5", "name": "Закрыт", "city": "Талас", "serviceIds": ["s1"], "closedAt": "2025-01-01T00:00:00Z"}
+  ]
+})";
+
+// A catalogue of n places in Бишкек, each with one service.
+QJsonObject bigState(int n)
+{
+    QJsonArray providers;
+    for (int i = 0; i < n; ++i) {
+        providers.append(QJsonObject{{u"id"_s, u"x"_s + QString::number(i)},
+                                     {u"name"_s, u"Место "_s + QString::number(i)},
+                                     {u"city"_s, u"Бишкек"_s},
+                                     {u"serviceIds"_s, QJsonArray{u"s1"_s}}});
+    }
+    QJsonObject st = obj(state);
+    st.insert(u"providers"_s, providers);
+    return st;
+}
+
+// A picture text of one colour.
+QString pictureText(const QColor& color)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return u"data:image/png;base64,"_s + QString::fromLatin1(bytes.toBase64());
+}
+
+// The header over the result cards, as read.
+QString listTitle(ScreenFrame& s)
+{
+    const QList<DSText*> texts = s.find<QWidget>(u"listHeader"_s)->findChildren<DSText*>();
+    for (DSText* t : texts) {
+        if (!t->isHidden() && t->parentWidget() && !t->parentWidget()->isHidden())
+            return t->plain();
+    }
+    return {};
+}
+
+bool shown(ScreenFrame& s, const QString& name)
+{
+    QWidget* w = s.find<QWidget>(name);
+    return w && w->isVisibleTo(s.nav.get());
+}
+
+} // namespace
+
+class TestExploreScreen : public QObject {
+    Q_OBJECT
+
+    static ExploreScreen* open(ScreenFrame& s, const QJsonObject& st = obj(state))
+    {
+        if (!s.load())
+            return nullptr;
+        s.f.state = st;
+        s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
+        return s.show(new ExploreScreen(*s.f.store), QSize(420, 820));
+    }
+
+    // Runs the user's steps: "type:<text>", "tap:<control>" or "city:<menu entry>".
+    static void run(ScreenFrame& s, ExploreScreen* screen, const QStringList& steps)
+    {
+        for (const QString& step : steps) {
+            const QString arg = step.section(u':', 1);
+            if (step.startsWith(u"type:")) {
+                QLineEdit* edit = s.find<DSSearchField>(u"search"_s)->lineEdit();
+                edit->selectAll();
+                edit->insert(arg);
+            } else if (step.startsWith(u"tap:")) {
+                QVERIFY2(s.tap(arg), qPrintable(step));
+            } else if (step.startsWith(u"city:")) {
+                QVERIFY(s.tap(u"cityMenu"_s));
+                auto* popup = screen->findChild<DSPickerPopup*>(u"cityPopup"_s);
+                QVERIFY(popup);
+                bool found = false;
+                for (DSPickerOption* o : popup->options()) {
+                    if (o->label() == arg) {
+                        o->activate();
+                        found = true;
+                        break;
+                    }
+                }
+                QVERIFY2(found, qPrintable(step));
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::loadFonts();
+        DS::setReduceMotion(true);
+    }
+    void init()
+    {
+        isRussian = true;
+        ExploreScreen::setMapOpener({});
+    }
+
+    void filtersNarrowTheList_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("featured");
+        QTest::addRow("browsing everything")
+            << QStringList() << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s} << u"Все салоны и мастера"_s << true;
+        QTest::addRow("text is trimmed and any case") << QStringList{u"type:  NAIL "_s} << QStringList{u"p4"_s}
+                                                      << u"Результаты"_s << false;
+        QTest::addRow("only spaces: still browsing") << QStringList{u"type:   "_s}
+                                                     << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s}
+                                                     << u"Все салоны и мастера"_s << true;
+        QTest::addRow("city and district typed together") << QStringList{u"type:бишкек центр"_s}
+                                                          << QStringList{u"p1"_s} << u"Результаты"_s << false;
+        QTest::addRow("one city") << QStringList{u"city:Ош"_s} << QStringList{u"p3"_s} << u"Все салоны и мастера"_s
+                                  << true;
+        QTest::addRow("one industry") << QStringList{u"tap:industry_dental"_s} << QStringList{u"p2"_s}
+                                      << u"Все салоны и мастера"_s << true;
+        QTest::addRow("industry tapped again: all") << QStringList{u"tap:industry_dental"_s, u"tap:industry_dental"_s}
+                                                    << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s}
+                                                    << u"Все салоны и мастера"_s << true;
+        QTest::addRow("a category") << QStringList{u"tap:category_Стрижка"_s} << QStringList{u"p1"_s, u"p3"_s}
+                                    << u"Результаты"_s << false;
+        QTest::addRow("another industry clears the category")
+            << QStringList{u"tap:category_Маникюр"_s, u"tap:industry_dental"_s} << QStringList{u"p2"_s}
+            << u"Все салоны и мастера"_s << true;
+        QTest::addRow("a city without the industry drops it")
+            << QStringList{u"tap:industry_dental"_s, u"city:Ош"_s} << QStringList{u"p3"_s}
+            << u"Все салоны и мастера"_s << true;
+        QTest::addRow("nothing matches") << QStringList{u"type:zzz"_s} << QStringList() << u"Результаты"_s << false;
+    }
+
+    void filtersNarrowTheList()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, results);
+        QFETCH(QString, title);
+        QFETCH(bool, featured);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, steps);
+        QCOMPARE(screen->resultIds(), results);
+        QCOMPARE(listTitle(s), title);
+        QCOMPARE(shown(s, u"featured"_s), featured);
+        QCOMPARE(shown(s, u"emptyState"_s), results.isEmpty());
+        // The cards in view are the results, in order, each with its heart.
+        for (int i = 0; i < results.size(); ++i) {
+            auto* heart = qobject_cast<FavoriteButton*>(screen->list()->widgetForRow(i));
+            QVERIFY(heart);
+            QCOMPARE(heart->salonId(), results.at(i));
+        }
+    }
+
+    // The category chips follow the choice through taps and keystrokes; typing keeps the chips
+    // that are there (the same widgets), and the language relabels them.
+    void categoryChipsFollowTheChoice_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("chosen, then typed") << QStringList{u"tap:category_Стрижка"_s, u"type:о"_s}
+                                            << u"category_Стрижка"_s;
+        QTest::addRow("typed, then chosen") << QStringList{u"type:о"_s, u"tap:category_Маникюр"_s, u"type:ос"_s}
+                                            << u"category_Маникюр"_s;
+        QTest::addRow("chosen twice while typing")
+            << QStringList{u"tap:category_Стрижка"_s, u"type:о"_s, u"tap:category_Стрижка"_s, u"type:"_s}
+            << u"category_all"_s;
+        QTest::addRow("another one chosen")
+            << QStringList{u"tap:category_Стрижка"_s, u"type:с"_s, u"tap:category_Маникюр"_s}
+            << u"category_Маникюр"_s;
+        QTest::addRow("all chosen") << QStringList{u"tap:category_Маникюр"_s, u"type:л"_s, u"tap:category_all"_s}
+                                    << u"category_all"_s;
+    }
+    void categoryChipsFollowTheChoice()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, selected);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        const QList<DSChip*> before = s.find<QWidget>(u"categoryChips"_s)->findChildren<DSChip*>();
+        QCOMPARE(before.size(), 4); // all, and the three titles
+        run(s, screen, steps);
+        const QList<DSChip*> after = s.find<QWidget>(u"categoryChips"_s)->findChildren<DSChip*>();
+        QCOMPARE(after, before);
+        for (DSChip* chip : after)
+            QCOMPARE(chip->isSelected(), chip->objectName() == selected);
+        QCOMPARE(screen->filters().category.value_or(u"all"_s), selected.section(u'_', 1));
+        s.f.store->setLanguage(false);
+        QCOMPARE(s.find<DSChip>(u"category_all"_s)->accessibleText(), u"All"_s);
+        QCOMPARE(s.find<DSChip>(selected)->isSelected(), true);
+    }
+
+    void headerAndTopRated()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        QCOMPARE(s.find<DSText>(u"greeting"_s)->plain(), u"Доброе утро, Айгуль"_s);
+        // Highest rated first; the closed place is not in the catalogue.
+        QCOMPARE(screen->featuredIds(), (QStringList{u"p1"_s, u"p4"_s, u"p3"_s, u"p2"_s}));
+        QVERIFY(s.find<FeaturedCard>(u"featured_p1"_s));
+        QCOMPARE(s.find<FeaturedCard>(u"featured_p1"_s)->accessibleText(), u"Лак, Ногти, 4.9"_s);
+        s.f.store->setLanguage(false);
+        QCOMPARE(s.find<DSText>(u"greeting"_s)->plain(), u"Good morning, Айгуль"_s);
+        QCOMPARE(listTitle(s), u"All salons"_s);
+    }
+
+    void resetKeepsTheIndustry()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, {u"city:Ош"_s, u"tap:industry_beauty"_s, u"tap:category_Стрижка"_s, u"type:zzz"_s});
+        QVERIFY(screen->resultIds().isEmpty());
+        QVERIFY(shown(s, u"emptyState"_s));
+        QVERIFY(s.tap(u"resetFilters"_s));
+        QCOMPARE(screen->filters().query, QString());
+        QCOMPARE(s.find<DSSearchField>(u"search"_s)->text(), QString());
+        QVERIFY(!screen->filters().city);
+        QVERIFY(!screen->filters().category);
+        QCOMPARE(screen->filters().industry.value_or(Industry()).id, u"beauty"_s);
+        QCOMPARE(screen->resultIds(), (QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s}));
+        QVERIFY(!shown(s, u"emptyState"_s));
+    }
+
+    void choicesTheCatalogueDropsFallAway()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, {u"city:Ош"_s});
+        QCOMPARE(screen->resultIds(), QStringList{u"p3"_s});
+        QJsonObject st = obj(state);
+        QJsonArray providers = st.value(u"providers"_s).toArray();
+        providers.removeAt(2);
+        st.insert(u"providers"_s, providers);
+        s.f.state = st;
+        s.f.sync();
+        QVERIFY(!screen->filters().city);
+        QCOMPARE(screen->resultIds(), (QStringList{u"p1"_s, u"p2"_s, u"p4"_s}));
+    }
+
+    void heartTapDoesNotOpenTheCard()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        auto* heart = qobject_cast<FavoriteButton*>(list->widgetForRow(1));
+        QVERIFY(heart);
+        QCOMPARE(heart->salonId(), u"p2"_s);
+        // The heart sits on the card's cover, at its top right.
+        const QRect row = list->rowRect(1);
+        QVERIFY(row.contains(heart->geometry()));
+        QVERIFY(heart->geometry().right() > row.center().x());
+        QTest::mouseClick(heart, Qt::LeftButton);
+        QVERIFY(s.f.store->favorites().contains(u"p2"_s));
+        QTRY_VERIFY(heart->isOn());
+        QTest::mouseClick(heart, Qt::LeftButton);
+        QVERIFY(!s.f.store->favorites().contains(u"p2"_s));
+        QTRY_VERIFY(!heart->isOn());
+        QCOMPARE(s.nav->depth(), 0);
+        QCOMPARE(list->currentRow(), -1);
+    }
+
+    // A click anywhere on a card but its heart, or Enter or Space on the current row, opens the
+    // place for a client.
+    void rowsOpenThePlace_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("opened");
+        QTest::addRow("click on the texts") << u"click:bottom"_s << 0 << u"p1"_s;
+        QTest::addRow("click on the cover") << u"click:cover"_s << 1 << u"p2"_s;
+        QTest::addRow("click on the logo") << u"click:logo"_s << 2 << u"p3"_s;
+        QTest::addRow("Enter on the current row") << u"key:enter"_s << 1 << u"p2"_s;
+        QTest::addRow("Space on the current row") << u"key:space"_s << 0 << u"p1"_s;
+    }
+    void rowsOpenThePlace()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, row);
+        QFETCH(QString, opened);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        list->scrollToRow(row, DSList::ScrollHint::top);
+        QCoreApplication::processEvents();
+        const QRect r = list->rowRect(row);
+        if (how.startsWith(u"click:")) {
+            const QString where = how.section(u':', 1);
+            const QPoint at = where == u"bottom" ? QPoint(r.center().x(), r.top() + SalonCard::cardHeight() - 20)
+                              : where == u"cover" ? QPoint(r.center().x(), r.top() + 40)
+                                                  : QPoint(r.left() + 30, r.top() + 100);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QApplication::setActiveWindow(s.nav.get());
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+            for (int i = 0; i <= row; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentRow(), row);
+            QCOMPARE(s.nav->depth(), 0);
+            QTest::keyClick(list, how.endsWith(u"enter") ? Qt::Key_Return : Qt::Key_Space);
+        }
+        auto* page = qobject_cast<SalonScreen*>(s.nav->top());
+        QVERIFY(page);
+        QCOMPARE(page->salonId(), opened);
+        QVERIFY(!page->ownerView());
+    }
+
+    // A card is read as one item: its name, rating, category and locality, services and price,
+    // with its heart inside.
+    void rowsReadAsOneItem_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("heart");
+        QTest::addRow("ru, with a district") << true << 0 << u"Лак, 4.9, Ногти · Бишкек · Центр, Маникюр, Стрижка, от 800 сом"_s
+                                            << u"p1"_s;
+        QTest::addRow("en, without one") << false << 2 << u"Ош-стиль, 4.0, Волосы · Ош, Стрижка, from 800 сом"_s
+                                         << u"p3"_s;
+    }
+    void rowsReadAsOneItem()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(QString, heart);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        s.f.store->setLanguage(russian);
+        DSList* list = screen->list();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(a);
+        // The rows come after the blocks shown above them.
+        QAccessibleInterface* item = a->child(a->childCount() - list->count() + row);
+        QVERIFY(item && item->isValid());
+        QCOMPARE(item->text(QAccessible::Name), text);
+        QCOMPARE(item->role(), QAccessible::Button);
+        QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QCOMPARE(item->childCount(), 1);
+        auto* button = qobject_cast<FavoriteButton*>(item->child(0)->object());
+        QVERIFY(button);
+        QCOMPARE(button->salonId(), heart);
+    }
+
+    // The cards are painted before their pictures arrive; the pictures show once they are there,
+    // for the place each card is bound to.
+    void picturesShowOnThePaintedCards()
+    {
+        QJsonObject st = obj(state);
+        QJsonArray providers = st.value(u"providers"_s).toArray();
+        QJsonObject first = providers.at(0).toObject();
+        first.insert(u"photos"_s, QJsonArray{pictureText(Qt::red)});
+        first.insert(u"logo"_s, pictureText(Qt::blue));
+        providers.replace(0, first);
+        st.insert(u"providers"_s, providers);
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, st);
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        const auto colourAt = [list](int row, const QPoint& offset) {
+            return list->viewport()->grab().toImage().pixelColor(list->rowRect(row).topLeft() + offset);
+        };
+        // The cover's middle, left of the heart, and the logo's middle.
+        const QPoint cover(list->rowRect(0).width() / 2, 30);
+        const QPoint logo(DS::Space::m + 26, 130 - DS::Space::m - 26);
+        QTRY_COMPARE(colourAt(0, cover), QColor(Qt::red));
+        QTRY_COMPARE(colourAt(0, logo), QColor(Qt::blue));
+        // The next place has neither: its generated cover and initials.
+        QVERIFY(colourAt(1, cover) != QColor(Qt::red));
+        QVERIFY(colourAt(1, logo) != QColor(Qt::blue));
+    }
+
+    void cardsOnlyForWhatIsInView()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, bigState(400));
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        QCOMPARE(list->count(), 400);
+        const int few = list->pooledWidgetCount();
+        QVERIFY2(few > 0 && few < 20, qPrintable(QString::number(few)));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(list->pooledWidgetCount() < 20);
+        auto* last = qobject_cast<FavoriteButton*>(list->widgetForRow(399));
+        QVERIFY(last);
+        QCOMPARE(last->salonId(), u"x399"_s);
+        // A keystroke narrows the rows; the cards are taken over, not made anew.
+        const int made = list->pooledWidgetCount();
+        QLineEdit* edit = s.find<DSSearchField>(u"search"_s)->lineEdit();
+        edit->insert(u"место 12"_s);
+        QCOMPARE(screen->resultIds().size(), 11); // 12, 120…129
+        QVERIFY(list->pooledWidgetCount() <= made);
+    }
+
+    void bothMapButtonsPassTheResults()
+    {
+        QList<QStringList> opened;
+        ExploreScreen::setMapOpener([&opened](QWidget*, const QList<Salon>& salons) {
+            QStringList ids;
+            for (const Salon& salon : salons)
+                ids << salon.id;
+            opened << ids;
+        });
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        run(s, screen, {u"tap:category_Маникюр"_s});
+        QVERIFY(s.tap(u"mapButton"_s));
+        auto* action = s.find<QWidget>(u"listHeader"_s)->findChild<DSPressable*>();
+        QVERIFY(action);
+        action->activate();
+        const QStringList expected{u"p1"_s, u"p2"_s, u"p4"_s};
+        QCOMPARE(opened, (QList<QStringList>{expected, expected}));
+    }
+};
+
+QTEST_MAIN(TestExploreScreen)
+#include "test_explore_screen.moc"

@@ -1,0 +1,11 @@
+# The client side: explore, its map, the place and master pages, the booking wizard, reviews.
+ulvo_add_screen_test(test_review_rules screens/client/test_review_rules.cpp)
+ulvo_add_screen_test(test_booking_logic screens/client/test_booking_logic.cpp)
+ulvo_add_screen_test(test_booking_screen screens/client/test_booking_screen.cpp)
+ulvo_add_screen_test(test_review_sheet screens/client/test_review_sheet.cpp)
+ulvo_add_screen_test(test_explore_logic screens/client/test_explore_logic.cpp)
+ulvo_add_screen_test(test_explore_map screens/client/test_explore_map.cpp)
+ulvo_add_screen_test(test_place_logic screens/client/test_place_logic.cpp)
+ulvo_add_screen_test(test_salon_screen screens/client/test_salon_screen.cpp)
+ulvo_add_screen_test(test_explore_screen screens/client/test_explore_screen.cpp)
+ulvo_add_screen_test(test_map_screen screens/client/test_map_screen.cpp)

@@ -1,0 +1,1 @@
+# The schedule, requests, the day calendar, week views, branches and the masters day board.

@@ -1,0 +1,1 @@
+# Team, services, hours, payroll, the place editor, the client base and reports.

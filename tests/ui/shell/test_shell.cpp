@@ -1,0 +1,735 @@
+#include "core/store_fixture.h"
+
+#include "core/ops_account.h"
+#include "core/values.h"
+#include "kit/controls/ds_button.h"
+#include "kit/ds.h"
+#include "kit/ds_pressable.h"
+#include "kit/ds_text.h"
+#include "kit/overlays/navigator.h"
+#include "support/ui_test_util.h"
+#include "ui/refresh_on.h"
+#include "ui/shell/notice_slot.h"
+#include "ui/shell/root_tabs.h"
+#include "ui/shell/salon_only_gate.h"
+#include "ui/shell/ulvo_app.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QToolTip>
+
+using namespace Qt::StringLiterals;
+using testutil::obj;
+
+namespace {
+
+QJsonObject request(const QString& id, const QDateTime& start, const QString& client)
+{
+    return QJsonObject{{u"id"_s, id},
+                       {u"providerId"_s, u"p1"_s},
+                       {u"clientName"_s, client},
+                       {u"serviceIds"_s, QJsonArray{u"s1"_s}},
+                       {u"startAt"_s, toUtcIso(start)},
+                       {u"status"_s, u"pendingApproval"_s}};
+}
+
+struct Shell {
+    StoreFixture f;
+    std::unique_ptr<UlvoApp> app;
+    QList<QString> built; // section pages built, in order
+
+    explicit Shell(int width = 1280, const char* me = nullptr, ShellScreens given = {})
+    {
+        f.state = obj(R"({"services":[{"id":"s1","title":"Стрижка","duration":60,"price":1000}],
+                          "providers":[{"id":"p1","name":"Салон Айгуль"}]})");
+        if (me)
+            f.me = obj(me);
+        QVERIFY(f.load());
+        f.signIn();
+        ShellScreens screens = std::move(given);
+        if (!screens.schedule) {
+            screens.schedule = [this](UlvoApp&) {
+                built << u"schedule"_s;
+                return new QWidget;
+            };
+        }
+        if (!screens.chats) {
+            screens.chats = [this](UlvoApp&) {
+                built << u"chats"_s;
+                return new QWidget;
+            };
+        }
+        app = std::make_unique<UlvoApp>(*f.store, screens);
+        app->resize(width, 820);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        settle();
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        app->finishAnimations();
+        QCoreApplication::processEvents();
+    }
+
+    RootTabs* tabs() const { return qobject_cast<RootTabs*>(app->root()); }
+};
+
+using ShellStep = std::function<void(Shell&)>;
+
+QAccessibleInterface* acc(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+// The shown interfaces under one, depth first, in the order screen readers read them.
+void walk(QAccessibleInterface* node, const std::function<void(QAccessibleInterface*)>& visit)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        visit(child);
+        walk(child, visit);
+    }
+}
+
+// The names of the items in the navigation group, in reading order (empty without the group).
+QStringList navigationItems(QWidget* app)
+{
+    QAccessibleInterface* group = nullptr;
+    walk(acc(app), [&](QAccessibleInterface* a) {
+        if (!group && a->role() == QAccessible::Grouping && a->text(QAccessible::Name) == u"Разделы")
+            group = a;
+    });
+    QStringList names;
+    if (!group)
+        return names;
+    walk(group, [&](QAccessibleInterface* a) {
+        if (a->role() == QAccessible::Button || a->role() == QAccessible::PageTab)
+            names << a->text(QAccessible::Name);
+    });
+    return names;
+}
+
+bool inNavigation(QWidget* w)
+{
+    for (QAccessibleInterface* a = acc(w); a; a = a->parent()) {
+        if (a->role() == QAccessible::Grouping && a->text(QAccessible::Name) == u"Разделы")
+            return true;
+    }
+    return false;
+}
+
+// Accessibility events, as the platform bridge would get them.
+QList<std::pair<QObject*, QAccessible::Event>> heard;
+void record(QAccessibleEvent* e) { heard.append({e->object(), e->type()}); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShellStep)
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingHaptics haptics;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setUpKit(&haptics);
+        setAccessibilityWatcher(record);
+    }
+    void cleanupTestCase() { setAccessibilityWatcher(nullptr); }
+    void init()
+    {
+        resetKit(haptics);
+        heard.clear();
+    }
+
+    // At every width and for every role, each section of the role's list is a named item of the
+    // named navigation group and a Tab stop; no Tab stop is an unnamed container.
+    void sectionsReachableByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        for (int width : {1400, 900, 860, 500}) {
+            for (const char* role : {"owner", "administrator", "master", "client"})
+                QTest::addRow("%d, %s", width, role) << width << QString::fromLatin1(role);
+        }
+    }
+    void sectionsReachableByKeyboard()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        const bool client = role == u"client";
+        const QByteArray salonRole = role == u"administrator" ? "admin" : role == u"master" ? "master" : "director";
+        const QByteArray me = client ? QByteArray("{\"providerId\":\"p1\"}")
+                                     : "{\"salonRole\":\"" + salonRole + "\",\"providerId\":\"p1\"}";
+        Shell s(width, me.constData());
+        // What must be reached: the sections of the navigation, or (a client on the desktop) the
+        // controls of the business-only gate.
+        QList<QWidget*> targets;
+        QStringList expected;
+        if (client) {
+            s.f.signIn(R"({"phone":"0555123456","name":"Айгуль"})");
+            s.settle();
+            auto* gate = qobject_cast<SalonOnlyGate*>(s.app->root());
+            QVERIFY(gate);
+            QVERIFY(navigationItems(s.app.get()).isEmpty());
+            for (DSPressable* p : gate->findChildren<DSPressable*>()) {
+                if (p->isVisibleTo(gate) && p->isInteractive()) {
+                    targets << p;
+                    expected << acc(p)->text(QAccessible::Name);
+                }
+            }
+            QVERIFY(targets.contains(gate->signOutButton()));
+        } else {
+            RootTabs* tabs = s.tabs();
+            QVERIFY(tabs);
+            const bool wide = isWideLayout(width);
+            for (const SectionInfo& section : sectionsFor(SectionRules::of(*s.f.store), width))
+                expected << sectionLabel(section.id, wide, s.f.store->workIndustry());
+            QCOMPARE(navigationItems(s.app.get()), expected);
+        }
+
+        QApplication::setActiveWindow(s.app.get());
+        s.app->setFocus();
+        QStringList reached;
+        QList<QWidget*> stops;
+        for (int i = 0; i < 3 * int(expected.size()) + 6; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            const QString name = acc(stop)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), stop->metaObject()->className());
+            stops << stop;
+            if (inNavigation(stop))
+                reached << name;
+        }
+        if (client) {
+            for (QWidget* target : std::as_const(targets))
+                QVERIFY2(stops.contains(target), qPrintable(acc(target)->text(QAccessible::Name)));
+        } else {
+            for (const QString& label : std::as_const(expected))
+                QVERIFY2(reached.contains(label), qPrintable(label));
+        }
+    }
+
+    // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter
+    // and Space open the one focused.
+    void navigationKeys_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("tab bar") << 500;
+        QTest::addRow("side navigation") << 1280;
+    }
+    void navigationKeys()
+    {
+        QFETCH(int, width);
+        Shell s(width);
+        RootTabs* tabs = s.tabs();
+        const bool wide = isWideLayout(width);
+        QList<DSPressable*> items;
+        if (wide) {
+            for (DSPressable* row : tabs->sideNav()->rowGroup()->findChildren<DSPressable*>()) {
+                if (!row->isHidden())
+                    items << row;
+            }
+        } else {
+            items = tabs->tabBar()->tabs();
+        }
+        const QList<SectionInfo> sections = sectionsFor(SectionRules::of(*s.f.store), width);
+        QCOMPARE(items.size(), sections.size());
+        const Qt::Key next = wide ? Qt::Key_Down : Qt::Key_Right;
+        const Qt::Key back = wide ? Qt::Key_Up : Qt::Key_Left;
+        QApplication::setActiveWindow(s.app.get());
+        items.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(items.first(), next);
+        QVERIFY(items.at(1)->hasFocus());
+        QVERIFY(items.at(1)->showsFocusRing());
+        QTest::keyClick(items.at(1), back);
+        QVERIFY(items.first()->hasFocus());
+        QTest::keyClick(items.first(), back);
+        QVERIFY(items.last()->hasFocus());
+        QCOMPARE(tabs->currentId(), sections.first().id);
+        QTest::keyClick(items.last(), Qt::Key_Return);
+        s.settle();
+        QCOMPARE(tabs->currentId(), sections.last().id);
+        items = wide ? items : tabs->tabBar()->tabs();
+        items.at(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(items.at(1), Qt::Key_Space);
+        s.settle();
+        QCOMPARE(tabs->currentId(), sections.at(1).id);
+        QAccessibleInterface* item = acc(items.at(1));
+        QVERIFY(item->state().selected);
+        QCOMPARE(item->role(), wide ? QAccessible::Button : QAccessible::PageTab);
+    }
+
+    // The group heading is read just before its own rows, and the avatar beside the user's name is
+    // not read as a second name.
+    void sideNavReadingOrder()
+    {
+        SideNav nav([](const QString&) {});
+        nav.setEntries({{u"schedule"_s, u"schedule"_s, u"Расписание"_s, 2},
+                        {u"chats"_s, u"chat"_s, u"Чаты"_s},
+                        {u"services"_s, u"content_cut"_s, u"Услуги"_s, 0, true},
+                        {u"team"_s, u"groups"_s, u"Команда"_s, 0, true}},
+                       u"schedule"_s);
+        nav.setGroupHeader(u"Салон"_s);
+        nav.setFooter(u"Айгуль Асанова"_s, false);
+        nav.resize(SideNav::navWidth, 700);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QStringList order;
+        walk(acc(nav.rowGroup()), [&](QAccessibleInterface* a) { order << a->text(QAccessible::Name); });
+        QCOMPARE(order, (QStringList{u"Расписание, 2"_s, u"Чаты"_s, u"САЛОН"_s, u"Услуги"_s, u"Команда"_s}));
+        int named = 0;
+        walk(acc(&nav), [&](QAccessibleInterface* a) { named += a->text(QAccessible::Name) == u"Айгуль Асанова"; });
+        QCOMPARE(named, 1);
+    }
+
+    void rootSwitchPopsPagesOnlyOnSignIn()
+    {
+        Shell s;
+        QCOMPARE(s.app->rootKey(), u"app-true"_s);
+        QVERIFY(s.tabs());
+        s.app->navigator()->push(new QWidget);
+        s.settle();
+        QCOMPARE(s.app->navigator()->depth(), 1);
+        // Locked workspace: another key, the page stays.
+        s.f.me = obj(R"({"salonRole":"director","providerId":"p1","workAccess":"pending_review"})");
+        s.f.sync();
+        s.settle();
+        QCOMPARE(s.app->rootKey(), u"locked-pending_review"_s);
+        QCOMPARE(s.app->navigator()->depth(), 1);
+        // Sign-out: every page goes.
+        s.f.store->signOut();
+        s.settle();
+        QCOMPARE(s.app->rootKey(), u"login"_s);
+        QCOMPARE(s.app->navigator()->depth(), 0);
+    }
+
+    void languageKeepsRootAndSetsFlagsFirst()
+    {
+        Shell s;
+        QWidget* root = s.app->root();
+        bool flagAtRefresh = true;
+        bool darkAtRefresh = false;
+        connect(s.app.get(), &UlvoApp::uiRefresh, root, [&] {
+            flagAtRefresh = isRussian;
+            darkAtRefresh = isDark;
+        });
+        s.f.store->setLanguage(false);
+        QCOMPARE(flagAtRefresh, false);
+        s.f.store->setTheme(ThemeMode::dark);
+        s.settle();
+        QVERIFY(darkAtRefresh);
+        QCOMPARE(s.app->root(), root);
+        QCOMPARE(s.tabs()->sideNav()->rowTexts().first(), u"Schedule"_s);
+        s.f.store->setTheme(ThemeMode::light);
+        s.f.store->setLanguage(true);
+    }
+
+    // Pages render on the changes they show; a hidden page renders once when it is shown again.
+    void pagesRenderOnTheirChanges_data()
+    {
+        QTest::addColumn<ShellStep>("step");
+        QTest::addColumn<int>("shownRenders");
+        QTest::addColumn<int>("hiddenRendersOnShow");
+
+        QTest::newRow("a pass that changed nothing: the clock page only")
+            << ShellStep([](Shell& s) { s.f.sync(); }) << 1 << 0;
+        QTest::newRow("a booking: the schedule")
+            << ShellStep([](Shell& s) {
+                   QJsonObject state = s.f.state;
+                   state.insert(u"bookings"_s, QJsonArray{request(u"b9"_s, s.f.clock.now().addDays(1), u"Нурлан"_s)});
+                   s.f.state = state;
+                   s.f.sync();
+               })
+            << 1 << 0;
+        QTest::newRow("a message: the hidden chats page, when shown")
+            << ShellStep([](Shell& s) {
+                   QJsonObject state = s.f.state;
+                   state.insert(u"chats"_s, obj(R"({"p1":[{"id":"m1","senderRole":"client","text":"Здравствуйте",
+                                                           "time":"2025-03-05T03:00:00Z"}]})"));
+                   s.f.state = state;
+                   s.f.sync();
+               })
+            << 0 << 1;
+        QTest::newRow("language: both, the hidden one when shown")
+            << ShellStep([](Shell& s) { s.f.store->setLanguage(false); }) << 1 << 1;
+        QTest::newRow("staff: neither")
+            << ShellStep([](Shell& s) {
+                   QJsonObject state = s.f.state;
+                   state.insert(u"workers"_s, QJsonArray{obj(R"({"id":"w1","name":"Анна","providerId":"p1"})")});
+                   s.f.state = state;
+                   s.f.sync();
+               })
+            << 0 << 0;
+    }
+
+    void pagesRenderOnTheirChanges()
+    {
+        QFETCH(ShellStep, step);
+        QFETCH(int, shownRenders);
+        QFETCH(int, hiddenRendersOnShow);
+        int schedule = 0;
+        int chats = 0;
+        ShellScreens screens;
+        screens.schedule = [&](UlvoApp& app) {
+            auto* page = new QWidget;
+            ui::refreshOn(app, page, Change::bookings | Change::timePassed, std::function<void()>([&] { ++schedule; }));
+            return page;
+        };
+        screens.chats = [&](UlvoApp& app) {
+            auto* page = new QWidget;
+            ui::refreshOn(app, page, Change::chats, std::function<void()>([&] { ++chats; }));
+            return page;
+        };
+        Shell s(1280, nullptr, screens);
+        RootTabs* tabs = s.tabs();
+        tabs->selectSection(u"chats"_s);
+        tabs->selectSection(u"schedule"_s);
+        s.settle();
+        QVERIFY(tabs->pageOf(u"chats"_s) && !tabs->pageOf(u"chats"_s)->isVisible());
+        QTRY_VERIFY(s.f.store->isIdle());
+        schedule = chats = 0;
+
+        step(s);
+        QTRY_VERIFY(s.f.store->isIdle());
+        s.settle();
+        QCOMPARE(schedule, shownRenders);
+        QCOMPARE(chats, 0);
+        tabs->selectSection(u"chats"_s);
+        s.settle();
+        QCOMPARE(chats, hiddenRendersOnShow);
+        // Shown again with nothing new: no render.
+        tabs->selectSection(u"schedule"_s);
+        tabs->selectSection(u"chats"_s);
+        s.settle();
+        QCOMPARE(chats, hiddenRendersOnShow);
+        s.f.store->setLanguage(true);
+    }
+
+    void systemThemeMode()
+    {
+        QCOMPARE(UlvoApp::darkFor(int(ThemeMode::system), true), true);
+        QCOMPARE(UlvoApp::darkFor(int(ThemeMode::system), false), false);
+        QCOMPARE(UlvoApp::darkFor(int(ThemeMode::light), true), false);
+        QCOMPARE(UlvoApp::darkFor(int(ThemeMode::dark), false), true);
+    }
+
+    void tabSwitchingKeepsPagesAlive()
+    {
+        Shell s(420);
+        RootTabs* tabs = s.tabs();
+        QVERIFY(tabs->tabBar()->isVisible());
+        QCOMPARE(tabs->currentId(), u"schedule"_s);
+        QPointer<QWidget> schedule = tabs->pageOf(u"schedule"_s);
+        // Director: Schedule, Clients, Reports, Chats, Profile.
+        QCOMPARE(tabs->tabBar()->destinations().size(), 5);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->destinationRect(3).center());
+        s.settle();
+        QCOMPARE(tabs->currentId(), u"chats"_s);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->destinationRect(0).center());
+        s.settle();
+        QCOMPARE(tabs->currentId(), u"schedule"_s);
+        QVERIFY(schedule);
+        QCOMPARE(tabs->pageOf(u"schedule"_s), schedule.data());
+        QCOMPARE(s.built, (QList<QString>{u"schedule"_s, u"chats"_s}));
+        // Widening shows the side navigation with its own remembered section; pages survive.
+        tabs->selectTab(3);
+        s.settle();
+        s.app->resize(900, 820);
+        s.settle();
+        QVERIFY(tabs->sideNav()->isVisible());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        QCOMPARE(tabs->currentId(), u"schedule"_s);
+        QCOMPARE(tabs->pageOf(u"schedule"_s), schedule.data());
+        QCOMPARE(s.built.size(), 2);
+    }
+
+    void withdrawnRightKeepsMemory()
+    {
+        Shell s(1280);
+        RootTabs* tabs = s.tabs();
+        tabs->selectSection(u"reports"_s);
+        QCOMPARE(tabs->currentId(), u"reports"_s);
+        s.f.me = obj(R"({"salonRole":"director","providerId":"p1","permissions":{"reports":false}})");
+        s.f.sync();
+        s.settle();
+        QCOMPARE(tabs->currentId(), u"schedule"_s);
+        QCOMPARE(tabs->rememberedSection(), u"reports"_s);
+        s.f.me = obj(R"({"salonRole":"director","providerId":"p1"})");
+        s.f.sync();
+        s.settle();
+        QCOMPARE(tabs->currentId(), u"reports"_s);
+    }
+
+    void sideNavBadgesAndOffline()
+    {
+        Shell s(1280);
+        const QDateTime now = s.f.clock.now();
+        s.f.state.insert(u"bookings"_s, QJsonArray{request(u"a"_s, now.addDays(1), u"Аня"_s),
+                                                   request(u"b"_s, now.addDays(2), u"Вика"_s),
+                                                   request(u"c"_s, now.addDays(3), u"Оля"_s)});
+        s.f.sync();
+        s.settle();
+        SideNav* nav = s.tabs()->sideNav();
+        QCOMPARE(nav->rowTexts().first(), u"Расписание, 3"_s);
+        QVERIFY(!nav->offlineShown());
+        s.f.answer("GET", "/state", "drop");
+        s.f.sync();
+        s.settle();
+        QVERIFY(nav->offlineShown());
+    }
+
+    // A row's tap that brings other entries does not delete the row under itself: it goes at the
+    // next turn of the loop, hidden and out of the list at once.
+    void sideNavRowsGoAfterTheirTap()
+    {
+        const QList<ShellEntry> first{{u"a"_s, u"schedule"_s, u"Расписание"_s}, {u"b"_s, u"people"_s, u"Клиенты"_s}};
+        const QList<ShellEntry> second{{u"c"_s, u"chat"_s, u"Чаты"_s}};
+        SideNav* navPtr = nullptr;
+        QStringList selected;
+        SideNav nav([&](const QString& id) {
+            selected << id;
+            navPtr->setEntries(second, u"c"_s);
+        });
+        navPtr = &nav;
+        nav.setEntries(first, u"a"_s);
+        nav.show();
+        QPointer<QWidget> tapped = nav.findChildren<DSPressable*>().value(1);
+        QVERIFY(tapped);
+        QCOMPARE(static_cast<DSPressable*>(tapped.data())->accessibleText(), u"Клиенты"_s);
+        static_cast<DSPressable*>(tapped.data())->activate();
+        QCOMPARE(selected, QStringList{u"b"_s});
+        QVERIFY(tapped);
+        QVERIFY(tapped->isHidden());
+        QCOMPARE(nav.rowTexts(), QStringList{u"Чаты"_s});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!tapped);
+    }
+
+    // A long place name in the header ends in an ellipsis inside the navigation and reads whole.
+    void sideNavLongNameElides()
+    {
+        SideNav nav([](const QString&) {});
+        const QString name = u"Салон красоты и здоровья «Айгуль Асанова» на проспекте Чуй, 120"_s;
+        nav.setHeader(name, u"Салон"_s);
+        nav.resize(SideNav::navWidth, 600);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        auto* title = nav.findChild<DSText*>(u"navTitle"_s);
+        QVERIFY(title);
+        QVERIFY(title->isElided());
+        QVERIFY(title->text().endsWith(QChar(0x2026)));
+        QVERIFY(title->geometry().right() < SideNav::navWidth);
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->width());
+        QCOMPARE(title->accessibleText(), name);
+    }
+
+    void noticeTurns()
+    {
+        Shell s(1280);
+        BottomNoticeSlot* slot = s.tabs()->slot();
+        QVERIFY(!slot->content());
+        s.f.store->postNotice(AppNotice(NoticeKind::success, u"event_available"_s, u"Один"_s, u"первый"_s));
+        s.f.store->postNotice(AppNotice(NoticeKind::warning, u"event_busy"_s, u"Один"_s, u"первый"_s));
+        s.f.store->postNotice(AppNotice(NoticeKind::info, u"info"_s, u"Три"_s, u"третий"_s));
+        s.settle();
+        auto* card = qobject_cast<NoticeCard*>(slot->content());
+        QVERIFY(card);
+        QCOMPARE(card->color(), DS::green());
+        // After 6 seconds the next one, equal texts and all, is a new card.
+        s.f.clock.advance(6000);
+        s.settle();
+        auto* second = qobject_cast<NoticeCard*>(slot->content());
+        QVERIFY(second && second != card);
+        QCOMPARE(second->color(), DS::red());
+        // The cross dismisses it; the third takes the slot.
+        QTest::mouseClick(second->closeButton(), Qt::LeftButton);
+        s.settle();
+        auto* third = qobject_cast<NoticeCard*>(slot->content());
+        QVERIFY(third);
+        QCOMPARE(third->title(), u"Три"_s);
+        s.f.clock.advance(6000);
+        s.settle();
+        QVERIFY(!slot->content());
+    }
+
+    void bannerTakesTheSlot()
+    {
+        Shell s(420);
+        const QDateTime now = s.f.clock.now();
+        s.f.state.insert(u"bookings"_s, QJsonArray{request(u"a"_s, now.addDays(1), u"Аня"_s)});
+        s.f.sync();
+        s.settle();
+        RootTabs* tabs = s.tabs();
+        auto* banner = qobject_cast<RequestBanner*>(tabs->slot()->content());
+        QVERIFY(banner);
+        QCOMPARE(banner->title(), u"Новая заявка"_s);
+        QVERIFY(banner->text().startsWith(u"Аня · Стрижка · "_s));
+        QCOMPARE(tabs->slot()->bottomOffset(), 96);
+        // A notice posted under the banner runs out unseen.
+        s.f.store->postNotice(AppNotice(NoticeKind::info, u"info"_s, u"Скрыто"_s, QString()));
+        s.settle();
+        QCOMPARE(tabs->slot()->content(), banner);
+        s.f.clock.advance(6000);
+        QVERIFY(!s.f.store->notice());
+        // A second request: the count, the delay form kept while the banner stays.
+        banner->showDelayChoices();
+        QJsonArray two = s.f.state.value(u"bookings"_s).toArray();
+        two.append(request(u"b"_s, now.addDays(2), u"Вика"_s));
+        s.f.state.insert(u"bookings"_s, two);
+        s.f.sync();
+        s.settle();
+        QCOMPARE(tabs->slot()->content(), banner);
+        QCOMPARE(banner->title(), u"Новые заявки: 2"_s);
+        QVERIFY(banner->delayShown());
+        // "3 hours" hides it for 180 minutes.
+        banner->delayButtons().at(2)->activate();
+        s.settle();
+        QVERIFY(!tabs->slot()->content());
+        QVERIFY(s.f.store->requestsSnoozed());
+        s.f.clock.advance(180 * 60 * 1000);
+        s.settle();
+        auto* back = qobject_cast<RequestBanner*>(tabs->slot()->content());
+        QVERIFY(back);
+        QVERIFY(!back->delayShown());
+        // Show from the Chats tab: requests seen, the schedule tab.
+        tabs->selectTab(3);
+        s.settle();
+        back->showButton()->activate();
+        s.settle();
+        QCOMPARE(tabs->currentId(), u"schedule"_s);
+        QVERIFY(!tabs->slot()->content());
+    }
+
+    // The request card is announced as it appears; "Later" takes the focus to the first delay,
+    // Esc goes back without a delay, and once a choice takes the card away the page holds the focus.
+    void requestCardForKeyboardAndScreenReaders()
+    {
+        Shell s(420);
+        const QDateTime now = s.f.clock.now();
+        s.f.state.insert(u"bookings"_s, QJsonArray{request(u"a"_s, now.addDays(1), u"Аня"_s)});
+        s.f.sync();
+        s.settle();
+        RootTabs* tabs = s.tabs();
+        auto* banner = qobject_cast<RequestBanner*>(tabs->slot()->content());
+        QVERIFY(banner);
+        int alerts = 0;
+        for (const auto& [object, type] : std::as_const(heard))
+            alerts += object == banner && type == QAccessible::Alert;
+        QCOMPARE(alerts, 1);
+        QAccessibleInterface* card = acc(banner);
+        QCOMPARE(card->role(), QAccessible::AlertMessage);
+        QCOMPARE(card->text(QAccessible::Name), u"Новая заявка"_s);
+        QCOMPARE(card->text(QAccessible::Description), banner->text());
+        // The close cross shows its name.
+        QWidget* close = banner->closeButton();
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), close->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(close, &help);
+        QTRY_COMPARE(QToolTip::text(), u"Закрыть"_s);
+        QToolTip::hideText();
+
+        QApplication::setActiveWindow(s.app.get());
+        banner->laterButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(banner->laterButton(), Qt::Key_Return);
+        QVERIFY(banner->delayShown());
+        DSButton* first = banner->delayButtons().first();
+        QVERIFY(first->hasFocus());
+        QVERIFY(first->showsFocusRing());
+        QTest::keyClick(first, Qt::Key_Escape);
+        QVERIFY(!banner->delayShown());
+        QVERIFY(!s.f.store->requestsSnoozed());
+        QVERIFY(banner->laterButton()->hasFocus());
+        QTest::keyClick(banner->laterButton(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        s.settle();
+        QVERIFY(s.f.store->requestsSnoozed());
+        QVERIFY(!tabs->slot()->content());
+        QWidget* page = tabs->pageOf(tabs->currentId());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus == page || page->isAncestorOf(focus));
+    }
+
+    // The frame keeps a least size, so a window around it cannot squeeze the sign-in card.
+    void frameHasALeastSize()
+    {
+        Shell s(1280);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(s.app.get());
+        window.show();
+        window.resize(200, 300);
+        QCOMPARE(window.size(), UlvoApp::minimumFrameSize);
+        layout->removeWidget(s.app.get());
+        s.app->setParent(nullptr);
+    }
+
+    void gate()
+    {
+        Shell s(1280, R"({"providerId":"p1"})");
+        s.f.signIn(R"({"phone":"0555123456","name":"Айгуль"})");
+        s.settle();
+        QCOMPARE(s.app->rootKey(), u"app-false"_s);
+        auto* gate = qobject_cast<SalonOnlyGate*>(s.app->root());
+        QVERIFY(gate);
+        QVERIFY(gate->invitationsRow());
+        QCOMPARE(gate->invitationsBadge(), QString());
+        s.f.server.on("GET", "/v2/me").always(FakeReply::json(obj(R"({"invitations":[{"id":"i1"},{"id":"i2"}]})")));
+        testutil::await(s.f.store->loadPlatformMe());
+        s.settle();
+        QCOMPARE(gate->invitationsBadge(), u"2"_s);
+        // The invitations page is pushed; a role gained underneath swaps the gate for the tabs.
+        static_cast<DSPressable*>(gate->invitationsRow())->activate();
+        s.settle();
+        QCOMPARE(s.app->navigator()->depth(), 1);
+        s.f.me = obj(R"({"salonRole":"director","providerId":"p1"})");
+        testutil::await(s.f.store->accountOps().refreshAccess());
+        s.settle();
+        QCOMPARE(s.app->rootKey(), u"app-true"_s);
+        QCOMPARE(s.app->navigator()->depth(), 1);
+        s.app->navigator()->popToHome();
+        s.settle();
+        // Sign in with another number.
+        s.f.me = obj(R"({"providerId":"p1"})");
+        s.f.sync();
+        s.settle();
+        gate = qobject_cast<SalonOnlyGate*>(s.app->root());
+        QVERIFY(gate);
+        static_cast<DSPressable*>(gate->signOutButton())->activate();
+        s.settle();
+        QCOMPARE(s.app->rootKey(), u"login"_s);
+    }
+
+    void linkOpensItsPlaceOnce()
+    {
+        Shell s(1280);
+        int opened = 0;
+        // A link to a place not known yet opens nothing until a pass brings it.
+        s.app->incomingLink(QUrl(u"ulvo://salon/p9"_s));
+        s.settle();
+        QCOMPARE(s.app->navigator()->depth(), 0);
+        connect(s.app->navigator(), &Navigator::stackChanged, [&] { ++opened; });
+        s.f.state = obj(R"({"providers":[{"id":"p1","name":"A"},{"id":"p9","name":"Девять"}]})");
+        s.f.sync();
+        s.settle();
+        QCOMPARE(s.app->navigator()->depth(), 1);
+        s.f.sync();
+        s.settle();
+        QCOMPARE(s.app->navigator()->depth(), 1);
+        QCOMPARE(opened, 1);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
