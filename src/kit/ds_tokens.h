@@ -42,4 +42,9 @@ inline constexpr int touch = 48;
 inline constexpr int bar = 56;
 } // namespace Height
 
+namespace Width {
+// The content column of pages, lists and the wizard on a wide window.
+inline constexpr int column = 760;
+} // namespace Width
+
 } // namespace DS

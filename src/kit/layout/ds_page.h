@@ -3,11 +3,14 @@
 // The scrolling body of a screen: a centred column at most maxWidth wide, blocks 20 px apart, and
 // pull-to-refresh when a refresh callback is given (F5 / Ctrl+R, or scrolling up past the top).
 
+#include "kit/ds_tokens.h"
+
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QScrollArea>
 
 #include <functional>
 
+class DSPullRefresh;
 class QVBoxLayout;
 
 class DSPage : public QScrollArea {
@@ -25,7 +28,7 @@ public:
 
     // Starts a refresh unless one is running or no callback is set.
     void refresh();
-    bool isRefreshing() const { return m_refreshing; }
+    bool isRefreshing() const;
     // The content column (its geometry is what the page lays out).
     QWidget* column() const { return m_column; }
 
@@ -34,18 +37,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QCoro::Task<> runRefresh();
     void layoutColumn();
 
     QWidget* m_body;
     QWidget* m_column;
     QVBoxLayout* m_layout;
     QList<QWidget*> m_blocks;
-    QWidget* m_spinner;
-    int m_maxWidth = 760;
-    int m_bottom = 32;
-    Refresh m_onRefresh;
-    bool m_refreshing = false;
-    int m_overscroll = 0;
-    qint64 m_lastWheel = 0;
+    DSPullRefresh* m_pull;
+    int m_maxWidth = DS::Width::column;
+    int m_bottom = DS::Space::xxl;
 };

@@ -2,6 +2,7 @@
 
 #include "kit/ds.h"
 #include "kit/ds_accessible.h"
+#include "kit/layout/ds_pull_refresh.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>
@@ -286,6 +287,7 @@ DSList::DSList(QWidget* parent)
     connect(m_wheel, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
     connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, [this] { viewport()->update(); });
+    m_pull = new DSPullRefresh(this);
 }
 
 DSList::~DSList()
@@ -340,6 +342,21 @@ void DSList::setPreloadMargin(int pixels)
     m_preload = pixels;
     placeWidgets();
     maybeLoadMore();
+}
+
+void DSList::setOnRefresh(Refresh onRefresh)
+{
+    m_pull->setOnRefresh(std::move(onRefresh));
+}
+
+void DSList::refresh()
+{
+    m_pull->refresh();
+}
+
+bool DSList::isRefreshing() const
+{
+    return m_pull->isRefreshing();
 }
 
 QSize DSList::sizeHint() const { return {360, 480}; }
@@ -624,6 +641,7 @@ void DSList::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
     relayout();
+    m_pull->place();
 }
 
 bool DSList::eventFilter(QObject* watched, QEvent* e)

@@ -6,7 +6,7 @@
 //
 // A list screen uses a DSList in place of a DSPage: the list is the page's own scroller. The blocks
 // that would sit above the rows (a title, a search field, chips, totals) go in with addHeaderBlock()
-// and scroll with the rows in the same centred column a DSPage lays out (at most 760 px wide, 16 px
+// and scroll with the rows in the same centred column a DSPage lays out (at most DS::Width::column wide, 16 px
 // at the sides, 12 px above, 32 px below, blocks 20 px apart). Rows are numbered from 0 after the
 // blocks; the delegate never sees the blocks.
 //
@@ -24,12 +24,15 @@
 #include "kit/ds_tokens.h"
 #include "kit/list/ds_list_layout.h"
 
+#include <QCoro/QCoroTask>
 #include <QtGui/QAccessible>
 #include <QtWidgets/QAbstractScrollArea>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class DSPullRefresh;
 class QPainterPath;
 class QVariantAnimation;
 
@@ -163,6 +166,12 @@ public:
     // How far beyond the view rows get their widgets and the end calls loadMore(); one view
     // height when negative (the default).
     void setPreloadMargin(int pixels);
+    // Pull-to-refresh, as a DSPage has it: F5, Ctrl+R, or scrolling up past the top runs the
+    // callback once at a time, with a spinner over the top of the list.
+    using Refresh = std::function<QCoro::Task<>()>;
+    void setOnRefresh(Refresh onRefresh);
+    void refresh();
+    bool isRefreshing() const;
 
     // Everything may have changed: count, order, heights.
     void reset();
@@ -255,7 +264,7 @@ private:
     DSListLayout m_layout;
     int m_width = -1; // the column width the heights are for
     QList<QWidget*> m_headers;
-    int m_maxWidth = 760;
+    int m_maxWidth = DS::Width::column;
     int m_bottom = DS::Space::xxl;
     int m_preload = -1;
     int m_rowsTop = DS::Space::pageTop; // below the top padding and the header blocks, as of the last layout
@@ -282,6 +291,7 @@ private:
 
     QVariantAnimation* m_wheel;
     int m_wheelTarget = 0;
+    DSPullRefresh* m_pull;
 
     mutable QHash<int, QAccessible::Id> m_rowAccessibles;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app_store.h"
 #include "core/format.h"
+#include "kit/controls/ds_action_tile.h"
 #include "kit/controls/ds_avatar.h"
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_choice.h"
@@ -118,45 +119,6 @@ public:
         QVBoxLayout* col = ui::column(this);
         col->addWidget(c);
     }
-};
-
-// One tile of the actions row: an icon on a soft accent square and its label under it.
-class ActionTile final : public DSPressable {
-public:
-    ActionTile(const QString& icon, const QString& label, std::function<void()> onTap, QWidget* parent = nullptr)
-        : DSPressable(parent), m_icon(icon), m_label(label)
-    {
-        setOnTap(std::move(onTap));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(48 + 6 + int(std::ceil(QFontMetricsF(T::micro().font).height())) + 4);
-    }
-    QString accessibleText() const override { return m_label; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Palette& c = DS::palette();
-        const QRectF square(width() / 2.0 - 24, 0, 48, 48);
-        QPainterPath shape;
-        shape.addRoundedRect(square, DS::Radius::control, DS::Radius::control);
-        p.fillPath(shape, c.accentSoft);
-        paintInkLayer(p, shape, c.accent);
-        DS::paintIcon(p, square.adjusted(12, 12, -12, -12), m_icon, c.accent);
-        const TextStyle micro = T::micro();
-        p.setFont(micro.font);
-        p.setPen(micro.color);
-        const QRectF label(0, 48 + 6, width(), height() - 54);
-        p.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
-                   p.fontMetrics().elidedText(m_label, Qt::ElideRight, width()));
-        if (showsFocusRing())
-            DS::paintFocusRing(p, square.adjusted(-2, -2, 2, 2), DS::Radius::control + 2);
-    }
-
-private:
-    QString m_icon;
-    QString m_label;
 };
 
 // A service of the place: icon, title, length, price and, when it books, the add mark.

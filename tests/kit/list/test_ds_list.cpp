@@ -3,6 +3,7 @@
 #include "kit/list/ds_list_layout.h"
 #include "support/ui_test_util.h"
 
+#include <QCoro/QCoroSignal>
 #include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
@@ -678,6 +679,49 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(f.list.viewport(), &pixels);
         QCOMPARE(f.scroll(), target - 25);
         DS::setReduceMotion(false);
+    }
+
+    // Pull-to-refresh: wheel notches up at the top refresh once the pull is long enough, never
+    // while the list is scrolled down; F5 and a second pull while one runs do not re-enter.
+    void pullToRefresh()
+    {
+        Fixture f(mixedItems(200));
+        QObject gate;
+        int runs = 0;
+        f.list.setOnRefresh([&]() -> QCoro::Task<> {
+            ++runs;
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        });
+        const QPoint at = f.centreOf(2);
+        const auto notchUp = [&] {
+            QWheelEvent up(at, f.list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(f.list.viewport(), &up);
+        };
+        f.setScroll(400);
+        notchUp();
+        notchUp();
+        notchUp();
+        QCOMPARE(runs, 0);
+        f.list.verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(f.scroll(), 0);
+        notchUp();
+        QCOMPARE(runs, 0);
+        notchUp();
+        QCOMPARE(runs, 1);
+        QVERIFY(f.list.isRefreshing());
+        notchUp();
+        notchUp();
+        QApplication::setActiveWindow(&f.list);
+        f.list.setFocus();
+        QTest::keyClick(&f.list, Qt::Key_F5);
+        QCOMPARE(runs, 1);
+        gate.setObjectName(u"open"_s);
+        QTRY_VERIFY(!f.list.isRefreshing());
+        QTest::keyClick(&f.list, Qt::Key_F5);
+        QTRY_COMPARE(runs, 2);
+        gate.setObjectName(u"open again"_s);
+        QTRY_VERIFY(!f.list.isRefreshing());
     }
 
     // Every row state paints in both themes without the delegate's painter state leaking.
