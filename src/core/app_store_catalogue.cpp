@@ -256,7 +256,7 @@ QCoro::Task<bool> CatalogueOps::saveSalonService(ServiceDraft service) const
     return StoreOps::saveSalonService(m_store, std::move(service));
 }
 
-QCoro::Task<bool> CatalogueOps::saveSalonProfile(QJsonObject fields) const
+QCoro::Task<bool> CatalogueOps::saveSalonProfile(QString placeId, QJsonObject fields) const
 {
-    return StoreOps::saveSalonProfile(m_store, std::move(fields));
+    return StoreOps::saveSalonProfile(m_store, std::move(placeId), std::move(fields));
 }

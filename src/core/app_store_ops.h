@@ -129,7 +129,7 @@ struct StoreOps {
     static QCoro::Task<std::optional<QString>> addReview(AppStore& store, Booking booking, ReviewDraft review);
     static QCoro::Task<bool> setSalonServices(AppStore& store, QList<Service> services);
     static QCoro::Task<bool> saveSalonService(AppStore& store, ServiceDraft service);
-    static QCoro::Task<bool> saveSalonProfile(AppStore& store, QJsonObject fields);
+    static QCoro::Task<bool> saveSalonProfile(AppStore& store, QString placeId, QJsonObject fields);
 
     // ---- chats ----
     static QCoro::Task<void> sendMessage(AppStore& store, Salon salon, QString text, ChatPeer peer);

@@ -218,14 +218,21 @@ QCoro::Task<bool> StoreOps::saveSalonService(AppStore& store, ServiceDraft servi
     co_return true;
 }
 
-QCoro::Task<bool> StoreOps::saveSalonProfile(AppStore& store, QJsonObject fields)
+QCoro::Task<bool> StoreOps::saveSalonProfile(AppStore& store, QString placeId, QJsonObject fields)
 {
+    if (placeId.isEmpty() || !store.can(u"page"_s))
+        co_return false;
+    // Only one of the user's places, as they are now: an editor opened before a branch was closed
+    // or left must not write to it, nor another place in its stead.
     const auto own = store.ownSalon();
-    if (!own || !store.can(u"page"_s))
+    bool mine = own && own->id == placeId;
+    for (const Salon& s : store.branches())
+        mine = mine || s.id == placeId;
+    if (!mine)
         co_return false;
     const quint64 epoch = store.m_epoch;
     try {
-        co_await store.m_api->updateSalon(own->id, fields);
+        co_await store.m_api->updateSalon(placeId, fields);
     } catch (...) {
         co_return false;
     }

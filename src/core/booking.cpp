@@ -19,6 +19,31 @@ QString wireName(BookingStatus status)
     return QString(statusNames[static_cast<size_t>(status)]);
 }
 
+QString statusText(BookingStatus status, bool russian)
+{
+    switch (status) {
+    case BookingStatus::pendingApproval:
+        return russian ? u"Ожидает подтверждения"_s : u"Pending approval"_s;
+    case BookingStatus::booked:
+        return russian ? u"Подтверждена"_s : u"Booked"_s;
+    case BookingStatus::pendingMove:
+        return russian ? u"Перенос предложен"_s : u"Move proposed"_s;
+    case BookingStatus::moved:
+        return russian ? u"Перенесена"_s : u"Rescheduled"_s;
+    case BookingStatus::inProgress:
+        return russian ? u"В работе"_s : u"In progress"_s;
+    case BookingStatus::readyForPayment:
+        return russian ? u"К оплате"_s : u"Ready for payment"_s;
+    case BookingStatus::completed:
+        return russian ? u"Завершена"_s : u"Completed"_s;
+    case BookingStatus::canceled:
+        return russian ? u"Отменена"_s : u"Canceled"_s;
+    case BookingStatus::noShow:
+        return russian ? u"Не пришёл"_s : u"No-show"_s;
+    }
+    return {};
+}
+
 BookingStatus statusFrom(const QJsonValue& name)
 {
     if (name.isString()) {

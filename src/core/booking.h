@@ -24,6 +24,8 @@ class Object;
 QString wireName(BookingStatus status);
 // The state whose name equals the value; booked for unknown names, null and non-text values.
 BookingStatus statusFrom(const QJsonValue& name);
+// The one wording of a state on screen, in Russian or English.
+QString statusText(BookingStatus status, bool russian);
 
 // One visit, or one part of a visit of several parts.
 struct Booking {

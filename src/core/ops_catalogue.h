@@ -56,7 +56,10 @@ public:
     QCoro::Task<std::optional<QString>> addReview(Booking booking, ReviewDraft review) const;
     QCoro::Task<bool> setSalonServices(QList<Service> services) const;
     QCoro::Task<bool> saveSalonService(ServiceDraft service) const;
-    QCoro::Task<bool> saveSalonProfile(QJsonObject fields) const;
+    // Saves page fields (name, hours, photos, position...) of one of the user's places, named by the id
+    // the editor was opened with: false without the right, for a place the user no longer has, or
+    // when the server did not take it.
+    QCoro::Task<bool> saveSalonProfile(QString placeId, QJsonObject fields) const;
 
 private:
     AppStore& m_store;

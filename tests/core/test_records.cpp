@@ -86,6 +86,8 @@ private Q_SLOTS:
     void salonRoleNames();
     void statusNames_data();
     void statusNames();
+    void statusTexts_data();
+    void statusTexts();
 
     // Failures shared by every reader
     void wrongKindFails_data();
@@ -210,6 +212,31 @@ void TestRecords::statusNames()
     // Every known name reads back as itself.
     if (v.isString() && (status != BookingStatus::booked || v.toString() == "booked"_L1))
         QCOMPARE(wireName(status), v.toString());
+}
+
+void TestRecords::statusTexts_data()
+{
+    QTest::addColumn<BookingStatus>("status");
+    QTest::addColumn<QString>("ru");
+    QTest::addColumn<QString>("en");
+    QTest::addRow("pendingApproval") << BookingStatus::pendingApproval << u"Ожидает подтверждения"_s << u"Pending approval"_s;
+    QTest::addRow("booked") << BookingStatus::booked << u"Подтверждена"_s << u"Booked"_s;
+    QTest::addRow("pendingMove") << BookingStatus::pendingMove << u"Перенос предложен"_s << u"Move proposed"_s;
+    QTest::addRow("moved") << BookingStatus::moved << u"Перенесена"_s << u"Rescheduled"_s;
+    QTest::addRow("inProgress") << BookingStatus::inProgress << u"В работе"_s << u"In progress"_s;
+    QTest::addRow("readyForPayment") << BookingStatus::readyForPayment << u"К оплате"_s << u"Ready for payment"_s;
+    QTest::addRow("completed") << BookingStatus::completed << u"Завершена"_s << u"Completed"_s;
+    QTest::addRow("canceled") << BookingStatus::canceled << u"Отменена"_s << u"Canceled"_s;
+    QTest::addRow("noShow") << BookingStatus::noShow << u"Не пришёл"_s << u"No-show"_s;
+}
+
+void TestRecords::statusTexts()
+{
+    QFETCH(BookingStatus, status);
+    QFETCH(QString, ru);
+    QFETCH(QString, en);
+    QCOMPARE(statusText(status, true), ru);
+    QCOMPARE(statusText(status, false), en);
 }
 
 // ---- Failures shared by every reader ---------------------------------------------------------

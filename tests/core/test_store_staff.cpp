@@ -123,7 +123,7 @@ private Q_SLOTS:
         ServiceDraft draft;
         draft.title = u"X"_s;
         QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonService(draft)));
-        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonProfile(obj(R"({"name":"X"})"))));
+        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonProfile(u"p1"_s, obj(R"({"name":"X"})"))));
         const PayrollLine line = f.store->payrollLines(QDate(2025, 3, 1)).first();
         QCOMPARE(orDash(testutil::await(f.store->payrollOps().pay(line, QDate(2025, 3, 1), PayoutInput{}))), u"forbidden"_s);
         QVERIFY(!testutil::await(f.store->payrollOps().cancelPayout(u"pay1"_s)));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         signInAs(f, "director");
         f.server.clearRequests();
         QVERIFY(!testutil::await(f.store->catalogueOps().setSalonServices({})));
-        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonProfile(obj(R"({"name":"X"})"))));
+        QVERIFY(!testutil::await(f.store->catalogueOps().saveSalonProfile(u"p1"_s, obj(R"({"name":"X"})"))));
         QVERIFY(f.store->payrollLines(QDate(2025, 3, 1)).isEmpty());
         QCOMPARE(f.server.count(), 0);
     }
@@ -157,8 +157,40 @@ private Q_SLOTS:
         f.answer("PATCH", "/salons/p1", "200 {}");
         QVERIFY(testutil::await(f.store->catalogueOps().setSalonServices(f.store->services().mid(1, 2))));
         QCOMPARE(f.sent("PATCH", "/salons/p1").first().json, json(R"({"serviceIds":["s2","s3"]})"));
-        QVERIFY(testutil::await(f.store->catalogueOps().saveSalonProfile(obj(R"({"schedule":{"mon":null}})"))));
+        QVERIFY(testutil::await(f.store->catalogueOps().saveSalonProfile(u"p1"_s, obj(R"({"schedule":{"mon":null}})"))));
         QCOMPARE(f.sent("PATCH", "/salons/p1").last().json, json(R"({"schedule":{"mon":null}})"));
+    }
+
+    // The page is saved to the place the editor was opened for, whichever branch is chosen now;
+    // a place that is not the user's (any more) gets nothing.
+    void profileSavedToTheNamedPlace_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("chosen"); // the branch chosen before saving; "" for none
+        QTest::addColumn<bool>("saved");
+        QTest::addRow("own place") << u"p1"_s << QString() << true;
+        QTest::addRow("own place, another branch chosen since") << u"p1"_s << u"p2"_s << true;
+        QTest::addRow("a branch, the home chosen") << u"p2"_s << QString() << true;
+        QTest::addRow("a place of someone else") << u"p9"_s << QString() << false;
+        QTest::addRow("no place named") << QString() << QString() << false;
+    }
+    void profileSavedToTheNamedPlace()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, chosen);
+        QFETCH(bool, saved);
+        StoreFixture f;
+        f.state = obj(staffState);
+        QVERIFY(f.load());
+        signInAs(f, "director");
+        if (!chosen.isEmpty())
+            f.store->switchBranch(*f.store->salonById(chosen));
+        f.answer("PATCH", "/salons/" + target.toUtf8(), "200 {}");
+        f.server.clearRequests();
+        QCOMPARE(testutil::await(f.store->catalogueOps().saveSalonProfile(target, obj(R"({"name":"X"})"))), saved);
+        QCOMPARE(f.sent("PATCH", "/salons/" + target.toUtf8()).size(), saved ? 1 : 0);
+        if (!saved)
+            QCOMPARE(f.server.count(), 0);
     }
 
     void saveSalonService_data()

@@ -372,7 +372,8 @@ void DemoServer::seed()
         {u"at"_s, iso(now.addSecs(-5 * 3600))}}};
     seedBookings();
     seedSchedule();
-    seedWorkspace();
+    seedStaff();
+    seedPlace();
     seedChats();
     seedProfile();
     seedVisitOptions();
@@ -543,8 +544,8 @@ bool DemoServer::Call::is(const char* wanted, std::initializer_list<const char*>
 
 std::optional<FakeReply> DemoServer::featureRoute(const Call& call)
 {
-    for (auto feature : {&DemoServer::bookingsRoute, &DemoServer::scheduleRoute, &DemoServer::workspaceRoute,
-                         &DemoServer::chatsRoute, &DemoServer::profileRoute}) {
+    for (auto feature : {&DemoServer::bookingsRoute, &DemoServer::scheduleRoute, &DemoServer::staffRoute,
+                         &DemoServer::placeRoute, &DemoServer::chatsRoute, &DemoServer::profileRoute}) {
         if (std::optional<FakeReply> reply = (this->*feature)(call))
             return reply;
     }

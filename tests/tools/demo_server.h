@@ -90,12 +90,14 @@ private:
     std::optional<FakeReply> featureRoute(const Call& call);
     std::optional<FakeReply> bookingsRoute(const Call& call);
     std::optional<FakeReply> scheduleRoute(const Call& call);
-    std::optional<FakeReply> workspaceRoute(const Call& call);
+    std::optional<FakeReply> staffRoute(const Call& call);
+    std::optional<FakeReply> placeRoute(const Call& call);
     std::optional<FakeReply> chatsRoute(const Call& call);
     std::optional<FakeReply> profileRoute(const Call& call);
     void seedBookings();
     void seedSchedule();
-    void seedWorkspace();
+    void seedStaff();
+    void seedPlace();
     void seedChats();
     void seedProfile();
 
@@ -206,7 +208,9 @@ private:
 
     // Schedule feature.
 
-    // Workspace feature.
+    // Staff feature (team, organisation, services, hours, payroll).
+
+    // Place feature (editor, geocoding, clients, reports).
 
     // Chats feature.
 

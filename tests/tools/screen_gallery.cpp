@@ -658,8 +658,8 @@ int main(int argc, char** argv)
     if (!tileServer.start())
         return 1;
     QList<gallery::Set> sets;
-    for (auto feature : {&clientGallery, &bookingsGallery, &scheduleGallery, &workspaceGallery, &chatsGallery,
-                         &profileGallery})
+    for (auto feature : {&clientGallery, &bookingsGallery, &scheduleGallery, &staffGallery, &placeGallery,
+                         &chatsGallery, &profileGallery})
         sets += feature();
     for (bool dark : {false, true})
         for (bool russian : {true, false})

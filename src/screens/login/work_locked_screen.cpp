@@ -10,6 +10,9 @@
 #include "kit/layout/ds_page.h"
 #include "kit/overlays/navigator.h"
 #include "screens/client/salon_screen.h"
+#include "screens/profile/profile_openers.h"
+#include "screens/schedule/schedule_openers.h"
+#include "screens/workspace/staff_openers.h"
 #include "screens/login/login_texts.h"
 #include "ui/shell/ulvo_app.h"
 
@@ -252,20 +255,23 @@ void WorkLockedScreen::rebuildRows(const QStringList& keys)
 
 void WorkLockedScreen::openSection(const QString& key)
 {
-    Navigator* nav = Navigator::of(this);
-    const SetupRow* r = setupRow(key);
-    if (!nav || !r)
+    if (!setupRow(key))
         return;
-    // The page for clients opens the owner's preview of the own place.
     if (key == u"page") {
-        if (const std::optional<Salon> own = m_store.ownSalon()) {
+        // The page for clients opens the owner's preview of the own place.
+        if (const std::optional<Salon> own = m_store.ownSalon())
             pushSalonScreen(m_store, this, *own, true);
-            return;
-        }
+    } else if (key == u"services") {
+        pushSalonServicesScreen(this, m_store);
+    } else if (key == u"hours") {
+        pushWorkingHoursScreen(this, m_store);
+    } else if (key == u"team") {
+        pushTeamScreen(this, m_store);
+    } else if (key == u"branches") {
+        pushBranchesScreen(this, m_store);
+    } else if (key == u"verification") {
+        pushBusinessVerificationScreen(this, m_store, organizationId());
     }
-    // The other set-up screens land with the workspace; until then each opens a placeholder.
-    const txt::login::SetupTexts texts = txt::login::setupTexts(key);
-    nav->push(PlaceholderPage::page([ru = texts.titleRu, en = texts.titleEn] { return tr2(ru, en); }));
 }
 
 void WorkLockedScreen::showEvent(QShowEvent* e)

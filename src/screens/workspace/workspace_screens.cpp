@@ -1,8 +1,10 @@
 #include "screens/workspace/workspace_screens.h"
 
-#include "ui/shell/ulvo_app.h"
+#include "screens/workspace/place_openers.h"
+#include "screens/workspace/staff_openers.h"
 
 void addWorkspaceScreens(ShellScreens& screens)
 {
-    (void)screens;
+    addStaffScreens(screens);
+    addPlaceScreens(screens);
 }

@@ -137,13 +137,25 @@ private Q_SLOTS:
         QCOMPARE(preview->salonId(), u"p1"_s);
         QVERIFY(preview->ownerView());
         s.nav->popToHome();
-        // The screens not built yet open a placeholder.
+        // Every other row opens its set-up screen.
+        const QList<QPair<QString, QString>> sections{{u"services"_s, u"SalonServicesScreen"_s},
+                                                      {u"hours"_s, u"WorkingHoursScreen"_s},
+                                                      {u"team"_s, u"TeamScreen"_s},
+                                                      {u"branches"_s, u"BranchesScreen"_s},
+                                                      {u"verification"_s, u"BusinessVerificationScreen"_s}};
+        QStringList opened;
+        for (const auto& [key, screenName] : sections) {
+            if (!screen->findChild<QWidget*>(u"row_"_s + key))
+                continue;
+            opened << key;
+            QVERIFY2(s.tap(u"row_"_s + key), qPrintable(key));
+            QCOMPARE(s.nav->depth(), 1);
+            QCOMPARE(s.nav->top()->objectName(), screenName);
+            s.nav->popToHome();
+            QTRY_COMPARE(s.nav->depth(), 0);
+        }
+        QCOMPARE(opened.size(), sections.size());
         QVERIFY(s.tap(u"row_services"_s));
-        QCOMPARE(s.nav->depth(), 1);
-        auto* page = qobject_cast<PlaceholderPage*>(s.nav->top());
-        QVERIFY(page);
-        QCOMPARE(page->titleText(), u"Услуги и цены"_s);
-        QVERIFY(page->findChild<QWidget*>(u"placeholderNote"_s));
         // The timer keeps running under the pushed page.
         QVERIFY(screen->refreshTimerRunning());
     }

@@ -40,6 +40,7 @@ void waitForTiles(TileSource& tiles, const TileMapView& map);
 QList<gallery::Set> clientGallery();
 QList<gallery::Set> bookingsGallery();
 QList<gallery::Set> scheduleGallery();
-QList<gallery::Set> workspaceGallery();
+QList<gallery::Set> staffGallery();
+QList<gallery::Set> placeGallery();
 QList<gallery::Set> chatsGallery();
 QList<gallery::Set> profileGallery();
