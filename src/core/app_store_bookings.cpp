@@ -257,7 +257,7 @@ QCoro::Task<RescheduleResult> StoreOps::reschedule(AppStore& store, QString book
 QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, BookingStatus status)
 {
     // A booking still in the offline queue changes there; the server does not know it yet.
-    if (bookingId.startsWith(u"offline-"_s)) {
+    if (isQueuedBookingId(bookingId)) {
         store.changeQueuedBooking(bookingId, status);
         co_return;
     }

@@ -44,6 +44,16 @@ QString statusText(BookingStatus status, bool russian)
     return {};
 }
 
+bool isQueuedBookingId(const QString& bookingId)
+{
+    return bookingId.startsWith(u"offline-");
+}
+
+QString queuedBookingText(bool russian)
+{
+    return russian ? u"Ожидает отправки"_s : u"Waiting to be sent"_s;
+}
+
 BookingStatus statusFrom(const QJsonValue& name)
 {
     if (name.isString()) {

@@ -27,6 +27,11 @@ BookingStatus statusFrom(const QJsonValue& name);
 // The one wording of a state on screen, in Russian or English.
 QString statusText(BookingStatus status, bool russian);
 
+// A booking made offline and still in the queue has a local id until the server takes it.
+bool isQueuedBookingId(const QString& bookingId);
+// What such a booking shows in place of its state.
+QString queuedBookingText(bool russian);
+
 // One visit, or one part of a visit of several parts.
 struct Booking {
     QString id;
