@@ -254,17 +254,32 @@ QCoro::Task<RescheduleResult> StoreOps::reschedule(AppStore& store, QString book
     co_return RescheduleResult{true, std::nullopt};
 }
 
-QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, BookingStatus status)
+namespace {
+
+StatusOutcome outcomeOf(StatusOutcome::Kind kind, std::optional<QString> code = std::nullopt)
 {
+    return StatusOutcome{kind, std::move(code)};
+}
+
+} // namespace
+
+QCoro::Task<StatusOutcome> StoreOps::setStatus(AppStore& store, QString bookingId, BookingStatus status)
+{
+    using Kind = StatusOutcome::Kind;
     // A booking still in the offline queue changes there; the server does not know it yet.
     if (isQueuedBookingId(bookingId)) {
-        store.changeQueuedBooking(bookingId, status);
-        co_return;
+        // Changed only when the queue could be written: canceled drops the booking, another
+        // status is written into it.
+        const bool changed = store.changeQueuedBooking(bookingId, status) && [&] {
+            const std::optional<Booking> b = store.bookingById(bookingId);
+            return status == BookingStatus::canceled ? !b : b && b->status == status;
+        }();
+        co_return outcomeOf(changed ? Kind::done : Kind::notSaved);
     }
     const auto it = std::find_if(store.m_bookings.begin(), store.m_bookings.end(),
                                  [&](const Booking& b) { return b.id == bookingId; });
     if (it == store.m_bookings.end())
-        co_return;
+        co_return outcomeOf(Kind::notSaved);
     const quint64 epoch = store.m_epoch;
     const QDateTime now = store.m_clock->now();
     QJsonObject body{{u"status"_s, wireName(status)}};
@@ -298,20 +313,24 @@ QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, Bookin
     const QString actionId = u"status-"_s + QString::number(store.m_clock->uniqueMicros());
     QCoro::Task<ops::Outcome> sending = ops::attempt(store.m_api->updateBooking(bookingId, body, actionId));
     ops::Outcome o = co_await std::move(sending);
-    if (epoch != store.m_epoch)
-        co_return;
+    if (epoch != store.m_epoch) {
+        // Another session: its state is none of this change's business.
+        if (o.accepted())
+            co_return outcomeOf(Kind::done);
+        co_return o.refusedForGood() ? outcomeOf(Kind::refused, o.code) : outcomeOf(Kind::notSaved);
+    }
     if (o.accepted())
         store.noteOwnChange(bookingId, status);
     if (o.accepted() || o.refusedForGood()) {
         // A refusal: the server's state replaces the local change.
         co_await store.sync();
-        co_return;
+        co_return o.accepted() ? outcomeOf(Kind::done) : outcomeOf(Kind::refused, o.code);
     }
     if (store.queueAction(QJsonObject{{u"kind"_s, u"status"_s},
                                       {u"id"_s, actionId},
                                       {u"bookingId"_s, bookingId},
                                       {u"body"_s, body}}))
-        co_return;
+        co_return outcomeOf(Kind::queued);
     // Neither sent nor queued: the booking shows what it was.
     for (Booking& b : store.m_bookings) {
         if (b.id == bookingId) {
@@ -322,6 +341,7 @@ QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, Bookin
         }
     }
     store.notify(Change::bookings);
+    co_return outcomeOf(Kind::notSaved);
 }
 
 // ---- requests ----
@@ -512,6 +532,24 @@ QCoro::Task<PromoQuote> StoreOps::quotePromo(AppStore& store, QString code, QStr
     co_return quote;
 }
 
+QCoro::Task<std::optional<CallError>> StoreOps::decidePromo(AppStore& store, QString bookingId, bool apply)
+{
+    const quint64 epoch = store.m_epoch;
+    const QJsonObject body{{u"action"_s, apply ? u"confirm"_s : u"decline"_s}};
+    std::exception_ptr failure;
+    try {
+        co_await store.m_api->v2("POST", ApiPath(u"/bookings").id(bookingId).lit(u"promo"), body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return CallError::of(failure);
+    // The booking's promo shows the decision once the state comes back.
+    if (epoch == store.m_epoch)
+        co_await store.sync();
+    co_return std::nullopt;
+}
+
 // ---- the booking facade ----
 
 BookingOps AppStore::bookingOps()
@@ -539,9 +577,14 @@ QCoro::Task<RescheduleResult> BookingOps::reschedule(QString bookingId, QDateTim
     return StoreOps::reschedule(m_store, std::move(bookingId), std::move(time), std::move(worker));
 }
 
-QCoro::Task<void> BookingOps::setStatus(QString bookingId, BookingStatus status) const
+QCoro::Task<StatusOutcome> BookingOps::setStatus(QString bookingId, BookingStatus status) const
 {
     return StoreOps::setStatus(m_store, std::move(bookingId), status);
+}
+
+QCoro::Task<std::optional<CallError>> BookingOps::decidePromo(QString bookingId, bool apply) const
+{
+    return StoreOps::decidePromo(m_store, std::move(bookingId), apply);
 }
 
 QCoro::Task<bool> BookingOps::postponeVisitQuestion(QString bookingId, bool late) const
