@@ -88,7 +88,7 @@ protected:
         paintInkLayer(p, shape, red);
         const QFont font = T::callout().withWeight(QFont::DemiBold).font;
         const qreal icon = 20;
-        const qreal text = QFontMetricsF(font).horizontalAdvance(m_label);
+        const qreal text = std::ceil(QFontMetricsF(font).horizontalAdvance(m_label)) + DS::Space::xxs;
         const qreal whole = std::min<qreal>(width(), icon + DS::Space::s + text);
         const qreal x = (width() - whole) / 2;
         DS::paintIcon(p, QRectF(x, (height() - icon) / 2, icon, icon), u"close"_s, red);
