@@ -5,6 +5,8 @@
 // "h1" to "h4" the same client's earlier visits, "later" a visit elsewhere, "req" another
 // client's request.
 
+#include "kit/ds_text.h"
+#include "kit/overlays/confirm_sheet.h"
 #include "screens/screen_fixture.h"
 
 #include <QtCore/QJsonArray>
@@ -99,6 +101,48 @@ inline bool load(ScreenFrame& s, const char* user, bool withQueued = false)
     s.f.server.on("GET", "/salons/p1/slots").always(FakeReply::json(slots()));
     s.f.signIn(user);
     return s.f.store->signedIn();
+}
+
+// The state's booking gets another status, and a pass brings it in.
+inline void serveStatus(ScreenFrame& s, const QString& id, const char* status)
+{
+    QJsonArray list = s.f.state.value("bookings"_L1).toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject b = list.at(i).toObject();
+        if (b.value("id"_L1).toString() == id) {
+            b.insert(u"status"_s, QString::fromLatin1(status));
+            list.replace(i, b);
+        }
+    }
+    s.f.state.insert(u"bookings"_s, list);
+    s.f.sync();
+}
+
+// The open sheet of the frame, and its button with a label.
+inline BottomSheet* openSheet(const ScreenFrame& s)
+{
+    for (BottomSheet* sheet : s.nav->findChildren<BottomSheet*>())
+        if (!sheet->isFinished())
+            return sheet;
+    return nullptr;
+}
+
+inline DSButton* sheetButton(const ScreenFrame& s, const QString& label)
+{
+    if (BottomSheet* sheet = openSheet(s)) {
+        for (DSButton* b : sheet->findChildren<DSButton*>())
+            if (b->label() == label)
+                return b;
+    }
+    return nullptr;
+}
+
+inline QStringList toasts(const ScreenFrame& s)
+{
+    QStringList out;
+    for (ToastBar* t : s.nav->findChildren<ToastBar*>())
+        out << t->message();
+    return out;
 }
 
 } // namespace bookingfix
