@@ -21,6 +21,28 @@ namespace {
 constexpr qsizetype seenLimit = 500;
 constexpr qint64 minimumMinutes = 15;
 
+// Whether a phone's digits, as digitsOf gives them, equal `digits` (itself a digitsOf result);
+// without building a string, since the booking views ask it of every booking.
+bool hasDigits(QStringView phone, QStringView digits)
+{
+    char16_t buffer[32];
+    qsizetype n = 0;
+    for (const QChar c : phone) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (n == qsizetype(std::size(buffer)))
+            return digitsOf(phone.toString()) == digits;
+        buffer[n++] = c.unicode();
+    }
+    QStringView own(buffer, n);
+    // A local number: the country code 996 in front (of nine digits, or of ten in place of a 0).
+    if (n == 9 || (n == 10 && buffer[0] == u'0')) {
+        const QStringView local = n == 9 ? own : own.mid(1);
+        return digits.size() == 12 && digits.startsWith(u"996") && digits.mid(3) == local;
+    }
+    return own == digits;
+}
+
 void earliestFirst(QList<Booking>& list)
 {
     std::stable_sort(list.begin(), list.end(), [](const Booking& a, const Booking& b) { return a.startAt < b.startAt; });
@@ -56,7 +78,7 @@ const QList<Booking>& AppStore::myBookings() const
             first = &b;
     }
     for (const Booking& b : std::as_const(m_bookings)) {
-        if (digitsOf(b.clientPhone) != mine)
+        if (!hasDigits(b.clientPhone, mine))
             continue;
         if (b.groupId && firstParts.value(*b.groupId) != &b)
             continue;
@@ -185,15 +207,16 @@ ClientHistory AppStore::clientHistory(const QString& phone, const QString& salon
     const QString digits = digitsOf(phone);
     if (digits.isEmpty())
         return out;
-    QSet<QString> places{salonId};
+    // A network has a handful of places: a list is quicker to ask than a hash.
+    QStringList places{salonId};
     if (const auto place = salonById(salonId); place && place->networkId) {
         for (const Salon& s : std::as_const(m_salons)) {
-            if (s.networkId == place->networkId)
-                places.insert(s.id);
+            if (s.networkId == place->networkId && s.id != salonId)
+                places.append(s.id);
         }
     }
     for (const Booking& b : std::as_const(m_bookings)) {
-        if (!places.contains(b.providerId) || digitsOf(b.clientPhone) != digits)
+        if (!hasDigits(b.clientPhone, digits) || !places.contains(b.providerId))
             continue;
         ++out.total;
         switch (b.status) {

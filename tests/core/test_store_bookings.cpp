@@ -132,6 +132,37 @@ private Q_SLOTS:
         QCOMPARE(f.store->clientHistory(QString(), u"p1"_s), ClientHistory{});
     }
 
+    // A client is the same by the digits of the phone, as digitsOf reads them, however written.
+    void clientsMatchByDigits_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("asked");
+        const QStringList phones{u"0700000001"_s,    u"700000001"_s,      u"+996 700 000 001"_s, u"996700000001"_s,
+                                 u"(0700) 00-00-01"_s, u"70000000"_s,      u"07000000011"_s,      u"+7 700 000 0001"_s,
+                                 u"1700000001"_s,    u"99670000000"_s,    u"—"_s,                 u"+996 555 123 456"_s};
+        for (const QString& a : phones) {
+            for (const QString& b : {u"0700000001"_s, u"+996 700 000 001"_s, u"70000000"_s, u"1700000001"_s})
+                QTest::addRow("%s ~ %s", qPrintable(a), qPrintable(b)) << a << b;
+        }
+        QTest::addRow("long") << u"1234567890123456789012345678901234567"_s << u"1234567890123456789012345678901234567"_s;
+    }
+
+    void clientsMatchByDigits()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, asked);
+        StoreFixture f;
+        f.state = obj(R"({"providers": [{"id": "p1", "name": "A"}]})");
+        QJsonObject b = bookingJson(u"b"_s, u"p1"_s, f.clock.now(), "booked");
+        b.insert(u"clientPhone"_s, stored);
+        f.state.insert(u"bookings"_s, QJsonArray{b});
+        QVERIFY(f.load());
+        f.signIn(QByteArray(R"({"phone":")" + asked.toUtf8() + R"("})").constData());
+        const bool same = !digitsOf(asked).isEmpty() && digitsOf(stored) == digitsOf(asked);
+        QCOMPARE(f.store->clientHistory(asked, u"p1"_s).total, same ? 1 : 0);
+        QCOMPARE(f.store->myBookings().size(), same ? 1 : 0);
+    }
+
     void limitedMasterSeesVisitsNamedOrById()
     {
         StoreFixture f;
