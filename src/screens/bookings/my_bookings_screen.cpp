@@ -59,6 +59,7 @@ void MyBookingsScreen::refresh()
 {
     namespace t = txt::bookings;
     m_title->setPlain(t::myBookings());
+    m_list->setAccessibleName(t::myBookings());
     m_segments->setLabels({t::upcoming(), t::past()});
     m_segments->setSelected(m_showPast ? 1 : 0);
     m_all = m_store.myBookings();

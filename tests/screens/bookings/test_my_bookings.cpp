@@ -143,6 +143,29 @@ private Q_SLOTS:
         QCOMPARE(screen->rowIds().first(), u"b1"_s);
     }
 
+    // The card, both segments, the list and the review buttons are named Tab stops.
+    void keyboardReach()
+    {
+        ScreenFrame s;
+        QVERIFY(bookingfix::load(s, bookingfix::client));
+        auto* screen = s.show(new MyBookingsScreen(*s.f.store));
+        screen->showPast(true);
+        QVERIFY(QTest::qWaitForWindowExposed(s.nav.get()));
+        QApplication::setActiveWindow(s.nav.get());
+        screen->setFocus();
+        QSet<QString> reached;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stop);
+            QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+            reached << stop->objectName();
+        }
+        for (const char* name : {"nextVisit", "upcomingSegment", "pastSegment", "myBookingsList", "review_h1"})
+            QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
+    }
+
     // Hundreds of visits: widgets only for the rows in view.
     void rowsInViewOnly()
     {
