@@ -53,6 +53,17 @@ private:
     int m_cap;
 };
 
+// Chips for a chip row, 8 apart.
+void addSpaced(QList<QWidget*>& views, QWidget* chip)
+{
+    if (!views.isEmpty()) {
+        auto* gap = new QWidget;
+        gap->setFixedWidth(DS::Space::s);
+        views.append(gap);
+    }
+    views.append(chip);
+}
+
 } // namespace
 
 RescheduleSheet::RescheduleSheet(AppStore& store, Salon salon, Booking booking, BottomSheet* sheet)
@@ -104,17 +115,12 @@ QWidget* RescheduleSheet::buildStrip()
 {
     QList<QWidget*> views;
     for (const QDate& day : std::as_const(m_stripDays)) {
-        if (!views.isEmpty()) {
-            auto* gap = new QWidget;
-            gap->setFixedWidth(DS::Space::s);
-            views.append(gap);
-        }
         auto* chip = new DSDayChip(day.startOfDay(), QString(), QString(), false, {});
         chip->setChipOnTap([this, day] { chooseDay(day); });
         chip->setFixedHeight(stripHeight);
         chip->setObjectName(u"day:"_s + dateKey(day));
         m_dayChips.append(chip);
-        views.append(chip);
+        addSpaced(views, chip);
     }
     auto* strip = new DSChipRow(views);
     strip->setObjectName(u"rescheduleDays"_s);
@@ -198,16 +204,11 @@ void RescheduleSheet::renderMasters()
         m_masterNames = names;
         QList<QWidget*> chips;
         for (const QString& name : std::as_const(names)) {
-            if (!chips.isEmpty()) {
-                auto* gap = new QWidget;
-                gap->setFixedWidth(DS::Space::s);
-                chips.append(gap);
-            }
             auto* chip = new DSChip(name.section(u' ', 0, 0, QString::SectionSkipEmpty), false,
                                     [this, name] { chooseWorker(name); });
             chip->setObjectName(u"master:"_s + name);
             chip->setAccessibleName(name);
-            chips.append(chip);
+            addSpaced(chips, chip);
         }
         m_masterChips->setChildren(chips);
     }

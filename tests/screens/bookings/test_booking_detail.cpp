@@ -38,6 +38,17 @@ QJsonValue sentStatus(const ScreenFrame& s, const QByteArray& path)
     return sent.isEmpty() ? QJsonValue() : sent.last().json.toObject().value("status"_L1);
 }
 
+// Taps Cancel and takes the confirmation's action.
+bool confirmCancel(const ScreenFrame& s)
+{
+    if (!s.tap(u"cancel"_s))
+        return false;
+    if (!QTest::qWaitFor([&] { return bookingfix::sheetButton(s, u"Отменить запись"_s) != nullptr; }))
+        return false;
+    bookingfix::sheetButton(s, u"Отменить запись"_s)->activate();
+    return true;
+}
+
 } // namespace
 
 class TestBookingDetail : public QObject {
@@ -107,9 +118,7 @@ private Q_SLOTS:
         QVERIFY(s.f.sent("PATCH", "/bookings/b1").isEmpty());
         QVERIFY(bookingfix::toasts(s).isEmpty());
 
-        QVERIFY(s.tap(u"cancel"_s));
-        QTRY_VERIFY(bookingfix::sheetButton(s, u"Отменить запись"_s));
-        bookingfix::sheetButton(s, u"Отменить запись"_s)->activate();
+        QVERIFY(confirmCancel(s));
         const QString refused = platformErrorText(CallError::refusal(u"too_late"_s), true);
         QTRY_COMPARE(bookingfix::toasts(s), QStringList{refused});
         QCOMPARE(s.nav->findChild<ToastBar*>()->kind(), ToastKind::error);
@@ -132,9 +141,7 @@ private Q_SLOTS:
         QVERIFY(bookingfix::load(s, bookingfix::director));
         s.f.answer("PATCH", "/bookings/b1", reply);
         s.show(new BookingDetailScreen(*s.f.store, u"b1"_s));
-        QVERIFY(s.tap(u"cancel"_s));
-        QTRY_VERIFY(bookingfix::sheetButton(s, u"Отменить запись"_s));
-        bookingfix::sheetButton(s, u"Отменить запись"_s)->activate();
+        QVERIFY(confirmCancel(s));
         QTRY_VERIFY(bookingfix::toasts(s).contains(u"Запись отменена"_s));
         QCOMPARE(s.nav->findChild<ToastBar*>()->kind(), ToastKind::info);
     }
@@ -147,9 +154,7 @@ private Q_SLOTS:
         auto* detail = s.show(new BookingDetailScreen(*s.f.store, u"offline-1"_s));
         QCOMPARE(badgeOf(s), u"Ожидает отправки"_s);
         QCOMPARE(detail->actions(), QList<Action>{Action::cancel});
-        QVERIFY(s.tap(u"cancel"_s));
-        QTRY_VERIFY(bookingfix::sheetButton(s, u"Отменить запись"_s));
-        bookingfix::sheetButton(s, u"Отменить запись"_s)->activate();
+        QVERIFY(confirmCancel(s));
         QTRY_VERIFY(bookingfix::toasts(s).contains(u"Запись отменена"_s));
         QVERIFY(s.f.store->pendingBookings().isEmpty());
         QVERIFY(s.f.sent("PATCH", "/bookings/offline-1").isEmpty());
