@@ -119,6 +119,16 @@ bool mayActOn(const AppStore& store, const Booking& booking)
 
 // ---- my bookings ----
 
+bool samePositions(const QList<qsizetype>& a, const QList<qsizetype>& b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin());
+}
+
+bool Split::operator==(const Split& other) const
+{
+    return next == other.next && samePositions(upcoming, other.upcoming) && samePositions(past, other.past);
+}
+
 Split splitBookings(const QList<Booking>& list, const QList<QDateTime>& ends, const QDateTime& now)
 {
     Split out;

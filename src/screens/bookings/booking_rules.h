@@ -70,8 +70,10 @@ struct Split {
     QList<qsizetype> upcoming;
     QList<qsizetype> past;
 
-    bool operator==(const Split&) const = default;
+    bool operator==(const Split& other) const;
 };
+// Equal lists of positions (Qt 6.4 compares two empty lists of numbers through a null pointer).
+bool samePositions(const QList<qsizetype>& a, const QList<qsizetype>& b);
 // Upcoming: not completed, canceled or a no-show, and ending strictly after now. `ends` holds
 // each booking's end (AppStore::endOf) at the same position.
 Split splitBookings(const QList<Booking>& list, const QList<QDateTime>& ends, const QDateTime& now);

@@ -95,7 +95,7 @@ void MyBookingsScreen::apply(const bookings::Split& split, bool dataChanged)
     m_split = split;
     const QList<qsizetype>& rows = m_showPast ? m_split.past : m_split.upcoming;
     m_rowCache.clear();
-    const bool same = rows == m_rows;
+    const bool same = bookings::samePositions(rows, m_rows);
     m_rows = rows;
     if (!same)
         m_list->reset();
