@@ -148,10 +148,7 @@ int main(int argc, char** argv)
         const double clock = timed([&] { page->renderClock(); });
         f.sync();
         std::printf("place: %d bookings, %d clients\n", placeBookings, 2000);
-        double lookup = 1e300;
-        for (int r = 0; r < std::max(rounds, 3); ++r)
-            lookup = std::min(lookup, timed([&] { (void)f.store->bookingById(u"b%1"_s.arg(placeBookings / 2 + r)); }));
-        std::printf("  of which the client's history at the place %.3f ms, the lookup %.3f ms\n", history, lookup);
+        std::printf("  of which the client's history at the place %.3f ms\n", history);
         goal("opening one booking's detail", open, "ms", budgetMs);
         goal("the detail's clock render after an unchanged pass", clock, "ms", budgetMs);
         goal("full renders of the detail after an unchanged pass", full, "renders", 0);
