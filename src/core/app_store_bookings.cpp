@@ -21,6 +21,28 @@ namespace {
 constexpr qsizetype seenLimit = 500;
 constexpr qint64 minimumMinutes = 15;
 
+// Whether a phone's digits, as digitsOf gives them, equal `digits` (itself a digitsOf result);
+// without building a string, since the booking views ask it of every booking.
+bool hasDigits(QStringView phone, QStringView digits)
+{
+    char16_t buffer[32];
+    qsizetype n = 0;
+    for (const QChar c : phone) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (n == qsizetype(std::size(buffer)))
+            return digitsOf(phone.toString()) == digits;
+        buffer[n++] = c.unicode();
+    }
+    QStringView own(buffer, n);
+    // A local number: the country code 996 in front (of nine digits, or of ten in place of a 0).
+    if (n == 9 || (n == 10 && buffer[0] == u'0')) {
+        const QStringView local = n == 9 ? own : own.mid(1);
+        return digits.size() == 12 && digits.startsWith(u"996") && digits.mid(3) == local;
+    }
+    return own == digits;
+}
+
 void earliestFirst(QList<Booking>& list)
 {
     std::stable_sort(list.begin(), list.end(), [](const Booking& a, const Booking& b) { return a.startAt < b.startAt; });
@@ -56,7 +78,7 @@ const QList<Booking>& AppStore::myBookings() const
             first = &b;
     }
     for (const Booking& b : std::as_const(m_bookings)) {
-        if (digitsOf(b.clientPhone) != mine)
+        if (!hasDigits(b.clientPhone, mine))
             continue;
         if (b.groupId && firstParts.value(*b.groupId) != &b)
             continue;
@@ -185,15 +207,16 @@ ClientHistory AppStore::clientHistory(const QString& phone, const QString& salon
     const QString digits = digitsOf(phone);
     if (digits.isEmpty())
         return out;
-    QSet<QString> places{salonId};
+    // A network has a handful of places: a list is quicker to ask than a hash.
+    QStringList places{salonId};
     if (const auto place = salonById(salonId); place && place->networkId) {
         for (const Salon& s : std::as_const(m_salons)) {
-            if (s.networkId == place->networkId)
-                places.insert(s.id);
+            if (s.networkId == place->networkId && s.id != salonId)
+                places.append(s.id);
         }
     }
     for (const Booking& b : std::as_const(m_bookings)) {
-        if (!places.contains(b.providerId) || digitsOf(b.clientPhone) != digits)
+        if (!hasDigits(b.clientPhone, digits) || !places.contains(b.providerId))
             continue;
         ++out.total;
         switch (b.status) {
@@ -254,17 +277,32 @@ QCoro::Task<RescheduleResult> StoreOps::reschedule(AppStore& store, QString book
     co_return RescheduleResult{true, std::nullopt};
 }
 
-QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, BookingStatus status)
+namespace {
+
+StatusOutcome outcomeOf(StatusOutcome::Kind kind, std::optional<QString> code = std::nullopt)
 {
+    return StatusOutcome{kind, std::move(code)};
+}
+
+} // namespace
+
+QCoro::Task<StatusOutcome> StoreOps::setStatus(AppStore& store, QString bookingId, BookingStatus status)
+{
+    using Kind = StatusOutcome::Kind;
     // A booking still in the offline queue changes there; the server does not know it yet.
     if (isQueuedBookingId(bookingId)) {
-        store.changeQueuedBooking(bookingId, status);
-        co_return;
+        // Changed only when the queue could be written: canceled drops the booking, another
+        // status is written into it.
+        const bool changed = store.changeQueuedBooking(bookingId, status) && [&] {
+            const std::optional<Booking> b = store.bookingById(bookingId);
+            return status == BookingStatus::canceled ? !b : b && b->status == status;
+        }();
+        co_return outcomeOf(changed ? Kind::done : Kind::notSaved);
     }
     const auto it = std::find_if(store.m_bookings.begin(), store.m_bookings.end(),
                                  [&](const Booking& b) { return b.id == bookingId; });
     if (it == store.m_bookings.end())
-        co_return;
+        co_return outcomeOf(Kind::notSaved);
     const quint64 epoch = store.m_epoch;
     const QDateTime now = store.m_clock->now();
     QJsonObject body{{u"status"_s, wireName(status)}};
@@ -298,20 +336,24 @@ QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, Bookin
     const QString actionId = u"status-"_s + QString::number(store.m_clock->uniqueMicros());
     QCoro::Task<ops::Outcome> sending = ops::attempt(store.m_api->updateBooking(bookingId, body, actionId));
     ops::Outcome o = co_await std::move(sending);
-    if (epoch != store.m_epoch)
-        co_return;
+    if (epoch != store.m_epoch) {
+        // Another session: its state is none of this change's business.
+        if (o.accepted())
+            co_return outcomeOf(Kind::done);
+        co_return o.refusedForGood() ? outcomeOf(Kind::refused, o.code) : outcomeOf(Kind::notSaved);
+    }
     if (o.accepted())
         store.noteOwnChange(bookingId, status);
     if (o.accepted() || o.refusedForGood()) {
         // A refusal: the server's state replaces the local change.
         co_await store.sync();
-        co_return;
+        co_return o.accepted() ? outcomeOf(Kind::done) : outcomeOf(Kind::refused, o.code);
     }
     if (store.queueAction(QJsonObject{{u"kind"_s, u"status"_s},
                                       {u"id"_s, actionId},
                                       {u"bookingId"_s, bookingId},
                                       {u"body"_s, body}}))
-        co_return;
+        co_return outcomeOf(Kind::queued);
     // Neither sent nor queued: the booking shows what it was.
     for (Booking& b : store.m_bookings) {
         if (b.id == bookingId) {
@@ -322,6 +364,7 @@ QCoro::Task<void> StoreOps::setStatus(AppStore& store, QString bookingId, Bookin
         }
     }
     store.notify(Change::bookings);
+    co_return outcomeOf(Kind::notSaved);
 }
 
 // ---- requests ----
@@ -512,6 +555,24 @@ QCoro::Task<PromoQuote> StoreOps::quotePromo(AppStore& store, QString code, QStr
     co_return quote;
 }
 
+QCoro::Task<std::optional<CallError>> StoreOps::decidePromo(AppStore& store, QString bookingId, bool apply)
+{
+    const quint64 epoch = store.m_epoch;
+    const QJsonObject body{{u"action"_s, apply ? u"confirm"_s : u"decline"_s}};
+    std::exception_ptr failure;
+    try {
+        co_await store.m_api->v2("POST", ApiPath(u"/bookings").id(bookingId).lit(u"promo"), body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return CallError::of(failure);
+    // The booking's promo shows the decision once the state comes back.
+    if (epoch == store.m_epoch)
+        co_await store.sync();
+    co_return std::nullopt;
+}
+
 // ---- the booking facade ----
 
 BookingOps AppStore::bookingOps()
@@ -539,9 +600,14 @@ QCoro::Task<RescheduleResult> BookingOps::reschedule(QString bookingId, QDateTim
     return StoreOps::reschedule(m_store, std::move(bookingId), std::move(time), std::move(worker));
 }
 
-QCoro::Task<void> BookingOps::setStatus(QString bookingId, BookingStatus status) const
+QCoro::Task<StatusOutcome> BookingOps::setStatus(QString bookingId, BookingStatus status) const
 {
     return StoreOps::setStatus(m_store, std::move(bookingId), status);
+}
+
+QCoro::Task<std::optional<CallError>> BookingOps::decidePromo(QString bookingId, bool apply) const
+{
+    return StoreOps::decidePromo(m_store, std::move(bookingId), apply);
 }
 
 QCoro::Task<bool> BookingOps::postponeVisitQuestion(QString bookingId, bool late) const

@@ -100,7 +100,8 @@ struct StoreOps {
     static QCoro::Task<RescheduleResult> reschedule(AppStore& store, QString bookingId, QDateTime time,
                                                     std::optional<QString> worker);
     // Optimistic: the booking changes at once; callers need not await it.
-    static QCoro::Task<void> setStatus(AppStore& store, QString bookingId, BookingStatus status);
+    static QCoro::Task<StatusOutcome> setStatus(AppStore& store, QString bookingId, BookingStatus status);
+    static QCoro::Task<std::optional<CallError>> decidePromo(AppStore& store, QString bookingId, bool apply);
     static QCoro::Task<bool> postponeVisitQuestion(AppStore& store, QString bookingId, bool late);
     static QCoro::Task<std::optional<QJsonObject>> loadDayCalendar(AppStore& store, QString salonId, QDate day);
 

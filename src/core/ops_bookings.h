@@ -53,6 +53,22 @@ struct PromoQuote {
     double discount = 0;
 };
 
+// What became of a status change. The booking shows the new status at once in every case but
+// notSaved; after a refusal the next synchronisation brings back the server's status.
+struct StatusOutcome {
+    enum class Kind {
+        done,     // the server took it (or a booking still queued changed in the queue)
+        queued,   // no connection: it goes with the next synchronisation
+        refused,  // the server refused it, with the code of its reply
+        notSaved, // neither sent nor queued: the booking shows what it was
+    };
+    Kind kind = Kind::notSaved;
+    std::optional<QString> code;
+
+    // The change stands or will be sent by itself.
+    bool taken() const { return kind == Kind::done || kind == Kind::queued; }
+};
+
 // Each call returns the store's own task, so the facade may be a temporary.
 class BookingOps {
 public:
@@ -64,8 +80,11 @@ public:
     // Asks what the code (sent as given) takes off the amount at the place; never throws.
     QCoro::Task<PromoQuote> quotePromo(QString code, QString providerId, qint64 amount) const;
     QCoro::Task<RescheduleResult> reschedule(QString bookingId, QDateTime time, std::optional<QString> worker) const;
-    // Optimistic: the booking changes at once; callers need not await it.
-    QCoro::Task<void> setStatus(QString bookingId, BookingStatus status) const;
+    // Optimistic: the booking changes at once; callers need not await it or read the outcome.
+    QCoro::Task<StatusOutcome> setStatus(QString bookingId, BookingStatus status) const;
+    // The place applies ("confirm") or declines a booking's promo code, then synchronises;
+    // nothing on success, else why the decision was not taken. Never throws.
+    QCoro::Task<std::optional<CallError>> decidePromo(QString bookingId, bool apply) const;
     QCoro::Task<bool> postponeVisitQuestion(QString bookingId, bool late) const;
     QCoro::Task<std::optional<QJsonObject>> loadDayCalendar(QString salonId, QDate day) const;
 

@@ -132,6 +132,37 @@ private Q_SLOTS:
         QCOMPARE(f.store->clientHistory(QString(), u"p1"_s), ClientHistory{});
     }
 
+    // A client is the same by the digits of the phone, as digitsOf reads them, however written.
+    void clientsMatchByDigits_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("asked");
+        const QStringList phones{u"0700000001"_s,    u"700000001"_s,      u"+996 700 000 001"_s, u"996700000001"_s,
+                                 u"(0700) 00-00-01"_s, u"70000000"_s,      u"07000000011"_s,      u"+7 700 000 0001"_s,
+                                 u"1700000001"_s,    u"99670000000"_s,    u"—"_s,                 u"+996 555 123 456"_s};
+        for (const QString& a : phones) {
+            for (const QString& b : {u"0700000001"_s, u"+996 700 000 001"_s, u"70000000"_s, u"1700000001"_s})
+                QTest::addRow("%s ~ %s", qPrintable(a), qPrintable(b)) << a << b;
+        }
+        QTest::addRow("long") << u"1234567890123456789012345678901234567"_s << u"1234567890123456789012345678901234567"_s;
+    }
+
+    void clientsMatchByDigits()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, asked);
+        StoreFixture f;
+        f.state = obj(R"({"providers": [{"id": "p1", "name": "A"}]})");
+        QJsonObject b = bookingJson(u"b"_s, u"p1"_s, f.clock.now(), "booked");
+        b.insert(u"clientPhone"_s, stored);
+        f.state.insert(u"bookings"_s, QJsonArray{b});
+        QVERIFY(f.load());
+        f.signIn(QByteArray(R"({"phone":")" + asked.toUtf8() + R"("})").constData());
+        const bool same = !digitsOf(asked).isEmpty() && digitsOf(stored) == digitsOf(asked);
+        QCOMPARE(f.store->clientHistory(asked, u"p1"_s).total, same ? 1 : 0);
+        QCOMPARE(f.store->myBookings().size(), same ? 1 : 0);
+    }
+
     void limitedMasterSeesVisitsNamedOrById()
     {
         StoreFixture f;
@@ -305,6 +336,66 @@ private Q_SLOTS:
         QCOMPARE(f.store->notices().size(), notices);
     }
 
+    // What the caller learns of a change: done, queued, or refused with its code; the booking
+    // shows the new status meanwhile, and after a refusal the server's one again.
+    void setStatusOutcome_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("statusAfter");
+        QTest::addColumn<int>("queued");
+        using K = StatusOutcome::Kind;
+        const int canceled = int(BookingStatus::canceled);
+        const int booked = int(BookingStatus::booked);
+        QTest::addRow("accepted") << QByteArray("200 {}") << int(K::done) << "-" << canceled << 0;
+        QTest::addRow("refused") << QByteArray(R"(409 {"error":"too_late"})") << int(K::refused) << "too_late" << booked
+                                 << 0;
+        QTest::addRow("refused without a code") << QByteArray("403 {}") << int(K::refused) << "-" << booked << 0;
+        QTest::addRow("no connection") << QByteArray("drop") << int(K::queued) << "-" << canceled << 1;
+        QTest::addRow("server error, sent again later") << QByteArray(R"(503 {"error":"busy"})") << int(K::queued) << "-"
+                                                        << canceled << 1;
+    }
+
+    void setStatusOutcome()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, kind);
+        QFETCH(QString, code);
+        QFETCH(int, statusAfter);
+        QFETCH(int, queued);
+        StoreFixture f;
+        f.state = obj(bookingState);
+        QVERIFY(f.load());
+        f.signIn();
+        f.answer("PATCH", "/bookings/gA", reply);
+        if (reply.startsWith('2')) {
+            // The server took it: its next state says so.
+            QJsonArray list = f.state.value("bookings"_L1).toArray();
+            QJsonObject gA = list.at(1).toObject();
+            gA.insert(u"status"_s, u"canceled"_s);
+            list.replace(1, gA);
+            f.state.insert(u"bookings"_s, list);
+        }
+        const StatusOutcome o = testutil::await(f.store->bookingOps().setStatus(u"gA"_s, BookingStatus::canceled));
+        QCOMPARE(int(o.kind), kind);
+        QCOMPARE(o.code.value_or(u"-"_s), code);
+        QCOMPARE(o.taken(), kind == int(StatusOutcome::Kind::done) || kind == int(StatusOutcome::Kind::queued));
+        QCOMPARE(int(f.store->bookingById(u"gA"_s)->status), statusAfter);
+        QCOMPARE(f.store->pendingActions().size(), queued);
+    }
+
+    void setStatusOfAnUnknownBookingSendsNothing()
+    {
+        StoreFixture f;
+        f.state = obj(bookingState);
+        QVERIFY(f.load());
+        f.signIn();
+        const StatusOutcome o = testutil::await(f.store->bookingOps().setStatus(u"gone"_s, BookingStatus::canceled));
+        QCOMPARE(o.kind, StatusOutcome::Kind::notSaved);
+        QVERIFY(f.sent("PATCH", "/bookings/gone").isEmpty());
+    }
+
     void setStatusOfAQueuedBookingStaysLocal()
     {
         StoreFixture f;
@@ -315,11 +406,69 @@ private Q_SLOTS:
         f.server.on("POST", "/bookings").always(FakeReply::dropConnection());
         f.signIn();
         QVERIFY(f.store->bookingById(u"offline-1"_s));
-        testutil::await(f.store->bookingOps().setStatus(u"offline-1"_s, BookingStatus::canceled));
+        const StatusOutcome o = testutil::await(f.store->bookingOps().setStatus(u"offline-1"_s, BookingStatus::canceled));
+        QCOMPARE(o.kind, StatusOutcome::Kind::done);
         QVERIFY(f.store->pendingBookings().isEmpty());
         QVERIFY(!f.store->bookingById(u"offline-1"_s));
         QVERIFY(f.sent("PATCH", "/bookings/offline-1").isEmpty());
         QVERIFY(f.store->pendingActions().isEmpty());
+    }
+
+    // ---- promo decisions ----
+
+    void decidePromo_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("apply");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("passes");
+        QTest::addRow("applied") << "pendingPromo" << true << QByteArray("/v2/bookings/pendingPromo/promo")
+                                 << QByteArray("200 {}") << "-" << 1;
+        QTest::addRow("declined") << "pendingPromo" << false << QByteArray("/v2/bookings/pendingPromo/promo")
+                                  << QByteArray("204") << "-" << 1;
+        QTest::addRow("an id is one segment") << "a/../b?c" << true << QByteArray("/v2/bookings/a%2F..%2Fb%3Fc/promo")
+                                              << QByteArray("200 {}") << "-" << 1;
+        QTest::addRow("forbidden") << "pendingPromo" << true << QByteArray("/v2/bookings/pendingPromo/promo")
+                                   << QByteArray(R"(403 {"error":"forbidden"})") << "forbidden" << 0;
+        QTest::addRow("no connection") << "pendingPromo" << false << QByteArray("/v2/bookings/pendingPromo/promo")
+                                       << QByteArray("drop") << "offline" << 0;
+    }
+
+    void decidePromo()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, apply);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        QFETCH(int, passes);
+        StoreFixture f;
+        f.state = obj(bookingState);
+        QVERIFY(f.load());
+        f.signIn();
+        f.answer("POST", path, reply);
+        const int before = int(f.sent("GET", "/state").size());
+        const std::optional<CallError> e = testutil::await(f.store->bookingOps().decidePromo(id, apply));
+        const QString got = !e ? u"-"_s : e->refused ? e->code.value_or(u"?"_s) : u"offline"_s;
+        QCOMPARE(got, error);
+        const QList<RecordedRequest> sent = f.sent("POST", path);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.first().json, QJsonValue(QJsonObject{{u"action"_s, apply ? u"confirm"_s : u"decline"_s}}));
+        // The decision shows through the state that follows it.
+        QCOMPARE(int(f.sent("GET", "/state").size()) - before, passes);
+    }
+
+    void decidePromoRefusesAnEmptyIdUnsent()
+    {
+        StoreFixture f;
+        f.state = obj(bookingState);
+        QVERIFY(f.load());
+        f.signIn();
+        const std::optional<CallError> e = testutil::await(f.store->bookingOps().decidePromo(QString(), true));
+        QVERIFY(e && !e->refused);
+        QVERIFY(f.sent("POST", "/v2/bookings//promo").isEmpty());
     }
 
     // ---- derived lists ----
@@ -370,7 +519,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(f.store->salonBookings()), (QStringList{u"mine"_s, u"req"_s}));
         QCOMPARE(idsOf(f.store->pendingRequests()), (QStringList{u"req"_s, u"req2"_s}));
 
-        std::optional<QCoro::Task<void>> statusChange;
+        std::optional<QCoro::Task<StatusOutcome>> statusChange;
         if (change == u"status") {
             // Held, so what is read is the change itself and not the pass after it.
             f.server.on("PATCH", "/bookings/req").always(FakeReply::json(testutil::obj("{}")).held());
@@ -395,7 +544,7 @@ private Q_SLOTS:
             QCOMPARE(f.store->salonBookings().at(1).status, BookingStatus::booked);
             QTRY_VERIFY(!f.sent("PATCH", "/bookings/req").isEmpty());
             f.server.releaseHeld();
-            testutil::await(std::move(*statusChange));
+            (void)testutil::await(std::move(*statusChange));
         }
     }
 

@@ -385,8 +385,9 @@ private Q_SLOTS:
         QCOMPARE(prefs.text(Keys::pendingBookings), std::optional<QString>(queued));
         QCOMPARE(f.store->bookings().size(), shown);
 
-        // A status change goes back; a message disappears.
-        testutil::await(f.store->bookingOps().setStatus(u"b1"_s, BookingStatus::canceled));
+        // A status change goes back, and says so; a message disappears.
+        QCOMPARE(testutil::await(f.store->bookingOps().setStatus(u"b1"_s, BookingStatus::canceled)).kind,
+                 StatusOutcome::Kind::notSaved);
         QCOMPARE(f.store->bookingById(u"b1"_s)->status, BookingStatus::booked);
         testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"hello"_s,
                                                        ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));

@@ -4,6 +4,8 @@
 
 #include "kit/ds_pressable.h"
 
+class QPainter;
+
 class DSChip : public DSPressable {
     Q_OBJECT
 public:
@@ -45,6 +47,13 @@ public:
     // the light one.
     QColor contentColor() const;
     QColor fillColor() const;
+    static QColor contentColor(const QColor& color);
+    static QColor fillColor(const QColor& color);
+
+    // The size a badge takes, and what it paints in box (list rows paint badges without widgets).
+    static QSize sizeFor(const QString& text, const QString& icon);
+    static void paint(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
+                      const QString& icon);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return m_text; }

@@ -106,7 +106,9 @@ void DSPullRefresh::place()
 
 bool DSPullRefresh::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_area->viewport() && e->type() == QEvent::Wheel && m_onRefresh) {
+    // The type first: while the area is being destroyed its viewport still sends events here, and
+    // the area may no longer be asked for anything.
+    if (e->type() == QEvent::Wheel && m_onRefresh && watched == m_area->viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastWheel > 400)

@@ -7,6 +7,7 @@
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
 #include "kit/overlays/navigator.h"
+#include "screens/bookings/bookings_openers.h"
 #include "support/ui_test_util.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/notice_slot.h"
@@ -218,6 +219,69 @@ private Q_SLOTS:
             for (const QString& label : std::as_const(expected))
                 QVERIFY2(reached.contains(label), qPrintable(label));
         }
+    }
+
+    // The booking detail over the shell, at every width and for every role: each control it
+    // offers is a named Tab stop; the business's actions only for a user who may act on the visit.
+    void bookingDetailReachableByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        for (int width : {1400, 900, 500}) {
+            for (const char* role : {"owner", "administrator", "master", "other place"})
+                QTest::addRow("%d, %s", width, role) << width << QString::fromLatin1(role);
+        }
+    }
+    void bookingDetailReachableByKeyboard()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        const QByteArray salonRole = role == u"administrator" ? "admin" : role == u"master" ? "master" : "director";
+        const QByteArray place = role == u"other place" ? "p9" : "p1";
+        const QByteArray me = "{\"salonRole\":\"" + salonRole + "\",\"providerId\":\"" + place + "\"}";
+        Shell s(width, me.constData());
+        QJsonObject visit = request(u"d1"_s, s.f.clock.now().addSecs(7200), u"Клиент"_s);
+        visit.insert(u"status"_s, u"booked"_s);
+        visit.insert(u"clientPhone"_s, u"0700111222"_s);
+        visit.insert(u"worker"_s, u"Мастер Один"_s);
+        visit.insert(u"promo"_s, QJsonObject{{u"code"_s, u"DEMO10"_s}, {u"discount"_s, 100}, {u"finalPrice"_s, 900}});
+        s.f.state.insert(u"bookings"_s, QJsonArray{visit});
+        s.f.state.insert(u"workers"_s, QJsonArray{QJsonObject{{u"id"_s, u"w1"_s}, {u"name"_s, u"Мастер Один"_s},
+                                                              {u"phone"_s, u"0555123456"_s}, {u"providerId"_s, u"p1"_s}}});
+        s.f.sync();
+        s.settle();
+        openBookingDetail(s.app->navigator(), *s.f.store, *s.f.store->bookingById(u"d1"_s));
+        s.settle();
+        QWidget* page = s.app->navigator()->top();
+        QVERIFY(page && page->objectName() == u"BookingDetailScreen"_s);
+
+        QStringList offered;
+        QList<QWidget*> targets;
+        for (DSPressable* p : page->findChildren<DSPressable*>()) {
+            if (p->isVisibleTo(page) && p->isInteractive()) {
+                targets << p;
+                offered << p->objectName();
+            }
+        }
+        const bool acts = role != u"other place";
+        for (const char* name : {"arrived", "moveOrChange", "cancel", "promoApply", "promoDecline"})
+            QCOMPARE(offered.contains(QString::fromLatin1(name)), acts);
+        QVERIFY(offered.contains(u"call"_s));
+
+        QApplication::setActiveWindow(s.app.get());
+        page->setFocus();
+        QList<QWidget*> stops;
+        for (int i = 0; i < 2 * int(targets.size()) + 6; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+            stops << stop;
+        }
+        for (QWidget* target : std::as_const(targets))
+            QVERIFY2(stops.contains(target), qPrintable(target->objectName()));
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter
