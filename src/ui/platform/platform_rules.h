@@ -19,9 +19,11 @@ bool isValidUtf8(QByteArrayView bytes);
 inline constexpr qsizetype maxLinkBytes = 2048;
 
 // An incoming link, or none when it is not one of ours: "ulvo://salon/<id>[/...]" or a web link
-// "https://<host>/.../s/<id>[/...]". Refused: more than maxLinkBytes, not UTF-8, control
-// characters, user info, any other scheme or ulvo host, and a path segment that is empty after
-// decoding, "." or "..", or holds a slash or backslash.
+// "https://<host>/.../s/<id>[/...]" (the store takes the web form from the app's own site only).
+// Refused: more than maxLinkBytes, not UTF-8, control characters, a decoded path holding a
+// control, format (bidi included) or line-separating character or a space, user info, any other
+// scheme or ulvo host, and a path segment that is empty after decoding, "." or "..", or holds a
+// slash or backslash.
 std::optional<QUrl> incomingLink(QByteArrayView raw);
 
 // Outside links: web links always; tel, sms, mailto and the map and taxi apps' schemes only with a
