@@ -92,6 +92,26 @@ void writeFile(const QString& path, const QByteArray& text)
 class TestPlatformServices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The first window fits the screen's available area (logical pixels, as Qt gives them at any
+    // scale factor): a 1600 x 1000 screen at a factor of 2 is 800 x 500.
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("window");
+        QTest::addRow("room to spare") << QRect(0, 0, 1920, 1050) << QRect(320, 115, 1280, 820);
+        QTest::addRow("a panel at the top") << QRect(0, 32, 1920, 1048) << QRect(320, 146, 1280, 820);
+        QTest::addRow("a 1366 x 768 laptop") << QRect(0, 0, 1366, 740) << QRect(43, 0, 1280, 740);
+        QTest::addRow("scale factor 2 on 1600 x 1000") << QRect(0, 0, 800, 500) << QRect(0, 0, 800, 500);
+        QTest::addRow("a second screen to the right") << QRect(1920, 0, 1280, 1024) << QRect(1920, 102, 1280, 820);
+        QTest::addRow("no screen known") << QRect() << QRect(0, 0, 1280, 820);
+    }
+    void windowFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, window);
+        QCOMPARE(platform_rules::fittedWindow(QSize(1280, 820), available), window);
+    }
+
     void outsideLinks_data()
     {
         QTest::addColumn<QString>("url");

@@ -112,6 +112,15 @@ std::optional<QUrl> incomingLink(QByteArrayView raw)
     return std::nullopt;
 }
 
+QRect fittedWindow(const QSize& wanted, const QRect& available)
+{
+    if (available.isEmpty())
+        return QRect(QPoint(0, 0), wanted);
+    const QSize size = wanted.boundedTo(available.size());
+    const QPoint offset((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
+    return QRect(available.topLeft() + offset, size);
+}
+
 SchemeKind schemeKind(const QString& scheme)
 {
     const QString s = scheme.toLower();

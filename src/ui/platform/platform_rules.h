@@ -3,6 +3,7 @@
 // Pure rules of the platform services, shared by the plug-ins and their tests.
 
 #include <QtCore/QByteArrayView>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtCore/QVariant>
@@ -25,6 +26,10 @@ inline constexpr qsizetype maxLinkBytes = 2048;
 // scheme or ulvo host, and a path segment that is empty after decoding, "." or "..", or holds a
 // slash or backslash.
 std::optional<QUrl> incomingLink(QByteArrayView raw);
+
+// The first size and place of the window: the wanted size (logical pixels) cut to the screen's
+// available area, centred in it. An empty area leaves the wanted size at the origin.
+QRect fittedWindow(const QSize& wanted, const QRect& available);
 
 // Outside links: web links always; tel, sms, mailto and the map and taxi apps' schemes only with a
 // registered handler; nothing else.
