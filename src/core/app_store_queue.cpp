@@ -43,6 +43,33 @@ constexpr QLatin1StringView unconfirmedKey = "unconfirmed"_L1;
 // When a queued message's last attempt went (UTC ISO-8601).
 constexpr QLatin1StringView sentAtKey = "sentAt"_L1;
 
+// Marks the entry with this id as on its way (its outcome unknown until the answer), with the
+// time it goes when given, and gives it as stored now; none when it is gone.
+std::optional<QJsonObject> markOnItsWay(QList<QJsonObject>& list, QLatin1StringView idKey, const QString& id,
+                                        const std::optional<QString>& sentAt)
+{
+    for (QJsonObject& e : list) {
+        if (e.value(idKey).toString() == id) {
+            e.insert(unconfirmedKey, true);
+            if (sentAt)
+                e.insert(sentAtKey, *sentAt);
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+// The entry is known not to have arrived: it loses its mark.
+void unmark(QList<QJsonObject>& list, QLatin1StringView idKey, const QString& id)
+{
+    for (QJsonObject& e : list) {
+        if (e.value(idKey).toString() == id) {
+            e.remove(unconfirmedKey);
+            e.remove(sentAtKey);
+        }
+    }
+}
+
 } // namespace
 
 QList<QJsonObject> AppStore::readQueue(QLatin1StringView key) const
@@ -399,13 +426,7 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
         // the state for it. The entry is taken as stored now (it may have changed, or gone).
         std::optional<QJsonObject> entry;
         const bool marked = changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) {
-            for (QJsonObject& e : list) {
-                if (e.value("localId"_L1).toString() == localId) {
-                    e.insert(unconfirmedKey, true);
-                    entry = e;
-                    return;
-                }
-            }
+            entry = markOnItsWay(list, "localId"_L1, localId, std::nullopt);
         });
         if (!marked)
             co_return;
@@ -441,14 +462,8 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
         } else {
             // Still offline, or the server could not take it now: this one and the rest wait for
             // the next pass. Known not to have arrived, it loses its mark.
-            if (!o.maybeApplied) {
-                changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) {
-                    for (QJsonObject& e : list) {
-                        if (e.value("localId"_L1).toString() == localId)
-                            e.remove(unconfirmedKey);
-                    }
-                });
-            }
+            if (!o.maybeApplied)
+                changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) { unmark(list, "localId"_L1, localId); });
             co_return;
         }
     }
@@ -491,14 +506,7 @@ QCoro::Task<void> AppStore::sendActions(quint64 epoch)
             action.reset();
             const QString now = toUtcIso(m_clock->now());
             const bool marked = changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& list) {
-                for (QJsonObject& a : list) {
-                    if (a.value("id"_L1).toString() == id) {
-                        a.insert(unconfirmedKey, true);
-                        a.insert(sentAtKey, now);
-                        action = a;
-                        return;
-                    }
-                }
+                action = markOnItsWay(list, "id"_L1, id, now);
             });
             if (!marked)
                 co_return;
@@ -528,16 +536,8 @@ QCoro::Task<void> AppStore::sendActions(quint64 epoch)
                                          u"The booking changed while you were offline."_s)));
         } else {
             // Known not to have arrived, a message loses its mark.
-            if (!isStatus && !o.maybeApplied) {
-                changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& list) {
-                    for (QJsonObject& a : list) {
-                        if (a.value("id"_L1).toString() == id) {
-                            a.remove(unconfirmedKey);
-                            a.remove(sentAtKey);
-                        }
-                    }
-                });
-            }
+            if (!isStatus && !o.maybeApplied)
+                changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& list) { unmark(list, "id"_L1, id); });
             co_return;
         }
     }

@@ -29,6 +29,18 @@ const char* const bishkekReply = R"({"place_id": 123, "licence": "Data © OpenSt
 const char* const searchReply = R"([{"place_id": 9, "lat": "42.8700000", "lon": "74.5900000",
   "display_name": "Бишкек", "class": "place", "type": "city", "importance": 0.7}])";
 
+// A geocoding service answering both kinds of ask, the first reverse answer held back or not.
+bool startAnswering(FakeServer& geo, bool holdFirst = false)
+{
+    if (!geo.start())
+        return false;
+    if (holdFirst)
+        geo.on("GET", "/reverse").reply(FakeReply::json(json(bishkekReply)).held());
+    geo.on("GET", "/reverse").always(FakeReply::json(json(bishkekReply)));
+    geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+    return true;
+}
+
 QString addressText(const std::optional<GeoAddress>& a)
 {
     return a ? a->city + u'|' + a->district + u'|' + a->street : u"null"_s;
@@ -259,9 +271,7 @@ private Q_SLOTS:
         QFETCH(QString, kinds);
         QFETCH(QString, answered);
         FakeServer geo;
-        QVERIFY(geo.start());
-        geo.on("GET", "/reverse").always(FakeReply::json(json(bishkekReply)));
-        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        QVERIFY(startAnswering(geo));
         ManualClock clock;
         Geocoder g(clock, geo.baseUrl());
         std::vector<std::optional<bool>> got(kinds.size());
@@ -297,9 +307,7 @@ private Q_SLOTS:
     void spacingRunsFromTheEndOfTheReply()
     {
         FakeServer geo;
-        QVERIFY(geo.start());
-        geo.on("GET", "/reverse").reply(FakeReply::json(json(bishkekReply)).held());
-        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        QVERIFY(startAnswering(geo, true));
         ManualClock clock;
         Geocoder g(clock, geo.baseUrl());
         auto first = g.reverse(1, 1);
@@ -372,9 +380,7 @@ private Q_SLOTS:
     void waitingAsksEndWhenItGoes()
     {
         FakeServer geo;
-        QVERIFY(geo.start());
-        geo.on("GET", "/reverse").reply(FakeReply::json(json(bishkekReply)).held());
-        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        QVERIFY(startAnswering(geo, true));
         ManualClock clock;
         auto g = std::make_unique<Geocoder>(clock, geo.baseUrl());
         auto running = g->reverse(1, 1);
@@ -393,9 +399,7 @@ private Q_SLOTS:
     void searchAndReverseShareTheTurn()
     {
         FakeServer geo;
-        QVERIFY(geo.start());
-        geo.on("GET", "/reverse").always(FakeReply::json(json(bishkekReply)));
-        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        QVERIFY(startAnswering(geo));
         ManualClock clock;
         Geocoder g(clock, geo.baseUrl());
         QVERIFY(testutil::await(g.reverse(1, 1)));

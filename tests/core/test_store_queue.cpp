@@ -45,6 +45,16 @@ QString queueText(const QList<QJsonObject>& entries)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
+// One queued entry, or a list of them, as JSON text.
+QList<QJsonObject> entriesOf(const QByteArray& text)
+{
+    QList<QJsonObject> out;
+    const QJsonValue given = json(text);
+    for (const QJsonValue& e : given.isArray() ? given.toArray() : QJsonArray{given})
+        out.append(e.toObject());
+    return out;
+}
+
 // Signed in as the director of p1, in English.
 StoreFixture::Seed signedIn(QLatin1StringView queueKey = {}, const QList<QJsonObject>& entries = {})
 {
@@ -296,10 +306,7 @@ private Q_SLOTS:
         f.state = obj(baseState);
         for (const QJsonValue& b : json(held).toArray())
             addBooking(f.state, b.toObject());
-        QList<QJsonObject> queued;
-        const QJsonValue given = json(entries);
-        for (const QJsonValue& e : given.isArray() ? given.toArray() : QJsonArray{given})
-            queued.append(e.toObject());
+        const QList<QJsonObject> queued = entriesOf(entries);
         QVERIFY(f.load(signedIn(Keys::pendingBookings, queued)));
         if (!stateAnswers)
             f.server.on("GET", "/state").always(FakeReply::raw(503, "<html/>"));
@@ -359,10 +366,7 @@ private Q_SLOTS:
         StoreFixture f;
         f.state = obj(baseState);
         f.state.insert(u"chats"_s, QJsonObject{{u"p1"_s, json(chat)}});
-        QList<QJsonObject> queued;
-        const QJsonValue given = json(entries);
-        for (const QJsonValue& e : given.isArray() ? given.toArray() : QJsonArray{given})
-            queued.append(e.toObject());
+        const QList<QJsonObject> queued = entriesOf(entries);
         QVERIFY(f.load(signedIn(Keys::pendingActions, queued)));
         if (!stateAnswers)
             f.server.on("GET", "/state").always(FakeReply::raw(503, "<html/>"));

@@ -103,6 +103,16 @@ struct TileServer {
     }
 };
 
+// Shows one tile's place through a source, a tile's size, until the tile is in `state`.
+bool shownAs(TileSource& source, const TileKey& tile, TileSource::State state)
+{
+    TileMapView view(nullptr, &source);
+    view.setCamera(middleOf(tile.z, tile.x, tile.y));
+    view.resize(256, 256);
+    view.show();
+    return QTest::qWaitFor([&] { return source.state(tile) == state; }, 5000);
+}
+
 QSet<TileKey> wrappedSet(const QList<TileKey>& keys)
 {
     QSet<TileKey> out;
@@ -360,22 +370,13 @@ private Q_SLOTS:
         QVERIFY(tiles.start());
         QTemporaryDir dir;
         const TileKey tile{12, 2900, 1500};
-        const MapCamera camera = middleOf(tile.z, tile.x, tile.y);
         {
             TileSource source(tiles.tileTemplate(), dir.path());
-            TileMapView view(nullptr, &source);
-            view.setCamera(camera);
-            view.resize(256, 256);
-            view.show();
-            QTRY_COMPARE(source.state(tile), TileSource::State::ready);
+            QVERIFY(shownAs(source, tile, TileSource::State::ready));
         }
         QCOMPARE(tiles.server.count(), 1);
         TileSource again(tiles.tileTemplate(), dir.path());
-        TileMapView view(nullptr, &again);
-        view.setCamera(camera);
-        view.resize(256, 256);
-        view.show();
-        QTRY_COMPARE(again.state(tile), TileSource::State::ready);
+        QVERIFY(shownAs(again, tile, TileSource::State::ready));
         QCOMPARE(tiles.server.count(), 1 + askedAgain);
     }
 
@@ -397,23 +398,14 @@ private Q_SLOTS:
         tiles.bodies.insert(tile, body);
         QVERIFY(tiles.start());
         QTemporaryDir dir;
-        const MapCamera camera = middleOf(tile.z, tile.x, tile.y);
         {
             TileSource source(tiles.tileTemplate(), dir.path());
-            TileMapView view(nullptr, &source);
-            view.setCamera(camera);
-            view.resize(256, 256);
-            view.show();
-            QTRY_COMPARE(source.state(tile), TileSource::State::missing);
+            QVERIFY(shownAs(source, tile, TileSource::State::missing));
             QTRY_VERIFY(Pictures::isIdle());
         }
         tiles.bodies.clear();
         TileSource again(tiles.tileTemplate(), dir.path());
-        TileMapView view(nullptr, &again);
-        view.setCamera(camera);
-        view.resize(256, 256);
-        view.show();
-        QTRY_COMPARE(again.state(tile), TileSource::State::ready);
+        QVERIFY(shownAs(again, tile, TileSource::State::ready));
         QCOMPARE(tiles.server.requestsTo("GET", "/t/12/2900/1500.png").size(), 2);
     }
 
