@@ -4,6 +4,8 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
@@ -36,16 +38,34 @@ AppLinks::AppLinks(const QStringList& arguments, QObject* parent) : LinkSource(p
     m_initial = linkInArguments(arguments, &m_initialBytes);
 }
 
-QString AppLinks::instanceName(const QString& installDir, const QString& dataDir)
+AppLinks::~AppLinks() = default;
+
+QString AppLinks::instanceName(const QString& dataDir)
 {
     // A folder that does not exist yet (a first start) counts by its absolute path.
-    const auto canonical = [](const QString& path) {
-        const QString real = QDir(path).canonicalPath();
-        return real.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : real;
-    };
-    const QByteArray key = canonical(installDir).toUtf8() + '\0' + canonical(dataDir).toUtf8();
+    const QString real = QDir(dataDir).canonicalPath();
+    const QString profile = real.isEmpty() ? QDir::cleanPath(QDir(dataDir).absolutePath()) : real;
+    const QByteArray key = QByteArray::number(::getuid()) + '\0' + profile.toUtf8();
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
     return u"ulvo-%1-%2"_s.arg(QString::number(::getuid()), QString::fromLatin1(hash));
+}
+
+bool AppLinks::claimProfile(const QString& dataDir)
+{
+    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo(dataDir).isDir()) {
+        QDir().mkpath(QFileInfo(dataDir).absolutePath());
+        QDir().mkdir(dataDir, owner | QFileDevice::ExeOwner);
+    }
+    const QString path = QDir(dataDir).filePath(lockFileName);
+    auto lock = std::make_unique<QLockFile>(path);
+    // Held for the whole run, however long; a lock left by a process that is gone is taken over.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    QFile::setPermissions(path, owner);
+    m_lock = std::move(lock);
+    return true;
 }
 
 bool AppLinks::forwardToRunning(const QString& name)

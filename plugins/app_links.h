@@ -1,14 +1,18 @@
 #pragma once
 
 // Incoming links: the link the program was started with, and links forwarded by later launches over
-// a local socket per user, install and profile. The first launch listens; a later one sends its link
-// (or nothing) and ends, and the running one brings its window to the front.
+// a local socket per user and profile, whatever the install. The first launch listens; a later one
+// sends its link (or nothing) and ends, and the running one brings its window to the front. A lock
+// file in the profile keeps a second instance off it even when the socket cannot tell.
 
 #include "ui/platform/platform.h"
 
 #include <QtCore/QPointer>
 
+#include <memory>
+
 class QLocalServer;
+class QLockFile;
 class QLocalSocket;
 
 class AppLinks final : public LinkSource {
@@ -16,11 +20,16 @@ class AppLinks final : public LinkSource {
 public:
     // `arguments`: the program's arguments; the first that is one of our links is the initial link.
     explicit AppLinks(const QStringList& arguments, QObject* parent = nullptr);
+    ~AppLinks() override;
     std::optional<QUrl> initialLink() const override { return m_initial; }
 
-    // The socket name of this user, install and profile (app-data folder): separate profiles run
-    // side by side.
-    static QString instanceName(const QString& installDir, const QString& dataDir);
+    // The socket name of this user and profile (app-data folder, canonical): separate profiles run
+    // side by side, and two installs on one profile share it.
+    static QString instanceName(const QString& dataDir);
+    // Takes the profile's lock file (made private, with its folder when missing) for as long as
+    // this object lives. false: another live instance holds it.
+    bool claimProfile(const QString& dataDir);
+    static constexpr QLatin1StringView lockFileName{"instance.lock"};
 
     // Sends this launch's link to a running instance. true: one was running and took it.
     bool forwardToRunning(const QString& name);
@@ -35,6 +44,7 @@ private:
     std::optional<QUrl> m_initial;
     QByteArray m_initialBytes;
     QPointer<QLocalServer> m_server;
+    std::unique_ptr<QLockFile> m_lock;
 };
 
 // The link among the program's arguments (raw bytes of the first acceptable one).

@@ -10,6 +10,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,9 +39,16 @@ extern "C" {
 void ulvo_app_links_register(UlvoPluginRegistrar* registrar)
 {
     auto* links = new AppLinks(argumentsOf(registrar));
-    const QString name = AppLinks::instanceName(QCoreApplication::applicationDirPath(),
-                                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString name = AppLinks::instanceName(profile);
     if (links->forwardToRunning(name)) {
+        ulvo_plugin_registrar_hand_off(registrar);
+        delete links;
+        return;
+    }
+    // One instance per profile: its queues are replayed by one program only.
+    if (!links->claimProfile(profile)) {
+        std::fprintf(stderr, "ulvo: another Ulvo is running on this profile (%s)\n", qPrintable(profile));
         ulvo_plugin_registrar_hand_off(registrar);
         delete links;
         return;

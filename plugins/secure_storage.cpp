@@ -3,7 +3,6 @@
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
-#include <QtCore/QPointer>
 
 namespace {
 
@@ -82,23 +81,28 @@ DesktopSecureStore::DesktopSecureStore(std::unique_ptr<KeyStoreBackend> backend,
 {
 }
 
-QCoro::Task<void> DesktopSecureStore::waitTurn(quint64 ticket)
+QCoro::Task<bool> DesktopSecureStore::waitTurn()
 {
-    QPointer<DesktopSecureStore> self(this);
-    while (self && m_serving != ticket)
-        co_await qCoro(this, &DesktopSecureStore::turnDone);
+    if (!m_busy && m_turns.empty()) {
+        m_busy = true;
+        co_return true;
+    }
+    const std::shared_ptr<TurnQueue::Waiter> waiter = m_turns.join();
+    // Given the turn, the waiter finds m_busy already set for it.
+    const bool granted = co_await TurnQueue::Wait(waiter.get());
+    co_return granted;
 }
 
 void DesktopSecureStore::endTurn()
 {
-    ++m_serving;
-    Q_EMIT turnDone();
+    m_busy = m_turns.passTurn();
 }
 
 QCoro::Task<std::optional<QString>> DesktopSecureStore::read(QString key)
 {
-    const quint64 ticket = m_nextTicket++;
-    co_await waitTurn(ticket);
+    QCoro::Task<bool> turn = waitTurn();
+    if (!co_await std::move(turn))
+        co_return std::nullopt;
     std::optional<QString> out;
     if (m_memoryOnly) {
         if (const auto it = m_memory.constFind(key); it != m_memory.cend())
@@ -119,8 +123,9 @@ QCoro::Task<std::optional<QString>> DesktopSecureStore::read(QString key)
 
 QCoro::Task<bool> DesktopSecureStore::write(QString key, QString value)
 {
-    const quint64 ticket = m_nextTicket++;
-    co_await waitTurn(ticket);
+    QCoro::Task<bool> turn = waitTurn();
+    if (!co_await std::move(turn))
+        co_return false;
     bool ok = true;
     if (!m_memoryOnly) {
         const KeyStoreResult r = co_await m_backend->write(key, value);
@@ -137,8 +142,9 @@ QCoro::Task<bool> DesktopSecureStore::write(QString key, QString value)
 
 QCoro::Task<bool> DesktopSecureStore::remove(QString key)
 {
-    const quint64 ticket = m_nextTicket++;
-    co_await waitTurn(ticket);
+    QCoro::Task<bool> turn = waitTurn();
+    if (!co_await std::move(turn))
+        co_return false;
     bool ok = true;
     if (!m_memoryOnly) {
         const KeyStoreResult r = co_await m_backend->remove(key);

@@ -4,6 +4,7 @@
 // plain-text file. When the desktop has no key store, values live in memory for this run only.
 // Jobs run one after another in the order they were asked for.
 
+#include "base/turn_queue.h"
 #include "core/secure_store.h"
 
 #include <QtCore/QHash>
@@ -41,16 +42,15 @@ public:
     // The desktop turned out to have no key store: values are kept in memory from then on.
     bool memoryOnly() const { return m_memoryOnly; }
 
-Q_SIGNALS:
-    void turnDone();
-
 private:
-    QCoro::Task<void> waitTurn(quint64 ticket);
+    // True with the turn; false when the store went away while waiting (touch nothing of it then).
+    QCoro::Task<bool> waitTurn();
     void endTurn();
 
     std::unique_ptr<KeyStoreBackend> m_backend;
     QHash<QString, QString> m_memory;
-    quint64 m_nextTicket = 0;
-    quint64 m_serving = 0;
+    // A job has the turn (running, or woken and not yet started).
+    bool m_busy = false;
+    TurnQueue m_turns;
     bool m_memoryOnly = false;
 };

@@ -1,5 +1,5 @@
-// ulvo: the Linux runner. Loads data/app.so beside the program into a 1280x820 window that shows once
-// the application's first frame is ready to draw.
+// ulvo: the Linux runner. Loads data/app.so beside the program into a 1280x820 window (smaller on a
+// screen without room for it) that shows once the application's first frame is ready to draw.
 
 #include "ulvo_embedding.h"
 
@@ -282,7 +282,9 @@ int main(int argc, char** argv)
     int code = 0;
     {
         EngineWindow window(project, std::move(icon));
-        window.setGeometry(10, 10, 1280, 820);
+        // 1280 x 820 where the screen has room, else what it has (a laptop, a scale factor of 2).
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        window.setGeometry(platform_rules::fittedWindow(QSize(1280, 820), screen ? screen->availableGeometry() : QRect()));
         if (!window.open())
             code = 1;
         else if (!window.handedOff()) {

@@ -150,6 +150,20 @@ QJsonValue decodeBody(const QByteArray& raw)
     return doc.array().at(0);
 }
 
+// The body length the answer announces. After a redirect Qt may keep the redirect's own
+// Content-Length beside the final answer's ("81, 15"): the last one is the final answer's.
+std::optional<qint64> announcedLength(const QNetworkReply* reply)
+{
+    const QByteArray header = reply->rawHeader("content-length");
+    if (header.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = header.mid(header.lastIndexOf(',') + 1).trimmed().toLongLong(&ok);
+    if (!ok || length < 0)
+        return std::nullopt;
+    return length;
+}
+
 } // namespace
 
 Api::Api(const QString& baseUrl, QObject* parent) : QObject(parent), m_client(new QNetworkAccessManager(this))
@@ -304,9 +318,7 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
         limit.stop();
         if (!deadline.isActive())
             deadline.start(deadlineSpan);
-        bool known = false;
-        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && announced > cap)
+        if (announcedLength(raw).value_or(0) > cap)
             overCap();
     });
     const auto take = [raw, &received, cap, overCap] {
@@ -318,9 +330,8 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
             return;
         }
         if (received.isEmpty()) {
-            bool known = false;
-            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && announced > available && announced <= cap)
+            const qint64 announced = announcedLength(raw).value_or(0);
+            if (announced > available && announced <= cap)
                 received.reserve(qsizetype(announced));
         }
         const qsizetype at = received.size();
@@ -352,9 +363,8 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
         throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
     // Qt may take a connection closed early as the end of the body: a body shorter than it said
     // is a broken connection (a compressed body's length is the compressed one's).
-    bool announced = false;
-    const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-    if (announced && !raw->hasRawHeader("content-encoding") && qint64(received.size()) < length)
+    const std::optional<qint64> length = announcedLength(raw);
+    if (length && !raw->hasRawHeader("content-encoding") && qint64(received.size()) < *length)
         throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
     if (status >= 300 && status <= 399)
         throw ApiFailure(ApiFailure::Kind::Redirect);

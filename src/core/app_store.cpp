@@ -214,6 +214,9 @@ std::optional<QString> AppStore::salonIdIn(const QUrl& link)
 
 void AppStore::openLink(const QUrl& link)
 {
+    // A web link counts only from the app's own site (the host its share links carry).
+    if (link.scheme() != u"ulvo" && link.host().compare(salonLink(Salon{}).host(), Qt::CaseInsensitive) != 0)
+        return;
     if (const auto id = salonIdIn(link)) {
         m_linkedSalonId = id;
         notify(Change::session);

@@ -186,7 +186,9 @@ public:
     QList<QJsonObject> pendingActions() const;
     // Queues an offline action and tells the user so. False (with a notice) when the queue could
     // not be written: nothing is queued.
-    bool queueAction(const QJsonObject& action);
+    // `mayHaveArrived`: the attempt that failed may have reached the server (a message so queued is
+    // looked for in the chats before it is sent again).
+    bool queueAction(const QJsonObject& action, bool mayHaveArrived = false);
     // A queued booking changes in the queue, not on the server: canceled drops it, another
     // status is written into it. False when no queued booking has that local id.
     bool changeQueuedBooking(const QString& localId, BookingStatus status);
@@ -280,7 +282,7 @@ public:
     QCoro::Task<std::optional<CallError>> sendBlock(SafetyTarget target, std::optional<QString> providerId);
 
     // ---- geocoding ----
-    // Created on first use from "ulvo.geocoderBase" (else the public service).
+    // Created on first use from ULVO_GEOCODER_BASE, else "ulvo.geocoderBase" (else the public service).
     Geocoder& geocoder();
     QCoro::Task<std::optional<GeoAddress>> reverseGeocode(double lat, double lon);
     QCoro::Task<std::optional<GeoPoint>> geocode(QString text);
@@ -354,8 +356,8 @@ private:
     bool dropFromQueue(QLatin1StringView key, QLatin1StringView idKey, const QString& id);
     void noticeNotSaved();
     void noticeBookingSent(const QJsonObject& entry);
-    // The bookings of a state fetched now; none when it cannot be had.
-    QCoro::Task<std::optional<QList<Booking>>> serverBookings(quint64 epoch);
+    // A state fetched now, read; none when it cannot be had.
+    QCoro::Task<std::optional<StateRead>> serverState(quint64 epoch);
     QString tr2(const QString& ru, const QString& en) const { return m_isRussian ? ru : en; }
 
     std::unique_ptr<Prefs> m_prefs;

@@ -146,8 +146,9 @@ QCoro::Task<void> StoreOps::sendMessage(AppStore& store, Salon salon, QString te
         co_await store.sync();
         co_return;
     }
-    if (store.queueAction(QJsonObject{
-            {u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id}, {u"body"_s, body}}))
+    if (store.queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id},
+                                      {u"body"_s, body}},
+                          o.maybeApplied))
         co_return;
     store.removeLocalMessage(salon.id, local.id);
     store.notify(Change::chats);

@@ -6,9 +6,13 @@
 
 Geocoder& AppStore::geocoder()
 {
-    if (!m_geocoder)
-        m_geocoder = std::make_shared<Geocoder>(
-            *m_clock, m_prefs->text(Keys::geocoderBase).value_or(Geocoder::defaultBaseUrl()));
+    if (!m_geocoder) {
+        // The environment first (the demo points it at its own server), then the setting.
+        QString base = qEnvironmentVariable(Geocoder::baseEnv).trimmed();
+        if (base.isEmpty())
+            base = m_prefs->text(Keys::geocoderBase).value_or(Geocoder::defaultBaseUrl());
+        m_geocoder = std::make_shared<Geocoder>(*m_clock, base);
+    }
     return *m_geocoder;
 }
 

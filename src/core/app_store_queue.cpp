@@ -38,8 +38,37 @@ QList<QJsonObject> parseQueue(const std::optional<QString>& text)
     return out;
 }
 
-// The mark of a queued booking whose last attempt may have reached the server unanswered.
+// The mark of a queued booking or message whose last attempt may have reached the server unanswered.
 constexpr QLatin1StringView unconfirmedKey = "unconfirmed"_L1;
+// When a queued message's last attempt went (UTC ISO-8601).
+constexpr QLatin1StringView sentAtKey = "sentAt"_L1;
+
+// Marks the entry with this id as on its way (its outcome unknown until the answer), with the
+// time it goes when given, and gives it as stored now; none when it is gone.
+std::optional<QJsonObject> markOnItsWay(QList<QJsonObject>& list, QLatin1StringView idKey, const QString& id,
+                                        const std::optional<QString>& sentAt)
+{
+    for (QJsonObject& e : list) {
+        if (e.value(idKey).toString() == id) {
+            e.insert(unconfirmedKey, true);
+            if (sentAt)
+                e.insert(sentAtKey, *sentAt);
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+// The entry is known not to have arrived: it loses its mark.
+void unmark(QList<QJsonObject>& list, QLatin1StringView idKey, const QString& id)
+{
+    for (QJsonObject& e : list) {
+        if (e.value(idKey).toString() == id) {
+            e.remove(unconfirmedKey);
+            e.remove(sentAtKey);
+        }
+    }
+}
 
 } // namespace
 
@@ -214,8 +243,13 @@ bool AppStore::changeQueuedBooking(const QString& localId, BookingStatus status)
 
 // ---- the offline actions ----
 
-bool AppStore::queueAction(const QJsonObject& action)
+bool AppStore::queueAction(const QJsonObject& queued, bool mayHaveArrived)
 {
+    QJsonObject action = queued;
+    if (mayHaveArrived && action.value("kind"_L1).toString() == u"message") {
+        action.insert(unconfirmedKey, true);
+        action.insert(sentAtKey, toUtcIso(m_clock->now()));
+    }
     const bool written = changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& queue) {
         if (action.value("kind"_L1).toString() == u"status") {
             const QString bookingId = action.value("bookingId"_L1).toString();
@@ -241,8 +275,19 @@ struct HeldVisit {
     QString providerId;
     QDateTime start;
     QString phoneDigits;
-    QStringList serviceIds; // sorted
+    QString clientName;
+    QStringList serviceIds; // sorted, without empty ids
+    QSet<QString> workers;  // the masters of its parts
 };
+
+// The ids of an order or a visit as one sorted list: an id left empty names no service, so a
+// visit without services and an order without them compare equal.
+QStringList sortedIds(QStringList ids)
+{
+    ids.removeAll(QString());
+    ids.sort();
+    return ids;
+}
 
 QList<HeldVisit> visitsIn(const QList<Booking>& bookings)
 {
@@ -254,42 +299,85 @@ QList<HeldVisit> visitsIn(const QList<Booking>& bookings)
             if (it != groups.constEnd()) {
                 HeldVisit& v = out[*it];
                 v.serviceIds += b.serviceIds;
+                if (b.worker)
+                    v.workers.insert(*b.worker);
                 if (b.startAt < v.start) {
                     v.start = b.startAt;
                     v.providerId = b.providerId;
                     v.phoneDigits = digitsOf(b.clientPhone);
+                    v.clientName = b.clientName.trimmed();
                 }
                 continue;
             }
             groups.insert(*b.groupId, out.size());
         }
-        out.append(HeldVisit{b.providerId, b.startAt, digitsOf(b.clientPhone), b.serviceIds});
+        HeldVisit v{b.providerId, b.startAt, digitsOf(b.clientPhone), b.clientName.trimmed(), b.serviceIds, {}};
+        if (b.worker)
+            v.workers.insert(*b.worker);
+        out.append(std::move(v));
     }
     for (HeldVisit& v : out)
-        v.serviceIds.sort();
+        v.serviceIds = sortedIds(v.serviceIds);
     return out;
 }
 
-// Whether the server holds a queued booking: the same place, start, client phone and services.
-bool holds(const QList<HeldVisit>& visits, const QJsonObject& entry)
+// Whether the server holds a queued booking: a visit of the same place, start, client phone and
+// name, services and, when the order named one, master. A visit found stands for one entry only,
+// and is taken out of `visits`.
+bool holds(QList<HeldVisit>& visits, const QJsonObject& entry)
 {
     const auto start = parseIso(entry.value("startAt"_L1).toString());
     if (!start)
         return false;
     const QString providerId = entry.value("providerId"_L1).toString();
     const QString phone = digitsOf(entry.value("clientPhone"_L1).toString());
+    const QString name = entry.value("clientName"_L1).toString().trimmed();
+    const QJsonValue worker = entry.value("worker"_L1);
     QStringList services;
     for (const QJsonValue& v : entry.value("serviceIds"_L1).toArray())
         services.append(v.toString());
-    services.sort();
-    return std::any_of(visits.begin(), visits.end(), [&](const HeldVisit& v) {
-        return v.providerId == providerId && v.start == *start && v.phoneDigits == phone && v.serviceIds == services;
+    services = sortedIds(services);
+    const auto it = std::find_if(visits.begin(), visits.end(), [&](const HeldVisit& v) {
+        return v.providerId == providerId && v.start == *start && v.phoneDigits == phone && v.clientName == name &&
+               v.serviceIds == services && (!worker.isString() || v.workers.contains(worker.toString()));
     });
+    if (it == visits.end())
+        return false;
+    visits.erase(it);
+    return true;
+}
+
+// How far a server's clock may be behind the device's for a message to count as the one sent.
+constexpr qint64 messageClockSkewSecs = 10 * 60;
+
+// Whether a chat holds a queued message whose last attempt may have arrived: the message under
+// its local id, or one of the same sender and text from the time of the attempt on. A message
+// found stands for one entry only, and is taken out of `messages`.
+bool holdsMessage(QList<ChatMessage>& messages, const QJsonObject& action)
+{
+    const QString id = action.value("id"_L1).toString();
+    const QJsonObject body = action.value("body"_L1).toObject();
+    auto it = std::find_if(messages.begin(), messages.end(), [&](const ChatMessage& m) { return m.id == id; });
+    if (it == messages.end()) {
+        const auto sentAt = parseIso(action.value(sentAtKey).toString());
+        const bool fromClient = body.value("senderRole"_L1).toString() == u"client";
+        const QString text = body.value("text"_L1).toString();
+        const QString phone = digitsOf(body.value("clientPhone"_L1).toString());
+        it = std::find_if(messages.begin(), messages.end(), [&](const ChatMessage& m) {
+            return sentAt && m.text == text && m.fromClient == fromClient && !m.photo &&
+                   digitsOf(m.clientPhone.value_or(QString())) == phone &&
+                   m.time >= sentAt->addSecs(-messageClockSkewSecs);
+        });
+    }
+    if (it == messages.end())
+        return false;
+    messages.erase(it);
+    return true;
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QList<Booking>>> AppStore::serverBookings(quint64 epoch)
+QCoro::Task<std::optional<StateRead>> AppStore::serverState(quint64 epoch)
 {
     std::optional<QByteArray> bytes;
     try {
@@ -301,7 +389,7 @@ QCoro::Task<std::optional<QList<Booking>>> AppStore::serverBookings(quint64 epoc
     StateRead read = co_await readOffLoop(*bytes);
     if (read.failed || epoch != m_epoch)
         co_return std::nullopt;
-    co_return read.bookings.value_or(QList<Booking>());
+    co_return read;
 }
 
 void AppStore::noticeBookingSent(const QJsonObject& entry)
@@ -318,10 +406,10 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
     // Bookings whose last attempt may have reached the server unanswered: those it holds are
     // confirmed, not sent again. Without the state nothing is sent this pass.
     if (std::any_of(queue.begin(), queue.end(), [](const QJsonObject& e) { return e.value(unconfirmedKey).toBool(); })) {
-        const std::optional<QList<Booking>> held = co_await serverBookings(epoch);
+        const std::optional<StateRead> held = co_await serverState(epoch);
         if (!held)
             co_return;
-        const QList<HeldVisit> visits = visitsIn(*held);
+        QList<HeldVisit> visits = visitsIn(held->bookings.value_or(QList<Booking>()));
         for (const QJsonObject& entry : std::as_const(queue)) {
             if (!entry.value(unconfirmedKey).toBool() || !holds(visits, entry))
                 continue;
@@ -338,13 +426,7 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
         // the state for it. The entry is taken as stored now (it may have changed, or gone).
         std::optional<QJsonObject> entry;
         const bool marked = changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) {
-            for (QJsonObject& e : list) {
-                if (e.value("localId"_L1).toString() == localId) {
-                    e.insert(unconfirmedKey, true);
-                    entry = e;
-                    return;
-                }
-            }
+            entry = markOnItsWay(list, "localId"_L1, localId, std::nullopt);
         });
         if (!marked)
             co_return;
@@ -380,14 +462,8 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
         } else {
             // Still offline, or the server could not take it now: this one and the rest wait for
             // the next pass. Known not to have arrived, it loses its mark.
-            if (!o.maybeApplied) {
-                changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) {
-                    for (QJsonObject& e : list) {
-                        if (e.value("localId"_L1).toString() == localId)
-                            e.remove(unconfirmedKey);
-                    }
-                });
-            }
+            if (!o.maybeApplied)
+                changeQueue(Keys::pendingBookings, [&](QList<QJsonObject>& list) { unmark(list, "localId"_L1, localId); });
             co_return;
         }
     }
@@ -395,23 +471,61 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
 
 QCoro::Task<void> AppStore::sendActions(quint64 epoch)
 {
-    const QList<QJsonObject> queue = pendingActions();
-    for (const QJsonObject& action : queue) {
-        const QString id = action.value("id"_L1).toString();
-        const bool isStatus = action.value("kind"_L1).toString() == u"status";
-        const QJsonObject body = action.value("body"_L1).toObject();
+    QList<QJsonObject> queue = pendingActions();
+    const auto isMessage = [](const QJsonObject& a) { return a.value("kind"_L1).toString() != u"status"; };
+
+    // Messages whose last attempt may have reached the server unanswered: those its chats hold
+    // are done, not sent again. Without the state nothing is sent this pass.
+    if (std::any_of(queue.begin(), queue.end(),
+                    [&](const QJsonObject& a) { return isMessage(a) && a.value(unconfirmedKey).toBool(); })) {
+        const std::optional<StateRead> held = co_await serverState(epoch);
+        if (!held)
+            co_return;
+        QHash<QString, QList<ChatMessage>> chats;
+        for (const auto& [placeId, messages] : held->chats.value_or(QList<QPair<QString, QList<ChatMessage>>>()))
+            chats.insert(placeId, messages);
+        for (const QJsonObject& action : std::as_const(queue)) {
+            if (!isMessage(action) || !action.value(unconfirmedKey).toBool())
+                continue;
+            auto chat = chats.find(action.value("salonId"_L1).toString());
+            if (chat == chats.end() || !holdsMessage(*chat, action))
+                continue;
+            if (!dropFromQueue(Keys::pendingActions, "id"_L1, action.value("id"_L1).toString()))
+                co_return;
+        }
+        queue = pendingActions();
+    }
+
+    for (const QJsonObject& listed : std::as_const(queue)) {
+        const QString id = listed.value("id"_L1).toString();
+        const bool isStatus = !isMessage(listed);
+        std::optional<QJsonObject> action = listed;
+        if (!isStatus) {
+            // Marked before it goes, as queued bookings are: were the app stopped before the
+            // answer, the next pass looks for it in the chats first.
+            action.reset();
+            const QString now = toUtcIso(m_clock->now());
+            const bool marked = changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& list) {
+                action = markOnItsWay(list, "id"_L1, id, now);
+            });
+            if (!marked)
+                co_return;
+            if (!action)
+                continue;
+        }
+        const QJsonObject body = action->value("body"_L1).toObject();
 
         QCoro::Task<ops::Outcome> sending =
-            ops::attempt(isStatus ? m_api->updateBooking(action.value("bookingId"_L1).toString(), body, id)
-                                  : m_api->sendMessage(action.value("salonId"_L1).toString(), body, id));
+            ops::attempt(isStatus ? m_api->updateBooking(action->value("bookingId"_L1).toString(), body, id)
+                                  : m_api->sendMessage(action->value("salonId"_L1).toString(), body, id));
         ops::Outcome o = co_await std::move(sending);
         if (epoch != m_epoch)
             co_return;
         if (o.accepted()) {
             if (!dropFromQueue(Keys::pendingActions, "id"_L1, id))
-                co_return;
+                co_return; // a message stays marked: the next pass finds it in the chats
             if (isStatus)
-                noteOwnChange(action.value("bookingId"_L1).toString(), statusFrom(body.value("status"_L1)));
+                noteOwnChange(action->value("bookingId"_L1).toString(), statusFrom(body.value("status"_L1)));
         } else if (o.refusedForGood()) {
             if (!dropFromQueue(Keys::pendingActions, "id"_L1, id))
                 co_return;
@@ -421,6 +535,9 @@ QCoro::Task<void> AppStore::sendActions(quint64 epoch)
                                      tr2(u"Пока не было интернета, запись изменили. Проверьте её."_s,
                                          u"The booking changed while you were offline."_s)));
         } else {
+            // Known not to have arrived, a message loses its mark.
+            if (!isStatus && !o.maybeApplied)
+                changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& list) { unmark(list, "id"_L1, id); });
             co_return;
         }
     }

@@ -1,6 +1,7 @@
 #include "core/geocoder.h"
 
 #include "core/api.h"
+#include "core/reply_deadline.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -20,8 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-
 
 // A JSON object or list in strict UTF-8; nullopt for anything else.
 std::optional<QJsonValue> decode(const QByteArray& raw)
@@ -82,7 +81,7 @@ Geocoder::Geocoder(Clock& clock, const QString& baseUrl, QObject* parent)
     m_client->setCookieJar(new NoCookieJar(m_client));
     m_client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_spacingTimer->setSingleShot(true);
-    connect(m_spacingTimer.get(), &ClockTimer::timeout, this, [this] { Q_EMIT turnChanged(); });
+    connect(m_spacingTimer.get(), &ClockTimer::timeout, this, [this] { turnFree(); });
 }
 
 Geocoder::~Geocoder() = default;
@@ -125,17 +124,6 @@ QCoro::Task<std::optional<QJsonValue>> Geocoder::exchange(int kind, QString path
     if (!Api::isAcceptableBase(base))
         co_return std::nullopt;
 
-    // Wait for the turn; a newer ask of the same kind takes this one's place.
-    const quint64 ticket = ++m_asked[kind];
-    Q_EMIT turnChanged();
-    while (m_busy || m_spacingTimer->isActive()) {
-        co_await qCoro(this, &Geocoder::turnChanged);
-        if (m_asked[kind] != ticket)
-            co_return std::nullopt;
-    }
-    m_busy = true;
-    m_spacingTimer->start(spacing);
-
     QString basePath = base.path(QUrl::FullyEncoded);
     while (basePath.endsWith(u'/'))
         basePath.chop(1);
@@ -145,6 +133,18 @@ QCoro::Task<std::optional<QJsonValue>> Geocoder::exchange(int kind, QString path
     url.setPort(base.port());
     url.setPath(basePath + path, QUrl::TolerantMode);
     url.setQuery(QString::fromLatin1(percentEncodedQuery(query)), QUrl::TolerantMode);
+    const QString address = url.toString(QUrl::FullyEncoded);
+    if (std::optional<QJsonValue> kept = keptAnswer(address))
+        co_return kept;
+
+    // Wait for the turn; a newer ask of the same kind takes this one's place.
+    m_turns.letGo(kind);
+    if (m_busy || m_spacingTimer->isActive() || !m_turns.empty()) {
+        const std::shared_ptr<TurnQueue::Waiter> waiter = m_turns.join(kind);
+        if (!co_await TurnQueue::Wait(waiter.get()))
+            co_return std::nullopt; // replaced, or the geocoder is gone
+    }
+    m_busy = true;
 
     QNetworkRequest req(url);
     req.setRawHeader("User-Agent", QByteArray(userAgent.data(), userAgent.size()));
@@ -156,25 +156,48 @@ QCoro::Task<std::optional<QJsonValue>> Geocoder::exchange(int kind, QString path
 
     QNetworkReply* raw = m_client->get(req);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-
-    bool timedOut = false;
-    const std::unique_ptr<ClockTimer> deadline = m_clock.createTimer();
-    deadline->setSingleShot(true);
-    connect(deadline.get(), &ClockTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    deadline->start(limit);
+    ReplyDeadline deadline(m_clock, raw, limit);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
-    deadline->stop();
-    m_busy = false;
-    Q_EMIT turnChanged();
+    deadline.stop();
+    // The next request starts a whole spacing after this one ended.
+    m_spacingTimer->start(spacing);
 
-    if (timedOut || !raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (deadline.expired() || !status.isValid())
         co_return std::nullopt;
-    // The status is not looked at: the body is read whatever it is.
-    co_return decode(raw->readAll());
+    // The status is not looked at: the body is read whatever it is. Only answers of 200 are kept.
+    std::optional<QJsonValue> value = decode(raw->readAll());
+    if (value && status.toInt() == 200)
+        keepAnswer(address, *value);
+    co_return value;
+}
+
+void Geocoder::turnFree()
+{
+    m_busy = m_turns.passTurn();
+}
+
+std::optional<QJsonValue> Geocoder::keptAnswer(const QString& url) const
+{
+    const auto it = m_answers.constFind(url);
+    if (it == m_answers.cend() || it->at.msecsTo(m_clock.now()) >= std::chrono::milliseconds(keptFor).count())
+        return std::nullopt;
+    return it->value;
+}
+
+void Geocoder::keepAnswer(const QString& url, const QJsonValue& value)
+{
+    if (m_answers.size() >= keptAnswers && !m_answers.contains(url)) {
+        // The oldest goes.
+        auto oldest = m_answers.begin();
+        for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
+            if (it->at < oldest->at)
+                oldest = it;
+        }
+        m_answers.erase(oldest);
+    }
+    m_answers.insert(url, Answer{m_clock.now(), value});
 }
 
 std::optional<GeoAddress> Geocoder::readAddress(const QJsonValue& reply)

@@ -2,12 +2,15 @@
 
 // Addresses and positions from an outside geocoding service that speaks the OpenStreetMap
 // Nominatim protocol ("/reverse", "/search"). It has its own network client: no token, no
-// cookies, one User-Agent. Requests go one at a time and at most one per second (the public
-// service's usage policy); a newer ask of the same kind replaces one still waiting its turn.
+// cookies, one User-Agent. Requests go one at a time, a second apart from the end of the one
+// before, and recent answers are kept (the public service's usage policy); a newer ask of the
+// same kind replaces one still waiting its turn.
 
 #include "base/geo_point.h"
+#include "base/turn_queue.h"
 #include "core/clock.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonValue>
 #include <QtCore/QLatin1StringView>
 #include <QtCore/QList>
@@ -17,7 +20,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -40,8 +42,13 @@ public:
     // Each limit covers the whole exchange, body included.
     static constexpr std::chrono::milliseconds reverseLimit{8000};
     static constexpr std::chrono::milliseconds searchLimit{6000};
-    // The least time between the starts of two requests.
+    // The least time from the end of one request to the start of the next.
     static constexpr std::chrono::milliseconds spacing{1000};
+    // Answers kept for asking again: how many, and for how long.
+    static constexpr int keptAnswers = 64;
+    static constexpr std::chrono::minutes keptFor{30};
+    // The environment variable that wins over the "ulvo.geocoderBase" setting.
+    static constexpr const char* baseEnv = "ULVO_GEOCODER_BASE";
 
     explicit Geocoder(Clock& clock, const QString& baseUrl = defaultBaseUrl(), QObject* parent = nullptr);
     ~Geocoder() override;
@@ -63,20 +70,26 @@ public:
     // "улица Ленина" and "Ленина улица" become "ул. Ленина"; likewise проспект, переулок, бульвар.
     static QString tidyStreet(const QString& street);
 
-Q_SIGNALS:
-    // The turn is free again, or a newer ask arrived (waiting asks look again).
-    void turnChanged();
-
 private:
     enum Kind { reverseKind = 0, searchKind = 1 };
+    struct Answer {
+        QDateTime at;
+        QJsonValue value;
+    };
 
     QCoro::Task<std::optional<QJsonValue>> exchange(int kind, QString path, QList<QPair<QString, QString>> query,
                                                     std::chrono::milliseconds limit);
+    std::optional<QJsonValue> keptAnswer(const QString& url) const;
+    void keepAnswer(const QString& url, const QJsonValue& value);
+    // The spacing after a request has passed: the next waiter's turn.
+    void turnFree();
 
     Clock& m_clock;
     QString m_baseUrl;
     QNetworkAccessManager* m_client = nullptr;
     std::unique_ptr<ClockTimer> m_spacingTimer;
+    // A request is running or the spacing after it, or the turn was given to a waiter not yet started.
     bool m_busy = false;
-    std::array<quint64, 2> m_asked{0, 0};
+    TurnQueue m_turns;
+    QHash<QString, Answer> m_answers;
 };

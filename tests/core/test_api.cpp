@@ -562,20 +562,23 @@ private Q_SLOTS:
         }
     }
 
-    // Only GET follows a redirect, and only to the same origin. Any other method gets a failure
-    // that is not a refusal, and the redirect's target is never asked.
+    // Only GET follows a redirect, and only to the same origin (named in full or by its path alone,
+    // as a proxy in front of the server may answer, with a page of its own as the body). Any other
+    // method gets a failure that is not a refusal, and the redirect's target is never asked.
     void redirects_data()
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<QString>("target"); // "same", "path" (same origin, path only) or "other"
         QTest::addColumn<QString>("expected");
         for (const int status : {301, 302, 303, 307, 308}) {
-            QTest::addRow("GET %d same origin", status) << QByteArray("GET") << status << true << R"(value:{"at":"target"})";
-            QTest::addRow("GET %d other origin", status) << QByteArray("GET") << status << false << "failed";
+            QTest::addRow("GET %d same origin", status) << QByteArray("GET") << status << u"same"_s << R"(value:{"at":"target"})";
+            QTest::addRow("GET %d same origin, path only", status) << QByteArray("GET") << status << u"path"_s
+                                                                    << R"(value:{"at":"target"})";
+            QTest::addRow("GET %d other origin", status) << QByteArray("GET") << status << u"other"_s << "failed";
             for (const char* method : {"POST", "PATCH", "DELETE", "PUT"}) {
-                QTest::addRow("%s %d same origin", method, status) << QByteArray(method) << status << true << "failed:Redirect";
-                QTest::addRow("%s %d other origin", method, status) << QByteArray(method) << status << false << "failed:Redirect";
+                QTest::addRow("%s %d same origin", method, status) << QByteArray(method) << status << u"same"_s << "failed:Redirect";
+                QTest::addRow("%s %d other origin", method, status) << QByteArray(method) << status << u"other"_s << "failed:Redirect";
             }
         }
     }
@@ -584,13 +587,17 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, method);
         QFETCH(int, status);
-        QFETCH(bool, sameOrigin);
+        QFETCH(QString, target);
         QFETCH(QString, expected);
+        const bool sameOrigin = target != u"other";
         FakeServer other;
         QVERIFY(other.start());
         other.setFallback(FakeReply::json(obj(R"({"at":"elsewhere"})")));
-        server->on(method, "/x").always(
-            FakeReply::redirect(((sameOrigin ? server->baseUrl() : other.baseUrl()) + u"/target"_s).toUtf8(), status));
+        const QByteArray location = target == u"path" ? QByteArray("/target")
+                                                      : ((sameOrigin ? server->baseUrl() : other.baseUrl()) + u"/target"_s).toUtf8();
+        FakeReply redirect = FakeReply::redirect(location, status).withHeader("Content-Type", "text/html");
+        redirect.body = "<html><head><title>Moved</title></head><body><center>nginx</center></body></html>";
+        server->on(method, "/x").always(redirect);
         server->setFallback(FakeReply::json(obj(R"({"at":"target"})")));
         api->setToken(u"secret"_s);
 
@@ -606,6 +613,35 @@ private Q_SLOTS:
         QVERIFY(other.requests().isEmpty() || !other.last().hasHeader("authorization"));
         if (method != "GET")
             QVERIFY(other.requests().isEmpty());
+    }
+
+    // The named reads follow a same-origin redirect as the plain call does, the state's too.
+    void redirectedNamedCalls_data()
+    {
+        QTest::addColumn<QByteArray>("call");
+        QTest::addRow("me") << QByteArray("me");
+        QTest::addRow("state") << QByteArray("state");
+        QTest::addRow("stateBytes") << QByteArray("stateBytes");
+    }
+    void redirectedNamedCalls()
+    {
+        QFETCH(QByteArray, call);
+        const QByteArray path = call == "me" ? "/me" : "/state";
+        server->on("GET", path).always(FakeReply::redirect((server->baseUrl() + u"/moved"_s).toUtf8(), 301));
+        server->on("GET", "/moved").always(FakeReply::json(obj(R"({"at":"target"})")));
+        Outcome o;
+        if (call == "me")
+            o = outcomeOf(api->me());
+        else if (call == "state")
+            o = outcomeOf(api->state());
+        else {
+            auto t = api->stateBytes();
+            const QByteArray b = testutil::await(std::move(t));
+            QCOMPARE(b, QByteArray(R"({"at":"target"})"));
+            return;
+        }
+        QVERIFY(o.value);
+        QCOMPARE(o.value->toObject().value("at"_L1), QJsonValue(u"target"_s));
     }
 
     void idempotencyKey()

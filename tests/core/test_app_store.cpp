@@ -204,6 +204,35 @@ private Q_SLOTS:
         QCOMPARE(got.value_or(u"-"_s), id);
     }
 
+    // An incoming web link opens its place only when it comes from the app's own site.
+    void openLinkTakesOwnSiteOnly_data()
+    {
+        QTest::addColumn<QString>("site"); // the "ulvo.siteBase" setting; empty: the default
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("id"); // "-" for none
+        QTest::addRow("app link") << QString() << "ulvo://salon/p1" << "p1";
+        QTest::addRow("own site") << QString() << "https://ulvo.app/s/p1" << "p1";
+        QTest::addRow("own site, capitals") << QString() << "https://ULVO.app/s/p1" << "p1";
+        QTest::addRow("another host") << QString() << "https://evil.example/s/p1" << "-";
+        QTest::addRow("a host ending like ours") << QString() << "https://notulvo.app/s/p1" << "-";
+        QTest::addRow("a host under ours") << QString() << "https://ulvo.app.evil.example/s/p1" << "-";
+        QTest::addRow("site set elsewhere") << "https://book.example/web" << "https://book.example/s/p1" << "p1";
+        QTest::addRow("site set elsewhere, default host") << "https://book.example" << "https://ulvo.app/s/p1" << "-";
+    }
+    void openLinkTakesOwnSiteOnly()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, link);
+        QFETCH(QString, id);
+        StoreFixture f;
+        QVERIFY(f.load([&](MemoryPrefs& p, FakeSecureStore&) {
+            if (!site.isEmpty())
+                p.setText(Keys::siteBase, site);
+        }));
+        f.store->openLink(QUrl(link));
+        QCOMPARE(f.store->linkedSalonId().value_or(u"-"_s), id);
+    }
+
     void hidingAndShowingKeepsOneTimer()
     {
         StoreFixture f;

@@ -6,7 +6,10 @@
 #include "support/manual_clock.h"
 #include "support/test_util.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using testutil::json;
@@ -25,6 +28,18 @@ const char* const bishkekReply = R"({"place_id": 123, "licence": "Data © OpenSt
 
 const char* const searchReply = R"([{"place_id": 9, "lat": "42.8700000", "lon": "74.5900000",
   "display_name": "Бишкек", "class": "place", "type": "city", "importance": 0.7}])";
+
+// A geocoding service answering both kinds of ask, the first reverse answer held back or not.
+bool startAnswering(FakeServer& geo, bool holdFirst = false)
+{
+    if (!geo.start())
+        return false;
+    if (holdFirst)
+        geo.on("GET", "/reverse").reply(FakeReply::json(json(bishkekReply)).held());
+    geo.on("GET", "/reverse").always(FakeReply::json(json(bishkekReply)));
+    geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+    return true;
+}
 
 QString addressText(const std::optional<GeoAddress>& a)
 {
@@ -127,7 +142,7 @@ private Q_SLOTS:
         const auto point = testutil::await(f.store->geocode(u"Чуй 1+2 & 50% #3"_s));
         QCOMPARE(point, std::optional<GeoPoint>(GeoPoint{42.87, 74.59}));
         f.clock.advance(1000);
-        testutil::await(f.store->reverseGeocode(42, 74.5)); // a cookie was offered: none goes back
+        testutil::await(f.store->reverseGeocode(42, 74.6)); // a cookie was offered: none goes back
 
         const QList<RecordedRequest> sent = geo.requests();
         QCOMPARE(sent.size(), 3);
@@ -240,12 +255,151 @@ private Q_SLOTS:
         QCOMPARE(geo.requests().last().queryValue(u"lat"_s), u"3.000000"_s);
     }
 
+    // Asks made in one turn of the event loop, several of one kind: each waits in its own place,
+    // the newest waiting ask of a kind wins, and nothing is resumed twice.
+    void overlappingAsksInOneTurn_data()
+    {
+        QTest::addColumn<QString>("kinds");    // r: reverse, s: search, in the order asked
+        QTest::addColumn<QString>("answered"); // per ask: + answered, - replaced
+        QTest::addRow("four reverse") << u"rrrr"_s << u"+--+"_s;
+        QTest::addRow("eight reverse") << u"rrrrrrrr"_s << u"+------+"_s;
+        QTest::addRow("interleaved") << u"rsrsrs"_s << u"+---++"_s;
+        QTest::addRow("search first") << u"ssrr"_s << u"++-+"_s;
+    }
+    void overlappingAsksInOneTurn()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QString, answered);
+        FakeServer geo;
+        QVERIFY(startAnswering(geo));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        std::vector<std::optional<bool>> got(kinds.size());
+        int ended = 0;
+        const auto ask = [&](int i) -> QCoro::Task<void> {
+            if (kinds.at(i) == u'r') {
+                QCoro::Task<std::optional<GeoAddress>> asking = g.reverse(i, i);
+                const auto a = co_await std::move(asking);
+                got[i] = a.has_value();
+            } else {
+                QCoro::Task<std::optional<GeoPoint>> asking = g.search(u"place "_s + QString::number(i));
+                const auto p = co_await std::move(asking);
+                got[i] = p.has_value();
+            }
+            ++ended;
+        };
+        std::vector<QCoro::Task<void>> tasks;
+        for (int i = 0; i < kinds.size(); ++i)
+            tasks.push_back(ask(i));
+        for (int round = 0; round < 8 && ended < kinds.size(); ++round) {
+            QTest::qWait(30);
+            clock.advance(1000);
+        }
+        QTRY_COMPARE(ended, int(kinds.size()));
+        QString shown;
+        for (const auto& g : got)
+            shown += g && *g ? u'+' : u'-';
+        QCOMPARE(shown, answered);
+        QCOMPARE(geo.count(), int(answered.count(u'+')));
+    }
+
+    // The next request starts a whole second after the previous one ended, however long it took.
+    void spacingRunsFromTheEndOfTheReply()
+    {
+        FakeServer geo;
+        QVERIFY(startAnswering(geo, true));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        auto first = g.reverse(1, 1);
+        auto second = g.search(u"Бишкек"_s);
+        QVERIFY(geo.waitForRequests(1));
+        clock.advance(1500);
+        geo.releaseHeld();
+        QVERIFY(testutil::await(std::move(first)));
+        clock.advance(999);
+        QTest::qWait(50);
+        QCOMPARE(geo.count(), 1);
+        clock.advance(1);
+        QVERIFY(testutil::await(std::move(second)));
+        QCOMPARE(geo.count(), 2);
+    }
+
+    // Answers are kept for a while: the same ask again is answered without a request (and
+    // without waiting a turn); a failed or refused answer is not kept.
+    void recentAnswersAreKept_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // a StoreFixture::scripted cell for the first answer
+        QTest::addColumn<int>("laterMs");      // when the same ask comes again
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("asked again soon") << QByteArray("200") << 1000 << true;
+        QTest::addRow("asked again after half an hour") << QByteArray("200") << 30 * 60 * 1000 << false;
+        QTest::addRow("a refused answer") << QByteArray("429") << 1000 << false;
+        QTest::addRow("no connection") << QByteArray("drop") << 1000 << false;
+    }
+    void recentAnswersAreKept()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, laterMs);
+        QFETCH(bool, kept);
+        FakeServer geo;
+        QVERIFY(geo.start());
+        const FakeReply good = FakeReply::json(json(bishkekReply));
+        FakeServer::Route& route = geo.on("GET", "/reverse");
+        route.always(reply == "200" ? good : StoreFixture::scripted(reply));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        const auto before = testutil::await(g.reverse(42, 74.5));
+        QCOMPARE(before.has_value(), reply == "200");
+        route.always(good);
+        clock.advance(laterMs);
+        const int sent = geo.count();
+        const auto again = testutil::await(g.reverse(42, 74.5));
+        QCOMPARE(addressText(again), u"Бишкек|Ленинский|ул. Ленина, 5"_s);
+        QCOMPARE(geo.count() == sent, kept);
+    }
+
+    // The environment names the service's address before the setting does.
+    void baseFromTheEnvironment()
+    {
+        FakeServer geo;
+        FakeServer setting;
+        QVERIFY(geo.start());
+        QVERIFY(setting.start());
+        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        setting.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        qputenv(Geocoder::baseEnv, geo.baseUrl().toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv(Geocoder::baseEnv); });
+        StoreFixture f;
+        QVERIFY(f.load([&](MemoryPrefs& p, FakeSecureStore&) { p.setText(Keys::geocoderBase, setting.baseUrl()); }));
+        QVERIFY(testutil::await(f.store->geocode(u"Бишкек"_s)));
+        QCOMPARE(geo.count(), 1);
+        QCOMPARE(setting.count(), 0);
+    }
+
+    // Asks still waiting when the geocoder goes end with nothing, and touch nothing of it.
+    void waitingAsksEndWhenItGoes()
+    {
+        FakeServer geo;
+        QVERIFY(startAnswering(geo, true));
+        ManualClock clock;
+        auto g = std::make_unique<Geocoder>(clock, geo.baseUrl());
+        auto running = g->reverse(1, 1);
+        auto waiting = g->search(u"x"_s);
+        auto waitingToo = g->reverse(2, 2);
+        QVERIFY(geo.waitForRequests(1));
+        geo.releaseHeld();
+        QVERIFY(testutil::await(std::move(running)));
+        // The other two wait for the spacing, which the clock never lets pass.
+        g.reset();
+        QVERIFY(!testutil::await(std::move(waiting)));
+        QVERIFY(!testutil::await(std::move(waitingToo)));
+        QCOMPARE(geo.count(), 1);
+    }
+
     void searchAndReverseShareTheTurn()
     {
         FakeServer geo;
-        QVERIFY(geo.start());
-        geo.on("GET", "/reverse").always(FakeReply::json(json(bishkekReply)));
-        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        QVERIFY(startAnswering(geo));
         ManualClock clock;
         Geocoder g(clock, geo.baseUrl());
         QVERIFY(testutil::await(g.reverse(1, 1)));

@@ -45,6 +45,16 @@ QString queueText(const QList<QJsonObject>& entries)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
+// One queued entry, or a list of them, as JSON text.
+QList<QJsonObject> entriesOf(const QByteArray& text)
+{
+    QList<QJsonObject> out;
+    const QJsonValue given = json(text);
+    for (const QJsonValue& e : given.isArray() ? given.toArray() : QJsonArray{given})
+        out.append(e.toObject());
+    return out;
+}
+
 // Signed in as the director of p1, in English.
 StoreFixture::Seed signedIn(QLatin1StringView queueKey = {}, const QList<QJsonObject>& entries = {})
 {
@@ -240,11 +250,12 @@ private Q_SLOTS:
     }
 
     // A queued entry left marked (the app stopped while its request was out) is checked against
-    // the state before it goes: the same place, start, client phone and services.
+    // the state before it goes: the same place, start, client phone and name, services and the
+    // master it named. A visit held stands for one entry only.
     void markedEntryAgainstTheState_data()
     {
-        QTest::addColumn<QByteArray>("entry");
-        QTest::addColumn<QByteArray>("held"); // bookings the state holds besides b1
+        QTest::addColumn<QByteArray>("entries"); // one entry, or a list of them
+        QTest::addColumn<QByteArray>("held");    // bookings the state holds besides b1
         QTest::addColumn<bool>("stateAnswers");
         QTest::addColumn<int>("posts");
         QTest::addColumn<bool>("confirmed");
@@ -252,16 +263,33 @@ private Q_SLOTS:
         const QByteArray marked = QByteArray(bookingEntry).replace("\"together\":false", "\"together\":false,\"unconfirmed\":true");
         const QByteArray unmarked = bookingEntry;
         const QByteArray two = QByteArray(marked).replace(R"(["s1"])", R"(["s1","s2"])");
-        const QByteArray same = R"([{"id":"x","providerId":"p1","serviceIds":["s1"],"clientPhone":"+996 555 123 456","startAt":"2025-03-06T09:00:00+06:00"}])";
+        const QByteArray same = R"([{"id":"x","providerId":"p1","serviceIds":["s1"],"clientName":"Ann","clientPhone":"+996 555 123 456","startAt":"2025-03-06T09:00:00+06:00"}])";
+        const auto heldAs = [](const char* fields) {
+            return QByteArray(R"([{"id":"x","providerId":"p1","serviceIds":["s1"],"clientName":"Ann","clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z")") +
+                   fields + "}]";
+        };
+        const QByteArray withMaster = QByteArray(marked).replace(R"("worker":null)", R"("worker":"Aida")");
+        const QByteArray bob = QByteArray(marked).replace(R"("clientName":"Ann")", R"("clientName":"Bob")").replace("offline-1", "offline-2");
+        const QByteArray twin = QByteArray(marked).replace("offline-1", "offline-2");
+        const QByteArray noServices = QByteArray(marked).replace(R"("serviceIds":["s1"],)", "");
         QTest::addRow("held") << marked << same << true << 0 << true;
         QTest::addRow("held as a visit in parts") << two
-            << QByteArray(R"([{"id":"x1","groupId":"G","providerId":"p1","serviceIds":["s2"],"clientPhone":"0555123456","startAt":"2025-03-06T04:00:00Z"},
-                             {"id":"x2","groupId":"G","providerId":"p1","serviceIds":["s1"],"clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z"}])")
+            << QByteArray(R"([{"id":"x1","groupId":"G","providerId":"p1","serviceIds":["s2"],"clientName":"Ann","clientPhone":"0555123456","startAt":"2025-03-06T04:00:00Z"},
+                             {"id":"x2","groupId":"G","providerId":"p1","serviceIds":["s1"],"clientName":"Ann","clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z"}])")
             << true << 0 << true;
-        QTest::addRow("another start") << marked << QByteArray(R"([{"id":"x","providerId":"p1","serviceIds":["s1"],"clientPhone":"0555123456","startAt":"2025-03-06T04:00:00Z"}])") << true << 1 << true;
-        QTest::addRow("another phone") << marked << QByteArray(R"([{"id":"x","providerId":"p1","serviceIds":["s1"],"clientPhone":"0700000009","startAt":"2025-03-06T03:00:00Z"}])") << true << 1 << true;
-        QTest::addRow("other services") << marked << QByteArray(R"([{"id":"x","providerId":"p1","serviceIds":["s2"],"clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z"}])") << true << 1 << true;
-        QTest::addRow("another place") << marked << QByteArray(R"([{"id":"x","providerId":"p9","serviceIds":["s1"],"clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z"}])") << true << 1 << true;
+        QTest::addRow("another start") << marked << QByteArray(R"([{"id":"x","providerId":"p1","serviceIds":["s1"],"clientName":"Ann","clientPhone":"0555123456","startAt":"2025-03-06T04:00:00Z"}])") << true << 1 << true;
+        QTest::addRow("another phone") << marked << QByteArray(R"([{"id":"x","providerId":"p1","serviceIds":["s1"],"clientName":"Ann","clientPhone":"0700000009","startAt":"2025-03-06T03:00:00Z"}])") << true << 1 << true;
+        QTest::addRow("other services") << marked << QByteArray(R"([{"id":"x","providerId":"p1","serviceIds":["s2"],"clientName":"Ann","clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z"}])") << true << 1 << true;
+        QTest::addRow("another place") << marked << QByteArray(R"([{"id":"x","providerId":"p9","serviceIds":["s1"],"clientName":"Ann","clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z"}])") << true << 1 << true;
+        QTest::addRow("another client") << marked << heldAs(R"(,"clientName":"Bob")") << true << 1 << true;
+        QTest::addRow("any master: held with one") << marked << heldAs(R"(,"worker":"Bermet")") << true << 0 << true;
+        QTest::addRow("the master named") << withMaster << heldAs(R"(,"worker":"Aida")") << true << 0 << true;
+        QTest::addRow("another master") << withMaster << heldAs(R"(,"worker":"Bermet")") << true << 1 << true;
+        QTest::addRow("no services on either side") << noServices
+            << QByteArray(R"([{"id":"x","providerId":"p1","clientName":"Ann","clientPhone":"0555123456","startAt":"2025-03-06T03:00:00Z"}])")
+            << true << 0 << true;
+        QTest::addRow("two people at one time, one held") << "[" + marked + "," + bob + "]" << same << true << 1 << true;
+        QTest::addRow("two alike, one held") << "[" + marked + "," + twin + "]" << same << true << 1 << true;
         QTest::addRow("not held") << marked << QByteArray("[]") << true << 1 << true;
         QTest::addRow("state unreachable") << marked << same << false << 0 << false;
         QTest::addRow("unmarked: sent without a look") << unmarked << same << true << 1 << true;
@@ -269,7 +297,7 @@ private Q_SLOTS:
 
     void markedEntryAgainstTheState()
     {
-        QFETCH(QByteArray, entry);
+        QFETCH(QByteArray, entries);
         QFETCH(QByteArray, held);
         QFETCH(bool, stateAnswers);
         QFETCH(int, posts);
@@ -278,16 +306,100 @@ private Q_SLOTS:
         f.state = obj(baseState);
         for (const QJsonValue& b : json(held).toArray())
             addBooking(f.state, b.toObject());
-        QVERIFY(f.load(signedIn(Keys::pendingBookings, {obj(entry)})));
+        const QList<QJsonObject> queued = entriesOf(entries);
+        QVERIFY(f.load(signedIn(Keys::pendingBookings, queued)));
         if (!stateAnswers)
             f.server.on("GET", "/state").always(FakeReply::raw(503, "<html/>"));
         f.server.on("POST", "/bookings").always(FakeReply::json(obj(R"({"id":"b9"})")));
         f.sync();
         QCOMPARE(f.sent("POST", "/bookings").size(), posts);
         QCOMPARE(f.store->pendingBookings().isEmpty(), confirmed);
-        QCOMPARE(noticeTitles(*f.store), confirmed ? QStringList{u"Booking sent"_s} : QStringList());
-        if (posts)
+        QCOMPARE(noticeTitles(*f.store),
+                 confirmed ? QStringList(queued.size(), u"Booking sent"_s) : QStringList());
+        if (posts && queued.size() == 1)
             QCOMPARE(f.sent("POST", "/bookings").first().header("idempotency-key"), QByteArray("offline-1"));
+        if (posts && queued.size() > 1)
+            QCOMPARE(f.sent("POST", "/bookings").first().header("idempotency-key"), QByteArray("offline-2"));
+    }
+
+    // A queued message left marked (its last attempt may have arrived) is looked for in the chats
+    // before it goes: under its local id, or as the same sender and text from the attempt on. A
+    // message found stands for one entry only.
+    void markedMessageAgainstTheChats_data()
+    {
+        QTest::addColumn<QByteArray>("entries"); // one action, or a list of them
+        QTest::addColumn<QByteArray>("chat");    // the state's messages of p1
+        QTest::addColumn<bool>("stateAnswers");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<bool>("done");
+
+        const QByteArray marked = R"({"kind":"message","id":"local-1","salonId":"p1","body":{"senderRole":"provider","clientPhone":"0700000001","text":"hi"},"unconfirmed":true,"sentAt":"2025-03-06T03:00:00.000Z"})";
+        const QByteArray twin = QByteArray(marked).replace("local-1", "local-2");
+        const auto chat = [](const char* id, const char* role, const char* text, const char* time) {
+            const QJsonObject m{{u"id"_s, QString::fromUtf8(id)}, {u"senderRole"_s, QString::fromUtf8(role)},
+                                {u"clientPhone"_s, u"0700000001"_s}, {u"text"_s, QString::fromUtf8(text)},
+                                {u"time"_s, QString::fromUtf8(time)}};
+            return QJsonDocument(QJsonArray{m}).toJson(QJsonDocument::Compact);
+        };
+        QTest::addRow("under its local id") << marked << chat("local-1", "provider", "hi", "2025-03-06T03:00:01Z") << true << 0 << true;
+        QTest::addRow("the same text after the attempt")
+            << marked << chat("m9", "provider", "hi", "2025-03-06T03:00:02Z") << true << 0 << true;
+        QTest::addRow("the server's clock a little behind")
+            << marked << chat("m9", "provider", "hi", "2025-03-06T02:55:00Z") << true << 0 << true;
+        QTest::addRow("the same text long before") << marked << chat("m9", "provider", "hi", "2025-03-06T01:00:00Z") << true << 1 << true;
+        QTest::addRow("another text") << marked << chat("m9", "provider", "hello", "2025-03-06T03:00:02Z") << true << 1 << true;
+        QTest::addRow("the other side's") << marked << chat("m9", "client", "hi", "2025-03-06T03:00:02Z") << true << 1 << true;
+        QTest::addRow("two alike, one held") << "[" + marked + "," + twin + "]" << chat("m9", "provider", "hi", "2025-03-06T03:00:02Z")
+                                             << true << 1 << true;
+        QTest::addRow("state unreachable") << marked << chat("m9", "provider", "hi", "2025-03-06T03:00:02Z") << false << 0 << false;
+        QTest::addRow("unmarked: sent without a look")
+            << QByteArray(messageEntry) << chat("m9", "provider", "hi", "2025-03-06T03:00:02Z") << true << 1 << true;
+    }
+
+    void markedMessageAgainstTheChats()
+    {
+        QFETCH(QByteArray, entries);
+        QFETCH(QByteArray, chat);
+        QFETCH(bool, stateAnswers);
+        QFETCH(int, posts);
+        QFETCH(bool, done);
+        StoreFixture f;
+        f.state = obj(baseState);
+        f.state.insert(u"chats"_s, QJsonObject{{u"p1"_s, json(chat)}});
+        const QList<QJsonObject> queued = entriesOf(entries);
+        QVERIFY(f.load(signedIn(Keys::pendingActions, queued)));
+        if (!stateAnswers)
+            f.server.on("GET", "/state").always(FakeReply::raw(503, "<html/>"));
+        f.server.on("POST", "/chats/p1/messages").always(FakeReply::json(obj(R"({"id":"m10"})")));
+        f.sync();
+        QCOMPARE(f.sent("POST", "/chats/p1/messages").size(), posts);
+        QCOMPARE(f.store->pendingActions().isEmpty(), done);
+    }
+
+    // A message whose request reached the server but was never answered is not sent twice, even
+    // by a server that does not keep the key: the next pass finds it in the chat.
+    void unansweredMessageIsFoundNotResent()
+    {
+        StoreFixture f;
+        f.state = obj(baseState);
+        QVERIFY(f.load(signedIn()));
+        f.sync();
+        f.store->api().setHeaderTimeout(std::chrono::milliseconds(1000));
+        f.server.on("POST", "/chats/p1/messages").handle([&](const RecordedRequest& r) {
+            // The server keeps the message under an id of its own, and the answer is lost.
+            QJsonObject m = r.json.toObject();
+            m.insert(u"id"_s, u"srv-m1"_s);
+            m.insert(u"time"_s, toUtcIso(f.clock.now()));
+            f.state.insert(u"chats"_s, QJsonObject{{u"p1"_s, QJsonArray{m}}});
+            return FakeReply::never();
+        });
+        testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"hello"_s,
+                                                       ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));
+        QCOMPARE(f.store->pendingActions().size(), 1);
+        f.sync();
+        QCOMPARE(f.sent("POST", "/chats/p1/messages").size(), 1);
+        QVERIFY(f.store->pendingActions().isEmpty());
+        QCOMPARE(f.store->chats().value(u"p1"_s).size(), 1);
     }
 
     // Messages and status changes carry their id as the key, the same when they are sent again.

@@ -3,6 +3,9 @@
 #include "app_links.h"
 #include "ui/platform/platform_rules.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -21,7 +24,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("app link") << QByteArray("ulvo://salon/abc") << true;
         QTest::newRow("app link, more segments") << QByteArray("ulvo://salon/abc/reviews") << true;
-        QTest::newRow("app link, encoded id") << QByteArray("ulvo://salon/a%20b") << true;
+        QTest::newRow("app link, encoded id") << QByteArray("ulvo://salon/a%2Bb") << true;
         QTest::newRow("web link") << QByteArray("https://ulvo.example/s/abc") << true;
         QTest::newRow("web link, deeper") << QByteArray("https://ulvo.example/ru/s/abc/reviews?x=1") << true;
         QTest::newRow("app link without id") << QByteArray("ulvo://salon") << false;
@@ -40,6 +43,16 @@ private Q_SLOTS:
         QTest::newRow("empty segment") << QByteArray("ulvo://salon//abc") << false;
         QTest::newRow("control char") << QByteArray("ulvo://salon/a%00b") << false;
         QTest::newRow("space") << QByteArray("ulvo://salon/a b") << false;
+        // Decoded characters that would break or reorder the text an id is shown in.
+        QTest::newRow("encoded newline") << QByteArray("ulvo://salon/a%0Ab") << false;
+        QTest::newRow("encoded tab") << QByteArray("https://ulvo.app/s/a%09b") << false;
+        QTest::newRow("encoded space") << QByteArray("ulvo://salon/a%20b") << false;
+        QTest::newRow("bidi override") << QByteArray("ulvo://salon/a%E2%80%AEb") << false;
+        QTest::newRow("bidi isolate") << QByteArray("https://ulvo.app/s/%E2%81%A6x") << false;
+        QTest::newRow("zero-width joiner") << QByteArray("ulvo://salon/a%E2%80%8Db") << false;
+        QTest::newRow("line separator") << QByteArray("ulvo://salon/a%E2%80%A8b") << false;
+        QTest::newRow("delete") << QByteArray("ulvo://salon/a%7Fb") << false;
+        QTest::newRow("cyrillic id") << QByteArray("ulvo://salon/%D1%81%D0%B0%D0%BB%D0%BE%D0%BD") << true;
         QTest::newRow("not utf-8") << QByteArray("ulvo://salon/\xff\xfe") << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("longest") << QByteArray("ulvo://salon/") + QByteArray(2048 - 13, 'a') << true;
@@ -131,14 +144,38 @@ private Q_SLOTS:
         QCOMPARE(received.at(0).at(0).toUrl(), QUrl(u"ulvo://salon/ok"_s));
     }
 
-    void instanceNameIsPerUserInstallAndProfile()
+    // One name per user and profile, whatever the install: the build tree's program and an
+    // installed one on one profile find each other.
+    void instanceNameIsPerUserAndProfile()
     {
-        const QString a = AppLinks::instanceName(u"/tmp"_s, u"/tmp/profile-a/Ulvo"_s);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString profile = root.filePath(u"profile-a/Ulvo"_s);
+        QVERIFY(QDir().mkpath(profile));
+        QVERIFY(QFile::link(root.filePath(u"profile-a"_s), root.filePath(u"alias"_s)));
+        const QString a = AppLinks::instanceName(profile);
         QVERIFY(a.startsWith(u"ulvo-"_s));
         QVERIFY(a.contains(QString::number(::getuid())));
-        QCOMPARE(AppLinks::instanceName(u"/tmp/"_s, u"/tmp/profile-a//Ulvo/"_s), a);
-        QVERIFY(AppLinks::instanceName(u"/usr"_s, u"/tmp/profile-a/Ulvo"_s) != a);
-        QVERIFY(AppLinks::instanceName(u"/tmp"_s, u"/tmp/profile-b/Ulvo"_s) != a);
+        QCOMPARE(AppLinks::instanceName(root.filePath(u"profile-a//Ulvo/"_s)), a);
+        QCOMPARE(AppLinks::instanceName(root.filePath(u"alias/Ulvo"_s)), a); // the canonical folder
+        QVERIFY(AppLinks::instanceName(root.filePath(u"profile-b/Ulvo"_s)) != a);
+    }
+
+    // The profile's lock keeps a second instance off it while the first lives; it is private.
+    void profileLockIsHeldWhileTheInstanceLives()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString profile = root.filePath(u"fresh/Ulvo"_s); // a first start: not there yet
+        auto first = std::make_unique<AppLinks>(QStringList{});
+        QVERIFY(first->claimProfile(profile));
+        QCOMPARE(QFile::permissions(profile) & 0x0077, QFileDevice::Permissions());
+        const QString lock = QDir(profile).filePath(AppLinks::lockFileName);
+        QCOMPARE(QFile::permissions(lock) & 0x0077, QFileDevice::Permissions());
+        AppLinks second({});
+        QVERIFY(!second.claimProfile(profile));
+        first.reset();
+        QVERIFY(second.claimProfile(profile));
     }
 };
 

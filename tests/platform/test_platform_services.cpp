@@ -18,6 +18,9 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+#include <qcoro/qcorotimer.h>
+
+#include <vector>
 #include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
@@ -29,11 +32,15 @@ class FakeBackend final : public KeyStoreBackend {
 public:
     bool missing = false;
     bool refuse = false;
+    // Answers on a later turn of the event loop, as the desktop's key store does.
+    bool slow = false;
     QMap<QString, QString> values;
     QStringList log;
 
     QCoro::Task<KeyStoreResult> read(QString key) override
     {
+        QCoro::Task<void> waiting = pause();
+        co_await std::move(waiting);
         log.append(u"read "_s + key);
         KeyStoreResult r = outcome();
         if (r.ok && values.contains(key))
@@ -42,6 +49,8 @@ public:
     }
     QCoro::Task<KeyStoreResult> write(QString key, QString value) override
     {
+        QCoro::Task<void> waiting = pause();
+        co_await std::move(waiting);
         log.append(u"write "_s + key);
         const KeyStoreResult r = outcome();
         if (r.ok)
@@ -50,6 +59,8 @@ public:
     }
     QCoro::Task<KeyStoreResult> remove(QString key) override
     {
+        QCoro::Task<void> waiting = pause();
+        co_await std::move(waiting);
         log.append(u"remove "_s + key);
         const KeyStoreResult r = outcome();
         if (r.ok)
@@ -59,6 +70,13 @@ public:
 
 private:
     KeyStoreResult outcome() const { return {!missing && !refuse, missing, std::nullopt}; }
+    QCoro::Task<void> pause() const
+    {
+        if (!slow)
+            co_return;
+        QCoro::Task<> sleeping = QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await std::move(sleeping);
+    }
 };
 
 void writeFile(const QString& path, const QByteArray& text)
@@ -74,6 +92,26 @@ void writeFile(const QString& path, const QByteArray& text)
 class TestPlatformServices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The first window fits the screen's available area (logical pixels, as Qt gives them at any
+    // scale factor): a 1600 x 1000 screen at a factor of 2 is 800 x 500.
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("window");
+        QTest::addRow("room to spare") << QRect(0, 0, 1920, 1050) << QRect(320, 115, 1280, 820);
+        QTest::addRow("a panel at the top") << QRect(0, 32, 1920, 1048) << QRect(320, 146, 1280, 820);
+        QTest::addRow("a 1366 x 768 laptop") << QRect(0, 0, 1366, 740) << QRect(43, 0, 1280, 740);
+        QTest::addRow("scale factor 2 on 1600 x 1000") << QRect(0, 0, 800, 500) << QRect(0, 0, 800, 500);
+        QTest::addRow("a second screen to the right") << QRect(1920, 0, 1280, 1024) << QRect(1920, 102, 1280, 820);
+        QTest::addRow("no screen known") << QRect() << QRect(0, 0, 1280, 820);
+    }
+    void windowFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, window);
+        QCOMPARE(platform_rules::fittedWindow(QSize(1280, 820), available), window);
+    }
+
     void outsideLinks_data()
     {
         QTest::addColumn<QString>("url");
@@ -170,6 +208,43 @@ private Q_SLOTS:
         QVERIFY(!testutil::await(store.write(u"t"_s, u"x"_s)));
         fake->refuse = false;
         QCOMPARE(testutil::await(store.read(u"t"_s)), std::nullopt);
+    }
+
+    // Jobs asked in one turn of the event loop against a key store that answers later: each waits
+    // in its own place and runs once, in the order asked. Without a desktop key store, the jobs
+    // after the first finish at once, one after another.
+    void overlappingJobsRunOnceInOrder_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<bool>("missing");
+        QTest::addRow("four") << 4 << false;
+        QTest::addRow("twelve") << 12 << false;
+        QTest::addRow("four, no key store") << 4 << true;
+        QTest::addRow("twelve, no key store") << 12 << true;
+    }
+    void overlappingJobsRunOnceInOrder()
+    {
+        QFETCH(int, jobs);
+        QFETCH(bool, missing);
+        auto backend = std::make_unique<FakeBackend>();
+        FakeBackend* fake = backend.get();
+        fake->slow = true;
+        fake->missing = missing;
+        DesktopSecureStore store(std::move(backend));
+        std::vector<QCoro::Task<bool>> writes;
+        QStringList expected;
+        for (int i = 0; i < jobs - 1; ++i) {
+            writes.push_back(i % 3 == 1 ? store.remove(u"k"_s) : store.write(u"k"_s, QString::number(i)));
+            expected.append(i % 3 == 1 ? u"remove k"_s : u"write k"_s);
+        }
+        auto read = store.read(u"k"_s);
+        expected.append(u"read k"_s);
+        const int last = jobs - 2;
+        QCOMPARE(testutil::await(std::move(read)),
+                 last % 3 == 1 ? std::nullopt : std::optional<QString>(QString::number(last)));
+        for (QCoro::Task<bool>& w : writes)
+            QVERIFY(testutil::await(std::move(w)));
+        QCOMPARE(fake->log, missing ? expected.mid(0, 1) : expected);
     }
 
     void portalValues_data()

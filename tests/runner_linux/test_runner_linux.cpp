@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSize>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -49,13 +50,24 @@ struct Install {
     }
 };
 
-QProcessEnvironment environmentFor(const Install& install, bool display = true)
+// The offscreen screen the runner starts on: a desktop's unless told (physical pixels).
+QProcessEnvironment environmentFor(const Install& install, bool display = true, QSize screen = QSize(1920, 1080),
+                                   int scaleFactor = 1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"ULVO_STAND_IN_RECORD"_s, install.recordFile());
     env.remove(u"ULVO_SCREENSHOT"_s);
+    env.remove(u"QT_SCALE_FACTOR"_s);
     if (display) {
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const QString config = install.dir.path() + u"/screen.json"_s;
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(u"{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                    "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}"_s.arg(screen.width()).arg(screen.height())
+                        .toUtf8());
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config);
+        if (scaleFactor != 1)
+            env.insert(u"QT_SCALE_FACTOR"_s, QString::number(scaleFactor));
     } else {
         env.remove(u"QT_QPA_PLATFORM"_s);
         env.remove(u"DISPLAY"_s);
@@ -123,7 +135,9 @@ private Q_SLOTS:
     void goodStartShowsAfterTheFirstFrameAndPassesArguments()
     {
         Install install(Library::good);
-        const QStringList args{u"plain"_s, u"ü"_s, u"with \"quotes\" and spaces"_s, u"-platform"_s, u"offscreen"_s};
+        // Qt's own option (the offscreen screen environmentFor describes) reaches the app too.
+        const QStringList args{u"plain"_s, u"ü"_s, u"with \"quotes\" and spaces"_s, u"-platform"_s,
+                               u"offscreen:configfile="_s + install.dir.path() + u"/screen.json"_s};
         QProcess p;
         const Run r = run(p, install, args, environmentFor(install));
         QVERIFY2(r.exitCode == 0, r.errors.constData());
@@ -209,6 +223,30 @@ private Q_SLOTS:
         const QStringList record = install.record();
         QVERIFY(!record.contains(u"entered"_s));
         QVERIFY(shown(record));
+    }
+
+    // The first window is 1280 x 820 where the screen has room, else what its available area
+    // allows (in logical pixels, whatever the scale factor).
+    void firstWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a desktop") << QSize(1920, 1080) << 1 << u"shown Ulvo 1280x820"_s;
+        QTest::newRow("a 1366 x 768 laptop") << QSize(1366, 768) << 1 << u"shown Ulvo 1280x768"_s;
+        QTest::newRow("scale factor 2 on 1600 x 1000") << QSize(1600, 1000) << 2 << u"shown Ulvo 800x500"_s;
+    }
+    void firstWindowFitsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, scale);
+        QFETCH(QString, shown);
+        Install install(Library::good);
+        QProcess p;
+        const Run r = run(p, install, {}, environmentFor(install, true, screen, scale));
+        QVERIFY2(r.exitCode == 0, r.errors.constData());
+        const QStringList record = install.record();
+        QVERIFY2(record.contains(shown), qPrintable(record.join(u" | ")));
     }
 
     // A later launch of the same profile hands over to the running one and ends without a window; the

@@ -264,6 +264,8 @@ struct FakeServer::Connection {
     QTcpSocket* socket = nullptr;
     QTimer* timer = nullptr;  // child of the socket
     QTimer* pace = nullptr;   // child of the socket; reads the next slice when reading is paced
+    QTimer* guard = nullptr;  // child of the socket; the header and idle timeouts, when set
+    bool requestStarted = false; // bytes of a request's header block have come
     int paceBytes = 0;        // 0: reads whatever arrives
     qint64 slowLeft = -1;     // bytes still to read at the pace; negative: all of them
 
@@ -480,8 +482,48 @@ void FakeServer::acceptConnections()
                 conn->pace->start();
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { forget(id); });
+        if (m_headerTimeoutMs > 0 || m_idleTimeoutMs > 0) {
+            c->guard = new QTimer(socket);
+            c->guard->setSingleShot(true);
+            connect(c->guard, &QTimer::timeout, this, [this, id] {
+                if (Connection* conn = find(id))
+                    conn->socket->abort(); // disconnected() forgets it
+            });
+        }
         m_connections.emplace(id, std::move(c));
+        armGuard(id);
     }
+}
+
+// Runs the timeout that fits what the connection is doing: none while a reply is due, the header
+// timeout from a request's first byte, the idle timeout otherwise.
+void FakeServer::armGuard(int id)
+{
+    Connection* c = find(id);
+    if (!c || !c->guard || c->closing)
+        return;
+    if (c->busy || !c->queue.isEmpty()) {
+        c->guard->stop();
+        c->requestStarted = false;
+        return;
+    }
+    if (c->partial) {
+        // A body on its way: each piece of it starts the idle timeout again.
+        if (m_idleTimeoutMs > 0)
+            c->guard->start(m_idleTimeoutMs);
+        return;
+    }
+    if (!c->buffer.isEmpty()) {
+        if (!c->requestStarted && m_headerTimeoutMs > 0)
+            c->guard->start(m_headerTimeoutMs);
+        c->requestStarted = true;
+        return;
+    }
+    c->requestStarted = false;
+    if (m_idleTimeoutMs > 0)
+        c->guard->start(m_idleTimeoutMs);
+    else
+        c->guard->stop();
 }
 
 void FakeServer::setReadPace(int bytes, int intervalMs, qint64 slowBytes)
@@ -564,6 +606,7 @@ void FakeServer::readFrom(int id)
             return;
     }
     pump(id);
+    armGuard(id);
 }
 
 // Takes one complete request off the buffer and records it; false while it is incomplete.
@@ -782,6 +825,7 @@ void FakeServer::finishReply(int id)
         return;
     }
     pump(id);
+    armGuard(id);
 }
 
 // Closes after the written bytes went out; the socket's disconnected() then forgets it.

@@ -132,6 +132,14 @@ public:
     // Requests whose header block and body together pass `bytes` get 413 and their connection
     // closes, before the body is read; 0 (the default) sets no limit beyond the 1 MB header cap.
     void setRequestLimit(qint64 bytes) { m_requestLimit = bytes; }
+    // Connections accepted from now on close when a request's header block has not all come
+    // within `headerMs` of its first byte, or when nothing comes for `idleMs` while no request is
+    // being answered (between requests, or in the middle of a body). 0: no timeouts (the default).
+    void setTimeouts(int headerMs, int idleMs)
+    {
+        m_headerTimeoutMs = headerMs;
+        m_idleTimeoutMs = idleMs;
+    }
 
     QList<RecordedRequest> requests() const;  // every request, in arrival order
     const RecordedRequest& last() const;      // valid until the next request; an empty record when none
@@ -170,6 +178,7 @@ private:
     void closeConnection(int id);
     void forget(int id);
     void dropAll();
+    void armGuard(int id);
     Connection* find(int id) const;
 
     QTcpServer* m_server = nullptr;
@@ -179,6 +188,8 @@ private:
     std::vector<std::unique_ptr<Route>> m_routes;
     FakeReply m_fallback;
     qint64 m_requestLimit = 0;
+    int m_headerTimeoutMs = 0;
+    int m_idleTimeoutMs = 0;
     Handler m_fallbackHandler;
     QList<RecordedRequest> m_requests;
     QList<int> m_held;

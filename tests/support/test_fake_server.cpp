@@ -126,6 +126,8 @@ private Q_SLOTS:
     void neverAnswersButRecords();
     void lengthCanLieOrBeMissing();
     void pacedReadingSlowsTheUpload();
+    void timeoutsCloseSlowAndIdleConnections_data();
+    void timeoutsCloseSlowAndIdleConnections();
 };
 
 void TestFakeServer::queuedRepliesComeFirstThenAlwaysOrHandler()
@@ -671,3 +673,52 @@ void TestFakeServer::pacedReadingSlowsTheUpload()
 
 QTEST_GUILESS_MAIN(TestFakeServer)
 #include "test_fake_server.moc"
+
+// With timeouts set, a connection whose headers drip in, or that sends nothing, is closed; one
+// that asks in time is answered, and a held answer is never cut by them.
+void TestFakeServer::timeoutsCloseSlowAndIdleConnections_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces"); // written 100 ms apart
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("answered");
+    QTest::addRow("nothing sent") << QList<QByteArray>{} << false << false;
+    QTest::addRow("headers dripping") << QList<QByteArray>{"GET /a", " HTTP/1.1\r\n", "Host: x\r\n", "X-A: 1\r\n", "X-B: 2\r\n",
+                                                           "X-C: 3\r\n", "X-D: 4\r\n", "\r\n"}
+                                      << false << false;
+    QTest::addRow("a request in time") << QList<QByteArray>{"GET /a HTTP/1.1\r\nHost: x\r\n\r\n"} << false << true;
+    QTest::addRow("a held answer") << QList<QByteArray>{"GET /a HTTP/1.1\r\nHost: x\r\n\r\n"} << true << true;
+}
+
+void TestFakeServer::timeoutsCloseSlowAndIdleConnections()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, held);
+    QFETCH(bool, answered);
+    FakeServer server;
+    QVERIFY(server.start());
+    server.setTimeouts(300, 400);
+    const FakeReply reply = FakeReply::raw(200, "ok", "text/plain");
+    server.on("GET", "/a").always(held ? reply.held() : reply);
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    QByteArray got;
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        socket.flush();
+        QTest::qWait(100);
+        got += socket.readAll();
+    }
+    if (held) {
+        QTest::qWait(800); // well past both timeouts
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        server.releaseHeld();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((got += socket.readAll()).contains("ok") || socket.state() == QAbstractSocket::UnconnectedState,
+                             3000);
+    QCOMPARE(got.startsWith("HTTP/1.1 200"), answered);
+    // Kept alive after an answer, the connection then closes once idle.
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 3000);
+    QTRY_COMPARE(server.openConnections(), 0);
+}

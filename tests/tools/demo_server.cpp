@@ -59,7 +59,7 @@ DemoServer::DemoServer(Now now)
     m_server.setFallback([this](const RecordedRequest& request) {
         FakeReply reply;
         try {
-            reply = route(request);
+            reply = once(request);
         } catch (const BadInput& e) {
             reply = fail(400, e.code);
         } catch (const std::exception&) {
@@ -76,6 +76,7 @@ DemoServer::~DemoServer() = default;
 bool DemoServer::start(quint16 port)
 {
     m_server.setRequestLimit(maxRequestBytes);
+    m_server.setTimeouts(headerTimeoutMs, idleTimeoutMs);
     if (!m_server.start())
         return false;
     m_port = m_server.port();
@@ -381,6 +382,31 @@ void DemoServer::seed()
 
 // ---------------------------------------------------------------------------------------------
 // Routing
+
+FakeReply DemoServer::once(const RecordedRequest& request)
+{
+    const QByteArray key = request.header("idempotency-key");
+    const QList<QByteArray> path = request.rawPath.split('/');
+    const bool makes = request.method == "POST" &&
+                       (request.rawPath == "/bookings" || (path.size() == 4 && path[1] == "chats" && path[3] == "messages"));
+    if (key.isEmpty() || !makes)
+        return route(request);
+    const Account* me = caller(request);
+    const QString id = (me ? me->digits : QString()) + u'|' + QString::fromUtf8(request.rawPath) + u'|' +
+                       QString::fromUtf8(key);
+    if (const auto it = m_madeOnce.constFind(id); it != m_madeOnce.cend())
+        return *it;
+    FakeReply reply = route(request);
+    // Only what was made is remembered: a refusal changed nothing and may be asked again.
+    if (reply.status >= 200 && reply.status < 300) {
+        constexpr qsizetype kept = 10000;
+        if (m_madeOnceOrder.size() >= kept)
+            m_madeOnce.remove(m_madeOnceOrder.takeFirst());
+        m_madeOnce.insert(id, reply);
+        m_madeOnceOrder.append(id);
+    }
+    return reply;
+}
 
 FakeReply DemoServer::route(const RecordedRequest& request)
 {

@@ -45,6 +45,10 @@ public:
     // maxRequestBytes (headers and body) get 413.
     bool start(quint16 port = 0);
     static constexpr qint64 maxRequestBytes = 16 * 1024 * 1024;
+    // A request's headers must all come within headerTimeoutMs of its first byte, and a connection
+    // with nothing to do closes after idleTimeoutMs.
+    static constexpr int headerTimeoutMs = 10000;
+    static constexpr int idleTimeoutMs = 30000;
     QString baseUrl() const;
     void setCodeSink(CodeSink sink) { m_codeSink = std::move(sink); }
     // Keeps the sign-in sessions of the seeded accounts in `path` (0600), so that a restarted
@@ -72,6 +76,9 @@ private:
     };
 
     void seed();
+    // A booking or a message sent again with the Idempotency-Key of one already made gets the
+    // first answer and makes nothing new, as the service does.
+    FakeReply once(const RecordedRequest& request);
     FakeReply route(const RecordedRequest& request);
 
     // One request as the routes see it: the path's segments below "/v2" for v2 calls.
@@ -203,6 +210,8 @@ private:
     QHash<QString, QString> m_connects;       // browser sign-in id -> secret
     QHash<QString, QJsonArray> m_notices;     // phone digits -> notices, newest first
     QHash<QString, QJsonArray> m_hiddenChats; // phone digits -> items
+    QHash<QString, FakeReply> m_madeOnce;     // caller, path and Idempotency-Key -> the first answer
+    QStringList m_madeOnceOrder;              // oldest first, for the bound
 
     // Bookings feature.
 

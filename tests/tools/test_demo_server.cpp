@@ -321,6 +321,63 @@ private Q_SLOTS:
         QVERIFY(chat.last().fromClient);
     }
 
+    // A booking or a message sent again under the same Idempotency-Key is made once: the repeat
+    // gets the first answer. Without the key (or with another) it is a new request.
+    void madeOncePerIdempotencyKey_data()
+    {
+        QTest::addColumn<bool>("booking");
+        QTest::addColumn<QString>("secondKey"); // empty: sent without a key
+        QTest::addColumn<int>("made");          // how many the state holds afterwards
+        QTest::addColumn<bool>("secondOk");
+        QTest::addRow("booking, same key") << true << u"offline-1"_s << 1 << true;
+        QTest::addRow("booking, no key") << true << QString() << 1 << false; // the time is taken
+        QTest::addRow("message, same key") << false << u"local-1"_s << 1 << true;
+        QTest::addRow("message, another key") << false << u"local-2"_s << 2 << true;
+        QTest::addRow("message, no key") << false << QString() << 2 << true;
+    }
+    void madeOncePerIdempotencyKey()
+    {
+        QFETCH(bool, booking);
+        QFETCH(QString, secondKey);
+        QFETCH(int, made);
+        QFETCH(bool, secondOk);
+        Demo demo;
+        QVERIFY(demo.start());
+        Api api(demo.server.baseUrl());
+        api.setToken(demo.tokenFor(QString::fromLatin1(DemoServer::clientEmail)));
+        const QString salon = QString::fromLatin1(DemoServer::salonId);
+        const QString firstKey = booking ? u"offline-1"_s : u"local-1"_s;
+        const QString startAt = toUtcIso(QDateTime(startTime.date().addDays(1), QTime(15, 0)));
+        const QJsonObject body = booking
+            ? QJsonObject{{u"providerId"_s, salon}, {u"serviceIds"_s, QJsonArray{u"s-brows"_s}},
+                          {u"clientName"_s, u"Айгуль"_s}, {u"clientPhone"_s, QString::fromLatin1(DemoServer::clientPhone)},
+                          {u"startAt"_s, startAt}, {u"worker"_s, QJsonValue::Null}, {u"status"_s, u"pendingApproval"_s}}
+            : QJsonObject{{u"senderRole"_s, u"client"_s}, {u"text"_s, u"Один раз"_s}};
+        const auto send = [&](const std::optional<QString>& key) -> bool {
+            try {
+                if (booking)
+                    testutil::await(api.createBooking(body, key));
+                else
+                    testutil::await(api.sendMessage(salon, body, key));
+                return true;
+            } catch (...) {
+                return false;
+            }
+        };
+        QVERIFY(send(firstKey));
+        QCOMPARE(send(secondKey.isEmpty() ? std::nullopt : std::optional<QString>(secondKey)), secondOk);
+        const QJsonObject state = testutil::await(api.state());
+        int count = 0;
+        if (booking) {
+            for (const QJsonValue& b : state.value("bookings"_L1).toArray())
+                count += b.toObject().value("startAt"_L1).toString().startsWith(startAt.left(16));
+        } else {
+            for (const QJsonValue& m : state.value("chats"_L1).toObject().value(salon).toArray())
+                count += m.toObject().value("text"_L1).toString() == u"Один раз";
+        }
+        QCOMPARE(count, made);
+    }
+
     void refusesBadInput_data()
     {
         QTest::addColumn<QByteArray>("who");

@@ -112,6 +112,7 @@ TileMapView::TileMapView(QWidget* parent, TileSource* source)
     connect(m_motion, &QVariantAnimation::finished, this, [this] {
         m_moving = false;
         m_step = {};
+        m_motionTarget.reset();
         update();
         if (m_motionIsGlide)
             Q_EMIT glideFinished();
@@ -172,7 +173,7 @@ void TileMapView::glideTo(const GeoPoint& center, double zoom, int ms)
         c.center.longitude = start.center.longitude + (toLon - start.center.longitude) * t;
         c.zoom = start.zoom + (target.zoom - start.zoom) * t;
         applyCamera(c, false);
-    }, true);
+    }, true, target);
 }
 
 void TileMapView::stopGlide()
@@ -222,7 +223,7 @@ void TileMapView::cameraMoved()
     m_settleTimer->start();
     m_visible = WebMercator::visibleTiles(m_camera, QSizeF(size()));
     if (isVisible() && m_source)
-        m_source->want(this, m_visible);
+        m_source->want(this, wantedTiles());
     // Markers replaced from here are placed once, below.
     m_placing = true;
     Q_EMIT cameraMoving();
@@ -231,10 +232,19 @@ void TileMapView::cameraMoved()
     update();
 }
 
-void TileMapView::animate(int ms, std::function<void(double)> step, bool isGlide)
+QList<TileKey> TileMapView::wantedTiles() const
+{
+    // The levels a zoom passes on its way are drawn from the tiles at hand.
+    if (m_motionTarget)
+        return WebMercator::visibleTiles(clamped(*m_motionTarget), QSizeF(size()));
+    return m_visible;
+}
+
+void TileMapView::animate(int ms, std::function<void(double)> step, bool isGlide, std::optional<MapCamera> target)
 {
     stopMotion();
     m_step = std::move(step);
+    m_motionTarget = target;
     m_motionIsGlide = isGlide;
     m_moving = true;
     m_motion->setDuration(std::max(1, DS::motion(ms)));
@@ -247,6 +257,7 @@ void TileMapView::stopMotion()
     if (m_motion->state() == QAbstractAnimation::Running)
         m_motion->stop();
     m_step = {};
+    m_motionTarget.reset();
     m_motionIsGlide = false;
     m_moving = false;
 }
@@ -352,7 +363,7 @@ void TileMapView::mouseDoubleClickEvent(QMouseEvent* e)
         animate(doubleClickZoomMs, [this, start, focus, target, viewSize](double t) {
             const double z = start.zoom + (target - start.zoom) * t;
             applyCamera(WebMercator::zoomedAround(start, viewSize, focus, z), true);
-        }, false);
+        }, false, WebMercator::zoomedAround(start, viewSize, focus, target));
     }
     e->accept();
 }
@@ -745,7 +756,7 @@ void TileMapView::paintMap(QPainter& p, bool smooth)
     }
     // A tile in view that the picture cache let go (or that was never asked for) is asked for again.
     if (dropped && isVisible())
-        m_source->want(this, m_visible);
+        m_source->want(this, wantedTiles());
 }
 
 void TileMapView::paintEvent(QPaintEvent*)

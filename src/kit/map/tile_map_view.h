@@ -148,8 +148,11 @@ private:
     void layoutMarkers();
     void placeAttribution();
     void tileArrived(const TileKey& key);
-    void animate(int ms, std::function<void(double)> step, bool isGlide);
+    // `target`: where a glide or an animated zoom ends (only its tiles are asked for on the way).
+    void animate(int ms, std::function<void(double)> step, bool isGlide, std::optional<MapCamera> target = {});
     void stopMotion();
+    // The tiles to ask for now: those of the view, or of the view an animation is heading to.
+    QList<TileKey> wantedTiles() const;
     void fling(const QPointF& velocity);
     void touch(QEvent* e);
     void nativeGesture(QEvent* e);
@@ -195,6 +198,7 @@ private:
 
     QVariantAnimation* m_motion;
     std::function<void(double)> m_step;
+    std::optional<MapCamera> m_motionTarget;
     bool m_motionIsGlide = false;
     bool m_moving = false; // a gesture or an animation is under way
 

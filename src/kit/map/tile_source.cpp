@@ -6,8 +6,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
+#include <QtNetwork/QAbstractNetworkCache>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkDiskCache>
 #include <QtNetwork/QNetworkReply>
@@ -73,6 +75,10 @@ TileSource::TileSource(const QString& urlTemplate, const QString& cacheDir, QObj
         m_client->setCache(cache);
     }
     m_clock.start();
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    m_pauseTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pauseTimer, &QTimer::timeout, this, [this] { schedulePump(); });
 }
 
 TileSource::~TileSource()
@@ -98,6 +104,7 @@ void TileSource::setUrlTemplate(const QString& urlTemplate)
     }
     m_loading.clear();
     m_decoding.clear();
+    m_fetchedFrom.clear();
     m_missing.clear();
     schedulePump();
 }
@@ -196,6 +203,12 @@ void TileSource::schedulePump()
 
 void TileSource::pump()
 {
+    if (isPaused()) {
+        // Asked again when the pause is over.
+        if (!m_pauseTimer->isActive())
+            m_pauseTimer->start(int(m_pausedUntil - m_clock.elapsed()) + 1);
+        return;
+    }
     if (m_loading.size() >= maxRequests)
         return;
     // Round by round: each view's most wanted tile first, then each one's next.
@@ -242,17 +255,22 @@ void TileSource::fetched(const TileKey& key, QNetworkReply* reply)
     reply->deleteLater();
     if (m_loading.value(key) == reply)
         m_loading.remove(key);
-    schedulePump();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 429 || status == 403 || status == 418)
+        pause(reply);
+    schedulePump();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
+        dropCached(reply->url());
         markMissing(key);
         return;
     }
     QByteArray bytes = reply->read(maxTileBytes + 1);
     if (bytes.size() > maxTileBytes) {
+        dropCached(reply->url());
         markMissing(key);
         return;
     }
+    m_fetchedFrom.insert(key, reply->url());
     decode(key, std::move(bytes));
 }
 
@@ -266,12 +284,51 @@ void TileSource::decode(const TileKey& key, QByteArray bytes)
 void TileSource::decoded(const TileKey& key, const Picture& picture)
 {
     m_decoding.erase(key);
+    const QUrl from = m_fetchedFrom.take(key);
     if (picture.isNull()) {
+        dropCached(from);
         markMissing(key);
         return;
     }
     m_missing.remove(key);
     Q_EMIT tileArrived(key);
+}
+
+void TileSource::dropCached(const QUrl& url)
+{
+    if (QAbstractNetworkCache* cache = m_client->cache(); cache && url.isValid())
+        cache->remove(url);
+}
+
+bool TileSource::isPaused() const
+{
+    return m_pausedUntil >= 0 && m_clock.elapsed() < m_pausedUntil;
+}
+
+std::optional<qint64> TileSource::retryAfter(const QByteArray& value, const QDateTime& now)
+{
+    const QByteArray v = value.trimmed();
+    bool isNumber = false;
+    const qint64 seconds = v.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds < 0 ? std::nullopt : std::optional<qint64>(std::min(seconds, pauseAtMostMs / 1000) * 1000);
+    // An HTTP date: "Wed, 05 Mar 2025 10:00:30 GMT".
+    QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(v), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s);
+    if (!at.isValid())
+        return std::nullopt;
+    at.setTimeSpec(Qt::UTC);
+    return std::clamp(now.msecsTo(at), qint64(0), pauseAtMostMs);
+}
+
+void TileSource::pause(const QNetworkReply* reply)
+{
+    const qint64 wait =
+        retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc()).value_or(pauseMs);
+    const qint64 until = m_clock.elapsed() + wait;
+    if (until <= m_pausedUntil)
+        return;
+    m_pausedUntil = until;
+    m_pauseTimer->start(int(wait));
 }
 
 void TileSource::markMissing(const TileKey& key)

@@ -9,6 +9,7 @@
 #include "kit/map/web_mercator.h"
 #include "kit/pictures/picture_cache.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QLatin1StringView>
@@ -24,6 +25,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 class TileSource : public QObject {
     Q_OBJECT
@@ -37,6 +39,10 @@ public:
     static constexpr qint64 maxTileBytes = 2 * 1024 * 1024;
     // A tile that could not be loaded is asked for again only after this long.
     static constexpr qint64 retryAfterMs = 60000;
+    // After a 429, 403 or 418 every request waits for the server's Retry-After (seconds or a
+    // date), else this long; a longer wait than pauseAtMostMs is cut to it.
+    static constexpr qint64 pauseMs = 60000;
+    static constexpr qint64 pauseAtMostMs = 3600 * 1000;
 
     // The public OpenStreetMap tile service.
     static constexpr QLatin1StringView defaultTemplate{"https://tile.openstreetmap.org/{z}/{x}/{y}.png"};
@@ -80,6 +86,12 @@ public:
 
     int requestsInFlight() const { return int(m_loading.size()); }
     int decodesPending() const { return int(m_decoding.size()); }
+    // The server asked for a pause: no request goes until it ends.
+    bool isPaused() const;
+
+    // The wait a Retry-After value asks for, in ms from `now` (a date is in HTTP form); none when
+    // it is neither a number of seconds nor a date.
+    static std::optional<qint64> retryAfter(const QByteArray& value, const QDateTime& now);
 
 Q_SIGNALS:
     // A tile was loaded or put in (ready), or failed (missing).
@@ -94,6 +106,9 @@ private:
     void decoded(const TileKey& key, const Picture& picture);
     void markMissing(const TileKey& key);
     bool recentlyMissing(const TileKey& key) const;
+    void pause(const QNetworkReply* reply);
+    // What the disk cache keeps of a tile that turned out not to be one goes.
+    void dropCached(const QUrl& url);
 
     QString m_template;
     QNetworkAccessManager* m_client;
@@ -106,6 +121,9 @@ private:
     // Dropping a request drops its answer.
     std::unordered_map<TileKey, PictureRequest, KeyHash> m_decoding;
     QHash<TileKey, qint64> m_missing; // when it failed, on m_clock
+    QHash<TileKey, QUrl> m_fetchedFrom; // where the tiles being decoded came from
+    qint64 m_pausedUntil = -1;          // on m_clock
+    QTimer* m_pauseTimer = nullptr;
     struct Wants {
         QPointer<QObject> view;
         QList<TileKey> tiles;

@@ -5,6 +5,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtGui/QPainter>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int transferTimeoutMs = 30000;
+
+std::atomic<qint64> fetchDeadlineMs{DataImage::fetchDeadline.count()};
+
+// What a data text is remembered under: its length and two hashes of it with seeds of this run,
+// so a text of megabytes is never kept for looking it up.
+QString dataLookup(const QString& text)
+{
+    static const std::array<size_t, 2> seeds{size_t(QRandomGenerator::system()->generate64()),
+                                             size_t(QRandomGenerator::system()->generate64())};
+    return u"data:%1:%2:%3"_s.arg(QString::number(text.size()), QString::number(qHash(QStringView(text), seeds[0]), 16),
+                                  QString::number(qHash(QStringView(text), seeds[1]), 16));
+}
 
 bool isWebAddress(const QUrl& url)
 {
@@ -91,7 +106,8 @@ public:
     QHash<QString, std::optional<ImageSource*>> images;
 
     // The texts looked up last, found again by the identity of their characters: a data text of
-    // megabytes, shown by several controls, is then hashed and compared only once.
+    // megabytes, shown by several controls, is then hashed only once. A text is kept here only
+    // while something else holds it too.
     struct Recent {
         QString text; // holds the characters, so they cannot be reused for another text
         ImageSource* source = nullptr;
@@ -99,17 +115,23 @@ public:
     std::array<Recent, 8> recent;
     int nextRecent = 0;
 
-    const Recent* findRecent(const QString& text) const
+    const Recent* findRecent(const QString& text)
     {
-        for (const Recent& r : recent)
-            if (!r.text.isEmpty() && r.text.constData() == text.constData() && r.text.size() == text.size())
+        for (Recent& r : recent) {
+            if (r.text.isDetached())
+                r = {}; // nobody else shows it any more
+            else if (r.text.constData() == text.constData() && r.text.size() == text.size())
                 return &r;
+        }
         return nullptr;
     }
-    void remember(const QString& text, ImageSource* source)
+    // From now on the text gives `source` instead of `was`.
+    void remember(const QString& lookup, ImageSource* source, const ImageSource* was)
     {
-        images.insert(text, source);
-        keepRecent(text, source);
+        images.insert(lookup, source);
+        for (Recent& r : recent)
+            if (r.source == was)
+                r = {};
     }
     void keepRecent(const QString& text, ImageSource* source)
     {
@@ -120,9 +142,9 @@ public:
         nextRecent = (nextRecent + 1) % int(recent.size());
     }
 
-    ImageSource* make(const QString& text, const QUrl& url)
+    ImageSource* make(const QString& text, const QString& lookup, const QUrl& url)
     {
-        auto* source = new ImageSource(text, u"picture:%1"_s.arg(++m_serial), this);
+        auto* source = new ImageSource(text, lookup, u"picture:%1"_s.arg(++m_serial), this);
         source->m_url = url;
         return source;
     }
@@ -167,6 +189,8 @@ void PictureFetcher::fetch(quint64 id, const QUrl& url)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = manager()->get(request);
+    // However slowly the bytes come, the fetch ends by its deadline.
+    QTimer::singleShot(std::chrono::milliseconds(fetchDeadlineMs.load()), reply, [reply] { reply->abort(); });
     auto body = std::make_shared<QByteArray>();
     const auto take = [reply, body] {
         body->append(reply->read(qMax<qint64>(0, DataImage::maxBytes + 1 - body->size())));
@@ -198,8 +222,8 @@ void PictureFetcher::fetch(quint64 id, const QUrl& url)
     });
 }
 
-ImageSource::ImageSource(const QString& text, const QString& key, QObject* parent)
-    : QObject(parent), m_text(text), m_key(key)
+ImageSource::ImageSource(const QString& text, const QString& lookup, const QString& key, QObject* parent)
+    : QObject(parent), m_text(text), m_lookup(lookup), m_key(key)
 {
 }
 
@@ -234,7 +258,7 @@ void ImageSource::fetched(const QByteArray& bytes)
     m_fresh.clear();
 }
 
-PictureRequest ImageSource::request(const PictureTarget& target, Pictures::Done done)
+PictureRequest ImageSource::request(const PictureTarget& target, Pictures::Done done, const QString& dataText)
 {
     if (m_state == State::failed)
         return {};
@@ -247,7 +271,7 @@ PictureRequest ImageSource::request(const PictureTarget& target, Pictures::Done 
     if (!isWeb()) {
         if (m_state == State::idle)
             m_state = State::loading;
-        return Pictures::decodeWith(m_key, [text = m_text] { return dataBytes(text); }, target, std::move(told));
+        return Pictures::decodeWith(m_key, [text = dataText] { return dataBytes(text); }, target, std::move(told));
     }
     QByteArray bytes = m_fresh.isEmpty() ? Pictures::keptBytes(m_key) : m_fresh;
     if (bytes.isEmpty()) {
@@ -270,7 +294,7 @@ void ImageSource::learnt(const Picture& picture)
     Pictures::forget(m_key);
     // A data text that failed keeps giving nothing; a web picture is fetched again when next shown.
     if (!isWeb())
-        ImageLoader::instance()->remember(m_text, nullptr);
+        ImageLoader::instance()->remember(m_lookup, nullptr, this);
     Q_EMIT finished();
 }
 
@@ -297,6 +321,11 @@ bool isSafeUploadsPath(const QString& path)
     return true;
 }
 
+void setFetchDeadline(std::chrono::milliseconds deadline)
+{
+    fetchDeadlineMs = deadline.count() > 0 ? deadline.count() : fetchDeadline.count();
+}
+
 } // namespace DataImage
 
 ImageSource* dataImage(const QString& text)
@@ -312,8 +341,9 @@ ImageSource* dataImage(const QString& text)
     ImageLoader* loader = ImageLoader::instance();
     if (const ImageLoader::Recent* recent = loader->findRecent(text))
         return recent->source;
-    // One lookup that also makes the slot: hashing a long data text costs about a millisecond.
-    std::optional<ImageSource*>& slot = loader->images[text];
+    // A data text is looked up by a digest; hashing a long one costs about a millisecond.
+    const QString lookup = data ? dataLookup(text) : text;
+    std::optional<ImageSource*>& slot = loader->images[lookup];
     if (slot) {
         loader->keepRecent(text, *slot);
         return *slot;
@@ -323,20 +353,20 @@ ImageSource* dataImage(const QString& text)
     if (web) {
         const QUrl url(text, QUrl::StrictMode);
         if (isWebAddress(url))
-            source = loader->make(text, url);
+            source = loader->make(text, lookup, url);
     } else if (uploads) {
         if (DataImage::isSafeUploadsPath(text)) {
             QUrl url(imageBaseUrl() + text, QUrl::TolerantMode);
             // Before the base is known the path stands for itself; such a source never loads.
             if (url.isValid())
-                source = loader->make(text, url);
+                source = loader->make(text, lookup, url);
         }
     } else {
         // The Base64 and the picture are checked when first decoded, off the event loop.
         const qsizetype comma = text.indexOf(QChar(u','));
         const qsizetype payload = comma < 0 ? 0 : text.size() - comma - 1;
         if (payload > 0 && payload <= DataImage::maxBytes / 3 * 4 + 4)
-            source = loader->make(text, {});
+            source = loader->make(QString(), lookup, {});
     }
     slot = source;
     loader->keepRecent(text, source);
@@ -421,7 +451,8 @@ void PictureLink::ask()
         return;
     }
     m_requested = m_target;
-    m_request = m_source->request(m_target, [this, target = m_target](const Picture& p) { arrived(target, p); });
+    m_request =
+        m_source->request(m_target, [this, target = m_target](const Picture& p) { arrived(target, p); }, m_text);
 }
 
 void PictureLink::arrived(const PictureTarget& target, const Picture& picture)

@@ -2,9 +2,11 @@
 
 // Picture sources from picture texts: a web address, a "/uploads/" path on the API server, or a
 // whole picture inlined as a "data:" text. Each text is turned into a source once and remembered
-// for the run; web pictures are fetched without the token on a manager of their own, on a thread of
-// its own, one fetch per address however many controls show it. Pixels are decoded off the event loop at the size they
-// are shown and kept in the bounded picture cache (picture_cache.h), never in the source.
+// for the run (a data text by a digest of it: the text itself is not kept); web pictures are
+// fetched without the token on a manager of their own, on a thread of its own, one fetch per
+// address however many controls show it, each within an overall deadline. Pixels are decoded off
+// the event loop at the size they are shown and kept in the bounded picture cache
+// (picture_cache.h), never in the source.
 
 #include "kit/pictures/picture_cache.h"
 
@@ -12,6 +14,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+
+#include <chrono>
 
 class QWidget;
 
@@ -25,7 +29,7 @@ public:
         failed,  // the fetch or the decoding failed; a web picture's load() tries again
     };
 
-    // The picture text it was made from.
+    // The picture text it was made from; empty for a data text, which is not kept.
     QString text() const { return m_text; }
     // The address of a web picture (empty for a data text).
     QUrl url() const { return m_url; }
@@ -42,8 +46,9 @@ public:
     void load();
     // Asks for the picture made for `target`; `done` gets it (null when the text gives no picture)
     // on a later turn, while the request lives. When a web picture's bytes are not at hand this
-    // starts the fetch and gives an empty request: ask again on finished().
-    PictureRequest request(const PictureTarget& target, Pictures::Done done);
+    // starts the fetch and gives an empty request: ask again on finished(). A data text's source
+    // decodes `dataText`, the text it was made from (which it does not keep).
+    PictureRequest request(const PictureTarget& target, Pictures::Done done, const QString& dataText = {});
 
 Q_SIGNALS:
     // A fetch ended (state ready or failed), or a decode found there is no picture (failed).
@@ -51,12 +56,13 @@ Q_SIGNALS:
 
 private:
     friend class ImageLoader;
-    ImageSource(const QString& text, const QString& key, QObject* parent);
+    ImageSource(const QString& text, const QString& lookup, const QString& key, QObject* parent);
 
     void fetched(const QByteArray& bytes);
     void learnt(const Picture& picture);
 
     QString m_text;
+    QString m_lookup; // what it is remembered under
     QString m_key;
     QUrl m_url;
     State m_state = State::idle;
@@ -73,6 +79,11 @@ ImageSource* dataImage(const QString& text);
 namespace DataImage {
 // Whether a path under "/uploads/" stays there once percent-decoded and normalised.
 bool isSafeUploadsPath(const QString& path);
+// The longest a web picture's fetch may take from its start to its end, however the bytes come
+// (the transfer timeout only bounds a silence).
+inline constexpr std::chrono::milliseconds fetchDeadline{60000};
+// Another deadline for fetches started from now on (tests); zero or less goes back to the usual.
+void setFetchDeadline(std::chrono::milliseconds deadline);
 } // namespace DataImage
 
 // Follows the picture of one text for a widget: asks dataImage, starts the fetch, has the picture

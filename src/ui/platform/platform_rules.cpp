@@ -89,6 +89,14 @@ std::optional<QUrl> incomingLink(QByteArrayView raw)
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || !url.userInfo().isEmpty() || !url.fragment().isEmpty() || !safePath(url))
         return std::nullopt;
+    // Decoded, the path (the place id) holds no control, format or bidi character, no separator of
+    // lines and no space: it could reorder or break the text it is shown or logged in.
+    for (const QChar c : url.path(QUrl::FullyDecoded)) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph || c.isSpace())
+            return std::nullopt;
+    }
     const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
     if (url.scheme() == u"ulvo") {
         if (url.host() != u"salon" || url.port() != -1 || segments.isEmpty())
@@ -102,6 +110,15 @@ std::optional<QUrl> incomingLink(QByteArrayView raw)
         return url;
     }
     return std::nullopt;
+}
+
+QRect fittedWindow(const QSize& wanted, const QRect& available)
+{
+    if (available.isEmpty())
+        return QRect(QPoint(0, 0), wanted);
+    const QSize size = wanted.boundedTo(available.size());
+    const QPoint offset((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
+    return QRect(available.topLeft() + offset, size);
 }
 
 SchemeKind schemeKind(const QString& scheme)

@@ -3,6 +3,7 @@
 // Pure rules of the platform services, shared by the plug-ins and their tests.
 
 #include <QtCore/QByteArrayView>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtCore/QVariant>
@@ -19,10 +20,16 @@ bool isValidUtf8(QByteArrayView bytes);
 inline constexpr qsizetype maxLinkBytes = 2048;
 
 // An incoming link, or none when it is not one of ours: "ulvo://salon/<id>[/...]" or a web link
-// "https://<host>/.../s/<id>[/...]". Refused: more than maxLinkBytes, not UTF-8, control
-// characters, user info, any other scheme or ulvo host, and a path segment that is empty after
-// decoding, "." or "..", or holds a slash or backslash.
+// "https://<host>/.../s/<id>[/...]" (the store takes the web form from the app's own site only).
+// Refused: more than maxLinkBytes, not UTF-8, control characters, a decoded path holding a
+// control, format (bidi included) or line-separating character or a space, user info, any other
+// scheme or ulvo host, and a path segment that is empty after decoding, "." or "..", or holds a
+// slash or backslash.
 std::optional<QUrl> incomingLink(QByteArrayView raw);
+
+// The first size and place of the window: the wanted size (logical pixels) cut to the screen's
+// available area, centred in it. An empty area leaves the wanted size at the origin.
+QRect fittedWindow(const QSize& wanted, const QRect& available);
 
 // Outside links: web links always; tel, sms, mailto and the map and taxi apps' schemes only with a
 // registered handler; nothing else.

@@ -4,6 +4,7 @@
 #include "core/app_store.h"
 #include "core/booking.h"
 #include "core/format.h"
+#include "core/reply_deadline.h"
 #include "core/salon.h"
 #include "kit/map/outside_request.h"
 #include "ui/map/map_settings.h"
@@ -29,21 +30,36 @@ using namespace Qt::StringLiterals;
 
 // ---- the estimate ----
 
+namespace {
+
+// A figure kept where rounding it to a whole number is defined: NaN as 0, at most `limit` either way.
+double bounded(double value, double limit)
+{
+    return std::isnan(value) ? 0 : std::clamp(value, -limit, limit);
+}
+
+// Far beyond any drive, and well within what the whole-number conversions hold.
+constexpr double longestSeconds = 1e9;
+constexpr double longestMetres = 1e12;
+
+} // namespace
+
 QString TravelEstimate::distanceText(bool ru) const
 {
-    if (metres >= 1000)
-        return QString::number(metres / 1000, 'f', 1) + (ru ? u" км"_s : u" km"_s);
-    return QString::number(std::llround(metres)) + (ru ? u" м"_s : u" m"_s);
+    const double m = bounded(metres, longestMetres);
+    if (m >= 1000)
+        return QString::number(m / 1000, 'f', 1) + (ru ? u" км"_s : u" km"_s);
+    return QString::number(std::llround(m)) + (ru ? u" м"_s : u" m"_s);
 }
 
 qint64 TravelEstimate::wholeSeconds() const
 {
-    return std::llround(seconds);
+    return std::llround(bounded(seconds, longestSeconds));
 }
 
 int TravelEstimate::minutes() const
 {
-    return std::max(1, int(std::ceil(seconds / 60)));
+    return std::max(1, int(std::ceil(bounded(seconds, longestSeconds) / 60)));
 }
 
 namespace Travel {
@@ -115,7 +131,9 @@ std::optional<TravelEstimate> readRoute(int status, const QByteArray& body)
         return std::nullopt;
     const double seconds = duration.toDouble();
     const double metres = distance.toDouble();
-    if (!std::isfinite(seconds) || !std::isfinite(metres) || seconds < 0 || metres < 0)
+    // Beyond a week or 10,000 km it is not a drive to a visit: no route.
+    if (!std::isfinite(seconds) || !std::isfinite(metres) || seconds < 0 || metres < 0 || seconds > maxRouteSeconds ||
+        metres > maxRouteMetres)
         return std::nullopt;
     return TravelEstimate{seconds, metres, true, false};
 }
@@ -224,21 +242,14 @@ QCoro::Task<std::optional<TravelEstimate>> CarRouter::ask(QUrl url)
             raw->abort();
     });
     // The limit covers the whole answer, body included.
-    bool timedOut = false;
-    const std::unique_ptr<ClockTimer> deadline = m_clock.createTimer();
-    deadline->setSingleShot(true);
-    connect(deadline.get(), &ClockTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    deadline->start(Travel::routeLimit);
+    ReplyDeadline deadline(m_clock, raw, Travel::routeLimit);
     if (!raw->isFinished())
         co_await qCoro(wait.get(), &RouteWait::over);
-    deadline->stop();
+    deadline.stop();
     if (!self || !alive)
         co_return std::nullopt;
     m_inFlight.remove(raw);
-    if (timedOut || raw->error() != QNetworkReply::NoError)
+    if (deadline.expired() || raw->error() != QNetworkReply::NoError)
         co_return std::nullopt;
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     co_return Travel::readRoute(status, raw->read(Travel::maxReplyBytes + 1));

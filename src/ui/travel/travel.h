@@ -43,6 +43,7 @@ struct TravelEstimate {
     // The seconds to the nearest whole second, halves away from zero.
     qint64 wholeSeconds() const;
     // The minutes shown: the seconds / 60 raised to a whole number, at least 1.
+    // The conversions hold any figure: NaN counts as 0 and huge ones are clamped first.
     int minutes() const;
 };
 
@@ -57,6 +58,9 @@ inline constexpr std::chrono::milliseconds routeLimit{5000};
 inline constexpr std::chrono::milliseconds positionLimit{10000};
 // A route answer larger than this is not a route.
 inline constexpr qint64 maxReplyBytes = 1024 * 1024;
+// A route longer than a week or 10,000 km is not a route.
+inline constexpr double maxRouteSeconds = 7 * 24 * 3600;
+inline constexpr double maxRouteMetres = 10000000;
 
 // The great-circle distance in metres (haversine, sphere of radius 6,378,137 m).
 double haversineMetres(const GeoPoint& a, const GeoPoint& b);
@@ -70,7 +74,8 @@ QString plainNumber(double value);
 // of the base; none for a base that is not https (plain http only on a loopback host).
 std::optional<QUrl> routeUrl(const QString& base, const GeoPoint& from, const GeoPoint& to);
 // The route of an answer: status 200 and a JSON object whose "routes" list has a first route with
-// numeric "duration" and "distance" ("code", when present, "Ok"). None for anything else.
+// numeric "duration" and "distance" ("code", when present, "Ok") within the longest route. None for
+// anything else.
 std::optional<TravelEstimate> readRoute(int status, const QByteArray& body);
 } // namespace Travel
 

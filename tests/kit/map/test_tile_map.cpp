@@ -103,6 +103,16 @@ struct TileServer {
     }
 };
 
+// Shows one tile's place through a source, a tile's size, until the tile is in `state`.
+bool shownAs(TileSource& source, const TileKey& tile, TileSource::State state)
+{
+    TileMapView view(nullptr, &source);
+    view.setCamera(middleOf(tile.z, tile.x, tile.y));
+    view.resize(256, 256);
+    view.show();
+    return QTest::qWaitFor([&] { return source.state(tile) == state; }, 5000);
+}
+
 QSet<TileKey> wrappedSet(const QList<TileKey>& keys)
 {
     QSet<TileKey> out;
@@ -360,23 +370,147 @@ private Q_SLOTS:
         QVERIFY(tiles.start());
         QTemporaryDir dir;
         const TileKey tile{12, 2900, 1500};
-        const MapCamera camera = middleOf(tile.z, tile.x, tile.y);
         {
             TileSource source(tiles.tileTemplate(), dir.path());
-            TileMapView view(nullptr, &source);
-            view.setCamera(camera);
-            view.resize(256, 256);
-            view.show();
-            QTRY_COMPARE(source.state(tile), TileSource::State::ready);
+            QVERIFY(shownAs(source, tile, TileSource::State::ready));
         }
         QCOMPARE(tiles.server.count(), 1);
         TileSource again(tiles.tileTemplate(), dir.path());
-        TileMapView view(nullptr, &again);
-        view.setCamera(camera);
-        view.resize(256, 256);
-        view.show();
-        QTRY_COMPARE(again.state(tile), TileSource::State::ready);
+        QVERIFY(shownAs(again, tile, TileSource::State::ready));
         QCOMPARE(tiles.server.count(), 1 + askedAgain);
+    }
+
+    // A reply the source rejects is not kept on disk, however long the server says it is fresh:
+    // the next source asks the network again and shows the tile once the server sends one.
+    void aRejectedReplyLeavesNothingOnDisk_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("an error page with a year's max-age") << QByteArray("<html>we are busy</html>");
+        QTest::addRow("over the size of a tile") << QByteArray(TileSource::maxTileBytes + 1, 'x');
+        QTest::addRow("a truncated picture") << png(Qt::red).left(60);
+    }
+    void aRejectedReplyLeavesNothingOnDisk()
+    {
+        QFETCH(QByteArray, body);
+        TileServer tiles;
+        tiles.cacheControl = "max-age=31536000";
+        const TileKey tile{12, 2900, 1500};
+        tiles.bodies.insert(tile, body);
+        QVERIFY(tiles.start());
+        QTemporaryDir dir;
+        {
+            TileSource source(tiles.tileTemplate(), dir.path());
+            QVERIFY(shownAs(source, tile, TileSource::State::missing));
+            QTRY_VERIFY(Pictures::isIdle());
+        }
+        tiles.bodies.clear();
+        TileSource again(tiles.tileTemplate(), dir.path());
+        QVERIFY(shownAs(again, tile, TileSource::State::ready));
+        QCOMPARE(tiles.server.requestsTo("GET", "/t/12/2900/1500.png").size(), 2);
+    }
+
+    void retryAfterValues_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("ms"); // -1: not a wait
+        QTest::addRow("seconds") << QByteArray("120") << qint64(120000);
+        QTest::addRow("spaces around") << QByteArray(" 5 ") << qint64(5000);
+        QTest::addRow("none") << QByteArray() << qint64(-1);
+        QTest::addRow("negative") << QByteArray("-5") << qint64(-1);
+        QTest::addRow("words") << QByteArray("soon") << qint64(-1);
+        QTest::addRow("a date ahead") << QByteArray("Wed, 05 Mar 2025 10:00:30 GMT") << qint64(30000);
+        QTest::addRow("a date gone") << QByteArray("Wed, 05 Mar 2025 09:00:00 GMT") << qint64(0);
+        QTest::addRow("years of seconds") << QByteArray("99999999999") << TileSource::pauseAtMostMs;
+        QTest::addRow("a date years ahead") << QByteArray("Fri, 05 Mar 2100 10:00:00 GMT") << TileSource::pauseAtMostMs;
+    }
+    void retryAfterValues()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, ms);
+        const QDateTime now(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC);
+        QCOMPARE(TileSource::retryAfter(value, now).value_or(-1), ms);
+    }
+
+    // A server that says "too many", "forbidden" or "teapot" pauses every request of the source,
+    // not only that tile's, for its Retry-After (else a minute).
+    void aRefusalPausesEveryRequest_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter"); // empty: none
+        QTest::addColumn<bool>("resumesSoon");
+        QTest::addRow("429 for a second") << 429 << QByteArray("1") << true;
+        QTest::addRow("403 without a wait") << 403 << QByteArray() << false;
+        QTest::addRow("418 for a minute") << 418 << QByteArray("60") << false;
+    }
+    void aRefusalPausesEveryRequest()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(bool, resumesSoon);
+        FakeServer server;
+        QVERIFY(server.start());
+        bool refused = false;
+        server.setFallback([&](const RecordedRequest&) {
+            if (refused)
+                return FakeReply::raw(200, png(Qt::green), "image/png");
+            refused = true;
+            FakeReply r = FakeReply::raw(status, "slow down", "text/plain");
+            return retryAfter.isEmpty() ? r : r.withHeader("Retry-After", retryAfter);
+        });
+        TileSource source(server.baseUrl() + u"/t/{z}/{x}/{y}.png"_s);
+        TileMapView view(nullptr, &source);
+        view.setCamera(middleOf(14, 11587, 6028));
+        view.resize(700, 400);
+        view.show();
+        QTRY_VERIFY(source.isPaused());
+        // What was already on its way ends; nothing new goes.
+        QTRY_COMPARE(source.requestsInFlight(), 0);
+        const int sent = server.count();
+        QVERIFY(sent <= TileSource::maxRequests);
+        QTest::qWait(400);
+        QCOMPARE(server.count(), sent);
+        if (resumesSoon) {
+            QTRY_VERIFY_WITH_TIMEOUT(server.count() > sent, 3000);
+            QVERIFY(!source.isPaused());
+        } else {
+            QVERIFY(source.isPaused());
+        }
+    }
+
+    // A glide to another zoom asks only for the tiles of the view it ends in; the levels it passes
+    // are drawn from what is at hand.
+    void aZoomGlideAsksOnlyForItsTarget_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addRow("glide") << false;
+        QTest::addRow("double click") << true;
+    }
+    void aZoomGlideAsksOnlyForItsTarget()
+    {
+        QFETCH(bool, doubleClick);
+        TileServer tiles;
+        QVERIFY(tiles.start());
+        TileSource source(tiles.tileTemplate());
+        TileMapView view(nullptr, &source);
+        view.setCamera(middleOf(12, 2900, 1500));
+        view.resize(512, 384);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(tiles.requested(), wrappedSet(view.visibleTiles()));
+        const int targetZoom = doubleClick ? 13 : 15;
+        if (doubleClick) {
+            QTest::mouseDClick(&view, Qt::LeftButton, {}, {256, 192});
+            QTRY_COMPARE(view.camera().zoom, 13.0);
+        } else {
+            QSignalSpy finished(&view, &TileMapView::glideFinished);
+            view.glideTo(view.camera().center, targetZoom);
+            QTRY_COMPARE(finished.size(), 1);
+        }
+        QCOMPARE(view.camera().zoom, double(targetZoom));
+        const QSet<TileKey> target = wrappedSet(view.visibleTiles());
+        QTRY_VERIFY(tiles.requested().contains(target));
+        for (const TileKey& k : tiles.requested())
+            QVERIFY2(k.z == 12 || target.contains(k), qPrintable(u"asked for level %1"_s.arg(k.z)));
     }
 
     void theMemoryCacheIsBounded()

@@ -288,6 +288,55 @@ private Q_SLOTS:
         QCOMPARE(source->state(), ImageSource::State::failed);
     }
 
+    // A data text is remembered by a digest: once the controls showing it are gone and other
+    // pictures were looked up, nothing of the text stays with the pictures (only its decoded
+    // pictures, in the bounded cache). Shown again, the same source decodes it again.
+    void dataTextsAreNotKept()
+    {
+        QString text = dataText(pngBytes(QColor(12, 34, 56), 16));
+        ImageSource* source = nullptr;
+        {
+            DSPhoto photo(text, 40);
+            QTRY_VERIFY(photo.showsPicture());
+            source = photo.picture().source();
+            QVERIFY(source);
+        }
+        // Other pictures pass through the lookups.
+        QList<QString> others;
+        for (int i = 0; i < 12; ++i) {
+            others.append(dataText(pngBytes(QColor(i * 20, 10, 10), 8)));
+            QVERIFY(dataImage(others.last()));
+        }
+        QVERIFY(text.isDetached());
+        QVERIFY(source->text().isEmpty());
+        // A copy of the same text with characters of its own finds the same source, and shows at
+        // a size never decoded before.
+        const QString copy = QString(text.constData(), text.size());
+        QVERIFY(copy.constData() != text.constData());
+        QCOMPARE(dataImage(copy), source);
+        Pictures::clear();
+        DSPhoto again(copy, 52);
+        QTRY_VERIFY(again.showsPicture());
+        QCOMPARE(again.picture().pixmap().size(), QSize(52, 52));
+    }
+
+    // A server that sends a picture a byte at a time, never silent long enough for the transfer
+    // timeout, still ends by the fetch's deadline: the picture fails and can be tried again.
+    void aDrippingServerEndsByTheDeadline()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.on("GET", "/drip.png").reply(FakeReply::raw(200, pngBytes(Qt::green, 64), "image/png").trickle(1, 100));
+        DataImage::setFetchDeadline(std::chrono::milliseconds(600));
+        const auto reset = qScopeGuard([] { DataImage::setFetchDeadline({}); });
+        const QString address = server.url(u"/drip.png"_s).toString();
+        DSPhoto photo(address, 40);
+        ImageSource* source = dataImage(address);
+        QVERIFY(source);
+        QTRY_COMPARE_WITH_TIMEOUT(source->state(), ImageSource::State::failed, 3000);
+        QVERIFY(!photo.showsPicture());
+    }
+
     // A data text beyond the size limit is refused before decoding.
     void refusesAnOversizedDataText()
     {

@@ -39,8 +39,8 @@ std::shared_ptr<std::optional<T>> started(QCoro::Task<T>&& task)
 
 QByteArray route(double duration, double distance)
 {
-    return QByteArray(R"({"code":"Ok","routes":[{"duration":)") + QByteArray::number(duration) + R"(,"distance":)"
-           + QByteArray::number(distance) + R"(,"legs":[]}],"waypoints":[]})";
+    return QByteArray(R"({"code":"Ok","routes":[{"duration":)") + QByteArray::number(duration, 'g', 17) + R"(,"distance":)"
+           + QByteArray::number(distance, 'g', 17) + R"(,"legs":[]}],"waypoints":[]})";
 }
 
 Booking bookingAt(const QDateTime& start, BookingStatus status = BookingStatus::booked, const QString& id = u"b"_s)
@@ -154,6 +154,10 @@ private Q_SLOTS:
         QTest::addRow("just over") << 60.4 << 2 << qint64(60);
         QTest::addRow("half a second rounds away") << 1499.5 << 25 << qint64(1500);
         QTest::addRow("13.5 minutes") << 810.0 << 14 << qint64(810);
+        // Figures no route has are clamped before the whole-number conversions.
+        QTest::addRow("huge") << 1e308 << 16666667 << qint64(1000000000);
+        QTest::addRow("infinite") << qInf() << 16666667 << qint64(1000000000);
+        QTest::addRow("not a number") << qQNaN() << 1 << qint64(0);
     }
     void minutesShown()
     {
@@ -176,6 +180,8 @@ private Q_SLOTS:
         QTest::addRow("12.3 km") << 12345.0 << u"12.3 км"_s << u"12.3 km"_s;
         QTest::addRow("half a metre rounds away") << 0.5 << u"1 м"_s << u"1 m"_s;
         QTest::addRow("850") << 850.0 << u"850 м"_s << u"850 m"_s;
+        QTest::addRow("not a number") << qQNaN() << u"0 м"_s << u"0 m"_s;
+        QTest::addRow("huge") << 1e308 << u"1000000000.0 км"_s << u"1000000000.0 km"_s;
     }
     void distanceText()
     {
@@ -249,6 +255,13 @@ private Q_SLOTS:
                                        << false;
         QTest::addRow("negative duration") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":-5,"distance":2}]})")
                                            << false;
+        // Implausible figures are no route, so the estimate falls back and the late warning still counts.
+        QTest::addRow("a week") << 200 << route(7 * 24 * 3600, 8200) << true;
+        QTest::addRow("over a week") << 200 << route(7 * 24 * 3600 + 1, 8200) << false;
+        QTest::addRow("10,000 km") << 200 << route(1500, 10000000) << true;
+        QTest::addRow("over 10,000 km") << 200 << route(1500, 10000001) << false;
+        QTest::addRow("1e308") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":1e308,"distance":1e308}]})")
+                               << false;
     }
     void routeReplies()
     {
