@@ -140,6 +140,10 @@ private:
                             const QString& action, const QJsonObject& body);
     FakeReply clearChat(Account& me, const QString& placeId, const QJsonObject& body);
 
+    // Reports to the moderators and blocks of other parties.
+    FakeReply report(const Account& me, const QJsonObject& body);
+    FakeReply block(const Account& me, const QJsonObject& body);
+
     // Lookups and rules.
     Account* caller(const RecordedRequest& request);
     Account* accountByDigits(const QString& digits);
@@ -203,6 +207,8 @@ private:
     QHash<QString, QString> m_connects;       // browser sign-in id -> secret
     QHash<QString, QJsonArray> m_notices;     // phone digits -> notices, newest first
     QHash<QString, QJsonArray> m_hiddenChats; // phone digits -> items
+    QList<QJsonObject> m_reports;              // for the moderators, oldest first
+    QHash<QString, QJsonArray> m_blocks;      // phone digits -> the parties blocked, oldest first
 
     // Bookings feature.
 
