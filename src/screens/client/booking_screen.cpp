@@ -154,7 +154,7 @@ BookingScreen::BookingScreen(AppStore& store, Opening opening, QWidget* parent)
     }
     // The day chips exist from the start, so that the first choice does not pay for them.
     renderDays(m_store.clock().now(), isRussian);
-    refresh();
+    stateChanged();
 }
 
 BookingScreen::~BookingScreen() = default;
@@ -201,7 +201,7 @@ QWidget* BookingScreen::buildClientStep()
         if (m_syncingFields)
             return;
         m_logic.state().name = text;
-        refresh();
+        stateChanged();
     });
     col->addWidget(m_name);
     m_phone = new DSField(QString(), 1, w);
@@ -214,7 +214,7 @@ QWidget* BookingScreen::buildClientStep()
         if (m_syncingFields)
             return;
         m_logic.state().phone = text;
-        refresh();
+        stateChanged();
     });
     col->addWidget(m_phone);
     const Strip strip = makeStrip(w, DS::Space::s);
@@ -363,7 +363,7 @@ QWidget* BookingScreen::buildPromoRow()
     m_promo->setOptional(true);
     m_promo->setOnChanged([this](const QString& text) {
         m_logic.editPromo(text);
-        refresh();
+        stateChanged();
     });
     row->addWidget(m_promo, 1, Qt::AlignTop);
     m_check = new DSButton(QString(), DS::st::side, [this] { checkPromo(); }, w);
@@ -380,15 +380,19 @@ QWidget* BookingScreen::buildPromoRow()
 
 // ---- rendering ----
 
+void BookingScreen::stateChanged()
+{
+    // A newly chosen time is watched for the late-arrival check, once the frame is drawn.
+    const std::optional<QDateTime> watched = m_logic.state().time;
+    if (m_logic.watchTravel(m_store.clock().now()) && watched && m_travelSource)
+        QTimer::singleShot(0, this, [this, at = *watched] { watchTravel(at); });
+    refresh();
+}
+
 void BookingScreen::refresh()
 {
     const QDateTime now = m_store.clock().now();
     const bool ru = isRussian;
-    // Every rebuild watches the chosen time for the late-arrival check.
-    const std::optional<QDateTime> watched = m_logic.state().time;
-    if (m_logic.watchTravel(now) && watched && m_travelSource)
-        QTimer::singleShot(0, this, [this, at = *watched] { watchTravel(at); });
-
     m_bar->setTitle(m_logic.appBarTitle(ru));
     const QList<Block> shown = m_logic.blocks(m_store, now);
     for (auto it = m_blocks.cbegin(); it != m_blocks.cend(); ++it)
@@ -451,7 +455,7 @@ void BookingScreen::renderClient(const QDateTime&, bool ru)
             m_name->setText(s.name);
             m_phone->setText(s.phone);
             m_syncingFields = false;
-            refresh();
+            stateChanged();
         });
         chip->setIcon(u"history"_s);
         chip->setObjectName(u"suggestion:"_s + QString::number(i));
@@ -492,9 +496,13 @@ void BookingScreen::renderServices(bool ru)
 {
     m_servicesTitle->set(m_logic.numberOf(Step::services, m_store), t::services(ru));
     const QList<Service> visible = m_logic.visibleServices(m_store);
+    // A row is made again when anything it shows or books with changed, the hourly terms included.
     QStringList ids;
-    for (const Service& s : visible)
-        ids.append(s.id + u'\n' + s.title + u'\n' + QString::number(s.price) + u'\n' + QString::number(s.duration));
+    for (const Service& s : visible) {
+        ids.append(s.id + u'\n' + s.title + u'\n' + QString::number(s.price) + u'\n' + QString::number(s.duration) +
+                   u'\n' + (s.hourly ? u'h' : u'-') + QString::number(s.minMinutes) + u'-' +
+                   (s.maxMinutes ? QString::number(*s.maxMinutes) : QString()));
+    }
     if (ids != m_serviceIds || ru != m_servicesRu) {
         m_serviceIds = ids;
         m_servicesRu = ru;
@@ -661,7 +669,7 @@ void BookingScreen::renderTimes(const QDateTime& now, bool ru)
             const QDateTime at = *nearest;
             m_nearest->setOnPressed([this, at] {
                 m_logic.pickTime(at);
-                refresh();
+                stateChanged();
             });
         }
     }
@@ -724,7 +732,7 @@ DSTimeChip* BookingScreen::timeChip(const Slot& slot, bool mixed)
             if (at == m_chipStarts.cend())
                 return;
             m_logic.pickTime(*at);
-            refresh();
+            stateChanged();
         });
         chip->setObjectName(u"time:"_s + label);
         chip->setFixedWidth(timeChipWidth);
@@ -815,7 +823,7 @@ void BookingScreen::apply(const Effect& effect)
     if (effect.reload)
         load();
     else
-        refresh();
+        stateChanged();
     if (effect.reveal)
         reveal(*effect.reveal);
 }
@@ -866,7 +874,7 @@ void BookingScreen::openMaster(const Worker& master)
         if (!self)
             return;
         self->m_logic.chooseMaster(name);
-        self->refresh();
+        self->stateChanged();
     });
 }
 
@@ -888,7 +896,7 @@ QCoro::Task<> BookingScreen::load()
     const QPointer<BookingScreen> self(this);
     const std::optional<SlotsLoad> ask = m_logic.beginLoad(m_store);
     ++m_loadsStarted;
-    refresh();
+    stateChanged();
     if (!ask)
         co_return;
     const std::optional<QList<SlotsDay>> answer =
@@ -897,7 +905,7 @@ QCoro::Task<> BookingScreen::load()
         co_return;
     // An older answer that arrives after a newer load started is dropped.
     if (m_logic.applyLoad(ask->number, answer, m_store.clock().now()))
-        refresh();
+        stateChanged();
 }
 
 QCoro::Task<> BookingScreen::submit()
@@ -905,12 +913,12 @@ QCoro::Task<> BookingScreen::submit()
     const QPointer<BookingScreen> self(this);
     const BookingOrder order = m_logic.order(m_store, m_store.clock().now());
     m_logic.beginSubmit();
-    refresh();
+    stateChanged();
     const BookResult result = co_await m_store.bookingOps().book(order);
     if (!self)
         co_return;
     m_logic.endSubmit(result);
-    refresh();
+    stateChanged();
     if (result.result == SubmitResult::rejected)
         co_await refuse(result.code);
     else
@@ -933,7 +941,7 @@ QCoro::Task<> BookingScreen::refuse(std::optional<QString> code)
     if (!self || !picked)
         co_return;
     m_logic.pickOffered(*picked);
-    refresh();
+    stateChanged();
 }
 
 QCoro::Task<> BookingScreen::showSuccess()
@@ -993,7 +1001,7 @@ QCoro::Task<> BookingScreen::confirmLate()
         co_return;
     }
     m_logic.pickLateAlternative(*answer);
-    refresh();
+    stateChanged();
 }
 
 QCoro::Task<> BookingScreen::checkPromo()
@@ -1003,13 +1011,13 @@ QCoro::Task<> BookingScreen::checkPromo()
         co_return;
     const PromoAsk ask = m_logic.promoAsk(m_store);
     m_logic.beginPromoCheck();
-    refresh();
+    stateChanged();
     const PromoQuote quote = co_await m_store.bookingOps().quotePromo(ask.code, ask.providerId, ask.amount);
     if (!self)
         co_return;
     m_logic.applyPromoQuote(quote, isRussian);
     m_logic.endPromoCheck();
-    refresh();
+    stateChanged();
 }
 
 QCoro::Task<> BookingScreen::watchTravel(QDateTime forTime)
@@ -1028,5 +1036,5 @@ QCoro::Task<> BookingScreen::watchTravel(QDateTime forTime)
     if (!self || !estimate)
         co_return;
     if (m_logic.applyTravel(forTime, *estimate))
-        refresh();
+        stateChanged();
 }

@@ -13,9 +13,7 @@
 #include "screens/client/salon_cards.h"
 
 #include <QtGui/QFontMetricsF>
-#include <QtGui/QKeySequence>
 #include <QtGui/QPainter>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -138,13 +136,8 @@ ExploreScreen::ExploreScreen(AppStore& store, QWidget* parent) : QWidget(parent)
     m_emptyLayout = ui::column(m_empty);
     m_list->addHeaderBlock(m_empty);
     m_list->setDelegate(this);
-
-    // The desktop's pull to refresh.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(u"Ctrl+R"_s)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { m_store.sync(); });
-    }
+    // Pulling down (or F5, Ctrl+R) runs a pass; the indicator stays until it has finished.
+    m_list->setOnRefresh([this] { return m_store.sync(); });
     refresh();
 }
 

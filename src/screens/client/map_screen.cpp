@@ -13,6 +13,7 @@
 #include "screens/client/explore_texts.h"
 #include "screens/client/salon_cards.h"
 #include "ui/platform/platform.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 #include "ui/travel/travel.h"
 
@@ -556,10 +557,8 @@ MapScreen* MapScreen::push(AppStore& store, QWidget* context, const QList<Salon>
     if (!nav)
         return nullptr;
     auto* page = new MapScreen(store, salons);
-    if (UlvoApp* app = UlvoApp::of(context))
-        connect(app, &UlvoApp::uiRefresh, page, &MapScreen::refresh);
-    else
-        connect(&store, &AppStore::changed, page, &MapScreen::refresh);
+    // It shows the places it was opened with: only the language and the theme move it.
+    ui::refreshOn(context, store, page, Change::settings, &MapScreen::refresh);
     nav->push(page);
     return page;
 }

@@ -6,6 +6,7 @@
 #include "screens/client/salon_screen.h"
 #include "screens/common/safety_menu.h"
 
+#include "core/format.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/ds_text.h"
@@ -429,6 +430,43 @@ private Q_SLOTS:
         QVERIFY(w->findChild<booking_ui::MasterTileView*>(u"master:Бермет"_s)->isSelected());
     }
 
+    // The service rows follow a service's hourly terms, not only its title, price and length (a
+    // branch of a network is drawn as the store has it now).
+    void serviceRowsFollowTheHourlyTerms()
+    {
+        start(client, "{}");
+        QJsonObject networked = obj(state);
+        QJsonArray places = networked.value("providers"_L1).toArray();
+        QJsonObject p1 = places.first().toObject();
+        p1.insert(u"networkId"_s, u"n"_s);
+        places.replace(0, p1);
+        places.append(obj(R"({"id":"p1b","name":"Салон 2","networkId":"n","serviceIds":["cut"]})"));
+        networked.insert(u"providers"_s, places);
+        m_s->f.state = networked;
+        m_s->f.sync();
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        const auto row = [w] { return w->findChild<booking_ui::MarkRow*>(u"service:cut"_s); };
+        const auto line = [this] {
+            return u"Стрижка, "_s + booking::WizardLogic::serviceLine(place(u"p1"_s).services.first(), false);
+        };
+        QCOMPARE(row()->accessibleText(), line());
+        for (const int least : {90, 120}) {
+            QJsonObject st = networked;
+            QJsonArray services = st.value("services"_L1).toArray();
+            QJsonObject cut = services.first().toObject();
+            cut.insert(u"hourly"_s, true);
+            cut.insert(u"minMinutes"_s, least);
+            services.replace(0, cut);
+            st.insert(u"services"_s, services);
+            m_s->f.state = st;
+            m_s->f.sync();
+            QVERIFY(place(u"p1"_s).services.first().hourly);
+            QVERIFY(line().contains(durationText(least, false)));
+            QCOMPARE(row()->accessibleText(), line());
+        }
+    }
+
     // A client may be late: the question offers a later free start that day, or books anyway.
     void lateArrivalQuestion()
     {
@@ -451,6 +489,9 @@ private Q_SLOTS:
         QVERIFY(w);
         QTRY_VERIFY(tapIn(w, u"time:10:30"_s));
         QTRY_VERIFY(w->findChild<booking_ui::BottomBarView*>()->lateText()->isVisible());
+        QCOMPARE(asked, 1);
+        // A store announcement renders the wizard and asks for no drive.
+        m_s->f.sync();
         QCOMPARE(asked, 1);
         QVERIFY(tapIn(w, u"book"_s));
         QTRY_VERIFY(sheet());
