@@ -39,8 +39,11 @@ using namespace booking_ui;
 
 namespace {
 
-constexpr int pageWidth = 760;
 constexpr int footSpace = 40;
+constexpr int placeAvatar = 46;
+constexpr int groupIcon = 16;
+constexpr int planIcon = 20;
+constexpr int planAvatar = 32;
 constexpr int dayRowHeight = 78;
 constexpr int timeChipWidth = 78;
 constexpr int revealMs = 320;
@@ -135,7 +138,7 @@ BookingScreen::BookingScreen(AppStore& store, Opening opening, QWidget* parent)
     const ui::BarPage bp = ui::pageWithBar(this);
     m_bar = bp.bar;
     m_page = bp.page;
-    m_page->setMaxWidth(pageWidth);
+    m_page->setMaxWidth(DS::Width::column);
     m_page->setBottomPadding(footSpace);
     m_bottom = new BottomBarView([this] { press(); }, this);
     layout()->addWidget(m_bottom);
@@ -175,7 +178,7 @@ QWidget* BookingScreen::buildHeader()
 {
     auto* w = new QWidget;
     QHBoxLayout* row = ui::row(w, DS::Space::m);
-    m_placeAvatar = new DSAvatar(m_logic.opening().salon.name, 46, w);
+    m_placeAvatar = new DSAvatar(m_logic.opening().salon.name, placeAvatar, w);
     row->addWidget(m_placeAvatar, 0, Qt::AlignVCenter);
     QVBoxLayout* texts = ui::column(DS::Space::xxs);
     m_placeName = ui::wrappedText(T::headline, w);
@@ -320,8 +323,8 @@ QWidget* BookingScreen::buildTimeStep()
     for (int g = 0; g < 3; ++g) {
         auto* head = new QWidget(m_groups);
         QHBoxLayout* headRow = ui::row(head, DS::Space::s);
-        headRow->addWidget(new DSIconView(icons.at(g), 16, [] { return DS::palette().inkSecondary; }, head));
-        auto* name = new DSText(QString(), [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, head);
+        headRow->addWidget(new DSIconView(icons.at(g), groupIcon, [] { return DS::palette().inkSecondary; }, head));
+        auto* name = new DSText(QString(), T::captionBold, head);
         name->setColorFn([] { return DS::palette().inkSecondary; });
         headRow->addWidget(name, 1);
         groups->addWidget(head);
@@ -370,8 +373,7 @@ QWidget* BookingScreen::buildPromoRow()
     m_check->setObjectName(u"checkPromo"_s);
     m_check->setFixedWidth(DSActionBar::leadingWidth);
     // Level with the field's input under its label.
-    auto* checkCol = new QVBoxLayout;
-    checkCol->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* checkCol = ui::column();
     checkCol->addStretch(1);
     checkCol->addWidget(m_check);
     row->addLayout(checkCol);
@@ -764,21 +766,21 @@ void BookingScreen::renderPlan(const QDateTime& now, bool ru)
     ui::clearLayout(m_planColumn);
     auto* head = new QWidget;
     QHBoxLayout* headRow = ui::row(head, DS::Space::s);
-    headRow->addWidget(new DSIconView(u"groups_outlined"_s, 20, [] { return DS::palette().accent; }, head));
+    headRow->addWidget(new DSIconView(u"groups_outlined"_s, planIcon, [] { return DS::palette().accent; }, head));
     headRow->addWidget(new DSText(t::visitPlan(ru), T::headline, head), 1);
     headRow->addWidget(new DSText(card.times, [] { return T::numeric(T::caption()); }, head));
     m_planColumn->addWidget(head);
     for (const PlanCard::Row& r : card.rows) {
         auto* row = new QWidget;
         QHBoxLayout* line = ui::row(row, DS::Space::m);
-        line->addWidget(new DSAvatar(r.master, 32, row), 0, Qt::AlignVCenter);
+        line->addWidget(new DSAvatar(r.master, planAvatar, row), 0, Qt::AlignVCenter);
         QVBoxLayout* texts = ui::column(DS::Space::xxs);
-        auto* titles = new DSText(r.titles, [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, row);
+        auto* titles = new DSText(r.titles, T::captionBold, row);
         titles->setColorFn([] { return DS::palette().ink; });
         titles->setMaxLines(1);
         titles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(titles);
-        auto* sub = new DSText(r.line, [] { return T::caption().withSize(13); }, row);
+        auto* sub = new DSText(r.line, T::caption, row);
         sub->setColorFn([] { return DS::palette().inkSecondary; });
         texts->addWidget(sub);
         line->addLayout(texts, 1);

@@ -41,6 +41,9 @@ constexpr int edge = DS::Space::m;
 // The control column ends this far above the bottom of the map.
 constexpr int controlsBottom = 44;
 constexpr int markerSize = 48;
+// The device marker's halo.
+constexpr int youSize = 34;
+constexpr int noticePadding = 10;
 constexpr qreal markerShadow = 0.26;
 
 constexpr int tileWidth = 220;
@@ -189,7 +192,7 @@ public:
         m_action->setMinimumSize(DS::Height::touch, DS::Height::touch);
         col->addWidget(m_action, 0, Qt::AlignLeft);
         setChild(body);
-        setPadding(QMargins(DS::Space::m, 10, DS::Space::m, 10));
+        setPadding(QMargins(DS::Space::m, noticePadding, DS::Space::m, noticePadding));
     }
     void present(const explore::NoticeCard& card, bool withAction)
     {
@@ -254,7 +257,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF disc(2, 2, 44, 44);
         paintRingedDisc(p, disc, DS::palette().accentStrong, 2, 4);
-        const TextStyle style = T::numeric(T::body()).withSize(15).withWeight(QFont::Bold);
+        const TextStyle style = T::numeric(T::callout()).withWeight(QFont::Bold);
         p.setFont(style.font);
         p.setPen(DS::palette().onAccent);
         p.drawText(disc, Qt::AlignCenter, QString::number(m_count));
@@ -273,7 +276,7 @@ public:
     {
         setObjectName(u"youMarker"_s);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(34, 34);
+        setFixedSize(youSize, youSize);
     }
     void setHeading(std::optional<double> heading)
     {
@@ -285,7 +288,7 @@ public:
     std::optional<double> heading() const { return m_heading; }
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
     QString accessibleText() const override { return txt::explore::youAreHere(isRussian); }
-    QSize sizeHint() const override { return {34, 34}; }
+    QSize sizeHint() const override { return {youSize, youSize}; }
 
 protected:
     void paintEvent(QPaintEvent*) override

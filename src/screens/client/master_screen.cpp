@@ -185,12 +185,12 @@ QWidget* MasterScreen::buildServices(bool ru)
         QHBoxLayout* r = ui::row(line, DS::Space::m);
         r->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
         r->addWidget(ui::wrappedText(T::callout, line, s.title), 1);
-        auto* length = new DSText(masterServiceDuration(s, ru), [] { return T::caption().withSize(13); }, line);
+        auto* length = new DSText(masterServiceDuration(s, ru), T::caption, line);
         length->setColorFn([] { return DS::palette().inkSecondary; });
         r->addWidget(length, 0, Qt::AlignVCenter);
         if (s.price > 0) {
             auto* price = new DSText(servicePriceText(s, ru),
-                                     [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, line);
+                                     [] { return T::captionBold().withColor(DS::palette().inkSecondary); }, line);
             price->setObjectName(u"masterPrice"_s);
             r->addWidget(price, 0, Qt::AlignVCenter);
         }

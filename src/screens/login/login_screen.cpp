@@ -40,9 +40,6 @@ constexpr int footerGap = DS::Space::xs;
 constexpr int lineGap = 6;
 constexpr int fieldsGap = 20;
 constexpr int fieldGap = 14;
-constexpr int emailTextSize = 20;
-constexpr int codeTextSize = 26;
-constexpr int codeLetterSpacing = 10;
 
 QString defaultSiteBase()
 {
@@ -153,7 +150,7 @@ DSFormStep* LoginScreen::buildEmailStep()
     m_email = step->add(stepField(u"email"_s, u"mail_outlined"_s, step), fieldsGap);
     m_email->setKeyboardType(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_email->setHint(u"name@example.com"_s);
-    m_email->setTextStyle(T::body().withSize(emailTextSize).withWeight(QFont::Medium));
+    m_email->setTextStyle(T::largeEntry());
     m_email->setAutofocus(true);
     m_email->setOnChanged([this](const QString&) { render(); });
     m_email->setOnSubmitted([this](const QString&) {
@@ -196,9 +193,7 @@ DSFormStep* LoginScreen::buildCodeStep()
     m_code = step->add(stepField(u"code"_s, u"lock_outlined"_s, step), fieldGap);
     m_code->setKeyboardType(Qt::ImhDigitsOnly);
     m_code->setHint(u"••••••"_s);
-    TextStyle codeStyle = T::numeric(T::title().withSize(codeTextSize).withWeight(QFont::Bold));
-    codeStyle.font.setLetterSpacing(QFont::AbsoluteSpacing, codeLetterSpacing);
-    m_code->setTextStyle(codeStyle);
+    m_code->setTextStyle(T::codeEntry());
     m_code->setOnChanged([this](const QString&) { render(); });
     connect(m_code->lineEdit(), &QLineEdit::textEdited, this, &LoginScreen::codeEdited);
     m_testCodeLine = step->add(new DSText(QString(), [] {
