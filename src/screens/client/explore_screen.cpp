@@ -110,14 +110,10 @@ void ExploreScreen::setMapOpener(MapOpener opener)
 ExploreScreen::ExploreScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"exploreScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    auto* backdrop = new DSBackdrop;
-    QVBoxLayout* inner = ui::column(backdrop);
     m_list = new DSList;
     m_list->setObjectName(u"exploreList"_s);
     m_list->setBottomPadding(DS::Space::xxl);
-    inner->addWidget(m_list);
-    col->addWidget(backdrop);
+    ui::backdropPage(this, m_list);
 
     m_list->addHeaderBlock(buildHeader());
     m_list->addHeaderBlock(buildSearch());
