@@ -12,6 +12,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/overlays/confirm_sheet.h"
+#include "kit/pictures/ds_picture.h"
 #include "screens/common/platform_errors.h"
 #include "screens/screen_fixture.h"
 #include "support/fake_platform.h"
@@ -19,6 +20,7 @@
 #include "ui/shell/ulvo_app.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -428,6 +430,51 @@ private Q_SLOTS:
         QCOMPARE(w->logic().state().chosen.size(), 1);
         QCOMPARE(w->logic().state().time, args.start);
         QVERIFY(w->findChild<booking_ui::MasterTileView*>(u"master:Бермет"_s)->isSelected());
+    }
+
+    // A pass that changes the master's reviews brings only those in line: his works keep their
+    // widgets and the focus; an unchanged pass makes no widget at all.
+    void masterPageKeepsWhatAPassDoesNotChange()
+    {
+        m_s = std::make_unique<ScreenFrame>();
+        QJsonObject st = obj(state);
+        QJsonArray workers = st.value("workers"_L1).toArray();
+        QJsonObject anna = workers.first().toObject();
+        anna.insert(u"photos"_s, QJsonArray{u"w1.jpg"_s, u"w2.jpg"_s});
+        workers.replace(0, anna);
+        st.insert(u"workers"_s, workers);
+        st.insert(u"ratings"_s, testutil::json(R"([{"id":"r1","providerId":"p1","workerId":"w1","clientName":"Жанна",
+                                                   "stars":4,"comment":"Спасибо","createdAt":"2025-03-01T10:00:00Z"}])"));
+        m_s->f.state = st;
+        QVERIFY(m_s->load());
+        m_s->f.me = obj("{}");
+        m_s->f.signIn(client);
+        m_home = m_s->show(new Home);
+        MasterScreen* page = pushMasterScreen(store(), m_home, store().workers().first(), place(u"p1"_s));
+        QVERIFY(page);
+        QTRY_VERIFY(!m_s->nav->isAnimating());
+        QApplication::setActiveWindow(m_s->nav.get());
+        const QList<DSPhoto*> works = page->findChild<QWidget*>(u"masterWorks"_s)->findChildren<DSPhoto*>();
+        QCOMPARE(works.size(), 2);
+        const QPointer<DSPhoto> photo = works.last();
+        photo->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(photo->hasFocus());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget*> before = page->findChildren<QWidget*>();
+        m_s->f.sync();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(page->findChildren<QWidget*>(), before);
+
+        QJsonArray ratings = st.value("ratings"_L1).toArray();
+        ratings.append(obj(R"({"id":"r2","providerId":"p1","workerId":"w1","clientName":"Иван","stars":5,
+                               "createdAt":"2025-03-02T10:00:00Z"})"));
+        st.insert(u"ratings"_s, ratings);
+        m_s->f.state = st;
+        m_s->f.sync();
+        QCOMPARE(page->findChildren<ReviewTile*>().size(), 2);
+        QVERIFY(photo && photo->hasFocus());
+        QCOMPARE(page->findChild<QWidget*>(u"masterWorks"_s)->findChildren<DSPhoto*>(), works);
     }
 
     // The service rows follow a service's hourly terms, not only its title, price and length (a
