@@ -8,6 +8,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/list/ds_list.h"
 #include "kit/map/tile_map_view.h"
 #include "kit/overlays/navigator.h"
 #include "screens/client/explore_texts.h"
@@ -22,7 +23,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollBar>
 
@@ -346,12 +346,6 @@ public:
         m_avatar->setPhotoUrl(item.logo);
         update();
     }
-    // Hidden and free for another item.
-    void release()
-    {
-        m_index = -1;
-        hide();
-    }
     int index() const { return m_index; }
     const NearbyItem& item() const { return m_item; }
     QString distance() const { return explore::distanceText(m_item.meters, isRussian); }
@@ -410,41 +404,36 @@ private:
     NearbyItem m_item;
 };
 
-// The nearby places side by side, scrolled sideways; tiles exist only for what is in view and are
-// rebound as it scrolls.
-class NearbyStrip final : public QAbstractScrollArea {
+// The nearby places side by side, scrolled sideways: the kit's list run across, with a tile for
+// each place in view only, rebound as it scrolls.
+class NearbyStrip final : public DSList, private DSListDelegate {
 public:
     NearbyStrip(std::function<void(qsizetype place)> onTap, QWidget* parent)
-        : QAbstractScrollArea(parent), m_onTap(std::move(onTap))
+        : DSList(parent), m_onTap(std::move(onTap))
     {
         setObjectName(u"nearbyStrip"_s);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setOrientation(Qt::Horizontal);
+        setTopPadding(stripSide);
+        setBottomPadding(stripSide - tileGap);
+        setPreloadMargin(0);
         setFixedHeight(tileHeight);
-        viewport()->setAutoFillBackground(false);
-        horizontalScrollBar()->setSingleStep(tileWidth / 2);
+        // The tiles take the focus, one by one.
+        setFocusPolicy(Qt::NoFocus);
+        setDelegate(this);
     }
+    ~NearbyStrip() override { setDelegate(nullptr); }
 
     void setItems(QList<NearbyItem> items)
     {
         m_items = std::move(items);
-        updateRange();
-        layoutTiles(true);
+        reset();
     }
     const QList<NearbyItem>& items() const { return m_items; }
-    // The tiles made so far (shown or kept for reuse).
-    int tileCount() const { return int(m_tiles.size()); }
-    NearbyTile* tileFor(int index) const
-    {
-        for (NearbyTile* t : m_tiles)
-            if (t->index() == index)
-                return t;
-        return nullptr;
-    }
+    NearbyTile* tileFor(int index) const { return static_cast<NearbyTile*>(widgetForRow(index)); }
+    // Brings the item into view with the strip's side space beside it.
     void scrollToItem(int index)
     {
-        const int x = itemX(index);
+        const int x = rowsTop() + layout().top(index);
         QScrollBar* bar = horizontalScrollBar();
         const int w = viewport()->width();
         if (x - stripSide < bar->value())
@@ -453,75 +442,38 @@ public:
             bar->setValue(x + tileWidth + stripSide - w);
     }
 
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QAbstractScrollArea::resizeEvent(e);
-        updateRange();
-        layoutTiles(false);
-    }
-    void scrollContentsBy(int, int) override { layoutTiles(false); }
-    void wheelEvent(QWheelEvent* e) override
-    {
-        const QPoint d = e->angleDelta();
-        const int delta = d.x() != 0 ? d.x() : d.y();
-        QScrollBar* bar = horizontalScrollBar();
-        bar->setValue(bar->value() - delta * tileWidth / 2 / 120);
-        e->accept();
-    }
-
 private:
-    static int itemX(int index) { return stripSide + index * (tileWidth + tileGap); }
-
-    void updateRange()
+    // DSListDelegate: each row is a tile and the gap after it; the tiles draw themselves.
+    int count() const override { return int(m_items.size()); }
+    int rowHeight(int, int) const override { return tileWidth + tileGap; }
+    std::optional<int> uniformRowHeight(int) const override { return tileWidth + tileGap; }
+    void paintRow(QPainter&, int, const QRect&, const DSListRowState&) const override {}
+    QString accessibleText(int row) const override
     {
-        const int n = int(m_items.size());
-        const int content = n == 0 ? 0 : 2 * stripSide + n * tileWidth + (n - 1) * tileGap;
-        horizontalScrollBar()->setRange(0, std::max(0, content - viewport()->width()));
-        horizontalScrollBar()->setPageStep(viewport()->width());
+        return m_items.at(row).name + u", "_s + explore::distanceText(m_items.at(row).meters, isRussian);
     }
-
-    void layoutTiles(bool rebind)
+    DSListFrame frame(int) const override { return DSListFrame::plain; }
+    bool isFocusable(int) const override { return false; }
+    bool isActivatable(int) const override { return true; }
+    void activate(int row) override { m_onTap(m_items.at(row).place); }
+    int widgetKind(int) const override { return 0; }
+    QWidget* createWidget(int, QWidget* parent) override
     {
-        const int offset = horizontalScrollBar()->value();
-        const int w = viewport()->width();
-        const int n = int(m_items.size());
-        const int first = std::clamp((offset - stripSide) / (tileWidth + tileGap), 0, std::max(0, n - 1));
-        int last = first - 1;
-        while (last + 1 < n && itemX(last + 1) - offset < w)
-            ++last;
-        // Tiles whose item left the view (or all, for new items) are free for others.
-        QList<NearbyTile*> free;
-        QHash<int, NearbyTile*> kept;
-        for (NearbyTile* t : std::as_const(m_tiles)) {
-            const int i = t->index();
-            if (!rebind && i >= first && i <= last)
-                kept.insert(i, t);
-            else
-                free.append(t);
-        }
-        for (int i = first; i <= last; ++i) {
-            NearbyTile* t = kept.value(i);
-            if (!t) {
-                t = free.isEmpty() ? makeTile() : free.takeLast();
-                const qsizetype place = m_items.at(i).place;
-                t->setOnTap([this, place] { m_onTap(place); });
-                t->bind(i, m_items.at(i));
-            }
-            t->move(itemX(i) - offset, 0);
-            t->show();
-        }
-        for (NearbyTile* t : std::as_const(free))
-            t->release();
-    }
-
-    NearbyTile* makeTile()
-    {
-        auto* t = new NearbyTile(viewport());
+        auto* t = new NearbyTile(parent);
         t->onStep = [this](int index, int step) { stepFocus(index, step); };
         t->onFocus = [this](int index) { scrollToItem(index); };
-        m_tiles.append(t);
         return t;
+    }
+    void bindWidget(int row, QWidget* widget) override
+    {
+        auto* t = static_cast<NearbyTile*>(widget);
+        const qsizetype place = m_items.at(row).place;
+        t->setOnTap([this, place] { m_onTap(place); });
+        t->bind(row, m_items.at(row));
+    }
+    QRect widgetRect(int, const QRect& rowRect) const override
+    {
+        return QRect(rowRect.topLeft(), QSize(tileWidth, tileHeight));
     }
 
     void stepFocus(int index, int step)
@@ -536,7 +488,6 @@ private:
 
     std::function<void(qsizetype)> m_onTap;
     QList<NearbyItem> m_items;
-    QList<NearbyTile*> m_tiles;
 };
 
 // The strip's block: the surface under "Near you" and the tiles.
