@@ -109,6 +109,16 @@ QVBoxLayout* block(QWidget*& holder, int spaceAbove)
     return col;
 }
 
+// A titled section in a block of its own, `spaceAbove` below what comes before it.
+ui::Section sectionBlock(QWidget*& holder, const QString& name, int spaceAbove = DS::Space::xl)
+{
+    const ui::Section s = ui::section(QString());
+    if (!name.isEmpty())
+        s.widget->setObjectName(name);
+    block(holder, spaceAbove)->addWidget(s.widget);
+    return s;
+}
+
 // Puts `fresh` where `old` was in its layout, retiring `old`.
 void replace(QLayout* layout, QWidget*& old, QWidget* fresh)
 {
@@ -443,8 +453,8 @@ QWidget* SalonScreen::buildBody()
     block(description, DS::Space::block)->addWidget(m_description);
     col->addWidget(description);
     col->addWidget(buildServices());
-    col->addWidget(buildPhotos());
-    col->addWidget(buildSpecialists());
+    col->addWidget(buildStrip(m_photosBlock, u"photos"_s, m_photosHeader, m_photoStrip));
+    col->addWidget(buildStrip(m_specialistsBlock, u"specialists"_s, m_specialistsHeader, m_specialistStrip));
     col->addWidget(buildReviews());
     col->addWidget(buildBranches());
     col->addWidget(buildLocation());
@@ -453,8 +463,7 @@ QWidget* SalonScreen::buildBody()
 
 QWidget* SalonScreen::buildServices()
 {
-    const ui::Section s = ui::section(QString());
-    block(m_servicesBlock, DS::Space::xl)->addWidget(s.widget);
+    const ui::Section s = sectionBlock(m_servicesBlock, QString());
     m_servicesHeader = s.header;
     m_noServices = new DSText(QString(), T::caption);
     m_noServices->setObjectName(u"noServices"_s);
@@ -469,33 +478,18 @@ QWidget* SalonScreen::buildServices()
     return m_servicesBlock;
 }
 
-QWidget* SalonScreen::buildPhotos()
+QWidget* SalonScreen::buildStrip(QWidget*& holder, const QString& name, DSSectionHeader*& header, DSChipRow*& strip)
 {
-    const ui::Section s = ui::section(QString());
-    s.widget->setObjectName(u"photos"_s);
-    block(m_photosBlock, DS::Space::xl)->addWidget(s.widget);
-    m_photosHeader = s.header;
-    m_photoStrip = new DSChipRow;
-    s.column->addWidget(m_photoStrip);
-    return m_photosBlock;
-}
-
-QWidget* SalonScreen::buildSpecialists()
-{
-    const ui::Section s = ui::section(QString());
-    s.widget->setObjectName(u"specialists"_s);
-    block(m_specialistsBlock, DS::Space::xl)->addWidget(s.widget);
-    m_specialistsHeader = s.header;
-    m_specialistStrip = new DSChipRow;
-    s.column->addWidget(m_specialistStrip);
-    return m_specialistsBlock;
+    const ui::Section s = sectionBlock(holder, name);
+    header = s.header;
+    strip = new DSChipRow;
+    s.column->addWidget(strip);
+    return holder;
 }
 
 QWidget* SalonScreen::buildReviews()
 {
-    const ui::Section s = ui::section(QString());
-    s.widget->setObjectName(u"reviews"_s);
-    block(m_reviewsBlock, DS::Space::xl)->addWidget(s.widget);
+    const ui::Section s = sectionBlock(m_reviewsBlock, u"reviews"_s);
     m_reviewsHeader = s.header;
     m_noReviews = text(QString(), T::caption);
     m_noReviews->setObjectName(u"noReviews"_s);
@@ -507,9 +501,7 @@ QWidget* SalonScreen::buildReviews()
 
 QWidget* SalonScreen::buildBranches()
 {
-    const ui::Section s = ui::section(QString());
-    s.widget->setObjectName(u"branches"_s);
-    block(m_branchesBlock, DS::Space::xl)->addWidget(s.widget);
+    const ui::Section s = sectionBlock(m_branchesBlock, u"branches"_s);
     m_branchesHeader = s.header;
     // Each card with its space below.
     m_branchList = ui::column(branchGap);
@@ -520,9 +512,7 @@ QWidget* SalonScreen::buildBranches()
 
 QWidget* SalonScreen::buildLocation()
 {
-    const ui::Section s = ui::section(QString());
-    s.widget->setObjectName(u"location"_s);
-    block(m_locationBlock, DS::Space::xl)->addWidget(s.widget);
+    const ui::Section s = sectionBlock(m_locationBlock, u"location"_s);
     m_locationHeader = s.header;
     m_locationColumn = s.column;
     // The map comes first, once the place's point is known.

@@ -95,8 +95,8 @@ private:
 
     QWidget* buildBody();
     QWidget* buildServices();
-    QWidget* buildPhotos();
-    QWidget* buildSpecialists();
+    // A section holding a horizontally scrolling strip (the photos, the specialists).
+    QWidget* buildStrip(QWidget*& holder, const QString& name, class DSSectionHeader*& header, class DSChipRow*& strip);
     QWidget* buildReviews();
     QWidget* buildBranches();
     QWidget* buildLocation();

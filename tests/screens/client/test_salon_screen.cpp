@@ -69,6 +69,17 @@ struct Opened {
     QStringList masters;
 };
 
+// A seventh review of the first branch, the newest, and a pass that brings it.
+void addNewestReview(ScreenFrame& s)
+{
+    QJsonObject st = obj(state);
+    QJsonArray ratings = st.value(u"ratings"_s).toArray();
+    ratings.append(obj(R"({"id":"r7","providerId":"a/b c","clientName":"Новая","stars":5,"createdAt":"2025-03-05T10:00:00Z"})"));
+    st.insert(u"ratings"_s, ratings);
+    s.f.state = st;
+    s.f.sync();
+}
+
 bool visible(ScreenFrame& s, const QString& name)
 {
     QWidget* w = s.find<QWidget>(name);
@@ -595,12 +606,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(page->findChildren<QWidget*>(), before);
 
-        QJsonObject st = obj(state);
-        QJsonArray ratings = st.value(u"ratings"_s).toArray();
-        ratings.append(obj(R"({"id":"r7","providerId":"a/b c","clientName":"Новая","stars":5,"createdAt":"2025-03-05T10:00:00Z"})"));
-        st.insert(u"ratings"_s, ratings);
-        s.f.state = st;
-        s.f.sync();
+        addNewestReview(s);
         QVERIFY(s.find<QWidget>(u"review_r7"_s));
         QCOMPARE(s.find<DSPressable>(u"service_s1"_s), row);
         QVERIFY(row->hasFocus());
@@ -623,12 +629,7 @@ private Q_SLOTS:
         QVERIFY(s.find<QWidget>(u"location"_s)->findChild<RouteButtons*>());
 
         // A new review redraws the page; the map stays the same one.
-        QJsonObject st = obj(state);
-        QJsonArray ratings = st.value(u"ratings"_s).toArray();
-        ratings.append(obj(R"({"id":"r7","providerId":"a/b c","clientName":"Новая","stars":5,"createdAt":"2025-03-05T10:00:00Z"})"));
-        st.insert(u"ratings"_s, ratings);
-        s.f.state = st;
-        s.f.sync();
+        addNewestReview(s);
         QVERIFY(s.find<QWidget>(u"review_r7"_s));
         QCOMPARE(s.find<PlaceMap>(u"placeMap"_s), map);
         QVERIFY(map->isVisibleTo(s.nav.get()));
