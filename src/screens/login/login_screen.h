@@ -98,7 +98,8 @@ private:
     QCoro::Task<> runBrowserStart();
     QCoro::Task<> runBrowserCheck(quint64 ticket, BrowserSignIn attempt);
     QCoro::Task<> askApple();
-    // Awaits the store call `call()` as attempt `ticket` of `latest` (see the .cpp).
+    // Awaits the store call `call()` as attempt `ticket` of `latest`: its answer (`failed` when it
+    // threw), or none once the screen is gone or the attempt is stale, and then the caller stops.
     template <typename Result, typename Call>
     QCoro::Task<std::optional<Result>> settle(ui::Latest* latest, quint64 ticket, Call call, Result failed);
     // Starts an attempt of the e-mail steps: the error goes and the busy state shows.
