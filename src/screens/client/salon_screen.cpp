@@ -272,8 +272,12 @@ public:
     }
     void setPlace(const Salon& s)
     {
-        m_avatar->setName(s.name);
-        m_avatar->setPhotoUrl(s.logo.value_or(QString()));
+        const std::pair<QString, QString> shown{s.name, s.logo.value_or(QString())};
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        m_avatar->setName(shown.first);
+        m_avatar->setPhotoUrl(shown.second);
     }
 
 protected:
@@ -288,6 +292,7 @@ protected:
 
 private:
     DSAvatar* m_avatar;
+    std::optional<std::pair<QString, QString>> m_shown;
 };
 
 void setPlaceOpeners(PlaceOpeners o)

@@ -124,6 +124,14 @@ struct Fixture {
     QPoint centreOf(int row) const { return list.rowRect(row).center(); }
 };
 
+// What a refresh under test waits for: a signal of its own (a private Qt signal trips the
+// sanitizer in QCoro's connection).
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
 } // namespace
 
 class TestDsList : public QObject {
@@ -742,11 +750,11 @@ private Q_SLOTS:
     void pullToRefresh()
     {
         Fixture f(mixedItems(200));
-        QObject gate;
+        Gate gate;
         int runs = 0;
         f.list.setOnRefresh([&]() -> QCoro::Task<> {
             ++runs;
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await qCoro(&gate, &Gate::opened);
         });
         const QPoint at = f.centreOf(2);
         const auto notchUp = [&] {
@@ -772,11 +780,11 @@ private Q_SLOTS:
         f.list.setFocus();
         QTest::keyClick(&f.list, Qt::Key_F5);
         QCOMPARE(runs, 1);
-        gate.setObjectName(u"open"_s);
+        Q_EMIT gate.opened();
         QTRY_VERIFY(!f.list.isRefreshing());
         QTest::keyClick(&f.list, Qt::Key_F5);
         QTRY_COMPARE(runs, 2);
-        gate.setObjectName(u"open again"_s);
+        Q_EMIT gate.opened();
         QTRY_VERIFY(!f.list.isRefreshing());
     }
 
