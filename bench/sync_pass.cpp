@@ -13,10 +13,13 @@
 
 #include "core/app_store.h"
 #include "screens/client/booking_screen.h"
+#include "screens/client/map_screen.h"
+#include "screens/client/review_sheet.h"
 #include "screens/client/salon_cards.h"
 #include "screens/feature_screens.h"
 #include "support/fake_secure_store.h"
 #include "support/fake_server.h"
+#include "ui/map/map_settings.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/root_tabs.h"
 #include "ui/shell/ulvo_app.h"
@@ -84,10 +87,15 @@ int serve(bool quick, bool changing)
     return QCoreApplication::exec();
 }
 
-// A director with every section built, a place's page and the booking wizard above them; of
-// those only the wizard shows the clock (its late text).
+// A director with every section built, a place's page, the map of places, the booking wizard and
+// a review sheet above them; of those only the wizard shows the clock (its late text).
 int pages(bool quick)
 {
+    // The maps draw no tiles: nothing leaves the machine.
+    MapSettings local = MapSettings::current();
+    local.tileTemplate.clear();
+    local.routingBase.clear();
+    MapSettings::use(local);
     FakeServer server;
     if (!server.start())
         return 1;
@@ -133,10 +141,13 @@ int pages(bool quick)
             alive += tabs->pageOf(id) ? 1 : 0;
         }
         openSalon(*store, tabs, salon);
+        MapScreen::push(*store, tabs, store->salons().mid(0, 20));
         BookingArgs args;
         args.bySalon = true;
         openBooking(tabs, *store, salon, args);
-        alive += 2;
+        alive += 3;
+        if (!store->bookings().isEmpty() && showReviewSheet(tabs, *store, store->bookings().first()))
+            ++alive;
         QCoreApplication::processEvents();
         frame.finishAnimations();
         QCoreApplication::processEvents();

@@ -99,8 +99,9 @@ ShellScreens screens(Clock& clock)
     ShellScreens s;
     s.signIn = [&clock](UlvoApp& app) -> QWidget* {
         auto* w = new LoginScreen(app.store(), clock);
+        ui::refreshOn(app, w, Change::settings, &LoginScreen::refresh);
         // The sign-in options are asked again at every announcement, passes included.
-        ui::refreshOn(app, w, anyStateChange | Change::timePassed, &LoginScreen::refresh);
+        ui::refreshOn(app, w, anyStateChange | Change::timePassed, &LoginScreen::checkOptions);
         return w;
     };
     s.signUp = [](UlvoApp& app) -> QWidget* {

@@ -87,6 +87,9 @@ TextStyle callout() { return style(15, 500, 0, DS::palette().ink); }
 TextStyle caption() { return style(13, 400, 0, DS::palette().inkSecondary); }
 TextStyle captionBold() { return style(13, 600, 0, DS::palette().ink); }
 TextStyle micro() { return style(11, 600, 0, DS::palette().inkSecondary); }
+TextStyle badge() { return style(10, 700, 0, DS::palette().onAccent); }
+TextStyle largeEntry() { return style(20, 500, 0, DS::palette().ink); }
+TextStyle codeEntry() { return numeric(style(26, 700, 10, DS::palette().ink)); }
 
 TextStyle numeric(const TextStyle& s)
 {

@@ -65,7 +65,8 @@ struct TextStyle {
     TextStyle withSize(qreal px) const;
 };
 
-// The kit's eight text styles, coloured from the palette in force.
+// The kit's eight text styles, coloured from the palette in force, and three for one kind of use
+// each.
 namespace T {
 TextStyle largeTitle();
 TextStyle title();
@@ -75,6 +76,12 @@ TextStyle callout();
 TextStyle caption();
 TextStyle captionBold();
 TextStyle micro();
+// A count on a small pill of a saturated fill (10 px, bold, in onAccent).
+TextStyle badge();
+// What is typed into a one-line field that leads its form (20 px, medium).
+TextStyle largeEntry();
+// The digits of a one-time code as typed: tabular, bold, spaced (26 px).
+TextStyle codeEntry();
 // The same style with tabular figures, so digits keep their width.
 TextStyle numeric(const TextStyle& style);
 } // namespace T

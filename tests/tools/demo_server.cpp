@@ -381,6 +381,59 @@ void DemoServer::seed()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Reports and blocks
+
+namespace {
+
+// What a report or a block is about, as the body names it; throws BadInput when it names nothing
+// the service knows.
+QJsonObject safetyTarget(const QJsonObject& body)
+{
+    static const QStringList types{u"message"_s, u"client"_s, u"provider"_s, u"worker"_s, u"review"_s, u"service"_s};
+    const QString type = textOf(body, "targetType"_L1, "invalid_target");
+    const QString id = textOf(body, "targetId"_L1, "invalid_target");
+    if (!types.contains(type) || id.trimmed().isEmpty())
+        throw BadInput{"invalid_target"};
+    QJsonObject target{{u"targetType"_s, type}, {u"targetId"_s, id}};
+    const QString providerId = textOf(body, "providerId"_L1, "invalid_provider");
+    if (!providerId.isEmpty())
+        target.insert(u"providerId"_s, providerId);
+    return target;
+}
+
+} // namespace
+
+FakeReply DemoServer::report(const Account& me, const QJsonObject& body)
+{
+    QJsonObject r = safetyTarget(body);
+    const QString reason = textOf(body, "reason"_L1, "invalid_reason").trimmed();
+    if (reason.isEmpty() || reason.size() > 2000)
+        return fail(400, "invalid_reason");
+    r.insert(u"id"_s, newId("report"));
+    r.insert(u"reason"_s, reason);
+    r.insert(u"by"_s, me.digits);
+    r.insert(u"createdAt"_s, iso(m_now()));
+    m_reports.append(r);
+    return FakeReply::json(201, QJsonObject{{u"id"_s, r.value("id"_L1)}});
+}
+
+FakeReply DemoServer::block(const Account& me, const QJsonObject& body)
+{
+    QJsonObject b = safetyTarget(body);
+    QJsonArray& mine = m_blocks[me.digits];
+    // Blocking the same party twice keeps the first block.
+    for (const QJsonValue& v : std::as_const(mine)) {
+        const QJsonObject o = v.toObject();
+        if (o.value("targetType"_L1) == b.value("targetType"_L1) && o.value("targetId"_L1) == b.value("targetId"_L1))
+            return ok(QJsonObject{{u"id"_s, o.value("id"_L1)}});
+    }
+    b.insert(u"id"_s, newId("block"));
+    b.insert(u"createdAt"_s, iso(m_now()));
+    mine.append(b);
+    return FakeReply::json(201, QJsonObject{{u"id"_s, b.value("id"_L1)}});
+}
+
+// ---------------------------------------------------------------------------------------------
 // Routing
 
 FakeReply DemoServer::once(const RecordedRequest& request)
@@ -456,6 +509,10 @@ FakeReply DemoServer::route(const RecordedRequest& request)
             m_hiddenChats.insert(me->digits, kept);
             return ok(QJsonObject{{u"items"_s, kept}});
         }
+        if (is("POST", {"reports"}))
+            return report(*me, body);
+        if (is("POST", {"blocks"}))
+            return block(*me, body);
         if (std::optional<FakeReply> reply = featureRoute(call))
             return *reply;
         return fail(404, "not_found");

@@ -147,6 +147,10 @@ private:
                             const QString& action, const QJsonObject& body);
     FakeReply clearChat(Account& me, const QString& placeId, const QJsonObject& body);
 
+    // Reports to the moderators and blocks of other parties.
+    FakeReply report(const Account& me, const QJsonObject& body);
+    FakeReply block(const Account& me, const QJsonObject& body);
+
     // Lookups and rules.
     Account* caller(const RecordedRequest& request);
     Account* accountByDigits(const QString& digits);
@@ -212,6 +216,8 @@ private:
     QHash<QString, QJsonArray> m_hiddenChats; // phone digits -> items
     QHash<QString, FakeReply> m_madeOnce;     // caller, path and Idempotency-Key -> the first answer
     QStringList m_madeOnceOrder;              // oldest first, for the bound
+    QList<QJsonObject> m_reports;              // for the moderators, oldest first
+    QHash<QString, QJsonArray> m_blocks;      // phone digits -> the parties blocked, oldest first
 
     // Bookings feature.
 

@@ -487,6 +487,12 @@ QWidget* buildControls()
     return root;
 }
 
+// A picture's file: `<what>_<light|dark>_<ru|en>_<width>.png`, the width the picture was drawn at.
+QString pictureFile(const QString& dir, const QString& what, const QString& look, int width)
+{
+    return QStringLiteral("%1/%2_%3_%4.png").arg(dir, what, look).arg(width);
+}
+
 void save(QWidget* w, const QString& path)
 {
     // Pictures are decoded off the event loop: let those asked for land first.
@@ -536,7 +542,7 @@ void renderFocus(const QString& dir, const QString& theme)
             y += off.height() / qMax(1, int(off.devicePixelRatio()));
         }
     }
-    const QString path = QStringLiteral("%1/focus_controls_%2_ru_%3.png").arg(dir, theme).arg(2 * cell);
+    const QString path = pictureFile(dir, QStringLiteral("focus_controls"), theme + QStringLiteral("_ru"), 2 * cell);
     if (!sheet.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
@@ -545,7 +551,7 @@ void renderSet(const QString& dir, bool dark, bool russian)
 {
     DS::applyTheme(dark);
     isRussian = russian;
-    const QString suffix = QStringLiteral("%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+    const QString look = QStringLiteral("%1_%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                         russian ? QStringLiteral("ru") : QStringLiteral("en"));
 
     if (russian)
@@ -561,14 +567,14 @@ void renderSet(const QString& dir, bool dark, bool russian)
     // Wrapped labels need their height for the width; a plain adjustSize() would squeeze them.
     controls->resize(600, qMax(controls->sizeHint().height(), controls->layout()->totalHeightForWidth(600)));
     settle(100);
-    save(controls, QStringLiteral("%1/controls-%2.png").arg(dir, suffix));
+    save(controls, pictureFile(dir, QStringLiteral("controls"), look, controls->width()));
     // Each section on its own too, at full size.
     for (const Section& s : sections) {
         const QRect area(0, s.heading->geometry().top() - 4, controls->width(),
                          s.holder->geometry().bottom() - s.heading->geometry().top() + 12);
         QString name = s.name;
-        name.replace(QLatin1Char(' '), QString()).replace(QLatin1Char('/'), QLatin1Char('-'));
-        controls->grab(area).save(QStringLiteral("%1/section-%2-%3.png").arg(dir, name, suffix));
+        name.replace(QLatin1Char(' '), QString()).replace(QLatin1Char('/'), QLatin1Char('_'));
+        controls->grab(area).save(pictureFile(dir, QStringLiteral("section_") + name, look, area.width()));
     }
     sections.clear();
     delete controls;
@@ -602,10 +608,10 @@ void renderSet(const QString& dir, bool dark, bool russian)
                          Qt::NoModifier);
         QCoreApplication::sendEvent(list->viewport(), &move);
         settle(100);
-        save(frame, QStringLiteral("%1/list-%2.png").arg(dir, suffix));
+        save(frame, pictureFile(dir, QStringLiteral("list"), look, frame->width()));
         list->scrollToRow(40, DSList::ScrollHint::top);
         settle(300);
-        save(frame, QStringLiteral("%1/list-scrolled-%2.png").arg(dir, suffix));
+        save(frame, pictureFile(dir, QStringLiteral("list_scrolled"), look, frame->width()));
         delete frame;
         settle(50);
     }
@@ -628,10 +634,10 @@ void renderSet(const QString& dir, bool dark, bool russian)
     showToast(frame, tr2(QStringLiteral(u"Сохранено. Изменения увидят клиенты при следующем открытии."),
                          QStringLiteral("Saved. Clients see the changes next time they open the page.")));
     settle(700);
-    save(frame, QStringLiteral("%1/toast-success-%2.png").arg(dir, suffix));
+    save(frame, pictureFile(dir, QStringLiteral("toast_success"), look, frame->width()));
     showToast(frame, tr2(QStringLiteral(u"Нет связи с сервером"), QStringLiteral("Cannot reach the server")), ToastKind::error);
     settle(700);
-    save(frame, QStringLiteral("%1/toast-error-%2.png").arg(dir, suffix));
+    save(frame, pictureFile(dir, QStringLiteral("toast_error"), look, frame->width()));
     if (ToastBar* bar = ToastHost::of(frame)->current())
         bar->leave(); // keep the sheets below clear of it
     settle(300);
@@ -641,13 +647,13 @@ void renderSet(const QString& dir, bool dark, bool russian)
     auto task = showConfirmSheet<QString>(frame, choices, tr2(QStringLiteral(u"Что сделать с записью?"), QStringLiteral("What to do with the booking?")),
                                           tr2(QStringLiteral(u"Стрижка у Анны, 5 марта, 12:30"), QStringLiteral("Haircut with Anna, March 5, 12:30")));
     settle(600);
-    save(frame, QStringLiteral("%1/sheet-choices-%2.png").arg(dir, suffix));
+    save(frame, pictureFile(dir, QStringLiteral("sheet_choices"), look, frame->width()));
     if (auto* sheet = frame->findChild<BottomSheet*>())
         sheet->done(BottomSheet::Dismissed);
     settle(400);
     auto notice = showConfirmSheet<bool>(frame, {}, tr2(QStringLiteral(u"Время занято"), QStringLiteral("The time is taken")), {});
     settle(600);
-    save(frame, QStringLiteral("%1/sheet-notice-%2.png").arg(dir, suffix));
+    save(frame, pictureFile(dir, QStringLiteral("sheet_notice"), look, frame->width()));
     if (auto* sheet = frame->findChild<BottomSheet*>())
         sheet->done(BottomSheet::Dismissed);
     settle(400);
@@ -655,13 +661,13 @@ void renderSet(const QString& dir, bool dark, bool russian)
     // The photo viewer over the frame, on the middle of three pages, then zoomed in.
     PhotoPager* pager = showPhotos(frame, {samplePhoto(600, 400, 200), samplePhoto(900, 600, 20), QStringLiteral("none")}, 1);
     settle(500);
-    save(frame, QStringLiteral("%1/photos-%2.png").arg(dir, suffix));
+    save(frame, pictureFile(dir, QStringLiteral("photos"), look, frame->width()));
     pager->page(1)->zoomAt(2.5, QPointF(300, 250));
     settle(100);
-    save(frame, QStringLiteral("%1/photos-zoomed-%2.png").arg(dir, suffix));
+    save(frame, pictureFile(dir, QStringLiteral("photos_zoomed"), look, frame->width()));
     pager->next();
     settle(500);
-    save(frame, QStringLiteral("%1/photos-empty-page-%2.png").arg(dir, suffix));
+    save(frame, pictureFile(dir, QStringLiteral("photos_empty_page"), look, frame->width()));
     pager->close();
     settle(400);
     delete frame;

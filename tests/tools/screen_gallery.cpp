@@ -399,7 +399,7 @@ void reviewSet(bool dark, bool russian, int width)
             sheet->send();
             (void)QTest::qWaitFor([sheet] { return !sheet->isBusy(); });
         }
-        save(s, failed ? u"review-sheet_error"_s : u"review-sheet"_s, dark, russian, width);
+        save(s, failed ? u"review_sheet_error"_s : u"review_sheet"_s, dark, russian, width);
         Platform::setPhotoPicker(nullptr);
     }
     {
@@ -433,7 +433,7 @@ void reviewSet(bool dark, bool russian, int width)
         column->addStretch(1);
         s.show(page, QSize(width, 820));
         (void)QTest::qWaitFor([page] { return page->tiles.first()->photos().last()->showsPicture(); });
-        save(s, u"review-tile"_s, dark, russian, width);
+        save(s, u"review_tile"_s, dark, russian, width);
     }
 }
 
@@ -463,7 +463,7 @@ void mapSet(FakeServer& tileServer, bool dark, bool russian, int width)
         prepare(s, dark, russian);
         auto* page = s.show(new MapPlacePage(tiles, russian), QSize(width, 820));
         waitForTiles(tiles, *page->map);
-        save(s, u"map-place"_s, dark, russian, width);
+        save(s, u"map_place"_s, dark, russian, width);
     }
     {
         ScreenFrame s;
@@ -472,7 +472,7 @@ void mapSet(FakeServer& tileServer, bool dark, bool russian, int width)
         auto* page = s.show(new MapPlacePage(tiles, russian), QSize(width, 820));
         waitForTiles(tiles, *page->map);
         showRouteSheet(page, russian, 42.8765, 74.6037);
-        save(s, u"route-sheet"_s, dark, russian, width);
+        save(s, u"route_sheet"_s, dark, russian, width);
     }
 }
 

@@ -79,12 +79,13 @@ int main(int argc, char** argv)
     for (int width : {420, 1280}) {
         for (bool dark : {false, true}) {
             for (bool russian : {true, false}) {
-                const QString suffix = u"%1_%2_%3"_s.arg(width).arg(dark ? u"dark"_s : u"light"_s,
-                                                             russian ? u"ru"_s : u"en"_s);
-                render(dir, u"tabs_"_s + suffix, true, dark, russian, width);
+                // `<screen>[_<variant>]_<light|dark>_<ru|en>_<width>.png`, as the screen gallery names them.
+                const QString look = u"_%1_%2_%3"_s.arg(dark ? u"dark"_s : u"light"_s, russian ? u"ru"_s : u"en"_s)
+                                         .arg(width);
+                render(dir, u"tabs"_s + look, true, dark, russian, width);
                 if (width < 900)
-                    render(dir, u"tabs_focus_"_s + suffix, true, dark, russian, width, 1);
-                render(dir, u"gate_"_s + suffix, false, dark, russian, width);
+                    render(dir, u"tabs_focus"_s + look, true, dark, russian, width, 1);
+                render(dir, u"gate"_s + look, false, dark, russian, width);
             }
         }
     }

@@ -416,6 +416,18 @@ private Q_SLOTS:
         QTest::newRow("client edits the salon") << QByteArray("client") << QByteArray("PATCH")
                                                 << QByteArray("/salons/demo-salon") << QByteArray(R"({"name":"X"})")
                                                 << 403 << u"forbidden"_s;
+        QTest::newRow("report without a session") << QByteArray() << QByteArray("POST") << QByteArray("/v2/reports")
+                                                  << QByteArray("{}") << 401 << u"unauthorized"_s;
+        QTest::newRow("report of an unknown kind")
+            << QByteArray("client") << QByteArray("POST") << QByteArray("/v2/reports")
+            << QByteArray(R"({"targetType":"planet","targetId":"x","reason":"spam"})") << 400 << u"invalid_target"_s;
+        QTest::newRow("report without a reason")
+            << QByteArray("client") << QByteArray("POST") << QByteArray("/v2/reports")
+            << QByteArray(R"({"targetType":"provider","targetId":"demo-salon","reason":"  "})") << 400
+            << u"invalid_reason"_s;
+        QTest::newRow("block of nothing") << QByteArray("client") << QByteArray("POST") << QByteArray("/v2/blocks")
+                                          << QByteArray(R"({"targetType":"review","targetId":""})") << 400
+                                          << u"invalid_target"_s;
     }
 
     void refusesBadInput()
@@ -442,6 +454,21 @@ private Q_SLOTS:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value("error"_L1).toString(), code);
         reply->deleteLater();
+    }
+
+    // The report and block menu's calls go through; a second block of the same party is no error.
+    void reportsAndBlocksAreTaken()
+    {
+        Demo demo;
+        QVERIFY(demo.start());
+        auto store = demo.store();
+        QVERIFY(demo.signIn(*store, QString::fromLatin1(DemoServer::clientEmail)));
+        const QString place = QString::fromLatin1(DemoServer::salonId);
+        QVERIFY(!testutil::await(store->sendReport(SafetyTarget{u"provider"_s, place}, place, u" Грубят "_s)));
+        QVERIFY(!testutil::await(store->sendReport(SafetyTarget{u"service"_s, u"s-brows"_s}, place, u"Не то"_s)));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!testutil::await(store->sendBlock(SafetyTarget{u"provider"_s, place}, place)));
+        QVERIFY(store->signedIn());
     }
 
     void mapTilesAndRoutes_data()

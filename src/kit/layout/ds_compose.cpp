@@ -1,6 +1,7 @@
 #include "kit/layout/ds_compose.h"
 
 #include "kit/ds.h"
+#include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
 #include "kit/overlays/navigator.h"
 
@@ -43,6 +44,23 @@ void clearLayout(QLayout* layout, int keep)
     }
 }
 
+void setRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between)
+{
+    while (layout->count() > 0) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (QWidget* w = item->widget(); w && !rows.contains(w))
+            retire(w);
+        delete item;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0 && between)
+            layout->addWidget(between());
+        layout->addWidget(rows.at(i));
+        // A row kept from before may have been hidden by a layout it left.
+        rows.at(i)->show();
+    }
+}
+
 DSText* wrappedText(DSText::StyleFn style, QWidget* parent, const QString& text)
 {
     auto* label = new DSText(text, std::move(style), parent);
@@ -73,6 +91,25 @@ DSPage* fullPage(QWidget* screen)
     auto* page = new DSPage(screen);
     layout->addWidget(page);
     return page;
+}
+
+QVBoxLayout* backdropPage(QWidget* screen, QWidget* scroller)
+{
+    QVBoxLayout* layout = column(screen);
+    auto* backdrop = new DSBackdrop(screen);
+    column(backdrop)->addWidget(scroller, 1);
+    layout->addWidget(backdrop, 1);
+    return layout;
+}
+
+Section section(const QString& title, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    QVBoxLayout* col = column(w);
+    auto* header = new DSSectionHeader(title, {}, {}, w);
+    col->addWidget(header);
+    col->addSpacing(DS::Space::m);
+    return {w, col, header};
 }
 
 } // namespace ui

@@ -6,10 +6,14 @@
 #include "kit/controls/ds_button.h"
 #include "kit/ds_text.h"
 
+#include <QtCore/QList>
 #include <QtWidgets/QWidget>
+
+#include <functional>
 
 class DSAppBar;
 class DSPage;
+class DSSectionHeader;
 class QBoxLayout;
 class QHBoxLayout;
 class QLayout;
@@ -30,6 +34,9 @@ void retire(QWidget* w);
 // Takes all but the last `keep` items (a closing stretch, say) out of the layout, retiring their
 // widgets.
 void clearLayout(QLayout* layout, int keep = 0);
+// Puts `rows` into the layout in order, in place of all it held, and shows them at once: its other
+// widgets are retired, and `between` (when given) makes the separator of each pair of neighbours.
+void setRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between = {});
 
 // A word-wrapped text in the style.
 DSText* wrappedText(DSText::StyleFn style, QWidget* parent = nullptr, const QString& text = {});
@@ -44,6 +51,18 @@ struct BarPage {
 BarPage pageWithBar(QWidget* screen);
 // The screen as one page filling it.
 DSPage* fullPage(QWidget* screen);
+// The screen as the kit's backdrop under a scroller of its own (a DSList, a scroll area) that
+// takes the free height; returns the screen's column, for what stays under the scroller (a pinned
+// bar, say).
+QVBoxLayout* backdropPage(QWidget* screen, QWidget* scroller);
+
+// A titled part of a page: the section header, 12 px, then what the caller adds to `column`.
+struct Section {
+    QWidget* widget;
+    QVBoxLayout* column;
+    DSSectionHeader* header;
+};
+Section section(const QString& title, QWidget* parent = nullptr);
 
 } // namespace ui
 

@@ -296,6 +296,16 @@ DSSectionHeader::DSSectionHeader(const QString& title, const QString& actionLabe
         row->addWidget(new ActionLabel(actionLabel, std::move(onAction), this), 0, Qt::AlignVCenter);
 }
 
+void DSSectionHeader::setTitle(const QString& title)
+{
+    m_title->setPlain(title);
+}
+
+QString DSSectionHeader::title() const
+{
+    return m_title->plain();
+}
+
 DSEmpty::DSEmpty(const QString& icon, const QString& title, const QString& text, const QString& actionLabel,
                  std::function<void()> onAction, QWidget* parent)
     : QWidget(parent)

@@ -138,6 +138,9 @@ public:
     DSSectionHeader(const QString& title, const QString& actionLabel = {}, std::function<void()> onAction = {},
                     QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
+    QString title() const;
+
 private:
     DSText* m_title;
 };

@@ -38,6 +38,8 @@ private:
     QCoro::Task<> run();
 
     QAbstractScrollArea* m_area;
+    // Kept apart: the viewport's events still come while the area itself is being destroyed.
+    QWidget* m_viewport;
     QWidget* m_spinner;
     Refresh m_onRefresh;
     bool m_refreshing = false;

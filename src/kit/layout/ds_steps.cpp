@@ -70,7 +70,7 @@ DSStepHeader::DSStepHeader(int count, QWidget* parent) : QWidget(parent), m_coun
     QHBoxLayout* outer = ui::row(this);
     outer->setContentsMargins(DS::Space::l, DS::Space::s, DS::Space::l, DS::Space::xs);
     auto* inner = new QWidget(this);
-    inner->setMaximumWidth(760);
+    inner->setMaximumWidth(DS::Width::column);
     outer->addWidget(inner);
     QVBoxLayout* col = ui::column(inner);
     m_line = ui::secondaryText(T::captionBold, inner);

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int sidePadding = DS::Space::pageSide;
-constexpr int topPadding = DS::Space::pageTop;
 constexpr int blockSpacing = DS::Space::block;
 constexpr qreal cardRadius = DS::Radius::card;
 constexpr qreal hairline = 0.6;
@@ -285,7 +284,7 @@ DSList::DSList(QWidget* parent)
 
     m_wheel->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_wheel, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+            [this](const QVariant& v) { axisBar()->setValue(v.toInt()); });
     connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, [this] { viewport()->update(); });
     m_pull = new DSPullRefresh(this);
 }
@@ -331,10 +330,41 @@ void DSList::setMaxWidth(int maxWidth)
     relayout();
 }
 
+void DSList::setTopPadding(int padding)
+{
+    m_top = padding;
+    relayout();
+}
+
 void DSList::setBottomPadding(int padding)
 {
     m_bottom = padding;
     relayout();
+}
+
+void DSList::setOrientation(Qt::Orientation orientation)
+{
+    if (orientation == m_orientation)
+        return;
+    m_wheel->stop();
+    axisBar()->setValue(0);
+    m_orientation = orientation;
+    setVerticalScrollBarPolicy(sideways() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setSingleStep(wheelStep);
+    m_anchor = -1;
+    m_anchorId.clear();
+    m_headerScroll = 0;
+    reset();
+}
+
+QScrollBar* DSList::axisBar() const
+{
+    return sideways() ? horizontalScrollBar() : verticalScrollBar();
+}
+
+int DSList::extent() const
+{
+    return sideways() ? viewport()->width() : viewport()->height();
 }
 
 void DSList::setPreloadMargin(int pixels)
@@ -365,15 +395,20 @@ QSize DSList::sizeHint() const { return {360, 480}; }
 
 QRect DSList::columnRect() const
 {
+    if (sideways())
+        return viewport()->rect();
     const int w = viewport()->width();
     const int side = std::max(sidePadding, (w - m_maxWidth) / 2);
     return QRect(side, 0, std::max(0, w - 2 * side), viewport()->height());
 }
 
-int DSList::columnWidth() const { return columnRect().width(); }
+// The width rows are laid out for; a sideways list's rows are as tall as the list.
+int DSList::columnWidth() const { return sideways() ? viewport()->height() : columnRect().width(); }
 
 int DSList::headerHeight() const
 {
+    if (sideways())
+        return 0;
     int h = 0;
     int shown = 0;
     const int w = columnWidth();
@@ -390,19 +425,27 @@ int DSList::rowsTop() const { return m_rowsTop; }
 
 int DSList::contentHeight() const { return rowsTop() + m_layout.totalHeight() + m_bottom; }
 
-int DSList::scrollTop() const { return verticalScrollBar()->value(); }
+int DSList::scrollTop() const { return axisBar()->value(); }
 
 QRect DSList::rowRect(int row) const
 {
     if (row < 0 || row >= count())
         return {};
     const QRect col = columnRect();
-    return QRect(col.x(), rowsTop() + m_layout.top(row) - scrollTop(), col.width(), m_layout.height(row));
+    const int start = rowsTop() + m_layout.top(row) - scrollTop();
+    if (sideways())
+        return QRect(start, col.y(), m_layout.height(row), col.height());
+    return QRect(col.x(), start, col.width(), m_layout.height(row));
 }
 
 int DSList::rowAt(const QPoint& pos) const
 {
     const QRect col = columnRect();
+    if (sideways()) {
+        if (pos.y() < col.top() || pos.y() > col.bottom())
+            return -1;
+        return m_layout.rowAt(pos.x() + scrollTop() - rowsTop());
+    }
     if (pos.x() < col.left() || pos.x() > col.right())
         return -1;
     return m_layout.rowAt(pos.y() + scrollTop() - rowsTop());
@@ -411,12 +454,12 @@ int DSList::rowAt(const QPoint& pos) const
 std::pair<int, int> DSList::visibleRows() const
 {
     const int top = scrollTop() - rowsTop();
-    return m_layout.rowsIn(top, top + viewport()->height());
+    return m_layout.rowsIn(top, top + extent());
 }
 
 std::pair<int, int> DSList::preparedRows() const
 {
-    const int h = viewport()->height();
+    const int h = extent();
     const int margin = m_preload < 0 ? h : m_preload;
     const int top = scrollTop() - rowsTop();
     return m_layout.rowsIn(top - margin, top + h + margin);
@@ -574,7 +617,7 @@ void DSList::relayout()
         m_layout.reset(count(), m_delegate ? m_delegate->uniformRowHeight(w) : std::nullopt);
     }
     const bool blocks = std::any_of(m_headers.begin(), m_headers.end(), [](QWidget* b) { return !b->isHidden(); });
-    m_rowsTop = topPadding + headerHeight() + (blocks ? blockSpacing : 0);
+    m_rowsTop = m_top + headerHeight() + (blocks && !sideways() ? blockSpacing : 0);
     updateRange();
     restoreAnchor();
     placeWidgets();
@@ -585,8 +628,8 @@ void DSList::relayout()
 
 void DSList::updateRange()
 {
-    const int h = viewport()->height();
-    QScrollBar* bar = verticalScrollBar();
+    const int h = extent();
+    QScrollBar* bar = axisBar();
     bar->setRange(0, std::max(0, contentHeight() - h));
     bar->setPageStep(std::max(1, h));
 }
@@ -619,16 +662,16 @@ void DSList::restoreAnchor()
     }
     const bool was = m_layingOut;
     m_layingOut = true;
-    verticalScrollBar()->setValue(target);
+    axisBar()->setValue(target);
     m_layingOut = was;
     // Clamped at the end: the view is where it could go.
     if (scrollTop() != target)
         captureAnchor();
 }
 
-void DSList::scrollContentsBy(int, int dy)
+void DSList::scrollContentsBy(int dx, int dy)
 {
-    viewport()->scroll(0, dy);
+    viewport()->scroll(dx, dy);
     if (!m_layingOut)
         captureAnchor();
     placeWidgets();
@@ -670,9 +713,9 @@ void DSList::recycle(Bound& bound)
 void DSList::placeWidgets()
 {
     const QRect col = columnRect();
-    int y = topPadding - scrollTop();
+    int y = m_top - scrollTop();
     for (QWidget* b : m_headers) {
-        if (b->isHidden())
+        if (b->isHidden() || sideways())
             continue;
         const int h = blockHeight(b, col.width());
         b->setGeometry(col.x(), y, col.width(), h);
@@ -756,7 +799,7 @@ void DSList::maybeLoadMore()
 
 bool DSList::isCard(int row) const
 {
-    return row >= 0 && row < count() && m_delegate->frame(row) == DSListFrame::card;
+    return !sideways() && row >= 0 && row < count() && m_delegate->frame(row) == DSListFrame::card;
 }
 
 void DSList::paintStateLayer(QPainter& p, const QPainterPath& shape, const DSListRowState& state, bool activatable)
@@ -810,7 +853,8 @@ void DSList::paintEvent(QPaintEvent* e)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect exposed = e->rect();
     const int offset = scrollTop() - rowsTop();
-    const auto [first, last] = m_layout.rowsIn(exposed.top() + offset, exposed.bottom() + 1 + offset);
+    const auto [first, last] = sideways() ? m_layout.rowsIn(exposed.left() + offset, exposed.right() + 1 + offset)
+                                          : m_layout.rowsIn(exposed.top() + offset, exposed.bottom() + 1 + offset);
     const bool ring = hasFocus() && m_keyboardFocus;
     for (int row = first; row < last; ++row) {
         const QRect rect = rowRect(row);
@@ -957,7 +1001,7 @@ void DSList::keyPressEvent(QKeyEvent* e)
         return;
     }
     const int n = count();
-    const int h = viewport()->height();
+    const int h = extent();
     // Without a current row, keys start from the rows in view.
     const int startDown = focusableFrom(std::max(0, visibleRows().first), 1);
     auto byPage = [&](int direction) {
@@ -971,7 +1015,17 @@ void DSList::keyPressEvent(QKeyEvent* e)
         return target;
     };
     int target = -1;
-    switch (e->key()) {
+    // Sideways, Right and Left step as Down and Up do.
+    int key = e->key();
+    if (sideways()) {
+        if (key == Qt::Key_Right)
+            key = Qt::Key_Down;
+        else if (key == Qt::Key_Left)
+            key = Qt::Key_Up;
+        else if (key == Qt::Key_Down || key == Qt::Key_Up)
+            key = Qt::Key_unknown;
+    }
+    switch (key) {
     case Qt::Key_Down:
         target = m_current < 0 ? startDown : focusableFrom(m_current + 1, 1);
         if (target < 0 && m_current >= 0)
@@ -1022,7 +1076,7 @@ void DSList::keyPressEvent(QKeyEvent* e)
     if (home && rowsTop() + m_layout.top(target) + m_layout.height(target) <= h)
         setScrollTop(0);
     else if (end && contentHeight() - (rowsTop() + m_layout.top(target)) <= h)
-        setScrollTop(verticalScrollBar()->maximum());
+        setScrollTop(axisBar()->maximum());
     else
         scrollToRow(target);
 }
@@ -1046,14 +1100,14 @@ void DSList::focusOutEvent(QFocusEvent* e)
 void DSList::setScrollTop(int y)
 {
     m_wheel->stop();
-    verticalScrollBar()->setValue(y);
+    axisBar()->setValue(y);
 }
 
 void DSList::scrollToRow(int row, ScrollHint hint)
 {
     if (row < 0 || row >= count())
         return;
-    const int h = viewport()->height();
+    const int h = extent();
     const int top = rowsTop() + m_layout.top(row);
     const int height = m_layout.height(row);
     int y = scrollTop();
@@ -1080,15 +1134,17 @@ void DSList::wheelEvent(QWheelEvent* e)
         QAbstractScrollArea::wheelEvent(e);
         return;
     }
-    QScrollBar* bar = verticalScrollBar();
+    QScrollBar* bar = axisBar();
     e->accept();
+    // Sideways, either direction of the wheel moves the rows across.
+    const auto along = [this](const QPoint& d) { return sideways() && d.x() != 0 ? d.x() : d.y(); };
     // Touchpads send smooth pixel steps of their own; wheel notches glide.
     if (!e->pixelDelta().isNull() || e->phase() != Qt::NoScrollPhase) {
-        const int dy = e->pixelDelta().isNull() ? e->angleDelta().y() / 8 : e->pixelDelta().y();
+        const int dy = e->pixelDelta().isNull() ? along(e->angleDelta()) / 8 : along(e->pixelDelta());
         setScrollTop(bar->value() - dy);
         return;
     }
-    const int notch = e->angleDelta().y();
+    const int notch = along(e->angleDelta());
     if (notch == 0)
         return;
     const int step = notch * QApplication::wheelScrollLines() * bar->singleStep() / 120;

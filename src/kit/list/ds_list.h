@@ -16,6 +16,10 @@
 // and the delegate paints the row's content. Plain rows (section titles, rows that draw their own
 // card) get only the focus ring; the delegate paints the rest, with paintStateLayer() at hand.
 //
+// A list may also run sideways (setOrientation): a strip of rows side by side, scrolled across,
+// as wide as the rows' "heights" say and as tall as the list, with no header blocks and plain
+// frames only; Left and Right move the current row, and the wheel scrolls it across.
+//
 // The list keeps no data: after the data changes the owner says what changed (reset, rowsChanged,
 // rowsInserted, rowsRemoved) and the list asks the delegate again, lazily. The row at the top of
 // the view stays where it is across inserts and removals above it, and across a reset when the
@@ -51,7 +55,8 @@ public:
     virtual ~DSListDelegate() = default;
 
     virtual int count() const = 0;
-    // The row's height at the list's column width. Asked lazily and remembered until the row,
+    // The row's height at the list's column width (in a sideways list: its width at the list's
+    // height). Asked lazily and remembered until the row,
     // the data or the width changes, so it may measure; it is asked for every row before the
     // scroll bar knows its range, so it should be cheap (a few cases, or a measure kept per width).
     virtual int rowHeight(int row, int width) const = 0;
@@ -162,7 +167,12 @@ public:
     int headerBlockCount() const { return int(m_headers.size()); }
     QWidget* headerBlock(int index) const { return m_headers.value(index); }
     void setMaxWidth(int maxWidth);
+    // The room before the first row (12 by default) and after the last (32).
+    void setTopPadding(int padding);
     void setBottomPadding(int padding);
+    // Top to bottom (the default), or side by side.
+    void setOrientation(Qt::Orientation orientation);
+    Qt::Orientation orientation() const { return m_orientation; }
     // How far beyond the view rows get their widgets and the end calls loadMore(); one view
     // height when negative (the default).
     void setPreloadMargin(int pixels);
@@ -240,6 +250,10 @@ private:
 
     int columnWidth() const;
     int headerHeight() const;
+    bool sideways() const { return m_orientation == Qt::Horizontal; }
+    // The scroll bar along the rows, and the view's length along them.
+    QScrollBar* axisBar() const;
+    int extent() const;
     // Heights for the width in force; the anchor keeps its place.
     void relayout();
     void updateRange();
@@ -265,6 +279,8 @@ private:
     int m_width = -1; // the column width the heights are for
     QList<QWidget*> m_headers;
     int m_maxWidth = DS::Width::column;
+    Qt::Orientation m_orientation = Qt::Vertical;
+    int m_top = DS::Space::pageTop;
     int m_bottom = DS::Space::xxl;
     int m_preload = -1;
     int m_rowsTop = DS::Space::pageTop; // below the top padding and the header blocks, as of the last layout

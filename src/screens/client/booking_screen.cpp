@@ -39,8 +39,11 @@ using namespace booking_ui;
 
 namespace {
 
-constexpr int pageWidth = 760;
 constexpr int footSpace = 40;
+constexpr int placeAvatar = 46;
+constexpr int groupIcon = 16;
+constexpr int planIcon = 20;
+constexpr int planAvatar = 32;
 constexpr int dayRowHeight = 78;
 constexpr int timeChipWidth = 78;
 constexpr int revealMs = 320;
@@ -135,7 +138,7 @@ BookingScreen::BookingScreen(AppStore& store, Opening opening, QWidget* parent)
     const ui::BarPage bp = ui::pageWithBar(this);
     m_bar = bp.bar;
     m_page = bp.page;
-    m_page->setMaxWidth(pageWidth);
+    m_page->setMaxWidth(DS::Width::column);
     m_page->setBottomPadding(footSpace);
     m_bottom = new BottomBarView([this] { press(); }, this);
     layout()->addWidget(m_bottom);
@@ -154,7 +157,7 @@ BookingScreen::BookingScreen(AppStore& store, Opening opening, QWidget* parent)
     }
     // The day chips exist from the start, so that the first choice does not pay for them.
     renderDays(m_store.clock().now(), isRussian);
-    refresh();
+    stateChanged();
 }
 
 BookingScreen::~BookingScreen() = default;
@@ -175,7 +178,7 @@ QWidget* BookingScreen::buildHeader()
 {
     auto* w = new QWidget;
     QHBoxLayout* row = ui::row(w, DS::Space::m);
-    m_placeAvatar = new DSAvatar(m_logic.opening().salon.name, 46, w);
+    m_placeAvatar = new DSAvatar(m_logic.opening().salon.name, placeAvatar, w);
     row->addWidget(m_placeAvatar, 0, Qt::AlignVCenter);
     QVBoxLayout* texts = ui::column(DS::Space::xxs);
     m_placeName = ui::wrappedText(T::headline, w);
@@ -201,7 +204,7 @@ QWidget* BookingScreen::buildClientStep()
         if (m_syncingFields)
             return;
         m_logic.state().name = text;
-        refresh();
+        stateChanged();
     });
     col->addWidget(m_name);
     m_phone = new DSField(QString(), 1, w);
@@ -214,7 +217,7 @@ QWidget* BookingScreen::buildClientStep()
         if (m_syncingFields)
             return;
         m_logic.state().phone = text;
-        refresh();
+        stateChanged();
     });
     col->addWidget(m_phone);
     const Strip strip = makeStrip(w, DS::Space::s);
@@ -320,8 +323,8 @@ QWidget* BookingScreen::buildTimeStep()
     for (int g = 0; g < 3; ++g) {
         auto* head = new QWidget(m_groups);
         QHBoxLayout* headRow = ui::row(head, DS::Space::s);
-        headRow->addWidget(new DSIconView(icons.at(g), 16, [] { return DS::palette().inkSecondary; }, head));
-        auto* name = new DSText(QString(), [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, head);
+        headRow->addWidget(new DSIconView(icons.at(g), groupIcon, [] { return DS::palette().inkSecondary; }, head));
+        auto* name = new DSText(QString(), T::captionBold, head);
         name->setColorFn([] { return DS::palette().inkSecondary; });
         headRow->addWidget(name, 1);
         groups->addWidget(head);
@@ -363,15 +366,14 @@ QWidget* BookingScreen::buildPromoRow()
     m_promo->setOptional(true);
     m_promo->setOnChanged([this](const QString& text) {
         m_logic.editPromo(text);
-        refresh();
+        stateChanged();
     });
     row->addWidget(m_promo, 1, Qt::AlignTop);
     m_check = new DSButton(QString(), DS::st::side, [this] { checkPromo(); }, w);
     m_check->setObjectName(u"checkPromo"_s);
     m_check->setFixedWidth(DSActionBar::leadingWidth);
     // Level with the field's input under its label.
-    auto* checkCol = new QVBoxLayout;
-    checkCol->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* checkCol = ui::column();
     checkCol->addStretch(1);
     checkCol->addWidget(m_check);
     row->addLayout(checkCol);
@@ -380,15 +382,19 @@ QWidget* BookingScreen::buildPromoRow()
 
 // ---- rendering ----
 
+void BookingScreen::stateChanged()
+{
+    // A newly chosen time is watched for the late-arrival check, once the frame is drawn.
+    const std::optional<QDateTime> watched = m_logic.state().time;
+    if (m_logic.watchTravel(m_store.clock().now()) && watched && m_travelSource)
+        QTimer::singleShot(0, this, [this, at = *watched] { watchTravel(at); });
+    refresh();
+}
+
 void BookingScreen::refresh()
 {
     const QDateTime now = m_store.clock().now();
     const bool ru = isRussian;
-    // Every rebuild watches the chosen time for the late-arrival check.
-    const std::optional<QDateTime> watched = m_logic.state().time;
-    if (m_logic.watchTravel(now) && watched && m_travelSource)
-        QTimer::singleShot(0, this, [this, at = *watched] { watchTravel(at); });
-
     m_bar->setTitle(m_logic.appBarTitle(ru));
     const QList<Block> shown = m_logic.blocks(m_store, now);
     for (auto it = m_blocks.cbegin(); it != m_blocks.cend(); ++it)
@@ -451,7 +457,7 @@ void BookingScreen::renderClient(const QDateTime&, bool ru)
             m_name->setText(s.name);
             m_phone->setText(s.phone);
             m_syncingFields = false;
-            refresh();
+            stateChanged();
         });
         chip->setIcon(u"history"_s);
         chip->setObjectName(u"suggestion:"_s + QString::number(i));
@@ -492,9 +498,13 @@ void BookingScreen::renderServices(bool ru)
 {
     m_servicesTitle->set(m_logic.numberOf(Step::services, m_store), t::services(ru));
     const QList<Service> visible = m_logic.visibleServices(m_store);
+    // A row is made again when anything it shows or books with changed, the hourly terms included.
     QStringList ids;
-    for (const Service& s : visible)
-        ids.append(s.id + u'\n' + s.title + u'\n' + QString::number(s.price) + u'\n' + QString::number(s.duration));
+    for (const Service& s : visible) {
+        ids.append(s.id + u'\n' + s.title + u'\n' + QString::number(s.price) + u'\n' + QString::number(s.duration) +
+                   u'\n' + (s.hourly ? u'h' : u'-') + QString::number(s.minMinutes) + u'-' +
+                   (s.maxMinutes ? QString::number(*s.maxMinutes) : QString()));
+    }
     if (ids != m_serviceIds || ru != m_servicesRu) {
         m_serviceIds = ids;
         m_servicesRu = ru;
@@ -661,7 +671,7 @@ void BookingScreen::renderTimes(const QDateTime& now, bool ru)
             const QDateTime at = *nearest;
             m_nearest->setOnPressed([this, at] {
                 m_logic.pickTime(at);
-                refresh();
+                stateChanged();
             });
         }
     }
@@ -724,7 +734,7 @@ DSTimeChip* BookingScreen::timeChip(const Slot& slot, bool mixed)
             if (at == m_chipStarts.cend())
                 return;
             m_logic.pickTime(*at);
-            refresh();
+            stateChanged();
         });
         chip->setObjectName(u"time:"_s + label);
         chip->setFixedWidth(timeChipWidth);
@@ -756,21 +766,21 @@ void BookingScreen::renderPlan(const QDateTime& now, bool ru)
     ui::clearLayout(m_planColumn);
     auto* head = new QWidget;
     QHBoxLayout* headRow = ui::row(head, DS::Space::s);
-    headRow->addWidget(new DSIconView(u"groups_outlined"_s, 20, [] { return DS::palette().accent; }, head));
+    headRow->addWidget(new DSIconView(u"groups_outlined"_s, planIcon, [] { return DS::palette().accent; }, head));
     headRow->addWidget(new DSText(t::visitPlan(ru), T::headline, head), 1);
     headRow->addWidget(new DSText(card.times, [] { return T::numeric(T::caption()); }, head));
     m_planColumn->addWidget(head);
     for (const PlanCard::Row& r : card.rows) {
         auto* row = new QWidget;
         QHBoxLayout* line = ui::row(row, DS::Space::m);
-        line->addWidget(new DSAvatar(r.master, 32, row), 0, Qt::AlignVCenter);
+        line->addWidget(new DSAvatar(r.master, planAvatar, row), 0, Qt::AlignVCenter);
         QVBoxLayout* texts = ui::column(DS::Space::xxs);
-        auto* titles = new DSText(r.titles, [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, row);
+        auto* titles = new DSText(r.titles, T::captionBold, row);
         titles->setColorFn([] { return DS::palette().ink; });
         titles->setMaxLines(1);
         titles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(titles);
-        auto* sub = new DSText(r.line, [] { return T::caption().withSize(13); }, row);
+        auto* sub = new DSText(r.line, T::caption, row);
         sub->setColorFn([] { return DS::palette().inkSecondary; });
         texts->addWidget(sub);
         line->addLayout(texts, 1);
@@ -815,7 +825,7 @@ void BookingScreen::apply(const Effect& effect)
     if (effect.reload)
         load();
     else
-        refresh();
+        stateChanged();
     if (effect.reveal)
         reveal(*effect.reveal);
 }
@@ -866,7 +876,7 @@ void BookingScreen::openMaster(const Worker& master)
         if (!self)
             return;
         self->m_logic.chooseMaster(name);
-        self->refresh();
+        self->stateChanged();
     });
 }
 
@@ -888,7 +898,7 @@ QCoro::Task<> BookingScreen::load()
     const QPointer<BookingScreen> self(this);
     const std::optional<SlotsLoad> ask = m_logic.beginLoad(m_store);
     ++m_loadsStarted;
-    refresh();
+    stateChanged();
     if (!ask)
         co_return;
     const std::optional<QList<SlotsDay>> answer =
@@ -897,7 +907,7 @@ QCoro::Task<> BookingScreen::load()
         co_return;
     // An older answer that arrives after a newer load started is dropped.
     if (m_logic.applyLoad(ask->number, answer, m_store.clock().now()))
-        refresh();
+        stateChanged();
 }
 
 QCoro::Task<> BookingScreen::submit()
@@ -905,12 +915,12 @@ QCoro::Task<> BookingScreen::submit()
     const QPointer<BookingScreen> self(this);
     const BookingOrder order = m_logic.order(m_store, m_store.clock().now());
     m_logic.beginSubmit();
-    refresh();
+    stateChanged();
     const BookResult result = co_await m_store.bookingOps().book(order);
     if (!self)
         co_return;
     m_logic.endSubmit(result);
-    refresh();
+    stateChanged();
     if (result.result == SubmitResult::rejected)
         co_await refuse(result.code);
     else
@@ -933,7 +943,7 @@ QCoro::Task<> BookingScreen::refuse(std::optional<QString> code)
     if (!self || !picked)
         co_return;
     m_logic.pickOffered(*picked);
-    refresh();
+    stateChanged();
 }
 
 QCoro::Task<> BookingScreen::showSuccess()
@@ -993,7 +1003,7 @@ QCoro::Task<> BookingScreen::confirmLate()
         co_return;
     }
     m_logic.pickLateAlternative(*answer);
-    refresh();
+    stateChanged();
 }
 
 QCoro::Task<> BookingScreen::checkPromo()
@@ -1003,13 +1013,13 @@ QCoro::Task<> BookingScreen::checkPromo()
         co_return;
     const PromoAsk ask = m_logic.promoAsk(m_store);
     m_logic.beginPromoCheck();
-    refresh();
+    stateChanged();
     const PromoQuote quote = co_await m_store.bookingOps().quotePromo(ask.code, ask.providerId, ask.amount);
     if (!self)
         co_return;
     m_logic.applyPromoQuote(quote, isRussian);
     m_logic.endPromoCheck();
-    refresh();
+    stateChanged();
 }
 
 QCoro::Task<> BookingScreen::watchTravel(QDateTime forTime)
@@ -1028,5 +1038,5 @@ QCoro::Task<> BookingScreen::watchTravel(QDateTime forTime)
     if (!self || !estimate)
         co_return;
     if (m_logic.applyTravel(forTime, *estimate))
-        refresh();
+        stateChanged();
 }

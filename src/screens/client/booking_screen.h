@@ -98,6 +98,8 @@ private:
     void renderBar(const QDateTime& now, bool ru);
     class DSTimeChip* timeChip(const Slot& slot, bool mixed);
 
+    // After the wizard's own state changed: the late-arrival watch of a new time, then a render.
+    void stateChanged();
     // After a choice: refresh, then reload and scroll as the choice asks.
     void apply(const booking::Effect& effect);
     void reveal(booking::Step step);

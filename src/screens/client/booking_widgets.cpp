@@ -24,6 +24,11 @@ constexpr int badgeSize = 24;
 constexpr int markSize = 22;
 constexpr int circle = 54;
 constexpr int ring = 3;
+constexpr int modeIcon = 22;
+constexpr int lateIcon = 16;
+constexpr QSize planBarSize(90, 8);
+constexpr QSize planBadgeSize(30, 16);
+constexpr int successMarkSize = 72;
 
 DSText* secondaryLine(DSText::StyleFn style, QWidget* parent, int lines = 1)
 {
@@ -108,7 +113,7 @@ MarkRow::Look MarkRow::service()
 
 MarkRow::Look MarkRow::branch()
 {
-    return {u"radio_button_checked"_s, [] { return T::body().withSize(15).withWeight(QFont::Medium); }};
+    return {u"radio_button_checked"_s, T::callout};
 }
 
 MarkRow::MarkRow(const Look& look, const QString& title, const QString& line, const QString& trailing,
@@ -125,7 +130,7 @@ MarkRow::MarkRow(const Look& look, const QString& title, const QString& line, co
     QVBoxLayout* texts = ui::column(DS::Space::xxs);
     m_title = ui::wrappedText(look.titleStyle, this, title);
     texts->addWidget(m_title);
-    m_line = secondaryLine([] { return T::caption().withSize(13); }, this);
+    m_line = secondaryLine(T::caption, this);
     m_line->setPlain(line);
     m_line->setVisible(!line.isEmpty());
     texts->addWidget(m_line);
@@ -249,7 +254,7 @@ ModeOption::ModeOption(const QString& icon, std::function<void()> onTap, QWidget
     setOnTap(std::move(onTap));
     QVBoxLayout* col = ui::column(this, DS::Space::xs);
     col->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
-    col->addWidget(new DSIconView(icon, 22, [] { return DS::palette().accent; }, this));
+    col->addWidget(new DSIconView(icon, modeIcon, [] { return DS::palette().accent; }, this));
     m_title = ui::wrappedText(T::captionBold, this);
     col->addWidget(m_title);
     m_line = ui::wrappedText(T::micro, this);
@@ -303,7 +308,7 @@ void ModeOption::paintEvent(QPaintEvent*)
 
 PlanBar::PlanBar(qreal x, qreal width, QWidget* parent) : QWidget(parent), m_x(x), m_width(width)
 {
-    setFixedSize(90, 8);
+    setFixedSize(planBarSize);
 }
 
 void PlanBar::paintEvent(QPaintEvent*)
@@ -322,7 +327,7 @@ void PlanBar::paintEvent(QPaintEvent*)
 PlanBadge::PlanBadge(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(30, 16);
+    setFixedSize(planBadgeSize);
 }
 
 void PlanBadge::setCount(int count)
@@ -340,12 +345,10 @@ void PlanBadge::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(DS::palette().accent);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    DS::paintIcon(p, QRectF(4, 3, 10, 10), u"groups_outlined"_s, Qt::white);
-    QFont font = T::micro().font;
-    font.setPixelSize(10);
-    font.setWeight(QFont::Bold);
-    p.setFont(font);
-    p.setPen(Qt::white);
+    const TextStyle count = T::badge();
+    DS::paintIcon(p, QRectF(4, 3, 10, 10), u"groups_outlined"_s, count.color);
+    p.setFont(count.font);
+    p.setPen(count.color);
     p.drawText(QRectF(15, 0, width() - 18, height()), Qt::AlignVCenter | Qt::AlignLeft, QString::number(m_count));
 }
 
@@ -353,7 +356,7 @@ void PlanBadge::paintEvent(QPaintEvent*)
 
 SuccessMark::SuccessMark(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(72, 72);
+    setFixedSize(successMarkSize, successMarkSize);
 }
 
 void SuccessMark::paintEvent(QPaintEvent*)
@@ -363,7 +366,7 @@ void SuccessMark::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(DS::green());
     p.drawEllipse(rect());
-    DS::paintIcon(p, QRectF(18, 18, 36, 36), u"check"_s, Qt::white);
+    DS::paintIcon(p, QRectF(18, 18, 36, 36), u"check"_s, DS::palette().onAccent);
 }
 
 // ---- bottom bar ----
@@ -389,8 +392,8 @@ BottomBarView::BottomBarView(std::function<void()> onPress, QWidget* parent) : Q
 
     m_lateRow = new QWidget(this);
     QHBoxLayout* late = ui::row(m_lateRow, DS::Space::s);
-    late->addWidget(new DSIconView(u"directions_car_outlined"_s, 16, [] { return DS::orange(); }, m_lateRow), 0,
-                    Qt::AlignTop);
+    late->addWidget(new DSIconView(u"directions_car_outlined"_s, lateIcon, [] { return DS::orange(); }, m_lateRow),
+                    0, Qt::AlignTop);
     m_late = ui::wrappedText(T::caption, m_lateRow);
     m_late->setColorFn([] { return DS::orange(); });
     late->addWidget(m_late, 1);

@@ -186,7 +186,7 @@ public:
     DSText* lateText() const { return m_late; }
 
     // The content stays inside a centred column of at most this width.
-    static constexpr int maxWidth = 760;
+    static constexpr int maxWidth = DS::Width::column;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

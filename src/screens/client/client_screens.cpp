@@ -53,7 +53,8 @@ void addClientScreens(ShellScreens& screens)
     setBookingTravelSource(&driveFromHere);
     screens.explore = [](UlvoApp& app) -> QWidget* {
         auto* w = new ExploreScreen(app.store());
-        ui::refreshOn(app, w, Change::catalogue | Change::session, &ExploreScreen::refresh);
+        // The greeting follows the clock.
+        ui::refreshOn(app, w, Change::catalogue | Change::session | Change::timePassed, &ExploreScreen::refresh);
         return w;
     };
     screens.openSalon = [](UlvoApp& app, const Salon& salon) { openSalon(app.store(), app.navigator(), salon); };

@@ -13,9 +13,7 @@
 #include "screens/client/salon_cards.h"
 
 #include <QtGui/QFontMetricsF>
-#include <QtGui/QKeySequence>
 #include <QtGui/QPainter>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -31,6 +29,14 @@ constexpr int chipGap = DS::Space::s;
 constexpr int featuredGap = DS::Space::m;
 // The space under each card.
 constexpr int cardGap = DS::Space::l;
+constexpr int mapButtonSize = 44;
+// The city menu's face: its icon, the space after it and the down arrow; its list's width.
+constexpr int faceIcon = 22;
+constexpr int faceGap = 6;
+constexpr int faceArrow = 24;
+constexpr int cityListMinWidth = 240;
+constexpr int cityListMaxWidth = 360;
+constexpr int cityListRows = 6;
 
 ExploreScreen::MapOpener& mapOpener()
 {
@@ -56,7 +62,7 @@ public:
     explicit CityMenuButton(QWidget* parent = nullptr) : DSPressable(parent)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(int(std::ceil(QFontMetricsF(T::largeTitle().font).height())) + 4);
+        setFixedHeight(int(std::ceil(QFontMetricsF(T::largeTitle().font).height())) + DS::Space::xs);
     }
 
     void setFace(const explore::CityFace& face)
@@ -74,19 +80,20 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const Palette& c = DS::palette();
-        const qreal icon = 22;
+        const qreal icon = faceIcon;
         const qreal mid = height() / 2.0;
         DS::paintIcon(p, QRectF(0, mid - icon / 2, icon, icon), m_face.icon, c.accent);
         const TextStyle title = T::largeTitle();
         p.setFont(title.font);
         p.setPen(title.color);
-        const qreal arrow = 24;
-        const qreal x = icon + 6;
-        const qreal room = std::max<qreal>(0, width() - x - arrow - 4);
+        const qreal arrow = faceArrow;
+        const qreal x = icon + faceGap;
+        const qreal room = std::max<qreal>(0, width() - x - arrow - DS::Space::xs);
         const QString shown = p.fontMetrics().elidedText(m_face.label, Qt::ElideRight, int(room));
         const qreal textWidth = p.fontMetrics().horizontalAdvance(shown);
         p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-        DS::paintIcon(p, QRectF(x + textWidth + 4, mid - arrow / 2, arrow, arrow), u"keyboard_arrow_down"_s, c.ink);
+        DS::paintIcon(p, QRectF(x + textWidth + DS::Space::xs, mid - arrow / 2, arrow, arrow), u"keyboard_arrow_down"_s,
+                      c.ink);
         if (showsFocusRing())
             DS::paintFocusRing(p, QRectF(rect()).adjusted(-2, -2, 2, 2), DS::Radius::small);
     }
@@ -103,14 +110,10 @@ void ExploreScreen::setMapOpener(MapOpener opener)
 ExploreScreen::ExploreScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"exploreScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    auto* backdrop = new DSBackdrop;
-    QVBoxLayout* inner = ui::column(backdrop);
     m_list = new DSList;
     m_list->setObjectName(u"exploreList"_s);
     m_list->setBottomPadding(DS::Space::xxl);
-    inner->addWidget(m_list);
-    col->addWidget(backdrop);
+    ui::backdropPage(this, m_list);
 
     m_list->addHeaderBlock(buildHeader());
     m_list->addHeaderBlock(buildSearch());
@@ -138,13 +141,8 @@ ExploreScreen::ExploreScreen(AppStore& store, QWidget* parent) : QWidget(parent)
     m_emptyLayout = ui::column(m_empty);
     m_list->addHeaderBlock(m_empty);
     m_list->setDelegate(this);
-
-    // The desktop's pull to refresh.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F5), QKeySequence(u"Ctrl+R"_s)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { m_store.sync(); });
-    }
+    // Pulling down (or F5, Ctrl+R) runs a pass; the indicator stays until it has finished.
+    m_list->setOnRefresh([this] { return m_store.sync(); });
     refresh();
 }
 
@@ -168,7 +166,7 @@ QWidget* ExploreScreen::buildHeader()
     row->addLayout(left, 1);
     m_mapButton = new DSIconButton(u"map_outlined"_s, [this] { openMap(); });
     m_mapButton->setObjectName(u"mapButton"_s);
-    m_mapButton->setCircleSize(44);
+    m_mapButton->setCircleSize(mapButtonSize);
     row->addWidget(m_mapButton, 0, Qt::AlignVCenter);
     return w;
 }
@@ -393,9 +391,10 @@ void ExploreScreen::openCityMenu()
         explore::chooseCity(m_filters, entries.at(index).city);
         refresh();
     });
-    const int rows = std::min<int>(int(shown.size()), 6);
-    const int w = std::max(240, std::min(m_city->width(), 360));
-    popup->setGeometry(QRect(m_city->mapToGlobal(QPoint(0, m_city->height() + 4)), QSize(w, rows * 48 + 8)));
+    const int rows = std::min<int>(int(shown.size()), cityListRows);
+    const int w = std::max(cityListMinWidth, std::min(m_city->width(), cityListMaxWidth));
+    popup->setGeometry(QRect(m_city->mapToGlobal(QPoint(0, m_city->height() + DS::Space::xs)),
+                             QSize(w, rows * DS::Height::touch + DS::Space::s)));
     popup->show();
 }
 

@@ -8,11 +8,13 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/list/ds_list.h"
 #include "kit/map/tile_map_view.h"
 #include "kit/overlays/navigator.h"
 #include "screens/client/explore_texts.h"
 #include "screens/client/salon_cards.h"
 #include "ui/platform/platform.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 #include "ui/travel/travel.h"
 
@@ -21,7 +23,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollBar>
 
@@ -40,6 +41,9 @@ constexpr int edge = DS::Space::m;
 // The control column ends this far above the bottom of the map.
 constexpr int controlsBottom = 44;
 constexpr int markerSize = 48;
+// The device marker's halo.
+constexpr int youSize = 34;
+constexpr int noticePadding = 10;
 constexpr qreal markerShadow = 0.26;
 
 constexpr int tileWidth = 220;
@@ -188,7 +192,7 @@ public:
         m_action->setMinimumSize(DS::Height::touch, DS::Height::touch);
         col->addWidget(m_action, 0, Qt::AlignLeft);
         setChild(body);
-        setPadding(QMargins(DS::Space::m, 10, DS::Space::m, 10));
+        setPadding(QMargins(DS::Space::m, noticePadding, DS::Space::m, noticePadding));
     }
     void present(const explore::NoticeCard& card, bool withAction)
     {
@@ -253,7 +257,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF disc(2, 2, 44, 44);
         paintRingedDisc(p, disc, DS::palette().accentStrong, 2, 4);
-        const TextStyle style = T::numeric(T::body()).withSize(15).withWeight(QFont::Bold);
+        const TextStyle style = T::numeric(T::callout()).withWeight(QFont::Bold);
         p.setFont(style.font);
         p.setPen(DS::palette().onAccent);
         p.drawText(disc, Qt::AlignCenter, QString::number(m_count));
@@ -272,7 +276,7 @@ public:
     {
         setObjectName(u"youMarker"_s);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(34, 34);
+        setFixedSize(youSize, youSize);
     }
     void setHeading(std::optional<double> heading)
     {
@@ -284,7 +288,7 @@ public:
     std::optional<double> heading() const { return m_heading; }
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
     QString accessibleText() const override { return txt::explore::youAreHere(isRussian); }
-    QSize sizeHint() const override { return {34, 34}; }
+    QSize sizeHint() const override { return {youSize, youSize}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -341,12 +345,6 @@ public:
         m_avatar->setName(item.name);
         m_avatar->setPhotoUrl(item.logo);
         update();
-    }
-    // Hidden and free for another item.
-    void release()
-    {
-        m_index = -1;
-        hide();
     }
     int index() const { return m_index; }
     const NearbyItem& item() const { return m_item; }
@@ -406,41 +404,36 @@ private:
     NearbyItem m_item;
 };
 
-// The nearby places side by side, scrolled sideways; tiles exist only for what is in view and are
-// rebound as it scrolls.
-class NearbyStrip final : public QAbstractScrollArea {
+// The nearby places side by side, scrolled sideways: the kit's list run across, with a tile for
+// each place in view only, rebound as it scrolls.
+class NearbyStrip final : public DSList, private DSListDelegate {
 public:
     NearbyStrip(std::function<void(qsizetype place)> onTap, QWidget* parent)
-        : QAbstractScrollArea(parent), m_onTap(std::move(onTap))
+        : DSList(parent), m_onTap(std::move(onTap))
     {
         setObjectName(u"nearbyStrip"_s);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setOrientation(Qt::Horizontal);
+        setTopPadding(stripSide);
+        setBottomPadding(stripSide - tileGap);
+        setPreloadMargin(0);
         setFixedHeight(tileHeight);
-        viewport()->setAutoFillBackground(false);
-        horizontalScrollBar()->setSingleStep(tileWidth / 2);
+        // The tiles take the focus, one by one.
+        setFocusPolicy(Qt::NoFocus);
+        setDelegate(this);
     }
+    ~NearbyStrip() override { setDelegate(nullptr); }
 
     void setItems(QList<NearbyItem> items)
     {
         m_items = std::move(items);
-        updateRange();
-        layoutTiles(true);
+        reset();
     }
     const QList<NearbyItem>& items() const { return m_items; }
-    // The tiles made so far (shown or kept for reuse).
-    int tileCount() const { return int(m_tiles.size()); }
-    NearbyTile* tileFor(int index) const
-    {
-        for (NearbyTile* t : m_tiles)
-            if (t->index() == index)
-                return t;
-        return nullptr;
-    }
+    NearbyTile* tileFor(int index) const { return static_cast<NearbyTile*>(widgetForRow(index)); }
+    // Brings the item into view with the strip's side space beside it.
     void scrollToItem(int index)
     {
-        const int x = itemX(index);
+        const int x = rowsTop() + layout().top(index);
         QScrollBar* bar = horizontalScrollBar();
         const int w = viewport()->width();
         if (x - stripSide < bar->value())
@@ -449,75 +442,38 @@ public:
             bar->setValue(x + tileWidth + stripSide - w);
     }
 
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QAbstractScrollArea::resizeEvent(e);
-        updateRange();
-        layoutTiles(false);
-    }
-    void scrollContentsBy(int, int) override { layoutTiles(false); }
-    void wheelEvent(QWheelEvent* e) override
-    {
-        const QPoint d = e->angleDelta();
-        const int delta = d.x() != 0 ? d.x() : d.y();
-        QScrollBar* bar = horizontalScrollBar();
-        bar->setValue(bar->value() - delta * tileWidth / 2 / 120);
-        e->accept();
-    }
-
 private:
-    static int itemX(int index) { return stripSide + index * (tileWidth + tileGap); }
-
-    void updateRange()
+    // DSListDelegate: each row is a tile and the gap after it; the tiles draw themselves.
+    int count() const override { return int(m_items.size()); }
+    int rowHeight(int, int) const override { return tileWidth + tileGap; }
+    std::optional<int> uniformRowHeight(int) const override { return tileWidth + tileGap; }
+    void paintRow(QPainter&, int, const QRect&, const DSListRowState&) const override {}
+    QString accessibleText(int row) const override
     {
-        const int n = int(m_items.size());
-        const int content = n == 0 ? 0 : 2 * stripSide + n * tileWidth + (n - 1) * tileGap;
-        horizontalScrollBar()->setRange(0, std::max(0, content - viewport()->width()));
-        horizontalScrollBar()->setPageStep(viewport()->width());
+        return m_items.at(row).name + u", "_s + explore::distanceText(m_items.at(row).meters, isRussian);
     }
-
-    void layoutTiles(bool rebind)
+    DSListFrame frame(int) const override { return DSListFrame::plain; }
+    bool isFocusable(int) const override { return false; }
+    bool isActivatable(int) const override { return true; }
+    void activate(int row) override { m_onTap(m_items.at(row).place); }
+    int widgetKind(int) const override { return 0; }
+    QWidget* createWidget(int, QWidget* parent) override
     {
-        const int offset = horizontalScrollBar()->value();
-        const int w = viewport()->width();
-        const int n = int(m_items.size());
-        const int first = std::clamp((offset - stripSide) / (tileWidth + tileGap), 0, std::max(0, n - 1));
-        int last = first - 1;
-        while (last + 1 < n && itemX(last + 1) - offset < w)
-            ++last;
-        // Tiles whose item left the view (or all, for new items) are free for others.
-        QList<NearbyTile*> free;
-        QHash<int, NearbyTile*> kept;
-        for (NearbyTile* t : std::as_const(m_tiles)) {
-            const int i = t->index();
-            if (!rebind && i >= first && i <= last)
-                kept.insert(i, t);
-            else
-                free.append(t);
-        }
-        for (int i = first; i <= last; ++i) {
-            NearbyTile* t = kept.value(i);
-            if (!t) {
-                t = free.isEmpty() ? makeTile() : free.takeLast();
-                const qsizetype place = m_items.at(i).place;
-                t->setOnTap([this, place] { m_onTap(place); });
-                t->bind(i, m_items.at(i));
-            }
-            t->move(itemX(i) - offset, 0);
-            t->show();
-        }
-        for (NearbyTile* t : std::as_const(free))
-            t->release();
-    }
-
-    NearbyTile* makeTile()
-    {
-        auto* t = new NearbyTile(viewport());
+        auto* t = new NearbyTile(parent);
         t->onStep = [this](int index, int step) { stepFocus(index, step); };
         t->onFocus = [this](int index) { scrollToItem(index); };
-        m_tiles.append(t);
         return t;
+    }
+    void bindWidget(int row, QWidget* widget) override
+    {
+        auto* t = static_cast<NearbyTile*>(widget);
+        const qsizetype place = m_items.at(row).place;
+        t->setOnTap([this, place] { m_onTap(place); });
+        t->bind(row, m_items.at(row));
+    }
+    QRect widgetRect(int, const QRect& rowRect) const override
+    {
+        return QRect(rowRect.topLeft(), QSize(tileWidth, tileHeight));
     }
 
     void stepFocus(int index, int step)
@@ -532,7 +488,6 @@ private:
 
     std::function<void(qsizetype)> m_onTap;
     QList<NearbyItem> m_items;
-    QList<NearbyTile*> m_tiles;
 };
 
 // The strip's block: the surface under "Near you" and the tiles.
@@ -556,10 +511,8 @@ MapScreen* MapScreen::push(AppStore& store, QWidget* context, const QList<Salon>
     if (!nav)
         return nullptr;
     auto* page = new MapScreen(store, salons);
-    if (UlvoApp* app = UlvoApp::of(context))
-        connect(app, &UlvoApp::uiRefresh, page, &MapScreen::refresh);
-    else
-        connect(&store, &AppStore::changed, page, &MapScreen::refresh);
+    // It shows the places it was opened with: only the language and the theme move it.
+    ui::refreshOn(context, store, page, Change::settings, &MapScreen::refresh);
     nav->push(page);
     return page;
 }

@@ -72,6 +72,9 @@ MasterScreen::MasterScreen(AppStore& store, Worker worker, Salon salon, std::fun
     m_bar->addAction(m_menu);
     m_body = new QWidget;
     m_column = ui::column(m_body, DS::Space::block);
+    m_column->addWidget(buildServices());
+    m_column->addWidget(buildWorks());
+    m_column->addWidget(buildReviews());
     m_page->addBlock(m_body);
     if (m_canBook) {
         m_actions = new DSActionBar(this);
@@ -100,43 +103,63 @@ void MasterScreen::refresh()
     m_menu->setVisible(page.showsMenu);
     if (page.showsMenu)
         m_menu->setSettings(masterSafety(page.specialist));
-    // The tiles follow the store themselves (their menu, the master named under the author).
-    for (const QPointer<ReviewTile>& tile : std::as_const(m_reviewTiles)) {
-        if (tile)
-            tile->render();
-    }
     if (m_actions)
         m_actions->primary()->setLabel(masterButton(bool(m_onChoose), m_salon, ru));
-    // The page is rebuilt only when what it shows has changed.
-    QString key = ru ? u"ru|"_s : u"en|"_s;
-    key += page.specialist.name + u'|' + page.specialist.avatar.value_or(QString()) + u'|' +
-           QString::number(page.specialist.experience) + u'|' + page.works.join(u'\n') + u'|' +
-           QString::number(page.rating);
-    for (const Service& s : page.services)
-        key += u'|' + s.id + s.title + QString::number(s.price) + QString::number(s.duration);
-    for (const Review& r : page.reviews)
-        key += u'|' + r.id + r.comment + QString::number(r.stars);
-    if (key == m_key)
-        return;
-    m_key = key;
-    rebuild(ru);
+    // Each block is brought in line in place; what did not change stays as it is.
+    renderHeader(page, ru);
+    renderServices(page, ru);
+    renderWorks(page, ru);
+    renderReviews(page, ru);
 }
 
-void MasterScreen::rebuild(bool ru)
+QWidget* MasterScreen::buildServices()
 {
-    ui::clearLayout(m_column);
-    m_reviewTiles.clear();
-    m_column->addWidget(buildHeaderCard(ru));
-    if (QWidget* services = buildServices(ru))
-        m_column->addWidget(services);
-    m_column->addWidget(buildWorks(ru));
-    m_column->addWidget(buildReviews(ru));
+    const ui::Section s = ui::section(QString());
+    m_services = s.widget;
+    m_services->setObjectName(u"masterServices"_s);
+    m_servicesHeader = s.header;
+    auto* body = new QWidget;
+    m_serviceRows = ui::column(body);
+    auto* card = new DSCard(body, m_services);
+    card->setPadding(QMargins(DS::Space::l, DS::Space::xs, DS::Space::l, DS::Space::xs));
+    s.column->addWidget(card);
+    return m_services;
 }
 
-QWidget* MasterScreen::buildHeaderCard(bool ru)
+QWidget* MasterScreen::buildWorks()
 {
-    const MasterPage page = masterPage(m_store, m_worker, m_salon);
+    const ui::Section s = ui::section(QString());
+    m_worksHeader = s.header;
+    m_noWorks = caption(QString(), s.widget);
+    s.column->addWidget(m_noWorks);
+    m_works = new DSWrap(DS::Space::s, s.widget);
+    m_works->setObjectName(u"masterWorks"_s);
+    s.column->addWidget(m_works);
+    return s.widget;
+}
+
+QWidget* MasterScreen::buildReviews()
+{
+    const ui::Section s = ui::section(QString());
+    m_reviewsHeader = s.header;
+    m_noReviews = caption(QString(), s.widget);
+    s.column->addWidget(m_noReviews);
+    // The tiles bring their own space below.
+    m_reviewList = ui::column();
+    s.column->addLayout(m_reviewList);
+    return s.widget;
+}
+
+void MasterScreen::renderHeader(const MasterPage& page, bool ru)
+{
     const Worker& w = page.specialist;
+    const QString experience = experienceText(w.experience, ru);
+    const QString key = (ru ? u"ru\x1f"_s : u"en\x1f"_s) + w.name + u'\x1f' + w.avatar.value_or(QString()) + u'\x1f' +
+                        QString::number(page.rating) + u'\x1f' + QString::number(page.reviews.size()) + u'\x1f' +
+                        experience + u'\x1f' + m_salon.name;
+    if (key == m_headerKey)
+        return;
+    m_headerKey = key;
     auto* body = new QWidget;
     QHBoxLayout* row = ui::row(body, DS::Space::l);
     row->addWidget(new DSAvatar(w.name, avatarSize, w.avatar.value_or(QString()), body), 0, Qt::AlignTop);
@@ -153,7 +176,6 @@ QWidget* MasterScreen::buildHeaderCard(bool ru)
         rating->setObjectName(u"masterRating"_s);
         col->addWidget(rating, 0, Qt::AlignLeft);
     }
-    const QString experience = experienceText(w.experience, ru);
     if (!experience.isEmpty()) {
         DSText* line = caption(experience, body);
         line->setObjectName(u"masterExperience"_s);
@@ -163,91 +185,81 @@ QWidget* MasterScreen::buildHeaderCard(bool ru)
     place->setColorFn([] { return DS::palette().inkSecondary; });
     col->addWidget(place);
     row->addLayout(col, 1);
-    return new DSCard(body);
+    auto* card = new DSCard(body);
+    if (m_header) {
+        delete m_column->replaceWidget(m_header, card);
+        ui::retire(m_header);
+    } else {
+        m_column->insertWidget(0, card);
+    }
+    m_header = card;
+    card->show();
 }
 
-QWidget* MasterScreen::buildServices(bool ru)
+void MasterScreen::renderServices(const MasterPage& page, bool ru)
 {
-    const MasterPage page = masterPage(m_store, m_worker, m_salon);
-    if (page.services.isEmpty())
-        return nullptr;
-    auto* w = new QWidget;
-    w->setObjectName(u"masterServices"_s);
-    QVBoxLayout* col = ui::column(w, DS::Space::m);
-    col->addWidget(new DSSectionHeader(t::services(ru), {}, {}, w));
-    auto* body = new QWidget;
-    QVBoxLayout* rows = ui::column(body);
-    for (int i = 0; i < page.services.size(); ++i) {
-        const Service& s = page.services.at(i);
-        if (i > 0)
-            rows->addWidget(new DSDivider());
+    m_services->setVisible(!page.services.isEmpty());
+    m_servicesHeader->setTitle(t::services(ru));
+    QList<DSKeyed<ServiceView>::Item> items;
+    for (const Service& s : page.services)
+        items.append({s.id, {s, ru}});
+    const bool changed = m_serviceViews.update(items, [](const ServiceView& v) -> QWidget* {
+        const Service& s = v.service;
         auto* line = new QWidget;
         QHBoxLayout* r = ui::row(line, DS::Space::m);
         r->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
         r->addWidget(ui::wrappedText(T::callout, line, s.title), 1);
-        auto* length = new DSText(masterServiceDuration(s, ru), [] { return T::caption().withSize(13); }, line);
+        auto* length = new DSText(masterServiceDuration(s, v.ru), T::caption, line);
         length->setColorFn([] { return DS::palette().inkSecondary; });
         r->addWidget(length, 0, Qt::AlignVCenter);
         if (s.price > 0) {
-            auto* price = new DSText(servicePriceText(s, ru),
-                                     [] { return T::caption().withSize(13).withWeight(QFont::DemiBold); }, line);
+            auto* price = new DSText(servicePriceText(s, v.ru),
+                                     [] { return T::captionBold().withColor(DS::palette().inkSecondary); }, line);
             price->setObjectName(u"masterPrice"_s);
             r->addWidget(price, 0, Qt::AlignVCenter);
         }
         line->setObjectName(u"masterService:"_s + s.id);
-        rows->addWidget(line);
-    }
-    auto* card = new DSCard(body, w);
-    card->setPadding(QMargins(DS::Space::l, DS::Space::xs, DS::Space::l, DS::Space::xs));
-    col->addWidget(card);
-    return w;
+        return line;
+    });
+    if (changed)
+        ui::setRows(m_serviceRows, m_serviceViews.widgets(), [] { return new DSDivider(); });
 }
 
-QWidget* MasterScreen::buildWorks(bool ru)
+void MasterScreen::renderWorks(const MasterPage& page, bool ru)
 {
-    const MasterPage page = masterPage(m_store, m_worker, m_salon);
-    auto* w = new QWidget;
-    QVBoxLayout* col = ui::column(w, DS::Space::m);
-    col->addWidget(new DSSectionHeader(t::works(ru), {}, {}, w));
-    if (page.works.isEmpty()) {
-        col->addWidget(caption(t::noWorks(ru), w));
-        return w;
-    }
-    auto* wrap = new DSWrap(DS::Space::s, w);
-    wrap->setObjectName(u"masterWorks"_s);
-    QList<QWidget*> photos;
-    const QStringList works = page.works;
-    for (int i = 0; i < works.size(); ++i) {
+    m_worksHeader->setTitle(t::works(ru));
+    m_noWorks->setPlain(t::noWorks(ru));
+    m_noWorks->setVisible(page.works.isEmpty());
+    m_works->setVisible(!page.works.isEmpty());
+    // By their place in the list, which is where the viewer opens.
+    QList<DSKeyed<std::pair<int, QString>>::Item> items;
+    for (int i = 0; i < page.works.size(); ++i)
+        items.append({QString::number(i), {i, page.works.at(i)}});
+    const bool changed = m_photos.update(items, [this](const std::pair<int, QString>& photo) -> QWidget* {
         const QPointer<MasterScreen> self(this);
-        photos.append(new DSPhoto(works.at(i), thumb, [self, works, i] {
+        const int at = photo.first;
+        return new DSPhoto(photo.second, thumb, [self, at] {
             if (self)
-                showPhotos(self, works, i);
-        }));
-    }
-    wrap->setWidgets(photos);
-    col->addWidget(wrap);
-    return w;
+                showPhotos(self, masterPage(self->m_store, self->m_worker, self->m_salon).works, at);
+        });
+    });
+    if (changed)
+        m_works->setWidgets(m_photos.widgets());
 }
 
-QWidget* MasterScreen::buildReviews(bool ru)
+void MasterScreen::renderReviews(const MasterPage& page, bool ru)
 {
-    const MasterPage page = masterPage(m_store, m_worker, m_salon);
-    auto* w = new QWidget;
-    QVBoxLayout* col = ui::column(w, DS::Space::m);
-    col->addWidget(new DSSectionHeader(t::reviews(ru), {}, {}, w));
-    if (page.reviews.isEmpty()) {
-        col->addWidget(caption(t::noReviews(ru), w));
-        return w;
-    }
-    // The tiles bring their own space below.
-    QVBoxLayout* tiles = ui::column();
-    for (const Review& r : page.reviews) {
-        auto* tile = new ReviewTile(m_store, r, w);
-        m_reviewTiles.append(tile);
-        tiles->addWidget(tile);
-    }
-    col->addLayout(tiles);
-    return w;
+    m_reviewsHeader->setTitle(t::reviews(ru));
+    m_noReviews->setPlain(t::noReviews(ru));
+    m_noReviews->setVisible(page.reviews.isEmpty());
+    // The tiles kept follow the store themselves (their menu, the master named under the author).
+    for (QWidget* w : m_reviewTiles.widgets())
+        static_cast<ReviewTile*>(w)->render();
+    QList<DSKeyed<Review>::Item> items;
+    for (const Review& r : page.reviews)
+        items.append({r.id, r});
+    if (m_reviewTiles.update(items, [this](const Review& r) -> QWidget* { return new ReviewTile(m_store, r); }))
+        ui::setRows(m_reviewList, m_reviewTiles.widgets());
 }
 
 void MasterScreen::pressButton()

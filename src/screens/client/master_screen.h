@@ -5,6 +5,8 @@
 // or, inside the booking wizard, chooses him.
 
 #include "core/salon.h"
+#include "kit/layout/ds_keyed.h"
+#include "screens/client/master_logic.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -16,6 +18,9 @@ class AppStore;
 class DSActionBar;
 class DSAppBar;
 class DSPage;
+class DSSectionHeader;
+class DSText;
+class DSWrap;
 class ReviewTile;
 class SafetyMenu;
 class QVBoxLayout;
@@ -44,11 +49,20 @@ public Q_SLOTS:
     void refresh();
 
 private:
-    void rebuild(bool ru);
-    QWidget* buildHeaderCard(bool ru);
-    QWidget* buildServices(bool ru);
-    QWidget* buildWorks(bool ru);
-    QWidget* buildReviews(bool ru);
+    // A service row as drawn.
+    struct ServiceView {
+        Service service;
+        bool ru = true;
+        bool operator==(const ServiceView&) const = default;
+    };
+
+    QWidget* buildServices();
+    QWidget* buildWorks();
+    QWidget* buildReviews();
+    void renderHeader(const booking::MasterPage& page, bool ru);
+    void renderServices(const booking::MasterPage& page, bool ru);
+    void renderWorks(const booking::MasterPage& page, bool ru);
+    void renderReviews(const booking::MasterPage& page, bool ru);
     void pressButton();
 
     AppStore& m_store;
@@ -63,6 +77,19 @@ private:
     QVBoxLayout* m_column;
     DSActionBar* m_actions = nullptr;
     SafetyMenu* m_menu = nullptr;
-    QList<QPointer<ReviewTile>> m_reviewTiles;
-    QString m_key;
+
+    QWidget* m_header = nullptr;
+    QString m_headerKey;
+    QWidget* m_services = nullptr;
+    DSSectionHeader* m_servicesHeader = nullptr;
+    QVBoxLayout* m_serviceRows = nullptr;
+    DSKeyed<ServiceView> m_serviceViews;
+    DSSectionHeader* m_worksHeader = nullptr;
+    DSText* m_noWorks = nullptr;
+    DSWrap* m_works = nullptr;
+    DSKeyed<std::pair<int, QString>> m_photos;
+    DSSectionHeader* m_reviewsHeader = nullptr;
+    DSText* m_noReviews = nullptr;
+    QVBoxLayout* m_reviewList = nullptr;
+    DSKeyed<Review> m_reviewTiles;
 };

@@ -97,6 +97,8 @@ struct Action {
     QUrl link;
     // Share: the shared text.
     QString text;
+
+    bool operator==(const Action&) const = default;
 };
 
 struct ServiceRow {
@@ -108,6 +110,8 @@ struct ServiceRow {
     std::optional<QString> price;
     // Outside the owner's preview: the add mark, and a tap books this service.
     bool books = false;
+
+    bool operator==(const ServiceRow&) const = default;
 };
 
 struct SpecialistTile {
@@ -119,12 +123,16 @@ struct SpecialistTile {
     int reviews = 0;
     // "<n> работ" when the member has work photos.
     std::optional<QString> works;
+
+    bool operator==(const SpecialistTile&) const = default;
 };
 
 struct BranchCard {
     QString salonId;
     QString name;
     QString line;
+
+    bool operator==(const BranchCard&) const = default;
 };
 
 struct BookingBar {

@@ -10,6 +10,7 @@
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/pictures/photo_gallery_editor.h"
 #include "screens/client/review_texts.h"
+#include "ui/refresh_on.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
@@ -43,7 +44,6 @@ ReviewSheet::ReviewSheet(AppStore& store, Booking booking, BottomSheet* sheet)
     m_sendButton = new DSButton(QString(), DS::st::primary, [this] { send(); }, this);
     m_sendButton->setObjectName(u"reviewSend"_s);
     layout->addWidget(m_sendButton);
-    connect(&m_store, &AppStore::changed, this, &ReviewSheet::render);
     render();
 }
 
@@ -152,6 +152,8 @@ ReviewSheet* showReviewSheet(QWidget* context, AppStore& store, Booking booking)
         return nullptr;
     auto* sheet = new BottomSheet(window);
     auto* content = new ReviewSheet(store, std::move(booking), sheet);
+    // What it offers is settled when it opens: only the language and the theme move it.
+    ui::refreshOn(context, store, content, Change::settings, &ReviewSheet::render);
     sheet->content()->addWidget(content);
     sheet->open();
     return content;

@@ -43,12 +43,25 @@ constexpr int coverHeight = 240;
 constexpr int logoSize = 64;
 constexpr int logoRing = 3;
 constexpr int logoOverlap = 32;
-constexpr int columnWidth = 760;
 constexpr int photoSize = 120;
 constexpr int tileWidth = 92;
 constexpr int tileHeight = 140;
 constexpr int barButtonWidth = 180;
+constexpr int barIconButton = 40;
 constexpr int mapHeight = 180;
+constexpr int serviceIcon = 40;
+constexpr int serviceAddMark = 24;
+constexpr int specialistAvatar = 60;
+constexpr int reviewerAvatar = 34;
+constexpr int branchLogo = 44;
+constexpr int closedIcon = 22;
+constexpr int chevronIcon = 22;
+constexpr int pinIcon = 15;
+// Under the name and under a specialist's photo.
+constexpr int lineGap = 6;
+constexpr int branchGap = 10;
+// Space for the logo under the cover.
+constexpr int logoRoom = logoSize - logoOverlap + logoRing;
 
 PlaceOpeners& openers()
 {
@@ -72,42 +85,52 @@ DSText* oneLine(const QString& s, DSText::StyleFn style)
     return t;
 }
 
-// A horizontally scrolling strip of views `gap` apart.
-DSChipRow* strip(const QList<QWidget*>& views, int gap)
+// The views of a horizontally scrolling strip, `gap` apart.
+QList<QWidget*> spaced(const QList<QWidget*>& views, int gap)
 {
-    QList<QWidget*> spaced;
+    QList<QWidget*> out;
     for (qsizetype i = 0; i < views.size(); ++i) {
         if (i > 0) {
             auto* space = new QWidget;
             space->setFixedWidth(gap);
-            spaced.append(space);
+            out.append(space);
         }
-        spaced.append(views.at(i));
+        out.append(views.at(i));
     }
-    return new DSChipRow(spaced);
+    return out;
 }
 
-// The logo in a ring of the surface colour, overlapping the cover's lower edge.
-class PageLogo final : public QWidget {
-public:
-    PageLogo(const Salon& s, QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(logoSize + 2 * logoRing, logoSize + 2 * logoRing);
-        auto* avatar = new DSAvatar(s.name, logoSize, s.logo.value_or(QString()), this);
-        avatar->move(logoRing, logoRing);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+// A block of the page's column that keeps the space above it: hidden, it takes none.
+QVBoxLayout* block(QWidget*& holder, int spaceAbove)
+{
+    holder = new QWidget;
+    QVBoxLayout* col = ui::column(holder);
+    col->setContentsMargins(0, spaceAbove, 0, 0);
+    return col;
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(DS::palette().surface);
-        p.drawEllipse(QRectF(rect()));
+// A titled section in a block of its own, `spaceAbove` below what comes before it.
+ui::Section sectionBlock(QWidget*& holder, const QString& name, int spaceAbove = DS::Space::xl)
+{
+    const ui::Section s = ui::section(QString());
+    if (!name.isEmpty())
+        s.widget->setObjectName(name);
+    block(holder, spaceAbove)->addWidget(s.widget);
+    return s;
+}
+
+// Puts `fresh` where `old` was in its layout, retiring `old`.
+void replace(QLayout* layout, QWidget*& old, QWidget* fresh)
+{
+    if (old) {
+        delete layout->replaceWidget(old, fresh);
+        ui::retire(old);
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout)) {
+        box->addWidget(fresh);
     }
-};
+    old = fresh;
+    fresh->show();
+}
 
 // A cover that opens the photos when there are any.
 class CoverButton final : public DSPressable {
@@ -128,7 +151,7 @@ public:
     {
         QHBoxLayout* row = ui::row(this, DS::Space::m);
         row->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
-        row->addWidget(new DSIconTile(DS::iconFor(r.title), 40));
+        row->addWidget(new DSIconTile(DS::iconFor(r.title), serviceIcon));
         QVBoxLayout* col = ui::column(DS::Space::xxs);
         auto* title = text(r.title, T::callout);
         title->setObjectName(u"serviceTitle"_s);
@@ -144,9 +167,9 @@ public:
         }
         if (r.books) {
             row->addSpacing(DS::Space::s - DS::Space::m);
-            auto* add = new DSIconView(u"add_circle_outline"_s, 24, [] { return DS::palette().accent; });
+            auto* add = new DSIconView(u"add_circle_outline"_s, serviceAddMark, [] { return DS::palette().accent; });
             add->setObjectName(u"serviceAdd"_s);
-            add->setFixedSize(24, 24);
+            add->setFixedSize(serviceAddMark, serviceAddMark);
             row->addWidget(add);
         }
     }
@@ -168,22 +191,18 @@ public:
     {
         setFixedSize(tileWidth, tileHeight);
         QVBoxLayout* col = ui::column(this);
-        col->addWidget(new DSAvatar(w.name, 60, w.avatar.value_or(QString())), 0, Qt::AlignHCenter);
-        col->addSpacing(6);
-        auto* name = oneLine(t.firstName, [] { return T::body().withSize(13).withWeight(600); });
+        col->addWidget(new DSAvatar(w.name, specialistAvatar, w.avatar.value_or(QString())), 0, Qt::AlignHCenter);
+        col->addSpacing(lineGap);
+        auto* name = oneLine(t.firstName, T::captionBold);
         name->setAlignment(Qt::AlignHCenter);
         col->addWidget(name);
-        auto* service = oneLine(t.service, [] {
-            return T::caption().withSize(11).withWeight(600).withColor(DS::palette().inkSecondary);
-        });
+        auto* service = oneLine(t.service, T::micro);
         service->setAlignment(Qt::AlignHCenter);
         col->addWidget(service);
         if (t.rating)
             col->addWidget(new DSRating(*t.rating, t.reviews), 0, Qt::AlignHCenter);
         if (t.works) {
-            auto* works = oneLine(*t.works, [] {
-                return T::caption().withSize(11).withWeight(600).withColor(DS::palette().accent);
-            });
+            auto* works = oneLine(*t.works, [] { return T::micro().withColor(DS::palette().accent); });
             works->setAlignment(Qt::AlignHCenter);
             col->addWidget(works);
         }
@@ -213,7 +232,7 @@ QWidget* reviewView(const Review& r)
     auto* body = new QWidget;
     QVBoxLayout* col = ui::column(body, DS::Space::s);
     QHBoxLayout* head = ui::row(DS::Space::m);
-    head->addWidget(new DSAvatar(r.clientName, 34));
+    head->addWidget(new DSAvatar(r.clientName, reviewerAvatar));
     QVBoxLayout* who = ui::column(DS::Space::xxs);
     who->addWidget(oneLine(r.clientName, T::callout));
     who->addWidget(oneLine(dateText(r.createdAt, isRussian), T::caption));
@@ -229,27 +248,6 @@ QWidget* reviewView(const Review& r)
     return card;
 }
 
-void addGap(QVBoxLayout* col, int gap)
-{
-    col->addSpacing(gap);
-}
-
-// A section of the page: its header, 12 of space, then what the caller adds to the column.
-struct Section {
-    QWidget* widget;
-    QVBoxLayout* column;
-};
-Section section(const QString& name, const QString& title)
-{
-    auto* w = new QWidget;
-    if (!name.isEmpty())
-        w->setObjectName(name);
-    QVBoxLayout* col = ui::column(w);
-    col->addWidget(new DSSectionHeader(title));
-    addGap(col, DS::Space::m);
-    return {w, col};
-}
-
 // Whether two gatherings of the page's data would draw the same page.
 bool sameInput(const place::PageInput& a, const place::PageInput& b)
 {
@@ -262,6 +260,40 @@ bool sameInput(const place::PageInput& a, const place::PageInput& b)
 }
 
 } // namespace
+
+// The logo in a ring of the surface colour, overlapping the cover's lower edge.
+class PageLogo final : public QWidget {
+public:
+    explicit PageLogo(QWidget* parent) : QWidget(parent), m_avatar(new DSAvatar(QString(), logoSize, this))
+    {
+        setFixedSize(logoSize + 2 * logoRing, logoSize + 2 * logoRing);
+        m_avatar->move(logoRing, logoRing);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setPlace(const Salon& s)
+    {
+        const std::pair<QString, QString> shown{s.name, s.logo.value_or(QString())};
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        m_avatar->setName(shown.first);
+        m_avatar->setPhotoUrl(shown.second);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(DS::palette().surface);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    DSAvatar* m_avatar;
+    std::optional<std::pair<QString, QString>> m_shown;
+};
 
 void setPlaceOpeners(PlaceOpeners o)
 {
@@ -291,9 +323,6 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     : QWidget(parent), m_store(store), m_salon(salon), m_ownerView(ownerView)
 {
     setObjectName(u"salonScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    auto* backdrop = new DSBackdrop;
-    QVBoxLayout* inner = ui::column(backdrop);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"salonScroll"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -315,25 +344,24 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     });
     connect(own, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
     connect(m_scrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
-    inner->addWidget(m_scroll, 1);
-    col->addWidget(backdrop, 1);
+    QVBoxLayout* col = ui::backdropPage(this, m_scroll);
     buildBar();
     col->addWidget(m_bar);
 
     m_topBar = new QWidget(this);
     QHBoxLayout* top = ui::row(m_topBar, DS::Space::m);
-    top->setContentsMargins(DS::Space::s, DS::Space::s - 4, DS::Space::m, 0);
+    top->setContentsMargins(DS::Space::s, DS::Space::xs, DS::Space::m, 0);
     auto* back = new DSIconButton(u"arrow_back"_s, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->maybePop();
     });
     back->setObjectName(u"back"_s);
-    back->setCircleSize(40);
+    back->setCircleSize(barIconButton);
     back->setTooltip(tr2(u"Назад"_s, u"Back"_s));
     top->addWidget(back);
     top->addStretch(1);
     if (m_ownerView) {
-        m_edit = new DSButton(QString(), DSButtonStyle{false, false, 40}, [this] {
+        m_edit = new DSButton(QString(), DSButtonStyle{false, false, barIconButton}, [this] {
             if (openers().editPage)
                 openers().editPage(this, m_store, m_shown ? m_shown->place : m_salon);
         });
@@ -350,6 +378,11 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
         // White while the cover lies behind the bar, the kit's ink once the page has scrolled past it.
         connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { renderSafety(); });
     }
+    m_body = buildBody();
+    m_scroll->setWidget(m_body);
+    // setWidget() turns the background filling on; the page's backdrop shows through.
+    m_body->setAutoFillBackground(false);
+    m_body->installEventFilter(this);
     // The floating bar follows the area's size.
     m_scroll->installEventFilter(this);
     refresh();
@@ -390,6 +423,114 @@ void SalonScreen::buildBar()
     m_bar->installEventFilter(new Paint(m_bar));
 }
 
+// ---- the page's frame, built once ----
+
+QWidget* SalonScreen::buildBody()
+{
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    m_outer = ui::column(body);
+    QHBoxLayout* centre = ui::row();
+    centre->setContentsMargins(DS::Space::l, 0, DS::Space::l, 0);
+    m_column = new QWidget;
+    m_column->setObjectName(u"salonColumn"_s);
+    m_column->setMaximumWidth(DS::Width::column);
+    QVBoxLayout* col = ui::column(m_column);
+    col->setContentsMargins(0, 0, 0, bottomSpace);
+    centre->addStretch(1);
+    centre->addWidget(m_column, 1000);
+    centre->addStretch(1);
+    // The cover goes first, once drawn.
+    m_outer->addLayout(centre);
+    m_outer->addStretch(1);
+
+    m_logo = new PageLogo(body);
+    m_logo->setObjectName(u"salonLogo"_s);
+    col->addSpacing(logoRoom);
+    m_header = new QWidget;
+    col->addWidget(m_header);
+    QWidget* actions = nullptr;
+    block(actions, DS::Space::block)->addWidget(m_actions = new QWidget);
+    col->addWidget(actions);
+    QWidget* description = nullptr;
+    m_description = text(QString(), T::body);
+    m_description->setObjectName(u"description"_s);
+    block(description, DS::Space::block)->addWidget(m_description);
+    col->addWidget(description);
+    col->addWidget(buildServices());
+    col->addWidget(buildStrip(m_photosBlock, u"photos"_s, m_photosHeader, m_photoStrip));
+    col->addWidget(buildStrip(m_specialistsBlock, u"specialists"_s, m_specialistsHeader, m_specialistStrip));
+    col->addWidget(buildReviews());
+    col->addWidget(buildBranches());
+    col->addWidget(buildLocation());
+    return body;
+}
+
+QWidget* SalonScreen::buildServices()
+{
+    const ui::Section s = sectionBlock(m_servicesBlock, QString());
+    m_servicesHeader = s.header;
+    m_noServices = new DSText(QString(), T::caption);
+    m_noServices->setObjectName(u"noServices"_s);
+    m_noServices->setContentsMargins(0, DS::Space::l, 0, DS::Space::l);
+    s.column->addWidget(m_noServices);
+    auto* rows = new QWidget;
+    m_serviceRows = ui::column(rows);
+    auto* card = new DSCard(rows);
+    card->setObjectName(u"services"_s);
+    card->setPadding(QMargins(DS::Space::l, 0, DS::Space::l, 0));
+    s.column->addWidget(m_servicesCard = card);
+    return m_servicesBlock;
+}
+
+QWidget* SalonScreen::buildStrip(QWidget*& holder, const QString& name, DSSectionHeader*& header, DSChipRow*& strip)
+{
+    const ui::Section s = sectionBlock(holder, name);
+    header = s.header;
+    strip = new DSChipRow;
+    s.column->addWidget(strip);
+    return holder;
+}
+
+QWidget* SalonScreen::buildReviews()
+{
+    const ui::Section s = sectionBlock(m_reviewsBlock, u"reviews"_s);
+    m_reviewsHeader = s.header;
+    m_noReviews = text(QString(), T::caption);
+    m_noReviews->setObjectName(u"noReviews"_s);
+    s.column->addWidget(m_noReviews);
+    m_reviewList = ui::column();
+    s.column->addLayout(m_reviewList);
+    return m_reviewsBlock;
+}
+
+QWidget* SalonScreen::buildBranches()
+{
+    const ui::Section s = sectionBlock(m_branchesBlock, u"branches"_s);
+    m_branchesHeader = s.header;
+    // Each card with its space below.
+    m_branchList = ui::column(branchGap);
+    s.column->addLayout(m_branchList);
+    s.column->addSpacing(branchGap);
+    return m_branchesBlock;
+}
+
+QWidget* SalonScreen::buildLocation()
+{
+    const ui::Section s = sectionBlock(m_locationBlock, u"location"_s);
+    m_locationHeader = s.header;
+    m_locationColumn = s.column;
+    // The map comes first, once the place's point is known.
+    s.column->addSpacing(DS::Space::s);
+    m_locationAddress = text(QString(), T::caption);
+    m_locationAddress->setObjectName(u"locationAddress"_s);
+    s.column->addWidget(m_locationAddress);
+    s.column->addSpacing(DS::Space::m);
+    return m_locationBlock;
+}
+
+// ---- rendering ----
+
 void SalonScreen::refresh()
 {
     const bool ru = isRussian;
@@ -404,15 +545,7 @@ void SalonScreen::refresh()
         return;
     }
     m_page = place::pageOf(in);
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    QWidget* old = m_scroll->takeWidget();
-    if (old)
-        ui::retire(old);
-    m_body = buildBody(m_page, in);
-    m_scroll->setWidget(m_body);
-    // setWidget() turns the background filling on; the page's backdrop shows through.
-    m_body->setAutoFillBackground(false);
-    m_body->installEventFilter(this);
+    renderBody(in);
     m_shown = std::move(in);
     renderBar();
     renderSafety();
@@ -420,9 +553,24 @@ void SalonScreen::refresh()
         m_edit->setLabel(m_page.editLabel);
         m_edit->setVisible(m_page.edit);
     }
-    m_body->adjustSize();
-    m_scroll->verticalScrollBar()->setValue(scrolled);
     placeOverlays();
+}
+
+void SalonScreen::renderBody(const place::PageInput& in)
+{
+    const place::Page& p = m_page;
+    renderCover();
+    m_logo->setPlace(in.place);
+    renderHeader();
+    renderActions();
+    m_description->setPlain(p.description);
+    m_description->parentWidget()->setVisible(p.sections.contains(place::Section::description));
+    renderServices();
+    renderPhotos();
+    renderSpecialists(in);
+    renderReviews(in);
+    renderBranches(in);
+    renderLocation();
 }
 
 void SalonScreen::renderSafety()
@@ -450,84 +598,49 @@ void SalonScreen::renderBar()
     m_barButton->setLabel(m_page.bar->button);
 }
 
-QWidget* SalonScreen::buildBody(const place::Page& p, const place::PageInput& in)
+void SalonScreen::renderCover()
 {
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    QVBoxLayout* outer = ui::column(body);
-    outer->addWidget(buildCover(p));
-    QHBoxLayout* centre = ui::row();
-    centre->setContentsMargins(DS::Space::l, 0, DS::Space::l, 0);
-    auto* column = new QWidget;
-    column->setObjectName(u"salonColumn"_s);
-    column->setMaximumWidth(columnWidth);
-    QVBoxLayout* col = ui::column(column);
-    col->setContentsMargins(0, 0, 0, bottomSpace);
-    centre->addStretch(1);
-    centre->addWidget(column, 1000);
-    centre->addStretch(1);
-    outer->addLayout(centre);
-    outer->addStretch(1);
-
-    m_logo = new PageLogo(in.place, body);
-    m_logo->setObjectName(u"salonLogo"_s);
-    addGap(col, logoSize - logoOverlap + logoRing);
-    col->addWidget(buildHeader(p, in));
-    addGap(col, 20);
-    col->addWidget(buildActions(p));
-    if (p.sections.contains(place::Section::description)) {
-        addGap(col, 20);
-        auto* d = text(p.description, T::body);
-        d->setObjectName(u"description"_s);
-        col->addWidget(d);
-    }
-    addGap(col, DS::Space::xl);
-    col->addWidget(buildServices(p));
-    if (p.sections.contains(place::Section::photos)) {
-        addGap(col, DS::Space::xl);
-        col->addWidget(buildPhotos(p));
-    }
-    if (p.sections.contains(place::Section::specialists)) {
-        addGap(col, DS::Space::xl);
-        col->addWidget(buildSpecialists(p, in));
-    }
-    addGap(col, DS::Space::xl);
-    col->addWidget(buildReviews(p, in));
-    addGap(col, DS::Space::xl);
-    if (p.sections.contains(place::Section::otherBranches)) {
-        col->addWidget(buildBranches(p, in));
-        addGap(col, DS::Space::xl);
-    }
-    col->addWidget(buildLocation(p));
-    return body;
-}
-
-QWidget* SalonScreen::buildCover(const place::Page& p)
-{
-    auto* cover = new CoverButton(p.cover);
+    const place::Cover& c = m_page.cover;
+    const QString key = c.seed + u'\x1f' + c.name + u'\x1f' + c.photo.value_or(QString()) + u'\x1f' +
+                        (m_page.coverOpensPhotos ? u'+' : u'-');
+    if (m_cover && key == m_coverKey)
+        return;
+    m_coverKey = key;
+    auto* cover = new CoverButton(c);
     cover->setObjectName(u"cover"_s);
-    if (p.coverOpensPhotos) {
+    if (m_page.coverOpensPhotos) {
         cover->setOnTap([this] {
             const QStringList photos = m_page.photos;
             showPhotos(this, photos, 0);
         });
     }
-    return cover;
+    if (m_cover)
+        replace(m_outer, m_cover, cover);
+    else {
+        m_outer->insertWidget(0, cover);
+        m_cover = cover;
+    }
 }
 
-QWidget* SalonScreen::buildHeader(const place::Page& p, const place::PageInput& in)
+void SalonScreen::renderHeader()
 {
-    Q_UNUSED(in);
+    const place::Page& p = m_page;
+    const bool closed = p.sections.contains(place::Section::closedBanner);
+    const QString key = p.name + u'\x1f' + (closed ? p.closedText : QString()) + u'\x1f' + QString::number(p.rating) +
+                        u'\x1f' + QString::number(p.reviewCount) + u'\x1f' + p.category + u'\x1f' + p.address;
+    if (key == m_headerKey)
+        return;
+    m_headerKey = key;
     auto* w = new QWidget;
     QVBoxLayout* col = ui::column(w);
     auto* name = text(p.name, T::largeTitle);
     name->setObjectName(u"salonName"_s);
     col->addWidget(name);
-    if (p.sections.contains(place::Section::closedBanner)) {
-        addGap(col, DS::Space::s);
+    if (closed) {
+        col->addSpacing(DS::Space::s);
         auto* inside = new QWidget;
         QHBoxLayout* row = ui::row(inside, DS::Space::m);
-        row->addWidget(new DSIconView(u"meeting_room_outlined"_s, 22, [] { return DS::palette().inkSecondary; }),
+        row->addWidget(new DSIconView(u"meeting_room_outlined"_s, closedIcon, [] { return DS::palette().inkSecondary; }),
                        0, Qt::AlignTop);
         row->addWidget(ui::secondaryText(T::callout, nullptr, p.closedText), 1);
         auto* banner = new DSCard(inside);
@@ -535,170 +648,203 @@ QWidget* SalonScreen::buildHeader(const place::Page& p, const place::PageInput& 
         banner->setPadding(QMargins(DS::Space::l, DS::Space::l, DS::Space::l, DS::Space::l));
         col->addWidget(banner);
     }
-    addGap(col, 6);
+    col->addSpacing(lineGap);
     QHBoxLayout* rating = ui::row();
     rating->addWidget(new DSRating(p.rating, p.reviewCount));
     auto* category = new DSText(u"  ·  "_s + p.category, T::caption);
     category->setObjectName(u"salonCategory"_s);
     rating->addWidget(category, 1);
     col->addLayout(rating);
-    addGap(col, DS::Space::xs);
+    col->addSpacing(DS::Space::xs);
     QHBoxLayout* address = ui::row(DS::Space::xs);
-    auto* pin = new DSIconView(u"place_outlined"_s, 15, [] { return DS::palette().inkSecondary; });
-    pin->setFixedSize(15, 15);
+    auto* pin = new DSIconView(u"place_outlined"_s, pinIcon, [] { return DS::palette().inkSecondary; });
+    pin->setFixedSize(pinIcon, pinIcon);
     address->addWidget(pin, 0, Qt::AlignVCenter);
     auto* line = new DSText(p.address, T::caption);
     line->setObjectName(u"salonAddress"_s);
     line->setWordWrap(true);
     address->addWidget(line, 1);
     col->addLayout(address);
-    return w;
+    replace(m_column->layout(), m_header, w);
 }
 
-QWidget* SalonScreen::buildActions(const place::Page& p)
+void SalonScreen::renderActions()
 {
+    if (m_page.actions == m_shownActions && m_actions->layout())
+        return;
+    m_shownActions = m_page.actions;
     auto* w = new QWidget;
     w->setObjectName(u"actions"_s);
     QHBoxLayout* row = ui::row(w, DS::Space::s);
-    for (const place::Action& a : p.actions) {
+    for (const place::Action& a : m_page.actions) {
         const place::ActionKind kind = a.kind;
         auto* tile = new ActionTile(a.icon, a.label, [this, kind] { runAction(kind); });
         static const char* const names[] = {"call", "message", "route", "share"};
         tile->setObjectName(QString::fromLatin1(names[int(kind)]));
         row->addWidget(tile, 1);
     }
-    return w;
+    replace(m_actions->parentWidget()->layout(), m_actions, w);
 }
 
-QWidget* SalonScreen::buildServices(const place::Page& p)
+void SalonScreen::renderServices()
 {
-    const auto [w, col] = section(QString(), p.servicesTitle);
-    if (p.services.isEmpty()) {
-        auto* none = new DSText(p.noServices, T::caption);
-        none->setObjectName(u"noServices"_s);
-        none->setContentsMargins(0, DS::Space::l, 0, DS::Space::l);
-        col->addWidget(none);
-        return w;
-    }
-    auto* rows = new QWidget;
-    QVBoxLayout* list = ui::column(rows);
+    const place::Page& p = m_page;
+    m_servicesHeader->setTitle(p.servicesTitle);
+    m_noServices->setPlain(p.noServices);
+    m_noServices->setVisible(p.services.isEmpty());
+    m_servicesCard->setVisible(!p.services.isEmpty());
     const bool books = bool(openers().openBooking);
-    for (qsizetype i = 0; i < p.services.size(); ++i) {
-        place::ServiceRow r = p.services.at(i);
+    QList<DSKeyed<place::ServiceRow>::Item> items;
+    for (place::ServiceRow r : p.services) {
         r.books = r.books && books;
-        if (i > 0)
-            list->addWidget(new DSDivider(52));
+        items.append({r.serviceId, r});
+    }
+    const bool changed = m_services.update(items, [this](const place::ServiceRow& r) -> QWidget* {
         auto* row = new ServiceRowView(r);
         row->setObjectName(u"service_"_s + r.serviceId);
         if (r.books) {
             const QString id = r.serviceId;
             row->setOnTap([this, id] { book(id); });
         }
-        list->addWidget(row);
-    }
-    auto* card = new DSCard(rows);
-    card->setObjectName(u"services"_s);
-    card->setPadding(QMargins(DS::Space::l, 0, DS::Space::l, 0));
-    col->addWidget(card);
-    return w;
+        return row;
+    });
+    if (changed)
+        ui::setRows(m_serviceRows, m_services.widgets(), [] { return new DSDivider(serviceIcon + DS::Space::m); });
 }
 
-QWidget* SalonScreen::buildPhotos(const place::Page& p)
+void SalonScreen::renderPhotos()
 {
-    const auto [w, col] = section(u"photos"_s, p.photosTitle);
-    QList<QWidget*> thumbs;
-    for (int i = 0; i < p.photos.size(); ++i) {
-        thumbs.append(new DSPhoto(p.photos.at(i), photoSize, [this, i] {
+    const place::Page& p = m_page;
+    m_photosBlock->setVisible(p.sections.contains(place::Section::photos));
+    m_photosHeader->setTitle(p.photosTitle);
+    // By their place in the list, which is where the viewer opens.
+    QList<DSKeyed<std::pair<int, QString>>::Item> items;
+    for (int i = 0; i < p.photos.size(); ++i)
+        items.append({QString::number(i), {i, p.photos.at(i)}});
+    const bool changed = m_photos.update(items, [this](const std::pair<int, QString>& photo) -> QWidget* {
+        const int at = photo.first;
+        return new DSPhoto(photo.second, photoSize, [this, at] {
             const QStringList photos = m_page.photos;
-            showPhotos(this, photos, i);
-        }));
-    }
-    col->addWidget(strip(thumbs, DS::Space::s));
-    return w;
+            showPhotos(this, photos, at);
+        });
+    });
+    if (changed)
+        m_photoStrip->setChildren(spaced(m_photos.widgets(), DS::Space::s));
 }
 
-QWidget* SalonScreen::buildSpecialists(const place::Page& p, const place::PageInput& in)
+void SalonScreen::renderSpecialists(const place::PageInput& in)
 {
-    const auto [w, col] = section(u"specialists"_s, p.specialistsTitle);
-    QList<QWidget*> tiles;
+    const place::Page& p = m_page;
+    m_specialistsBlock->setVisible(p.sections.contains(place::Section::specialists));
+    m_specialistsHeader->setTitle(p.specialistsTitle);
+    QList<DSKeyed<SpecialistView>::Item> items;
     for (qsizetype i = 0; i < p.specialists.size() && i < in.staff.size(); ++i) {
-        auto* tile = new SpecialistTileView(p.specialists.at(i), in.staff.at(i));
-        tile->setObjectName(u"specialist_"_s + p.specialists.at(i).workerId);
-        if (openers().openMaster) {
-            const Worker worker = in.staff.at(i);
-            const bool canBook = p.specialistsBook;
+        items.append({p.specialists.at(i).workerId,
+                      {p.specialists.at(i), in.staff.at(i), bool(openers().openMaster), p.specialistsBook}});
+    }
+    const bool changed = m_specialists.update(items, [this](const SpecialistView& v) -> QWidget* {
+        auto* tile = new SpecialistTileView(v.tile, v.worker);
+        tile->setObjectName(u"specialist_"_s + v.tile.workerId);
+        if (v.opens) {
+            const Worker worker = v.worker;
+            const bool canBook = v.books;
             tile->setOnTap([this, worker, canBook] {
+                if (!openers().openMaster)
+                    return;
                 const Salon shown = m_shown ? m_shown->place : m_salon;
                 openers().openMaster(this, m_store, worker, shown, canBook);
             });
         }
-        tiles.append(tile);
-    }
-    col->addWidget(strip(tiles, 0));
-    return w;
+        return tile;
+    });
+    if (changed)
+        m_specialistStrip->setChildren(spaced(m_specialists.widgets(), 0));
 }
 
-QWidget* SalonScreen::buildReviews(const place::Page& p, const place::PageInput& in)
+void SalonScreen::renderReviews(const place::PageInput& in)
 {
-    const auto [w, col] = section(u"reviews"_s, p.reviewsTitle);
-    if (p.reviewIds.isEmpty()) {
-        auto* none = text(p.noReviews, T::caption);
-        none->setObjectName(u"noReviews"_s);
-        col->addWidget(none);
-        return w;
-    }
+    const place::Page& p = m_page;
+    m_reviewsHeader->setTitle(p.reviewsTitle);
+    m_noReviews->setPlain(p.noReviews);
+    m_noReviews->setVisible(p.reviewIds.isEmpty());
+    const bool tiles = bool(openers().reviewTile);
     // Review tiles bring their own space below them.
-    QVBoxLayout* list = ui::column(openers().reviewTile ? 0 : DS::Space::s);
+    m_reviewList->setSpacing(tiles ? 0 : DS::Space::s);
+    QList<DSKeyed<ReviewView>::Item> items;
     for (const Review& r : in.reviews) {
         if (p.reviewIds.contains(r.id))
-            list->addWidget(openers().reviewTile ? openers().reviewTile(m_store, r) : reviewView(r));
+            items.append({r.id, {r, tiles, in.signedIn, in.workMode, in.ru}});
     }
-    col->addLayout(list);
-    return w;
+    const bool changed = m_reviews.update(items, [this](const ReviewView& v) -> QWidget* {
+        return v.tile && openers().reviewTile ? openers().reviewTile(m_store, v.review) : reviewView(v.review);
+    });
+    if (changed)
+        ui::setRows(m_reviewList, m_reviews.widgets());
 }
 
-QWidget* SalonScreen::buildBranches(const place::Page& p, const place::PageInput& in)
+void SalonScreen::renderBranches(const place::PageInput& in)
 {
-    const auto [w, col] = section(u"branches"_s, p.branchesTitle);
+    const place::Page& p = m_page;
+    m_branchesBlock->setVisible(p.sections.contains(place::Section::otherBranches));
+    m_branchesHeader->setTitle(p.branchesTitle);
+    QList<DSKeyed<BranchView>::Item> items;
     for (const place::BranchCard& b : p.branches) {
         const auto it = std::find_if(in.openSalons.cbegin(), in.openSalons.cend(),
                                      [&](const Salon& s) { return s.id == b.salonId; });
+        items.append({b.salonId, {b, it != in.openSalons.cend() ? *it : Salon()}});
+    }
+    const bool changed = m_branches.update(items, [this](const BranchView& v) -> QWidget* {
         auto* inside = new QWidget;
         QHBoxLayout* row = ui::row(inside, DS::Space::m);
-        row->addWidget(new SalonLogo(it != in.openSalons.cend() ? *it : Salon(), 44));
+        row->addWidget(new SalonLogo(v.place, branchLogo));
         QVBoxLayout* texts = ui::column(DS::Space::xxs);
-        texts->addWidget(oneLine(b.name, [] { return T::body().withSize(15).withWeight(500); }));
-        texts->addWidget(oneLine(b.line, [] { return T::caption().withSize(13).withColor(DS::palette().inkSecondary); }));
+        texts->addWidget(oneLine(v.card.name, T::callout));
+        texts->addWidget(oneLine(v.card.line, T::caption));
         row->addLayout(texts, 1);
-        row->addWidget(new DSIconView(u"chevron_right"_s, 22, [] { return DS::palette().inkTertiary; }));
+        row->addWidget(new DSIconView(u"chevron_right"_s, chevronIcon, [] { return DS::palette().inkTertiary; }));
         auto* card = new DSCard(inside);
-        card->setObjectName(u"branch_"_s + b.salonId);
+        card->setObjectName(u"branch_"_s + v.card.salonId);
         card->setPadding(QMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m));
-        const QString id = b.salonId;
+        const QString id = v.card.salonId;
         card->setOnTap([this, id] { openBranch(id); });
-        col->addWidget(card);
-        addGap(col, 10);
-    }
-    return w;
+        return card;
+    });
+    if (changed)
+        ui::setRows(m_branchList, m_branches.widgets());
 }
 
-QWidget* SalonScreen::buildLocation(const place::Page& p)
+void SalonScreen::renderLocation()
 {
-    const auto [w, col] = section(u"location"_s, p.locationTitle);
+    const place::Page& p = m_page;
+    m_locationHeader->setTitle(p.locationTitle);
     // The map the user may have moved stays while the place does; a new point gets a new map.
     if (!m_map || m_map->latitude() != p.point.latitude || m_map->longitude() != p.point.longitude) {
-        delete m_map;
-        m_map = new PlaceMap(p.point.latitude, p.point.longitude, mapHeight);
+        auto* map = new PlaceMap(p.point.latitude, p.point.longitude, mapHeight);
+        if (m_map) {
+            delete m_locationColumn->replaceWidget(m_map, map);
+            delete m_map;
+        } else {
+            m_locationColumn->insertWidget(m_locationColumn->indexOf(m_locationAddress) - 1, map);
+        }
+        m_map = map;
+        map->show();
     }
-    col->addWidget(m_map);
-    addGap(col, DS::Space::s);
-    auto* line = text(p.address, T::caption);
-    line->setObjectName(u"locationAddress"_s);
-    col->addWidget(line);
-    addGap(col, DS::Space::m);
-    col->addWidget(new RouteButtons(p.point.latitude, p.point.longitude, isRussian));
-    return w;
+    m_locationAddress->setPlain(p.address);
+    const QString routes = QString::number(p.point.latitude, 'g', 17) + u',' +
+                           QString::number(p.point.longitude, 'g', 17) + (isRussian ? u"ru"_s : u"en"_s);
+    if (m_routes && routes == m_routesKey)
+        return;
+    m_routesKey = routes;
+    auto* buttons = new RouteButtons(p.point.latitude, p.point.longitude, isRussian);
+    if (m_routes)
+        replace(m_locationColumn, m_routes, buttons);
+    else {
+        m_locationColumn->addWidget(buttons);
+        m_routes = buttons;
+    }
 }
+
+// ---- actions ----
 
 void SalonScreen::runAction(place::ActionKind kind)
 {
@@ -769,10 +915,8 @@ void SalonScreen::placeOverlays()
     m_scrollBar->setGeometry(area.right() + 1 - barWidth, area.top(), barWidth, area.height());
     m_scrollBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
     m_scrollBar->raise();
-    if (m_logo && m_body) {
-        const QWidget* column = m_body->findChild<QWidget*>(u"salonColumn"_s);
-        const int x = column ? column->x() : DS::Space::l;
-        m_logo->move(x, coverHeight - logoOverlap - logoRing);
+    if (m_logo && m_column) {
+        m_logo->move(m_column->x(), coverHeight - logoOverlap - logoRing);
         m_logo->raise();
     }
 }

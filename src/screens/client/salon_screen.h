@@ -6,6 +6,7 @@
 // reports with. It draws the store's current record of the place, else the one it was opened with.
 
 #include "core/salon.h"
+#include "kit/layout/ds_keyed.h"
 #include "screens/client/place_logic.h"
 
 #include <QtCore/QPointer>
@@ -60,7 +61,8 @@ public:
     static constexpr int bottomSpace = 120;
 
 public Q_SLOTS:
-    // Store → widgets; no I/O. The body is built again only when what it shows changed.
+    // Store → widgets; no I/O. Nothing is drawn again while what the page shows is unchanged;
+    // otherwise each block is brought in line in place, its rows kept by record.
     void refresh();
 
 protected:
@@ -68,17 +70,48 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QWidget* buildBody(const place::Page& p, const place::PageInput& in);
-    QWidget* buildCover(const place::Page& p);
-    QWidget* buildHeader(const place::Page& p, const place::PageInput& in);
-    QWidget* buildActions(const place::Page& p);
-    QWidget* buildServices(const place::Page& p);
-    QWidget* buildPhotos(const place::Page& p);
-    QWidget* buildSpecialists(const place::Page& p, const place::PageInput& in);
-    QWidget* buildReviews(const place::Page& p, const place::PageInput& in);
-    QWidget* buildBranches(const place::Page& p, const place::PageInput& in);
-    QWidget* buildLocation(const place::Page& p);
+    // A specialist's tile as drawn: what it shows and whether a tap opens his page, and how.
+    struct SpecialistView {
+        place::SpecialistTile tile;
+        Worker worker;
+        bool opens = false;
+        bool books = false;
+        bool operator==(const SpecialistView&) const = default;
+    };
+    // A review as drawn: as a tile (its menu follows the session) or a plain card.
+    struct ReviewView {
+        Review review;
+        bool tile = false;
+        bool signedIn = false;
+        bool workMode = false;
+        bool ru = true;
+        bool operator==(const ReviewView&) const = default;
+    };
+    struct BranchView {
+        place::BranchCard card;
+        Salon place;
+        bool operator==(const BranchView&) const = default;
+    };
+
+    QWidget* buildBody();
+    QWidget* buildServices();
+    // A section holding a horizontally scrolling strip (the photos, the specialists).
+    QWidget* buildStrip(QWidget*& holder, const QString& name, class DSSectionHeader*& header, class DSChipRow*& strip);
+    QWidget* buildReviews();
+    QWidget* buildBranches();
+    QWidget* buildLocation();
     void buildBar();
+
+    void renderBody(const place::PageInput& in);
+    void renderCover();
+    void renderHeader();
+    void renderActions();
+    void renderServices();
+    void renderPhotos();
+    void renderSpecialists(const place::PageInput& in);
+    void renderReviews(const place::PageInput& in);
+    void renderBranches(const place::PageInput& in);
+    void renderLocation();
     void renderBar();
     void renderSafety();
     void placeOverlays();
@@ -98,13 +131,59 @@ private:
     // Floats over the page's right edge, so the cover reaches the window's edge beside it.
     QScrollBar* m_scrollBar;
     QWidget* m_body = nullptr;
-    QWidget* m_logo = nullptr;
+    QVBoxLayout* m_outer = nullptr;
+    QWidget* m_column = nullptr;
+    QWidget* m_cover = nullptr;
+    QString m_coverKey;
+    class PageLogo* m_logo = nullptr;
+    QWidget* m_header = nullptr;
+    QString m_headerKey;
+    QWidget* m_actions = nullptr;
+    QList<place::Action> m_shownActions;
+    class DSText* m_description = nullptr;
+
+    // Each section's block holds its leading space, so a section that is left out takes none.
+    QWidget* m_servicesBlock = nullptr;
+    class DSSectionHeader* m_servicesHeader = nullptr;
+    class DSText* m_noServices = nullptr;
+    QWidget* m_servicesCard = nullptr;
+    QVBoxLayout* m_serviceRows = nullptr;
+    DSKeyed<place::ServiceRow> m_services;
+
+    QWidget* m_photosBlock = nullptr;
+    class DSSectionHeader* m_photosHeader = nullptr;
+    class DSChipRow* m_photoStrip = nullptr;
+    DSKeyed<std::pair<int, QString>> m_photos;
+
+    QWidget* m_specialistsBlock = nullptr;
+    class DSSectionHeader* m_specialistsHeader = nullptr;
+    class DSChipRow* m_specialistStrip = nullptr;
+    DSKeyed<SpecialistView> m_specialists;
+
+    QWidget* m_reviewsBlock = nullptr;
+    class DSSectionHeader* m_reviewsHeader = nullptr;
+    class DSText* m_noReviews = nullptr;
+    QVBoxLayout* m_reviewList = nullptr;
+    DSKeyed<ReviewView> m_reviews;
+
+    QWidget* m_branchesBlock = nullptr;
+    class DSSectionHeader* m_branchesHeader = nullptr;
+    QVBoxLayout* m_branchList = nullptr;
+    DSKeyed<BranchView> m_branches;
+
+    QWidget* m_locationBlock = nullptr;
+    class DSSectionHeader* m_locationHeader = nullptr;
+    QVBoxLayout* m_locationColumn = nullptr;
+    // Kept while the place stays put, so it never moves by itself.
+    QPointer<PlaceMap> m_map;
+    class DSText* m_locationAddress = nullptr;
+    QWidget* m_routes = nullptr;
+    QString m_routesKey;
+
     QWidget* m_topBar;
     FavoriteButton* m_favorite = nullptr;
     SafetyMenu* m_safety = nullptr;
     DSButton* m_edit = nullptr;
-    // Kept across rebuilds of the body while the place stays put, so it never moves by itself.
-    QPointer<PlaceMap> m_map;
     QWidget* m_bar;
     class DSText* m_barPrice;
     class DSText* m_barNote;

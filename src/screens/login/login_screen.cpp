@@ -40,9 +40,6 @@ constexpr int footerGap = DS::Space::xs;
 constexpr int lineGap = 6;
 constexpr int fieldsGap = 20;
 constexpr int fieldGap = 14;
-constexpr int emailTextSize = 20;
-constexpr int codeTextSize = 26;
-constexpr int codeLetterSpacing = 10;
 
 QString defaultSiteBase()
 {
@@ -153,7 +150,7 @@ DSFormStep* LoginScreen::buildEmailStep()
     m_email = step->add(stepField(u"email"_s, u"mail_outlined"_s, step), fieldsGap);
     m_email->setKeyboardType(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_email->setHint(u"name@example.com"_s);
-    m_email->setTextStyle(T::body().withSize(emailTextSize).withWeight(QFont::Medium));
+    m_email->setTextStyle(T::largeEntry());
     m_email->setAutofocus(true);
     m_email->setOnChanged([this](const QString&) { render(); });
     m_email->setOnSubmitted([this](const QString&) {
@@ -196,9 +193,7 @@ DSFormStep* LoginScreen::buildCodeStep()
     m_code = step->add(stepField(u"code"_s, u"lock_outlined"_s, step), fieldGap);
     m_code->setKeyboardType(Qt::ImhDigitsOnly);
     m_code->setHint(u"••••••"_s);
-    TextStyle codeStyle = T::numeric(T::title().withSize(codeTextSize).withWeight(QFont::Bold));
-    codeStyle.font.setLetterSpacing(QFont::AbsoluteSpacing, codeLetterSpacing);
-    m_code->setTextStyle(codeStyle);
+    m_code->setTextStyle(T::codeEntry());
     m_code->setOnChanged([this](const QString&) { render(); });
     connect(m_code->lineEdit(), &QLineEdit::textEdited, this, &LoginScreen::codeEdited);
     m_testCodeLine = step->add(new DSText(QString(), [] {
@@ -306,27 +301,46 @@ void LoginScreen::resendCode()
     requestCode();
 }
 
-QCoro::Task<> LoginScreen::runRequestCode()
+// The attempt's answer, or `failed` when the call threw; none once the screen is gone or a later
+// attempt has begun (or this one was dropped). The call is made at once, inside.
+template <typename Result, typename Call>
+QCoro::Task<std::optional<Result>> LoginScreen::settle(ui::Latest* latest, quint64 ticket, Call call, Result failed)
 {
     const QPointer<LoginScreen> self(this);
+    Result answer = std::move(failed);
+    try {
+        auto task = call();
+        answer = co_await std::move(task);
+    } catch (...) {
+    }
+    if (!self || !latest->end(ticket))
+        co_return std::nullopt;
+    co_return answer;
+}
+
+quint64 LoginScreen::beginAttempt()
+{
     const quint64 ticket = m_attempt.begin();
     m_error.clear();
     render();
-    EmailCodeResult reply{std::nullopt, u"offline"_s};
-    try {
-        auto task = m_store.accountOps().requestEmailCode(trimmedEmail());
-        reply = co_await std::move(task);
-    } catch (...) {
-    }
-    if (!self || !m_attempt.end(ticket))
+    return ticket;
+}
+
+QCoro::Task<> LoginScreen::runRequestCode()
+{
+    auto settled = settle(&m_attempt, beginAttempt(),
+                          [this, email = trimmedEmail()] { return m_store.accountOps().requestEmailCode(email); },
+                          EmailCodeResult{std::nullopt, u"offline"_s});
+    const std::optional<EmailCodeResult> reply = co_await std::move(settled);
+    if (!reply)
         co_return;
-    if (!reply.error) {
+    if (!reply->error) {
         m_resendFrom = m_clock.now().addMSecs(resendQuietMs);
         setStep(Step::code);
-        m_testCode = reply.debugCode;
-        m_code->setText(reply.debugCode.value_or(QString()));
+        m_testCode = reply->debugCode;
+        m_code->setText(reply->debugCode.value_or(QString()));
     } else {
-        m_error = message(*reply.error, isRussian);
+        m_error = message(*reply->error, isRussian);
     }
     render();
     // A reply that carries the code leads straight into sign-in (only under the developer setting,
@@ -362,23 +376,19 @@ void LoginScreen::signIn()
 
 QCoro::Task<> LoginScreen::runSignIn()
 {
-    const QPointer<LoginScreen> self(this);
-    const quint64 ticket = m_attempt.begin();
-    m_error.clear();
-    render();
-    EmailSignInResult reply{u"offline"_s, std::nullopt};
-    try {
-        auto task = m_store.accountOps().signInWithEmail(trimmedEmail(), m_code->text());
-        reply = co_await std::move(task);
-    } catch (...) {
-    }
-    if (!self || !m_attempt.end(ticket))
+    auto settled = settle(&m_attempt, beginAttempt(),
+                          [this, email = trimmedEmail(), code = m_code->text()] {
+                              return m_store.accountOps().signInWithEmail(email, code);
+                          },
+                          EmailSignInResult{u"offline"_s, std::nullopt});
+    const std::optional<EmailSignInResult> reply = co_await std::move(settled);
+    if (!reply)
         co_return;
-    if (reply.ticket) {
-        m_linkTicket = reply.ticket;
+    if (reply->ticket) {
+        m_linkTicket = reply->ticket;
         setStep(Step::contact);
-    } else if (reply.error) {
-        m_error = message(*reply.error, isRussian);
+    } else if (reply->error) {
+        m_error = message(*reply->error, isRussian);
         if (m_code)
             m_code->setText(QString());
     }
@@ -392,19 +402,16 @@ void LoginScreen::registerAccount()
 
 QCoro::Task<> LoginScreen::runRegister()
 {
-    const QPointer<LoginScreen> self(this);
-    const quint64 ticket = m_attempt.begin();
-    m_error.clear();
-    render();
-    std::optional<QString> code = u"offline"_s;
-    try {
-        auto task = m_store.accountOps().registerAccount(m_linkTicket.value_or(QString()), m_name->text(),
-                                            u"+"_s + digitsOf(m_phone->text()));
-        code = co_await std::move(task);
-    } catch (...) {
-    }
-    if (!self || !m_attempt.end(ticket))
+    auto settled = settle(&m_attempt, beginAttempt(),
+                          [this, link = m_linkTicket.value_or(QString()), name = m_name->text(),
+                           phone = u"+"_s + digitsOf(m_phone->text())] {
+                              return m_store.accountOps().registerAccount(link, name, phone);
+                          },
+                          std::optional<QString>(u"offline"_s));
+    const std::optional<std::optional<QString>> answer = co_await std::move(settled);
+    if (!answer)
         co_return;
+    const std::optional<QString>& code = *answer;
     if (code == u"invalid_token") {
         m_linkTicket.reset();
         setStep(Step::email);
@@ -437,17 +444,13 @@ void LoginScreen::signInInBrowser()
 
 QCoro::Task<> LoginScreen::runBrowserStart()
 {
-    const QPointer<LoginScreen> self(this);
-    const quint64 ticket = m_browserStart.begin();
-    std::optional<BrowserSignIn> attempt;
-    try {
-        auto task = m_store.accountOps().startBrowserSignIn();
-        attempt = co_await std::move(task);
-    } catch (...) {
-    }
-    if (!self)
+    auto settled = settle(&m_browserStart, m_browserStart.begin(),
+                          [this] { return m_store.accountOps().startBrowserSignIn(); },
+                          std::optional<BrowserSignIn>());
+    const std::optional<std::optional<BrowserSignIn>> started = co_await std::move(settled);
+    if (!started)
         co_return;
-    m_browserStart.end(ticket);
+    const std::optional<BrowserSignIn>& attempt = *started;
     if (!attempt) {
         m_error = txt::login::noServer();
         render();
@@ -473,20 +476,16 @@ void LoginScreen::pollBrowser()
 
 QCoro::Task<> LoginScreen::runBrowserCheck(quint64 ticket, BrowserSignIn attempt)
 {
-    const QPointer<LoginScreen> self(this);
-    std::optional<bool> answer = false;
-    try {
-        auto task = m_store.accountOps().checkBrowserSignIn(attempt.id, attempt.secret);
-        answer = co_await std::move(task);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
+    // A check of a stopped attempt ends in nothing, though a session it brings still signs in.
+    auto settled = settle(&m_browserPoll, ticket,
+                          [this, attempt] { return m_store.accountOps().checkBrowserSignIn(attempt.id, attempt.secret); },
+                          std::optional<bool>(false));
+    const std::optional<std::optional<bool>> answer = co_await std::move(settled);
     // false: not finished yet (or out of reach), ask again at the next tick. A session (true) or
     // a refusal (none) ends this attempt; a refusal says nothing.
-    if (answer == false)
+    if (!answer || *answer == false)
         co_return;
-    if (m_browserPoll.isLatest(ticket) && m_browserTimer)
+    if (m_browserTimer)
         stopBrowser();
 }
 
@@ -498,19 +497,18 @@ void LoginScreen::stopBrowser()
     render();
 }
 
+void LoginScreen::checkOptions()
+{
+    askApple();
+}
+
 QCoro::Task<> LoginScreen::askApple()
 {
-    const QPointer<LoginScreen> self(this);
-    const quint64 ticket = m_appleAsk.begin();
-    bool offered = false;
-    try {
-        auto task = m_store.accountOps().appleOn();
-        offered = co_await std::move(task);
-    } catch (...) {
-    }
-    if (!self || !m_appleAsk.end(ticket) || offered == m_appleOffered)
+    auto settled = settle(&m_appleAsk, m_appleAsk.begin(), [this] { return m_store.accountOps().appleOn(); }, false);
+    const std::optional<bool> offered = co_await std::move(settled);
+    if (!offered || *offered == m_appleOffered)
         co_return;
-    m_appleOffered = offered;
+    m_appleOffered = *offered;
     render();
 }
 
@@ -558,7 +556,6 @@ void LoginScreen::focusStep()
 void LoginScreen::refresh()
 {
     render();
-    askApple();
 }
 
 void LoginScreen::render()

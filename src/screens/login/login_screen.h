@@ -59,8 +59,11 @@ public:
     void render();
 
 public Q_SLOTS:
-    // The store has changed: texts in the language in force, and the sign-in options asked again.
+    // The store has changed: texts in the language in force; no requests.
     void refresh();
+    // Asks the server's sign-in options again (whether the browser sign-in is offered); renders
+    // when the answer differs. The screen asks at its first show; the shell at every announcement.
+    void checkOptions();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -95,6 +98,12 @@ private:
     QCoro::Task<> runBrowserStart();
     QCoro::Task<> runBrowserCheck(quint64 ticket, BrowserSignIn attempt);
     QCoro::Task<> askApple();
+    // Awaits the store call `call()` as attempt `ticket` of `latest`: its answer (`failed` when it
+    // threw), or none once the screen is gone or the attempt is stale, and then the caller stops.
+    template <typename Result, typename Call>
+    QCoro::Task<std::optional<Result>> settle(ui::Latest* latest, quint64 ticket, Call call, Result failed);
+    // Starts an attempt of the e-mail steps: the error goes and the busy state shows.
+    quint64 beginAttempt();
 
     void codeEdited(const QString& text);
     void setStep(Step step);

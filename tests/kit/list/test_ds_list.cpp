@@ -124,6 +124,14 @@ struct Fixture {
     QPoint centreOf(int row) const { return list.rowRect(row).center(); }
 };
 
+// What a refresh under test waits for: a signal of its own (a private Qt signal trips the
+// sanitizer in QCoro's connection).
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
 } // namespace
 
 class TestDsList : public QObject {
@@ -681,16 +689,72 @@ private Q_SLOTS:
         DS::setReduceMotion(false);
     }
 
+    // Run sideways, the rows stand side by side from the leading room on, as tall as the list;
+    // widgets exist for the rows in view only, Right and Left step the current row, and the wheel
+    // moves the rows across.
+    void sidewaysList()
+    {
+        std::vector<Item> items = itemsOf(QList<int>(30, 100));
+        for (Item& i : items)
+            i.kind = 0;
+        Fixture f({}, QSize(350, 64));
+        f.list.setOrientation(Qt::Horizontal);
+        f.list.setTopPadding(16);
+        f.list.setBottomPadding(8);
+        f.list.setPreloadMargin(0);
+        f.delegate.items = std::move(items);
+        f.list.reset();
+        QScrollBar* across = f.list.horizontalScrollBar();
+        QCOMPARE(across->maximum(), 16 + 30 * 100 + 8 - 350);
+        QCOMPARE(f.list.verticalScrollBar()->maximum(), 0);
+        QCOMPARE(f.list.rowRect(2), QRect(216, 0, 100, 64));
+        QCOMPARE(f.list.rowAt(QPoint(220, 10)), 2);
+        QCOMPARE(f.list.visibleRows(), std::make_pair(0, 4));
+        for (int x : {0, 1234, across->maximum()}) {
+            across->setValue(x);
+            const auto [first, last] = f.list.visibleRows();
+            for (int row = first; row < last; ++row)
+                QCOMPARE(f.list.widgetForRow(row)->geometry(), f.list.rowRect(row));
+        }
+        QVERIFY(f.list.pooledWidgetCount() <= 5);
+        QCOMPARE(f.list.widgetForRow(29)->geometry().right(), 350 - 8 - 1);
+
+        across->setValue(0);
+        QApplication::setActiveWindow(&f.list);
+        f.list.setFocus(Qt::TabFocusReason);
+        f.list.setCurrentRow(0);
+        QTest::keyClick(&f.list, Qt::Key_Right);
+        QTest::keyClick(&f.list, Qt::Key_Right);
+        QCOMPARE(f.list.currentRow(), 2);
+        QTest::keyClick(&f.list, Qt::Key_Down);
+        QCOMPARE(f.list.currentRow(), 2);
+        QTest::keyClick(&f.list, Qt::Key_End);
+        QCOMPARE(f.list.currentRow(), 29);
+        QCOMPARE(across->value(), across->maximum());
+        QTest::keyClick(&f.list, Qt::Key_Left);
+        QCOMPARE(f.list.currentRow(), 28);
+
+        DS::setReduceMotion(true);
+        across->setValue(0);
+        const QPoint at = f.centreOf(1);
+        QWheelEvent notch(at, f.list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.list.viewport(), &notch);
+        QTRY_COMPARE(across->value(), QApplication::wheelScrollLines() * 20);
+        QCOMPARE(f.list.verticalScrollBar()->value(), 0);
+        DS::setReduceMotion(false);
+    }
+
     // Pull-to-refresh: wheel notches up at the top refresh once the pull is long enough, never
     // while the list is scrolled down; F5 and a second pull while one runs do not re-enter.
     void pullToRefresh()
     {
         Fixture f(mixedItems(200));
-        QObject gate;
+        Gate gate;
         int runs = 0;
         f.list.setOnRefresh([&]() -> QCoro::Task<> {
             ++runs;
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await qCoro(&gate, &Gate::opened);
         });
         const QPoint at = f.centreOf(2);
         const auto notchUp = [&] {
@@ -716,11 +780,11 @@ private Q_SLOTS:
         f.list.setFocus();
         QTest::keyClick(&f.list, Qt::Key_F5);
         QCOMPARE(runs, 1);
-        gate.setObjectName(u"open"_s);
+        Q_EMIT gate.opened();
         QTRY_VERIFY(!f.list.isRefreshing());
         QTest::keyClick(&f.list, Qt::Key_F5);
         QTRY_COMPARE(runs, 2);
-        gate.setObjectName(u"open again"_s);
+        Q_EMIT gate.opened();
         QTRY_VERIFY(!f.list.isRefreshing());
     }
 

@@ -6,11 +6,13 @@
 #include "screens/client/salon_screen.h"
 #include "screens/common/safety_menu.h"
 
+#include "core/format.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/overlays/confirm_sheet.h"
+#include "kit/pictures/ds_picture.h"
 #include "screens/common/platform_errors.h"
 #include "screens/screen_fixture.h"
 #include "support/fake_platform.h"
@@ -18,6 +20,7 @@
 #include "ui/shell/ulvo_app.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -429,6 +432,88 @@ private Q_SLOTS:
         QVERIFY(w->findChild<booking_ui::MasterTileView*>(u"master:Бермет"_s)->isSelected());
     }
 
+    // A pass that changes the master's reviews brings only those in line: his works keep their
+    // widgets and the focus; an unchanged pass makes no widget at all.
+    void masterPageKeepsWhatAPassDoesNotChange()
+    {
+        m_s = std::make_unique<ScreenFrame>();
+        QJsonObject st = obj(state);
+        QJsonArray workers = st.value("workers"_L1).toArray();
+        QJsonObject anna = workers.first().toObject();
+        anna.insert(u"photos"_s, QJsonArray{u"w1.jpg"_s, u"w2.jpg"_s});
+        workers.replace(0, anna);
+        st.insert(u"workers"_s, workers);
+        st.insert(u"ratings"_s, testutil::json(R"([{"id":"r1","providerId":"p1","workerId":"w1","clientName":"Жанна",
+                                                   "stars":4,"comment":"Спасибо","createdAt":"2025-03-01T10:00:00Z"}])"));
+        m_s->f.state = st;
+        QVERIFY(m_s->load());
+        m_s->f.me = obj("{}");
+        m_s->f.signIn(client);
+        m_home = m_s->show(new Home);
+        MasterScreen* page = pushMasterScreen(store(), m_home, store().workers().first(), place(u"p1"_s));
+        QVERIFY(page);
+        QTRY_VERIFY(!m_s->nav->isAnimating());
+        QApplication::setActiveWindow(m_s->nav.get());
+        const QList<DSPhoto*> works = page->findChild<QWidget*>(u"masterWorks"_s)->findChildren<DSPhoto*>();
+        QCOMPARE(works.size(), 2);
+        const QPointer<DSPhoto> photo = works.last();
+        photo->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(photo->hasFocus());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget*> before = page->findChildren<QWidget*>();
+        m_s->f.sync();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(page->findChildren<QWidget*>(), before);
+
+        QJsonArray ratings = st.value("ratings"_L1).toArray();
+        ratings.append(obj(R"({"id":"r2","providerId":"p1","workerId":"w1","clientName":"Иван","stars":5,
+                               "createdAt":"2025-03-02T10:00:00Z"})"));
+        st.insert(u"ratings"_s, ratings);
+        m_s->f.state = st;
+        m_s->f.sync();
+        QCOMPARE(page->findChildren<ReviewTile*>().size(), 2);
+        QVERIFY(photo && photo->hasFocus());
+        QCOMPARE(page->findChild<QWidget*>(u"masterWorks"_s)->findChildren<DSPhoto*>(), works);
+    }
+
+    // The service rows follow a service's hourly terms, not only its title, price and length (a
+    // branch of a network is drawn as the store has it now).
+    void serviceRowsFollowTheHourlyTerms()
+    {
+        start(client, "{}");
+        QJsonObject networked = obj(state);
+        QJsonArray places = networked.value("providers"_L1).toArray();
+        QJsonObject p1 = places.first().toObject();
+        p1.insert(u"networkId"_s, u"n"_s);
+        places.replace(0, p1);
+        places.append(obj(R"({"id":"p1b","name":"Салон 2","networkId":"n","serviceIds":["cut"]})"));
+        networked.insert(u"providers"_s, places);
+        m_s->f.state = networked;
+        m_s->f.sync();
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        const auto row = [w] { return w->findChild<booking_ui::MarkRow*>(u"service:cut"_s); };
+        const auto line = [this] {
+            return u"Стрижка, "_s + booking::WizardLogic::serviceLine(place(u"p1"_s).services.first(), false);
+        };
+        QCOMPARE(row()->accessibleText(), line());
+        for (const int least : {90, 120}) {
+            QJsonObject st = networked;
+            QJsonArray services = st.value("services"_L1).toArray();
+            QJsonObject cut = services.first().toObject();
+            cut.insert(u"hourly"_s, true);
+            cut.insert(u"minMinutes"_s, least);
+            services.replace(0, cut);
+            st.insert(u"services"_s, services);
+            m_s->f.state = st;
+            m_s->f.sync();
+            QVERIFY(place(u"p1"_s).services.first().hourly);
+            QVERIFY(line().contains(durationText(least, false)));
+            QCOMPARE(row()->accessibleText(), line());
+        }
+    }
+
     // A client may be late: the question offers a later free start that day, or books anyway.
     void lateArrivalQuestion()
     {
@@ -451,6 +536,9 @@ private Q_SLOTS:
         QVERIFY(w);
         QTRY_VERIFY(tapIn(w, u"time:10:30"_s));
         QTRY_VERIFY(w->findChild<booking_ui::BottomBarView*>()->lateText()->isVisible());
+        QCOMPARE(asked, 1);
+        // A store announcement renders the wizard and asks for no drive.
+        m_s->f.sync();
         QCOMPARE(asked, 1);
         QVERIFY(tapIn(w, u"book"_s));
         QTRY_VERIFY(sheet());

@@ -6,12 +6,16 @@
 #include "kit/controls/ds_picker.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/layout/ds_pull_refresh.h"
+#include "screens/client/client_screens.h"
 #include "screens/screen_fixture.h"
+#include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtGui/QAccessible>
 #include <QtGui/QImage>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
 
@@ -242,6 +246,56 @@ private Q_SLOTS:
         s.f.store->setLanguage(false);
         QCOMPARE(s.find<DSText>(u"greeting"_s)->plain(), u"Good morning, Айгуль"_s);
         QCOMPARE(listTitle(s), u"All salons"_s);
+    }
+
+    // As the tab is wired in the app: a pass that changed nothing still moves the greeting on.
+    void greetingFollowsTheClock()
+    {
+        ScreenFrame s;
+        QVERIFY(s.load());
+        s.f.state = obj(state);
+        s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
+        ShellScreens screens;
+        addClientScreens(screens);
+        UlvoApp app(*s.f.store, screens);
+        app.resize(420, 820);
+        app.show();
+        QWidget* tab = screens.explore(app);
+        app.navigator()->push(tab);
+        QTRY_VERIFY(tab->isVisible());
+        auto* greeting = tab->findChild<DSText*>(u"greeting"_s);
+        QCOMPARE(greeting->plain(), u"Доброе утро, Айгуль"_s);
+        s.f.clock.set(QDateTime(QDate(2025, 3, 5), QTime(12, 0)));
+        s.f.sync();
+        QCOMPARE(greeting->plain(), u"Добрый день, Айгуль"_s);
+        ExploreScreen::setMapOpener({});
+    }
+
+    // Pulling the list down runs one pass; the indicator stays until it has finished.
+    void pullRefreshRunsOnePass()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        const qsizetype before = s.f.sent("GET", "/state").size();
+        s.f.server.on("GET", "/state").reply(FakeReply::json(s.f.state).held());
+        const auto pull = [list] {
+            QWheelEvent wheel(QPointF(20, 20), list->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                              QPoint(0, DSPullRefresh::overscrollThreshold), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(list->viewport(), &wheel);
+        };
+        pull();
+        QTRY_COMPARE(s.f.server.heldCount(), 1);
+        QVERIFY(list->isRefreshing());
+        pull();
+        list->refresh();
+        QCOMPARE(s.f.sent("GET", "/state").size(), before + 1);
+        s.f.server.releaseHeld();
+        QTRY_VERIFY(!list->isRefreshing());
+        QTRY_VERIFY(s.f.store->isIdle());
+        QCOMPARE(s.f.sent("GET", "/state").size(), before + 1);
     }
 
     void resetKeepsTheIndustry()

@@ -1,5 +1,6 @@
 #include "screens/client/map_screen.h"
 
+#include "kit/controls/ds_button.h"
 #include "kit/ds_text.h"
 #include "kit/map/tile_map_view.h"
 #include "kit/map/tile_source.h"
@@ -9,6 +10,7 @@
 #include "screens/client/salon_screen.h"
 #include "screens/screen_fixture.h"
 #include "support/fake_platform.h"
+#include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 
 #include <QtGui/QGuiApplication>
@@ -538,6 +540,30 @@ private Q_SLOTS:
         QVERIFY(s.tap(u"closeMap"_s));
         QTRY_VERIFY(!page);
         QCOMPARE(s.nav->depth(), 0);
+    }
+
+    // The pushed map follows the page subscriptions: it renders on a change of language, never
+    // on a pass that changed nothing.
+    void pushedMapRendersOnLanguageOnly()
+    {
+        m_geo().enabled = false;
+        ScreenFrame s;
+        QVERIFY(s.load());
+        s.f.signIn();
+        s.nav->setHome(new QWidget);
+        s.nav->resize(420, 820);
+        s.nav->show();
+        MapScreen* page = MapScreen::push(*s.f.store, s.nav.get(), {spot(u"a"_s, centre)});
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible() && !s.nav->isAnimating());
+        const quint64 before = ui::refreshRenders();
+        s.f.sync();
+        QCOMPARE(ui::refreshRenders(), before);
+        isRussian = false;
+        s.f.store->setLanguage(false);
+        QCOMPARE(ui::refreshRenders(), before + 1);
+        QCOMPARE(page->findChild<DSIconButton*>(u"zoomIn"_s)->accessibleText(), txt::explore::zoomIn(false));
+        isRussian = true;
     }
 
     // The explore list's map buttons appear once the client screens are wired, and open the map of

@@ -15,6 +15,7 @@
 #include "screens/common/safety_menu.h"
 #include "screens/screen_fixture.h"
 #include "support/fake_platform.h"
+#include "ui/refresh_on.h"
 #include "ui/platform/platform.h"
 
 #include <QtCore/QBuffer>
@@ -310,6 +311,21 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChildren<DSText*>().first()->plain(), u"Rate your visit"_s);
         QCOMPARE(part<DSSegmented>(sheet, "reviewChoice")->part(0)->label(), u"Salon"_s);
         QCOMPARE(part<DSToggleRow>(sheet, "reviewAnonymous")->accessibleText(), u"Post anonymously"_s);
+        QCOMPARE(part<DSButton>(sheet, "reviewSend")->label(), u"Send"_s);
+    }
+
+    // The open sheet renders on a change of language, never on a pass that changed nothing.
+    void openSheetFollowsTheLanguage()
+    {
+        start();
+        ReviewSheet* sheet = open(u"fresh"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        const quint64 before = ui::refreshRenders();
+        m_s->f.sync();
+        QCOMPARE(ui::refreshRenders(), before);
+        store().setLanguage(false);
+        QCOMPARE(ui::refreshRenders(), before + 1);
         QCOMPARE(part<DSButton>(sheet, "reviewSend")->label(), u"Send"_s);
     }
 

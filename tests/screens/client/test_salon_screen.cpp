@@ -11,6 +11,7 @@
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
 #include "kit/map/place_map.h"
+#include "kit/pictures/ds_picture.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "screens/screen_fixture.h"
 #include "support/fake_platform.h"
@@ -67,6 +68,17 @@ struct Opened {
     QStringList booked; // "<place id>:<service id or ->"
     QStringList masters;
 };
+
+// A seventh review of the first branch, the newest, and a pass that brings it.
+void addNewestReview(ScreenFrame& s)
+{
+    QJsonObject st = obj(state);
+    QJsonArray ratings = st.value(u"ratings"_s).toArray();
+    ratings.append(obj(R"({"id":"r7","providerId":"a/b c","clientName":"Новая","stars":5,"createdAt":"2025-03-05T10:00:00Z"})"));
+    st.insert(u"ratings"_s, ratings);
+    s.f.state = st;
+    s.f.sync();
+}
 
 bool visible(ScreenFrame& s, const QString& name)
 {
@@ -568,6 +580,40 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 0);
     }
 
+    // A pass that changes one part of the page brings only that part in line: the focused service
+    // row keeps the focus, the photos their widgets and the page its scroll; an unchanged pass
+    // makes no widget at all.
+    void passesKeepWhatTheyDoNotChange()
+    {
+        ScreenFrame s;
+        SalonScreen* page = open(s, u"a/b c"_s);
+        QVERIFY(page);
+        QApplication::setActiveWindow(s.nav.get());
+        auto* row = s.find<DSPressable>(u"service_s1"_s);
+        QVERIFY(row);
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->hasFocus());
+        QScrollBar* bar = s.find<QScrollArea>(u"salonScroll"_s)->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        const QPointer<DSPhoto> photo = s.find<QWidget>(u"photos"_s)->findChild<DSPhoto*>();
+        QVERIFY(photo);
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget*> before = page->findChildren<QWidget*>();
+        s.f.sync();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(page->findChildren<QWidget*>(), before);
+
+        addNewestReview(s);
+        QVERIFY(s.find<QWidget>(u"review_r7"_s));
+        QCOMPARE(s.find<DSPressable>(u"service_s1"_s), row);
+        QVERIFY(row->hasFocus());
+        QVERIFY(photo && photo->isVisibleTo(page));
+        QCOMPARE(bar->value(), scrolled);
+    }
+
     // The location: the map at the place, kept while the page is redrawn; the route buttons and
     // the route sheet open the outside apps (their web links on a desktop without them).
     void locationShowsTheMapAndTheWayThere()
@@ -583,12 +629,7 @@ private Q_SLOTS:
         QVERIFY(s.find<QWidget>(u"location"_s)->findChild<RouteButtons*>());
 
         // A new review redraws the page; the map stays the same one.
-        QJsonObject st = obj(state);
-        QJsonArray ratings = st.value(u"ratings"_s).toArray();
-        ratings.append(obj(R"({"id":"r7","providerId":"a/b c","clientName":"Новая","stars":5,"createdAt":"2025-03-05T10:00:00Z"})"));
-        st.insert(u"ratings"_s, ratings);
-        s.f.state = st;
-        s.f.sync();
+        addNewestReview(s);
         QVERIFY(s.find<QWidget>(u"review_r7"_s));
         QCOMPARE(s.find<PlaceMap>(u"placeMap"_s), map);
         QVERIFY(map->isVisibleTo(s.nav.get()));

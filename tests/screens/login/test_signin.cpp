@@ -454,6 +454,8 @@ private Q_SLOTS:
         QVERIFY(s.load());
         s.f.answer("GET", "/auth/options", options);
         LoginScreen* screen = s.show(new LoginScreen(*s.f.store, s.f.clock));
+        // As the shell wires it: the options are asked again at every announcement.
+        QObject::connect(s.f.store.get(), &AppStore::changed, screen, &LoginScreen::checkOptions);
         QTRY_VERIFY(s.f.sent("GET", "/auth/options").size() >= 1);
         QTRY_VERIFY(s.f.store->isIdle());
         QCOMPARE(screen->appleOffered(), offered);
@@ -463,6 +465,26 @@ private Q_SLOTS:
         s.f.store->setLanguage(false);
         QTRY_COMPARE(screen->appleOffered(), !offered);
         QCOMPARE(s.button(u"apple"_s)->isVisible(), !offered);
+    }
+
+    // Rendering asks nothing of the server: the options are asked at the first show and where
+    // the shell asks again.
+    void renderingAsksNothing()
+    {
+        ScreenFrame s;
+        QVERIFY(s.load());
+        s.f.answer("GET", "/auth/options", R"(200 {"apple":true})");
+        LoginScreen* screen = s.show(new LoginScreen(*s.f.store, s.f.clock));
+        QTRY_VERIFY(screen->appleOffered());
+        QTRY_VERIFY(s.f.store->isIdle());
+        const qsizetype asked = s.f.sent("GET", "/auth/options").size();
+        QCOMPARE(asked, 1);
+        screen->refresh();
+        s.f.store->setLanguage(false);
+        QTRY_VERIFY(s.f.store->isIdle());
+        QCOMPARE(s.f.sent("GET", "/auth/options").size(), asked);
+        screen->checkOptions();
+        QTRY_COMPARE(s.f.sent("GET", "/auth/options").size(), asked + 1);
     }
 
     void browserPollToSuccess()
