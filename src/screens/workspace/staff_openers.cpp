@@ -1,13 +1,39 @@
 #include "screens/workspace/staff_openers.h"
 
+#include "core/app_store.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/overlays/navigator.h"
 #include "screens/common/placeholder_opener.h"
+#include "screens/workspace/team_screen.h"
+#include "screens/workspace/worker_photos_screen.h"
+#include "ui/refresh_on.h"
+#include "ui/shell/ulvo_app.h"
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// What each page shows follows these announcements.
+constexpr Changes teamChanges = Change::staff | Change::rights | Change::catalogue | Change::session;
+
+template <typename Page>
+void pushPage(QWidget* context, AppStore& store, Page* page, Changes changes)
+{
+    Navigator* nav = Navigator::of(context);
+    if (!nav) {
+        delete page;
+        return;
+    }
+    ui::refreshOn(context, store, page, changes, &Page::refresh);
+    nav->push(page);
+    page->refresh();
+}
+
+} // namespace
+
 void pushTeamScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"TeamScreen"_s, u"Команда"_s, u"Team"_s);
+    pushPage(context, store, new TeamScreen(store), teamChanges);
 }
 
 void pushSalonServicesScreen(QWidget* context, AppStore& store)
@@ -30,9 +56,7 @@ void pushPayrollScreen(QWidget* context, AppStore& store)
 
 void pushWorkerPhotosScreen(QWidget* context, AppStore& store, QString workerId)
 {
-    (void)store;
-    (void)workerId;
-    pushPlaceholder(context, u"WorkerPhotosScreen"_s, u"Мои работы"_s, u"My works"_s);
+    pushPage(context, store, new WorkerPhotosScreen(store, std::move(workerId)), Change::session | Change::staff);
 }
 
 void pushOrganizationTeamScreen(QWidget* context, AppStore& store, QString organizationId)
@@ -44,5 +68,10 @@ void pushOrganizationTeamScreen(QWidget* context, AppStore& store, QString organ
 
 void addStaffScreens(ShellScreens& screens)
 {
-    (void)screens;
+    screens.team = [](UlvoApp& app) -> QWidget* {
+        auto* w = new TeamScreen(app.store());
+        w->appBar()->setShowsBack(false);
+        ui::refreshOn(app, w, teamChanges, &TeamScreen::refresh);
+        return w;
+    };
 }
