@@ -142,26 +142,38 @@ QColor DSBadge::fillColor() const { return DS::alpha(m_color, 0.12); }
 
 QSize DSBadge::sizeHint() const
 {
+    const QSizeF size = sizeFor(m_text, m_icon);
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+QSizeF DSBadge::sizeFor(const QString& text, const QString& icon)
+{
     const QFontMetricsF fm(badgeFont());
-    const qreal icon = m_icon.isEmpty() ? 0 : 12 + 4;
-    return {int(std::ceil(16 + icon + fm.horizontalAdvance(m_text))), int(std::ceil(8 + fm.height()))};
+    const qreal iconWidth = icon.isEmpty() ? 0 : 12 + 4;
+    return {16 + iconWidth + fm.horizontalAdvance(text), 8 + fm.height()};
+}
+
+void DSBadge::paint(QPainter& p, const QRectF& r, const QString& text, const QColor& color, const QString& icon)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(DS::alpha(color, 0.12));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const QColor content = isDark ? color : DS::blend(color, Qt::black, 0.15);
+    qreal x = r.left() + 8;
+    if (!icon.isEmpty()) {
+        DS::paintIcon(p, QRectF(x, r.center().y() - 6, 12, 12), icon, content);
+        x += 12 + 4;
+    }
+    p.setFont(badgeFont());
+    p.setPen(content);
+    p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.restore();
 }
 
 void DSBadge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
-    p.setPen(Qt::NoPen);
-    p.setBrush(fillColor());
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const QColor content = contentColor();
-    qreal x = 8;
-    if (!m_icon.isEmpty()) {
-        DS::paintIcon(p, QRectF(x, r.center().y() - 6, 12, 12), m_icon, content);
-        x += 12 + 4;
-    }
-    p.setFont(badgeFont());
-    p.setPen(content);
-    p.drawText(QRectF(x, 0, r.width() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    paint(p, QRectF(rect()), m_text, m_color, m_icon);
 }

@@ -4,6 +4,8 @@
 
 #include "kit/ds_pressable.h"
 
+class QPainter;
+
 class DSChip : public DSPressable {
     Q_OBJECT
 public:
@@ -51,6 +53,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // What a badge of this text and icon takes, and paints over r (for rows painted by a list).
+    static QSizeF sizeFor(const QString& text, const QString& icon = {});
+    static void paint(QPainter& painter, const QRectF& r, const QString& text, const QColor& color,
+                      const QString& icon = {});
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -11,4 +11,11 @@ target_sources(ulvo_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/team_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/team_screen.h
   ${CMAKE_CURRENT_LIST_DIR}/add_staff_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/add_staff_sheet.h
   ${CMAKE_CURRENT_LIST_DIR}/worker_photos_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/worker_photos_screen.h
+  ${CMAKE_CURRENT_LIST_DIR}/organization_team_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/organization_team_screen.h
+  ${CMAKE_CURRENT_LIST_DIR}/digit_field.cpp ${CMAKE_CURRENT_LIST_DIR}/digit_field.h
+  ${CMAKE_CURRENT_LIST_DIR}/salon_services_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/salon_services_screen.h
+  ${CMAKE_CURRENT_LIST_DIR}/service_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/service_sheet.h
+  ${CMAKE_CURRENT_LIST_DIR}/working_hours_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/working_hours_screen.h
+  ${CMAKE_CURRENT_LIST_DIR}/payroll_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payroll_screen.h
+  ${CMAKE_CURRENT_LIST_DIR}/payroll_worker_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payroll_worker_screen.h
 )

@@ -3,9 +3,12 @@
 #include "core/app_store.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/overlays/navigator.h"
-#include "screens/common/placeholder_opener.h"
+#include "screens/workspace/organization_team_screen.h"
+#include "screens/workspace/payroll_screen.h"
+#include "screens/workspace/salon_services_screen.h"
 #include "screens/workspace/team_screen.h"
 #include "screens/workspace/worker_photos_screen.h"
+#include "screens/workspace/working_hours_screen.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 
@@ -15,6 +18,8 @@ namespace {
 
 // What each page shows follows these announcements.
 constexpr Changes teamChanges = Change::staff | Change::rights | Change::catalogue | Change::session;
+constexpr Changes servicesChanges = Change::catalogue | Change::rights | Change::session;
+constexpr Changes payrollChanges = Change::bookings | Change::staff | Change::payroll | Change::rights | Change::session;
 
 template <typename Page>
 void pushPage(QWidget* context, AppStore& store, Page* page, Changes changes)
@@ -38,20 +43,18 @@ void pushTeamScreen(QWidget* context, AppStore& store)
 
 void pushSalonServicesScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"SalonServicesScreen"_s, u"Услуги и цены"_s, u"Services and prices"_s);
+    pushPage(context, store, new SalonServicesScreen(store), servicesChanges);
 }
 
 void pushWorkingHoursScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"WorkingHoursScreen"_s, u"Рабочие часы"_s, u"Working hours"_s);
+    // Its week is copied once; the store's changes only bring the rights and the language.
+    pushPage(context, store, new WorkingHoursScreen(store), Change::rights | Change::session);
 }
 
 void pushPayrollScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"PayrollScreen"_s, u"Расчёт зарплаты"_s, u"Payroll"_s);
+    pushPage(context, store, new PayrollScreen(store), payrollChanges);
 }
 
 void pushWorkerPhotosScreen(QWidget* context, AppStore& store, QString workerId)
@@ -61,9 +64,8 @@ void pushWorkerPhotosScreen(QWidget* context, AppStore& store, QString workerId)
 
 void pushOrganizationTeamScreen(QWidget* context, AppStore& store, QString organizationId)
 {
-    (void)store;
-    (void)organizationId;
-    pushPlaceholder(context, u"OrganizationTeamScreen"_s, u"Роли и доступ"_s, u"Roles and access"_s);
+    pushPage(context, store, new OrganizationTeamScreen(store, std::move(organizationId)),
+             Change::rights | Change::session);
 }
 
 void addStaffScreens(ShellScreens& screens)
@@ -72,6 +74,18 @@ void addStaffScreens(ShellScreens& screens)
         auto* w = new TeamScreen(app.store());
         w->appBar()->setShowsBack(false);
         ui::refreshOn(app, w, teamChanges, &TeamScreen::refresh);
+        return w;
+    };
+    screens.services = [](UlvoApp& app) -> QWidget* {
+        auto* w = new SalonServicesScreen(app.store());
+        w->appBar()->setShowsBack(false);
+        ui::refreshOn(app, w, servicesChanges, &SalonServicesScreen::refresh);
+        return w;
+    };
+    screens.payroll = [](UlvoApp& app) -> QWidget* {
+        auto* w = new PayrollScreen(app.store());
+        w->appBar()->setShowsBack(false);
+        ui::refreshOn(app, w, payrollChanges, &PayrollScreen::refresh);
         return w;
     };
 }

@@ -97,7 +97,7 @@ WorkerRow::WorkerRow(Actions actions, QWidget* parent) : QWidget(parent), m_acti
         b->setPlain(true);
         b->setIconColor(DS::palette().accent);
     }
-    m_roleButton = new DSButton(QString(), DS::st::side, [this] { openRoleMenu(); }, this);
+    m_roleButton = new DSChip(QString(), false, [this] { openRoleMenu(); }, this);
     m_roleButton->setObjectName(u"roleButton"_s);
     m_roleButton->setIcon(u"keyboard_arrow_down"_s);
     m_more = new DSIconButton(u"more_vert"_s, [this] { openMoreMenu(); }, this);
@@ -178,7 +178,7 @@ void WorkerRow::place()
     case team::RowSide::manage: {
         putRight(m_more, button);
         right -= DS::Space::xs;
-        putRight(m_roleButton, QSize(m_roleButton->sizeHint().width(), buttonSize));
+        putRight(m_roleButton, QSize(m_roleButton->sizeHint().width(), std::max(buttonSize, m_roleButton->sizeHint().height())));
         break;
     }
     case team::RowSide::badge: {
@@ -209,8 +209,10 @@ void WorkerRow::place()
     for (TextAction* link : {m_photosLink, m_moveLink}) {
         if (link->isHidden())
             continue;
+        // Below the controls on the right a link may take the row's whole width.
+        const int room = (y >= pad + buttonSize ? w - pad - x : textWidth) + actionInsetX;
         const QSize size = link->sizeHint();
-        link->setGeometry(x - actionInsetX, y, std::min(size.width(), textWidth + actionInsetX), size.height());
+        link->setGeometry(x - actionInsetX, y, std::min(size.width(), room), size.height());
         y += size.height();
     }
 }

@@ -17,7 +17,7 @@
 
 class DSAvatar;
 class DSBadge;
-class DSButton;
+class DSChip;
 class DSIconButton;
 class DSText;
 class TextAction;
@@ -68,7 +68,7 @@ public:
     TextAction* moveLink() const { return m_moveLink; }
     DSIconButton* messageButton() const { return m_message; }
     DSIconButton* callButton() const { return m_call; }
-    DSButton* roleButton() const { return m_roleButton; }
+    DSChip* roleButton() const { return m_roleButton; }
     DSIconButton* moreButton() const { return m_more; }
     DSBadge* roleBadge() const { return m_badge; }
 
@@ -90,7 +90,7 @@ private:
     TextAction* m_moveLink;
     DSIconButton* m_message;
     DSIconButton* m_call;
-    DSButton* m_roleButton;
+    DSChip* m_roleButton;
     DSIconButton* m_more;
     DSBadge* m_badge;
     QPointer<DSMenu> m_menu;
