@@ -1,1 +1,4 @@
 # Team and organisation roles, add staff, work photos, services and prices, working hours, payroll.
+ulvo_add_screen_test(test_staff_rules screens/workspace/test_staff_rules.cpp)
+ulvo_add_screen_test(test_team_screen screens/workspace/test_team_screen.cpp screens/workspace/staff_frame.h
+  screens/workspace/staff_state.h)
