@@ -2,3 +2,9 @@
 ulvo_add_screen_test(test_staff_rules screens/workspace/test_staff_rules.cpp)
 ulvo_add_screen_test(test_team_screen screens/workspace/test_team_screen.cpp screens/workspace/staff_frame.h
   screens/workspace/staff_state.h)
+ulvo_add_screen_test(test_organization_screen screens/workspace/test_organization_screen.cpp
+  screens/workspace/staff_frame.h screens/workspace/staff_state.h)
+ulvo_add_screen_test(test_services_hours screens/workspace/test_services_hours.cpp screens/workspace/staff_frame.h
+  screens/workspace/staff_state.h)
+ulvo_add_screen_test(test_payroll_screens screens/workspace/test_payroll_screens.cpp screens/workspace/staff_frame.h
+  screens/workspace/staff_state.h)
