@@ -8,3 +8,6 @@ ulvo_add_screen_test(test_services_hours screens/workspace/test_services_hours.c
   screens/workspace/staff_state.h)
 ulvo_add_screen_test(test_payroll_screens screens/workspace/test_payroll_screens.cpp screens/workspace/staff_frame.h
   screens/workspace/staff_state.h)
+# The demo server's calls of this half.
+ulvo_add_test(test_demo_staff tools/test_demo_staff.cpp)
+target_link_libraries(test_demo_staff PRIVATE ulvo_demo_server)
