@@ -78,6 +78,7 @@ void AddStaffSheet::render()
     namespace t = txt::team;
     const bool ru = isRussian;
     m_heading->setPlain(t::newStaff(ru));
+    m_sheet->setAccessibleName(m_heading->plain());
     m_name->setLabel(t::fullName(ru));
     m_phone->setLabel(t::phone(ru));
     const team::AddStaffCheck c = check();

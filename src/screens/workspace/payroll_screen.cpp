@@ -147,6 +147,7 @@ void PayrollScreen::refresh()
     const std::optional<Salon> place = m_store.ownSalon();
     m_placeName = place ? place->name : QString();
     m_bar->setTitle(txt::payroll::title(ru, own));
+    m_list->setAccessibleName(txt::payroll::title(ru, own));
     m_previous->setTooltip(txt::payroll::previousMonth(ru));
     m_next->setTooltip(txt::payroll::nextMonth(ru));
     m_next->setOnTap(hasNextMonth() ? std::function<void()>([this] { nextMonth(); }) : std::function<void()>());

@@ -315,6 +315,7 @@ void PayrollWorkerScreen::refresh()
     }
     const bool saved = hasLine && m_line->payroll.has_value();
     m_bar->setTitle(hasLine ? monthYearText(QDateTime(m_month, QTime(0, 0)), ru) : QString());
+    m_list->setAccessibleName(hasLine ? m_line->worker.name + u", "_s + m_bar->title() : QString());
     m_head->setVisible(hasLine);
     m_terms->setVisible(hasLine && !saved);
     m_bonusCard->setVisible(hasLine && !saved);

@@ -83,6 +83,7 @@ void ServiceSheet::render()
     const bool mayEdit = editable();
     const bool idle = !m_busy.busy();
     m_heading->setPlain(m_service ? t::service(ru) : t::newService(ru));
+    m_sheet->setAccessibleName(m_heading->plain());
     m_title->setLabel(t::titleField(ru));
     m_title->setHint(t::titleHint(ru));
     m_title->setError(m_submitted && m_title->text().trimmed().isEmpty() ? t::enterTitle(ru) : QString());

@@ -140,6 +140,7 @@ void TeamScreen::renderTexts(const team::View& view)
 {
     const bool ru = isRussian;
     m_bar->setTitle(txt::team::title(ru));
+    m_list->setAccessibleName(txt::team::title(ru));
     m_inviteCaption->setPlain(txt::team::inviteCaption(ru));
     m_inviteCaption->setVisible(view.inviteCaption);
     m_rolesRow->setTitle(txt::team::rolesTitle(ru));

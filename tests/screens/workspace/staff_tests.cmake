@@ -11,3 +11,5 @@ ulvo_add_screen_test(test_payroll_screens screens/workspace/test_payroll_screens
 # The demo server's calls of this half.
 ulvo_add_test(test_demo_staff tools/test_demo_staff.cpp)
 target_link_libraries(test_demo_staff PRIVATE ulvo_demo_server)
+ulvo_add_screen_test(test_staff_access screens/workspace/test_staff_access.cpp screens/workspace/staff_frame.h
+  screens/workspace/staff_state.h)
