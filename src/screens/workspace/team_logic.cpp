@@ -72,16 +72,22 @@ RowForm rowForm(const Viewer& viewer, const Worker& worker)
 
 QHash<QString, Stars> starsByWorker(const QList<Review>& reviews)
 {
-    QHash<QString, Stars> out;
-    QHash<QString, qint64> sums;
+    struct Sum {
+        int count = 0;
+        qint64 stars = 0;
+    };
+    QHash<QString, Sum> sums;
     for (const Review& r : reviews) {
         if (!r.workerId)
             continue;
-        ++out[*r.workerId].count;
-        sums[*r.workerId] += r.stars;
+        Sum& s = sums[*r.workerId];
+        ++s.count;
+        s.stars += r.stars;
     }
-    for (auto it = out.begin(); it != out.end(); ++it)
-        it->mean = double(sums.value(it.key())) / it->count;
+    QHash<QString, Stars> out;
+    out.reserve(sums.size());
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        out.insert(it.key(), Stars{it->count, double(it->stars) / it->count});
     return out;
 }
 

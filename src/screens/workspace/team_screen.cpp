@@ -113,7 +113,13 @@ void TeamScreen::refresh()
 {
     const team::Inputs in = inputs();
     team::View view = team::viewOf(in);
-    QHash<QString, team::Stars> stars = team::starsByWorker(m_store.reviews());
+    // The reviews' figures, worked out again only when the store holds another list of reviews
+    // (the kept copy also keeps the list it was made from alive, so "the same" cannot mislead).
+    QHash<QString, team::Stars> stars = m_stars;
+    if (!m_store.reviews().isSharedWith(m_starsFrom) || m_starsFrom.isEmpty()) {
+        m_starsFrom = m_store.reviews();
+        stars = team::starsByWorker(m_starsFrom);
+    }
     const bool ru = isRussian;
     renderTexts(view);
     // Nothing new: the rows stay as they are.

@@ -84,6 +84,7 @@ private:
     team::View m_view;
     team::Viewer m_viewer;
     QHash<QString, team::Stars> m_stars;
+    QList<Review> m_starsFrom;
     bool m_russian = true;
     bool m_dark = false;
     int m_resets = 0;
