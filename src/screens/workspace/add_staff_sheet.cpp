@@ -10,6 +10,7 @@
 #include "kit/layout/ds_compose.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/toast.h"
+#include "screens/workspace/staff_pages.h"
 #include "screens/workspace/staff_texts.h"
 
 #include <QtWidgets/QLineEdit>
@@ -170,12 +171,5 @@ QCoro::Task<> AddStaffSheet::runAdd()
 
 AddStaffSheet* showAddStaffSheet(QWidget* context, AppStore& store)
 {
-    QWidget* window = context ? context->window() : nullptr;
-    if (!window)
-        return nullptr;
-    auto* sheet = new BottomSheet(window);
-    auto* content = new AddStaffSheet(store, sheet);
-    sheet->content()->addWidget(content);
-    sheet->open();
-    return content;
+    return showInSheet<AddStaffSheet>(context, store);
 }

@@ -13,6 +13,7 @@
 #include "kit/overlays/navigator.h"
 #include "kit/pictures/data_image.h"
 #include "screens/workspace/payroll_worker_screen.h"
+#include "screens/workspace/staff_pages.h"
 #include "screens/workspace/staff_texts.h"
 
 #include <QtGui/QFontMetricsF>
@@ -29,11 +30,6 @@ constexpr int pad = DS::Space::l;
 constexpr int avatarSize = 48;
 constexpr int cardGap = DS::Space::m;
 
-int lineHeight(const TextStyle& style)
-{
-    return int(std::ceil(QFontMetricsF(style.font).height()));
-}
-
 TextStyle nameStyle() { return T::headline(); }
 TextStyle visitsStyle() { return T::numeric(T::caption()).withColor(DS::palette().inkSecondary); }
 TextStyle termsStyle() { return T::micro().withWeight(QFont::DemiBold).withColor(DS::palette().inkSecondary); }
@@ -46,28 +42,16 @@ int cardHeight()
     return 2 * pad + std::max(avatarSize, middle);
 }
 
-int wrappedHeight(const QString& text, const TextStyle& style, int width)
-{
-    const QFontMetricsF fm(style.font);
-    return int(std::ceil(fm.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), Qt::TextWordWrap, text).height()));
-}
-
 } // namespace
 
 PayrollScreen::PayrollScreen(AppStore& store, QWidget* parent)
     : QWidget(parent), m_store(store), m_month(payroll::monthOf(store.clock().now().date()))
 {
     setObjectName(u"PayrollScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    m_bar = new DSAppBar(this);
-    col->addWidget(m_bar);
-    auto* backdrop = new DSBackdrop(this);
-    QVBoxLayout* inner = ui::column(backdrop);
-    m_list = new DSList(backdrop);
-    m_list->setObjectName(u"payrollList"_s);
+    const ListPage page = listPageWithBar(this, u"payrollList"_s);
+    m_bar = page.bar;
+    m_list = page.list;
     m_list->setOnRefresh([this] { return m_store.sync(); });
-    inner->addWidget(m_list);
-    col->addWidget(backdrop, 1);
     m_list->addHeaderBlock(buildMonthRow());
     m_list->addHeaderBlock(buildTiles());
     m_empty = new QWidget;

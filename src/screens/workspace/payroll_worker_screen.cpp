@@ -16,6 +16,7 @@
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
 #include "screens/workspace/digit_field.h"
+#include "screens/workspace/staff_pages.h"
 #include "screens/workspace/staff_texts.h"
 #include "screens/workspace/team_logic.h"
 #include "ui/refresh_on.h"
@@ -35,20 +36,21 @@ namespace {
 constexpr int pad = DS::Space::l;
 constexpr int quickPercents[] = {30, 40, 50, 60};
 
-int lineHeight(const TextStyle& style)
-{
-    return int(std::ceil(QFontMetricsF(style.font).height()));
-}
-
 TextStyle visitTitleStyle() { return T::body().withWeight(QFont::Medium); }
 TextStyle visitMetaStyle() { return T::caption().withColor(DS::palette().inkSecondary); }
 TextStyle visitPriceStyle() { return T::numeric(T::caption()).withWeight(QFont::DemiBold); }
 
-// A card with a column of the given spacing; the column's layout comes back through `column`.
-DSCard* cardWith(QVBoxLayout*& column, int spacing = DS::Space::m)
+// A card with a column of the given spacing (its layout comes back through `column`), opened by a
+// heading when one is asked for.
+DSCard* cardWith(QVBoxLayout*& column, DSText** heading = nullptr, int spacing = DS::Space::m)
 {
     auto* body = new QWidget;
     column = ui::column(body, spacing);
+    if (heading) {
+        *heading = new DSText(QString(), T::headline);
+        (*heading)->setAccessibleRole(QAccessible::Heading);
+        column->addWidget(*heading);
+    }
     return new DSCard(body);
 }
 
@@ -58,15 +60,10 @@ PayrollWorkerScreen::PayrollWorkerScreen(AppStore& store, QString workerId, QDat
     : QWidget(parent), m_store(store), m_workerId(std::move(workerId)), m_month(payroll::monthOf(month))
 {
     setObjectName(u"PayrollWorkerScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    m_bar = new DSAppBar(this);
-    col->addWidget(m_bar);
-    auto* backdrop = new DSBackdrop(this);
-    QVBoxLayout* inner = ui::column(backdrop);
-    m_list = new DSList(backdrop);
-    m_list->setObjectName(u"payoutList"_s);
-    inner->addWidget(m_list);
-    col->addWidget(backdrop, 1);
+    const ListPage page = listPageWithBar(this, u"payoutList"_s);
+    m_bar = page.bar;
+    m_list = page.list;
+    QVBoxLayout* col = page.column;
     m_list->addHeaderBlock(buildHead());
     m_list->addHeaderBlock(buildTerms());
     m_list->addHeaderBlock(buildBonus());
@@ -119,11 +116,8 @@ QWidget* PayrollWorkerScreen::buildHead()
 QWidget* PayrollWorkerScreen::buildTerms()
 {
     QVBoxLayout* col = nullptr;
-    DSCard* card = cardWith(col);
+    DSCard* card = cardWith(col, &m_termsTitle);
     m_terms = card;
-    m_termsTitle = new DSText(QString(), T::headline);
-    m_termsTitle->setAccessibleRole(QAccessible::Heading);
-    col->addWidget(m_termsTitle);
     auto* chips = new QWidget;
     auto* chipRow = ui::row(chips, DS::Space::s);
     for (const int p : quickPercents) {
@@ -137,11 +131,7 @@ QWidget* PayrollWorkerScreen::buildTerms()
     m_stepper = new DSStepperField(QString(), QString(), QString(), QString());
     m_stepper->setObjectName(u"percentStepper"_s);
     col->addWidget(m_stepper);
-    m_fixed = new DSField(QString());
-    m_fixed->setObjectName(u"payFixed"_s);
-    m_fixed->setHint(u"0"_s);
-    keepDigits(m_fixed);
-    m_fixed->setOnChanged([this](const QString&) { refresh(); });
+    m_fixed = moneyField(u"payFixed"_s);
     col->addWidget(m_fixed);
     m_termsNote = ui::secondaryText(T::micro);
     col->addWidget(m_termsNote);
@@ -151,21 +141,12 @@ QWidget* PayrollWorkerScreen::buildTerms()
 QWidget* PayrollWorkerScreen::buildBonus()
 {
     QVBoxLayout* col = nullptr;
-    DSCard* card = cardWith(col);
+    DSCard* card = cardWith(col, &m_bonusTitle);
     m_bonusCard = card;
-    m_bonusTitle = new DSText(QString(), T::headline);
-    m_bonusTitle->setAccessibleRole(QAccessible::Heading);
-    col->addWidget(m_bonusTitle);
-    m_bonus = new DSField(QString());
-    m_bonus->setObjectName(u"payBonus"_s);
-    m_penalty = new DSField(QString());
-    m_penalty->setObjectName(u"payPenalty"_s);
-    for (DSField* f : {m_bonus, m_penalty}) {
-        f->setHint(u"0"_s);
-        keepDigits(f);
-        f->setOnChanged([this](const QString&) { refresh(); });
-        col->addWidget(f);
-    }
+    m_bonus = moneyField(u"payBonus"_s);
+    col->addWidget(m_bonus);
+    m_penalty = moneyField(u"payPenalty"_s);
+    col->addWidget(m_penalty);
     m_comment = new DSField(QString(), 3);
     m_comment->setObjectName(u"payComment"_s);
     m_comment->setOptional(true);
@@ -173,10 +154,21 @@ QWidget* PayrollWorkerScreen::buildBonus()
     return card;
 }
 
+DSField* PayrollWorkerScreen::moneyField(const QString& name)
+{
+    auto* field = new DSField(QString());
+    field->setObjectName(name);
+    field->setHint(u"0"_s);
+    keepDigits(field);
+    // The summary and the Pay button follow the typing.
+    field->setOnChanged([this](const QString&) { refresh(); });
+    return field;
+}
+
 QWidget* PayrollWorkerScreen::buildSummary()
 {
     QVBoxLayout* col = nullptr;
-    DSCard* card = cardWith(col, DS::Space::s);
+    DSCard* card = cardWith(col, nullptr, DS::Space::s);
     card->setObjectName(u"paySummary"_s);
     m_summary = card;
     m_summaryRows = col;
@@ -186,7 +178,7 @@ QWidget* PayrollWorkerScreen::buildSummary()
 QWidget* PayrollWorkerScreen::buildPaid()
 {
     QVBoxLayout* col = nullptr;
-    DSCard* card = cardWith(col, DS::Space::s);
+    DSCard* card = cardWith(col, nullptr, DS::Space::s);
     card->setObjectName(u"paidCard"_s);
     m_paid = card;
     auto* top = ui::row(DS::Space::s);

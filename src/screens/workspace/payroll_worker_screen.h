@@ -72,6 +72,8 @@ private:
     QWidget* buildTerms();
     QWidget* buildBonus();
     QWidget* buildSummary();
+    // A digits-only field of whole som.
+    DSField* moneyField(const QString& name);
     QWidget* buildPaid();
     void renderRows(QVBoxLayout* layout, const QList<payroll::Row>& rows, QList<payroll::Row>& shown);
     PayoutInput input() const;

@@ -12,6 +12,7 @@
 #include "kit/overlays/toast.h"
 #include "screens/workspace/digit_field.h"
 #include "screens/workspace/services_logic.h"
+#include "screens/workspace/staff_pages.h"
 #include "screens/workspace/staff_texts.h"
 
 #include <QtWidgets/QLineEdit>
@@ -199,12 +200,5 @@ QCoro::Task<> ServiceSheet::runRemove()
 
 ServiceSheet* showServiceSheet(QWidget* context, AppStore& store, std::optional<Service> service)
 {
-    QWidget* window = context ? context->window() : nullptr;
-    if (!window)
-        return nullptr;
-    auto* sheet = new BottomSheet(window);
-    auto* content = new ServiceSheet(store, std::move(service), sheet);
-    sheet->content()->addWidget(content);
-    sheet->open();
-    return content;
+    return showInSheet<ServiceSheet>(context, store, std::move(service));
 }

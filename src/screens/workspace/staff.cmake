@@ -2,6 +2,7 @@
 target_sources(ulvo_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/staff_openers.cpp ${CMAKE_CURRENT_LIST_DIR}/staff_openers.h
   ${CMAKE_CURRENT_LIST_DIR}/staff_texts.h
+  ${CMAKE_CURRENT_LIST_DIR}/staff_pages.cpp ${CMAKE_CURRENT_LIST_DIR}/staff_pages.h
   ${CMAKE_CURRENT_LIST_DIR}/team_logic.cpp ${CMAKE_CURRENT_LIST_DIR}/team_logic.h
   ${CMAKE_CURRENT_LIST_DIR}/org_logic.cpp ${CMAKE_CURRENT_LIST_DIR}/org_logic.h
   ${CMAKE_CURRENT_LIST_DIR}/services_logic.cpp ${CMAKE_CURRENT_LIST_DIR}/services_logic.h

@@ -17,6 +17,7 @@
 #include "screens/common/platform_errors.h"
 #include "screens/workspace/add_staff_sheet.h"
 #include "screens/workspace/staff_openers.h"
+#include "screens/workspace/staff_pages.h"
 #include "screens/workspace/staff_texts.h"
 #include "screens/workspace/worker_row.h"
 #include "ui/platform/platform.h"
@@ -36,31 +37,14 @@ enum WidgetKind { workerKind = 0, addKind = 1 };
 
 constexpr int pad = DS::Space::m;
 
-int lineHeight(const TextStyle& style)
-{
-    return int(std::ceil(QFontMetricsF(style.font).height()));
-}
-
-int wrappedHeight(const QString& text, const TextStyle& style, int width)
-{
-    const QFontMetricsF fm(style.font);
-    return int(std::ceil(fm.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), Qt::TextWordWrap, text).height()));
-}
-
 } // namespace
 
 TeamScreen::TeamScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"TeamScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    m_bar = new DSAppBar(this);
-    col->addWidget(m_bar);
-    auto* backdrop = new DSBackdrop(this);
-    QVBoxLayout* inner = ui::column(backdrop);
-    m_list = new DSList(backdrop);
-    m_list->setObjectName(u"teamList"_s);
-    inner->addWidget(m_list);
-    col->addWidget(backdrop, 1);
+    const ListPage page = listPageWithBar(this, u"teamList"_s);
+    m_bar = page.bar;
+    m_list = page.list;
 
     m_inviteCaption = ui::secondaryText(T::caption);
     m_inviteCaption->setObjectName(u"inviteCaption"_s);

@@ -7,6 +7,7 @@
 #include "kit/ds.h"
 #include "kit/ds_text.h"
 #include "kit/overlays/ds_menu.h"
+#include "screens/workspace/staff_pages.h"
 #include "screens/workspace/staff_texts.h"
 
 #include <QtGui/QFontMetricsF>
@@ -23,11 +24,6 @@ constexpr int lineGap = DS::Space::xxs;
 constexpr int buttonSize = DS::Height::touch;
 // The text actions' own padding, so that their labels line up with the lines above.
 constexpr int actionInsetX = 8;
-
-int lineHeight(const TextStyle& style)
-{
-    return int(std::ceil(QFontMetricsF(style.font).height()));
-}
 
 int actionHeight()
 {
