@@ -22,6 +22,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
 using namespace stafftest;
@@ -90,6 +91,23 @@ private Q_SLOTS:
         row->openRoleMenu();
         QCOMPARE(menuLabels(row->menu()), (QStringList{u"Директор"_s, u"Администратор"_s, u"Мастер"_s}));
         row->menu()->close();
+    }
+
+    // A click on a member's name (or Enter on the row) opens the member's page, without booking.
+    void rowOpensTheMemberPage()
+    {
+        Team t;
+        WorkerRow* row = t.row("w1");
+        QTest::mouseClick(row->nameLabel(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_COMPARE(t.s.nav->depth(), 1);
+        QCOMPARE(t.s.nav->top()->objectName(), u"masterScreen"_s);
+        t.s.nav->pop();
+        QTRY_COMPARE(t.s.nav->depth(), 0);
+        QApplication::setActiveWindow(t.s.nav.get());
+        t.screen->list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(t.screen->list(), Qt::Key_Down);
+        QTest::keyClick(t.screen->list(), Qt::Key_Return);
+        QTRY_COMPARE(t.s.nav->depth(), 1);
     }
 
     // Rows have widgets only while in view; a store that did not change makes no new layout.
