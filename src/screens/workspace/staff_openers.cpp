@@ -64,8 +64,9 @@ void pushWorkerPhotosScreen(QWidget* context, AppStore& store, QString workerId)
 
 void pushOrganizationTeamScreen(QWidget* context, AppStore& store, QString organizationId)
 {
+    // Its members are its own load; the store's changes bring the branches and the language.
     pushPage(context, store, new OrganizationTeamScreen(store, std::move(organizationId)),
-             Change::rights | Change::session);
+             Change::rights | Change::catalogue | Change::session);
 }
 
 void addStaffScreens(ShellScreens& screens)

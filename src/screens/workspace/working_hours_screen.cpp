@@ -39,6 +39,13 @@ std::optional<QString>* fieldOf(DayHours& day, const QString& field)
     return nullptr;
 }
 
+std::optional<QString> valueOf(const DayHours& day, const QString& field)
+{
+    DayHours copy = day;
+    std::optional<QString>* slot = fieldOf(copy, field);
+    return slot ? *slot : std::nullopt;
+}
+
 } // namespace
 
 WorkingHoursScreen::WorkingHoursScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
@@ -156,11 +163,7 @@ void WorkingHoursScreen::refresh()
         const std::pair<DSButton*, QString> buttons[] = {
             {c.opens, openKey}, {c.closes, closeKey}, {c.breakStart, breakStartKey}, {c.breakEnd, breakEndKey}};
         for (const auto& [button, field] : buttons) {
-            std::optional<QString> value;
-            if (h) {
-                DayHours copy = *h;
-                value = *fieldOf(copy, field);
-            }
+            const std::optional<QString> value = h ? valueOf(*h, field) : std::nullopt;
             const QString shown = value.value_or(txt::hours::noTime());
             button->setLabel(shown);
             button->setAccessibleName(name + u", "_s + txt::hours::field(ru, field) + u": "_s + shown);
@@ -208,7 +211,7 @@ void WorkingHoursScreen::setBreak(int day, bool on)
 
 void WorkingHoursScreen::setTime(int day, const QString& field, int hour, int minute)
 {
-    if (day < 0 || day > 6 || !m_week[size_t(day)])
+    if (!editable() || day < 0 || day > 6 || !m_week[size_t(day)])
         return;
     if (std::optional<QString>* slot = fieldOf(*m_week[size_t(day)], field)) {
         *slot = hours::clockText(hour, minute);
@@ -225,8 +228,7 @@ void WorkingHoursScreen::pick(int day, QString field)
 QCoro::Task<> WorkingHoursScreen::runPick(int day, QString field)
 {
     const QPointer<WorkingHoursScreen> self(this);
-    DayHours copy = *m_week[size_t(day)];
-    const std::optional<QString> current = *fieldOf(copy, field);
+    const std::optional<QString> current = valueOf(*m_week[size_t(day)], field);
     const int minutes = current ? hours::minutes(current) : 0;
     const QString title = hours::dayName(day, isRussian) + u", "_s + txt::hours::field(isRussian, field);
     std::optional<QTime> picked;

@@ -416,18 +416,20 @@ private Q_SLOTS:
         Team t;
         t.s.f.answer("PATCH", "/workers/w1", reply);
         t.row("w1")->photosLink()->activate();
-        auto* page = qobject_cast<WorkerPhotosScreen*>(t.s.nav->top());
+        // The page goes once saved.
+        QPointer<WorkerPhotosScreen> page = qobject_cast<WorkerPhotosScreen*>(t.s.nav->top());
         QVERIFY(page);
         QCOMPARE(page->appBar()->title(), u"Айгерим Токтогулова"_s);
         QCOMPARE(page->photos().size(), 3);
         for (int i = 0; i < 3; ++i)
             page->gallery()->remove(0);
         page->save();
-        QTRY_VERIFY(!page->isSaving());
+        QTRY_VERIFY(!page || !page->isSaving());
         QCOMPARE(t.s.f.sent("PATCH", "/workers/w1").first().json, json(R"({"photos":[]})"));
         if (closed) {
             QTRY_COMPARE(t.s.nav->depth(), 0);
         } else {
+            QVERIFY(page);
             QCOMPARE(page->error(), u"Не удалось сохранить. Попробуйте ещё раз."_s);
             QVERIFY(page->photos().isEmpty());
         }
