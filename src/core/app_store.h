@@ -49,6 +49,7 @@ class AccountOps;
 class BookingOps;
 class CatalogueOps;
 class ChatOps;
+class OrganizationOps;
 class PayrollOps;
 class StaffOps;
 struct PayoutInput;
@@ -138,6 +139,7 @@ public:
     ChatOps chatOps();
     StaffOps staffOps();
     PayrollOps payrollOps();
+    OrganizationOps organizationOps();
 
     // ---- settings, favourites, links ----
     void setLanguage(bool russian);

@@ -9,6 +9,7 @@
 #include "core/ops_bookings.h"
 #include "core/ops_catalogue.h"
 #include "core/ops_chats.h"
+#include "core/ops_organization.h"
 #include "core/ops_payroll.h"
 #include "core/ops_staff.h"
 
@@ -154,6 +155,20 @@ struct StoreOps {
     static QCoro::Task<bool> saveWorkerPhotos(AppStore& store, QString workerId, QStringList photos);
     static QCoro::Task<std::optional<QString>> openBranch(AppStore& store, QString name);
     static QCoro::Task<std::optional<QString>> closeBranch(AppStore& store, Salon salon, Salon moveStaffTo);
+
+    // ---- the organisation ----
+    // What a request to the account platform gave: the reply, or how it failed. Signed out, nothing
+    // is sent and the result is a "forbidden" refusal; an answer that comes under another session
+    // reads as no connection.
+    struct Sent {
+        QJsonValue reply;
+        std::optional<CallError> error;
+    };
+    static QCoro::Task<Sent> sendToPlatform(AppStore& store, QByteArray method, ApiPath path,
+                                            std::optional<QJsonObject> body);
+    static QCoro::Task<OrganizationReply> loadOrganization(AppStore& store, ApiPath path);
+    static QCoro::Task<std::optional<CallError>> changeOrganization(AppStore& store, QByteArray method, ApiPath path,
+                                                                    QJsonObject body);
 
     // ---- payroll ----
     static QCoro::Task<std::optional<QString>> pay(AppStore& store, PayrollLine line, QDate month, PayoutInput input);

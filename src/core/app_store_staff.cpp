@@ -3,44 +3,16 @@
 #include "core/app_store.h"
 
 #include "core/app_store_ops.h"
+#include "core/sums.h"
 #include "core/values.h"
 
 #include <QtCore/QJsonArray>
 
 #include <algorithm>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qint64 largestPayout = qint64(1) << 31;
-
-qint64 addSaturated(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return r;
-}
-
-qint64 subSaturated(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_sub_overflow(a, b, &r))
-        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return r;
-}
-
-// percent × amount ÷ 100, toward zero, saturating at the qint64 range.
-qint64 percentOf(qint64 percent, qint64 amount)
-{
-    qint64 r = 0;
-    if (__builtin_mul_overflow(percent, amount, &r))
-        return (percent < 0) != (amount < 0) ? std::numeric_limits<qint64>::min() / 100
-                                             : std::numeric_limits<qint64>::max() / 100;
-    return r / 100;
-}
 
 QJsonValue idOrNull(const std::optional<Salon>& salon)
 {
@@ -115,7 +87,9 @@ QCoro::Task<std::optional<QString>> StoreOps::moveWorker(AppStore& store, QStrin
 
 QCoro::Task<bool> StoreOps::saveWorkerPhotos(AppStore& store, QString workerId, QStringList photos)
 {
-    if (!store.can(u"team"_s))
+    // The team's photos, or the user's own works (the profile opens them for every master).
+    const auto me = store.myWorker();
+    if (!store.can(u"team"_s) && !(store.workMode() && me && me->id == workerId))
         co_return false;
     const quint64 epoch = store.m_epoch;
     const QJsonObject body{{u"photos"_s, QJsonArray::fromStringList(photos)}};
@@ -254,39 +228,52 @@ QList<PayrollLine> AppStore::payrollLines(const QDate& month) const
     const auto own = ownSalon();
     if (!own)
         return out;
+    // Without the payroll right a user sees no colleague's pay: only the own line, if any.
     QList<Worker> staff;
-    if (limitedToOwnBookings()) {
+    if (limitedToOwnBookings() || !can(u"payroll"_s)) {
         if (const auto me = myWorker())
             staff.append(*me);
     } else {
         staff = salonStaff();
     }
-    QList<Booking> visits;
-    for (const Booking& b : salonBookings()) {
-        const QDate day = b.startAt.toLocalTime().date();
-        if (b.status == BookingStatus::completed && day.year() == month.year() && day.month() == month.month())
-            visits.append(b);
-    }
-    const QString period = payrollPeriod(month);
-    for (const Worker& w : std::as_const(staff)) {
+    out.reserve(staff.size());
+    // A visit counts for every member whose name or id it names.
+    QHash<QString, QList<qsizetype>> byKey;
+    for (qsizetype i = 0; i < staff.size(); ++i) {
         PayrollLine line;
-        line.worker = w;
-        for (const Booking& b : std::as_const(visits)) {
-            if (b.worker == w.name || b.worker == w.id)
-                line.bookings.append(b);
-        }
+        line.worker = staff.at(i);
+        out.append(line);
+        byKey[staff.at(i).name].append(i);
+        if (staff.at(i).id != staff.at(i).name)
+            byKey[staff.at(i).id].append(i);
+    }
+    const QDateTime from(QDate(month.year(), month.month(), 1), QTime(0, 0));
+    const QDateTime to = from.addMonths(1);
+    for (const Booking& b : salonBookings()) {
+        if (b.status != BookingStatus::completed || !b.worker || b.startAt < from || b.startAt >= to)
+            continue;
+        const auto it = byKey.constFind(*b.worker);
+        if (it == byKey.constEnd())
+            continue;
+        for (const qsizetype i : *it)
+            out[i].bookings.append(b);
+    }
+    // The first saved payout of each member for the place and month.
+    const QString period = payrollPeriod(month);
+    QHash<QString, const Payroll*> saved;
+    for (const Payroll& p : std::as_const(m_payrolls)) {
+        if (p.workerId && p.providerId == own->id && p.period == period && !saved.contains(*p.workerId))
+            saved.insert(*p.workerId, &p);
+    }
+    for (PayrollLine& line : out) {
+        const Worker& w = line.worker;
         std::stable_sort(line.bookings.begin(), line.bookings.end(),
                          [](const Booking& a, const Booking& b) { return a.startAt > b.startAt; });
         for (const Booking& b : std::as_const(line.bookings))
-            line.revenue = addSaturated(line.revenue, priceOf(b));
-        line.due = addSaturated(percentOf(w.payPercent, line.revenue), w.payFixed);
-        for (const Payroll& p : std::as_const(m_payrolls)) {
-            if (p.providerId == own->id && p.workerId == w.id && p.period == period) {
-                line.payroll = p;
-                break;
-            }
-        }
-        out.append(line);
+            line.revenue = sums::add(line.revenue, priceOf(b));
+        line.due = sums::add(sums::percentOf(w.payPercent, line.revenue), w.payFixed);
+        if (const Payroll* p = saved.value(w.id))
+            line.payroll = *p;
     }
     std::stable_sort(out.begin(), out.end(), [](const PayrollLine& a, const PayrollLine& b) { return a.revenue > b.revenue; });
     return out;
@@ -294,10 +281,10 @@ QList<PayrollLine> AppStore::payrollLines(const QDate& month) const
 
 qint64 AppStore::payoutOf(qint64 revenue, const PayoutInput& input)
 {
-    qint64 payout = addSaturated(input.fixed, percentOf(input.percent, revenue));
-    payout = addSaturated(payout, input.bonus);
-    payout = subSaturated(payout, input.penalty);
-    return std::clamp<qint64>(payout, 0, largestPayout);
+    qint64 payout = sums::add(input.fixed, sums::percentOf(input.percent, revenue));
+    payout = sums::add(payout, input.bonus);
+    payout = sums::sub(payout, input.penalty);
+    return sums::clampPayout(payout);
 }
 
 QCoro::Task<std::optional<QString>> StoreOps::pay(AppStore& store, PayrollLine line, QDate month, PayoutInput input)

@@ -296,15 +296,27 @@ private Q_SLOTS:
         QCOMPARE(feb.first().revenue, qint64(0));
     }
 
-    void limitedMasterGetsHisOwnLine()
+    // A master limited to his own bookings, and anyone without the payroll right, sees only his
+    // own line: nobody else's pay.
+    void ownLineOnly_data()
     {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<QByteArray>("permissions");
+        QTest::addRow("limited master") << QByteArray("master") << QByteArray("null");
+        QTest::addRow("master with the booking book") << QByteArray("master") << QByteArray(R"({"bookings":true})");
+        QTest::addRow("admin without the payroll right") << QByteArray("admin") << QByteArray(R"({"payroll":false})");
+    }
+    void ownLineOnly()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(QByteArray, permissions);
         StoreFixture f;
         f.state = obj(staffState);
         QJsonArray bookings = f.state.value("bookings"_L1).toArray();
         bookings.append(obj(R"({"id":"b6","providerId":"p1","serviceIds":["s2"],"startAt":"2025-03-04T06:00:00Z","status":"completed","worker":"w1","paidAmount":1})"));
         f.state.insert(u"bookings"_s, bookings);
         QVERIFY(f.load());
-        signInAs(f, "master");
+        signInAs(f, role.constData(), permissions);
         const QList<PayrollLine> lines = f.store->payrollLines(QDate(2025, 3, 1));
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().worker.id, u"w1"_s);

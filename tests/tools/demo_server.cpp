@@ -846,10 +846,13 @@ QJsonObject DemoServer::platformMe(const Account& account) const
     QJsonArray workplaces;
     if (!account.role.isEmpty()) {
         const QJsonObject* home = place(account.providerId);
-        workplaces.append(QJsonObject{{u"role"_s, account.role == u"director" ? u"owner"_s : u"staff"_s},
-                                      {u"current"_s, true},
-                                      {u"providerId"_s, account.providerId},
-                                      {u"name"_s, home ? home->value("name"_L1) : QJsonValue()}});
+        QJsonObject workplace{{u"role"_s, account.role == u"director" ? u"owner"_s : u"staff"_s},
+                              {u"current"_s, true},
+                              {u"providerId"_s, account.providerId},
+                              {u"name"_s, home ? home->value("name"_L1) : QJsonValue()}};
+        if (const QString organization = organizationOf(account); !organization.isEmpty())
+            workplace.insert(u"organizationId"_s, organization);
+        workplaces.append(workplace);
     }
     return QJsonObject{{u"name"_s, account.name},
                        {u"phone"_s, account.phone},
@@ -1776,6 +1779,11 @@ FakeReply DemoServer::createPayroll(Account& me, const QJsonObject& body)
     static const QRegularExpression month(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
     if (!month.match(period).hasMatch())
         return fail(400, "invalid_period");
+    for (const QJsonObject& saved : std::as_const(m_payrolls)) {
+        if (saved.value("providerId"_L1) == QJsonValue(placeId) && saved.value("workerId"_L1) == QJsonValue(workerId) &&
+            saved.value("period"_L1) == QJsonValue(period))
+            return fail(409, "already_paid");
+    }
     QJsonObject pr{{u"id"_s, newId("pr")},
                    {u"providerId"_s, placeId},
                    {u"workerId"_s, workerId},

@@ -224,6 +224,20 @@ private:
     // Schedule feature.
 
     // Staff feature (team, organisation, services, hours, payroll).
+    // The demo salon's organisation: its members (the membership records the platform keeps) and
+    // the invitations it sent.
+    QString m_organizationId;
+    QString m_organizationName;
+    QList<QJsonObject> m_members;
+    QList<QJsonObject> m_invitations;
+    // The organisation of an account's workplace; empty for none.
+    QString organizationOf(const Account& account) const;
+    // The caller's membership in the organisation, if any (not dismissed).
+    const QJsonObject* membershipOf(const Account& account) const;
+    FakeReply changeMembership(const Account& me, const QString& id, const QJsonObject& body);
+    FakeReply invite(const Account& me, const QJsonObject& body);
+    FakeReply transferOwnership(const Account& me, const QJsonObject& body);
+    FakeReply terminateMembership(const Account& me, const QString& id);
 
     // Place feature (editor, geocoding, clients, reports).
 

@@ -51,9 +51,9 @@ public:
     static QColor fillColor(const QColor& color);
 
     // The size a badge takes, and what it paints in box (list rows paint badges without widgets).
-    static QSize sizeFor(const QString& text, const QString& icon);
+    static QSize sizeFor(const QString& text, const QString& icon = {});
     static void paint(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
-                      const QString& icon);
+                      const QString& icon = {});
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return m_text; }

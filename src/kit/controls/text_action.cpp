@@ -41,6 +41,12 @@ void TextAction::setStyle(StyleFn style)
     update();
 }
 
+void TextAction::setColor(std::function<QColor()> color)
+{
+    m_color = std::move(color);
+    update();
+}
+
 void TextAction::setActive(bool active)
 {
     if (m_active == active)
@@ -67,10 +73,11 @@ void TextAction::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 8, 8);
-    paintInkLayer(p, shape, DS::palette().accent);
+    const QColor color = m_color ? m_color() : DS::palette().accent;
+    paintInkLayer(p, shape, color);
     const TextStyle style = m_style();
     p.setFont(style.font);
-    p.setPen(isInteractive() ? DS::palette().accent : DS::palette().inkTertiary);
+    p.setPen(isInteractive() ? color : DS::palette().inkTertiary);
     p.drawText(QRectF(rect()), Qt::AlignCenter, m_label);
     if (showsFocusRing())
         DS::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 8);

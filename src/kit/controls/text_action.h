@@ -1,6 +1,7 @@
 #pragma once
 
-// A text button: a label in the accent colour that reacts to taps, with no fill of its own.
+// A text button: a label in the accent colour (or one told) that reacts to taps, with no fill of
+// its own.
 
 #include "kit/ds.h"
 #include "kit/ds_pressable.h"
@@ -16,8 +17,11 @@ public:
 
     void setLabel(const QString& label);
     QString label() const { return m_label; }
-    // The text style (callout at weight 600 unless told otherwise); the colour is always the accent.
+    // The text style (callout at weight 600 unless told otherwise); its colour is not used.
     void setStyle(StyleFn style);
+    // The label's colour while active, read at paint time (the accent unless told; DS::red for a
+    // destructive action).
+    void setColor(std::function<QColor()> color);
     // A disabled action is drawn in inkTertiary and ignores taps.
     void setActive(bool active);
     bool isActive() const { return m_active; }
@@ -34,5 +38,6 @@ protected:
 private:
     QString m_label;
     StyleFn m_style;
+    std::function<QColor()> m_color;
     bool m_active = true;
 };

@@ -136,8 +136,12 @@ void PhotoGalleryEditor::syncTiles()
         tile->show();
         m_tiles.append(tile);
     }
-    for (int i = 0; i < m_tiles.size(); ++i)
-        static_cast<PhotoTile*>(m_tiles.at(i))->photo->setUrl(m_photos.at(i));
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        DSPhoto* photo = static_cast<PhotoTile*>(m_tiles.at(i))->photo;
+        photo->setUrl(m_photos.at(i));
+        // A tap opens the viewer at it: screen readers name it by its place in the list.
+        photo->setAccessibleName(tr2(u"Фото %1 из %2"_s, u"Photo %1 of %2"_s).arg(i + 1).arg(m_photos.size()));
+    }
     m_add->setVisible(m_photos.size() < m_max);
     QList<QWidget*> widgets = m_tiles;
     widgets.append(m_add);

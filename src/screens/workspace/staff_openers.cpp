@@ -1,48 +1,92 @@
 #include "screens/workspace/staff_openers.h"
 
-#include "screens/common/placeholder_opener.h"
+#include "core/app_store.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/overlays/navigator.h"
+#include "screens/workspace/organization_team_screen.h"
+#include "screens/workspace/payroll_screen.h"
+#include "screens/workspace/salon_services_screen.h"
+#include "screens/workspace/team_screen.h"
+#include "screens/workspace/worker_photos_screen.h"
+#include "screens/workspace/working_hours_screen.h"
+#include "ui/refresh_on.h"
+#include "ui/shell/ulvo_app.h"
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// What each page shows follows these announcements.
+constexpr Changes teamChanges = Change::staff | Change::rights | Change::catalogue | Change::session;
+constexpr Changes servicesChanges = Change::catalogue | Change::rights | Change::session;
+constexpr Changes payrollChanges = Change::bookings | Change::staff | Change::payroll | Change::rights | Change::session;
+
+template <typename Page>
+void pushPage(QWidget* context, AppStore& store, Page* page, Changes changes)
+{
+    Navigator* nav = Navigator::of(context);
+    if (!nav) {
+        delete page;
+        return;
+    }
+    ui::refreshOn(context, store, page, changes, &Page::refresh);
+    nav->push(page);
+    page->refresh();
+}
+
+} // namespace
+
 void pushTeamScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"TeamScreen"_s, u"Команда"_s, u"Team"_s);
+    pushPage(context, store, new TeamScreen(store), teamChanges);
 }
 
 void pushSalonServicesScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"SalonServicesScreen"_s, u"Услуги и цены"_s, u"Services and prices"_s);
+    pushPage(context, store, new SalonServicesScreen(store), servicesChanges);
 }
 
 void pushWorkingHoursScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"WorkingHoursScreen"_s, u"Рабочие часы"_s, u"Working hours"_s);
+    // Its week is copied once; the store's changes only bring the rights and the language.
+    pushPage(context, store, new WorkingHoursScreen(store), Change::rights | Change::session);
 }
 
 void pushPayrollScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"PayrollScreen"_s, u"Расчёт зарплаты"_s, u"Payroll"_s);
+    pushPage(context, store, new PayrollScreen(store), payrollChanges);
 }
 
 void pushWorkerPhotosScreen(QWidget* context, AppStore& store, QString workerId)
 {
-    (void)store;
-    (void)workerId;
-    pushPlaceholder(context, u"WorkerPhotosScreen"_s, u"Мои работы"_s, u"My works"_s);
+    pushPage(context, store, new WorkerPhotosScreen(store, std::move(workerId)), Change::session | Change::staff);
 }
 
 void pushOrganizationTeamScreen(QWidget* context, AppStore& store, QString organizationId)
 {
-    (void)store;
-    (void)organizationId;
-    pushPlaceholder(context, u"OrganizationTeamScreen"_s, u"Роли и доступ"_s, u"Roles and access"_s);
+    // Its members are its own load; the store's changes bring the branches and the language.
+    pushPage(context, store, new OrganizationTeamScreen(store, std::move(organizationId)),
+             Change::rights | Change::catalogue | Change::session);
 }
 
 void addStaffScreens(ShellScreens& screens)
 {
-    (void)screens;
+    screens.team = [](UlvoApp& app) -> QWidget* {
+        auto* w = new TeamScreen(app.store());
+        w->appBar()->setShowsBack(false);
+        ui::refreshOn(app, w, teamChanges, &TeamScreen::refresh);
+        return w;
+    };
+    screens.services = [](UlvoApp& app) -> QWidget* {
+        auto* w = new SalonServicesScreen(app.store());
+        w->appBar()->setShowsBack(false);
+        ui::refreshOn(app, w, servicesChanges, &SalonServicesScreen::refresh);
+        return w;
+    };
+    screens.payroll = [](UlvoApp& app) -> QWidget* {
+        auto* w = new PayrollScreen(app.store());
+        w->appBar()->setShowsBack(false);
+        ui::refreshOn(app, w, payrollChanges, &PayrollScreen::refresh);
+        return w;
+    };
 }

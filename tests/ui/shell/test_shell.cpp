@@ -8,6 +8,7 @@
 #include "kit/ds_text.h"
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
+#include "screens/workspace/staff_openers.h"
 #include "support/ui_test_util.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/notice_slot.h"
@@ -282,6 +283,68 @@ private Q_SLOTS:
         }
         for (QWidget* target : std::as_const(targets))
             QVERIFY2(stops.contains(target), qPrintable(target->objectName()));
+    }
+
+    // The workspace's own pages in their sections: at every width and for every work role, a
+    // section the navigation offers opens its page, named as its screen, and every Tab stop on
+    // the page is named.
+    void workspacePagesReachable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("page");
+        const std::pair<const char*, const char*> pages[] = {
+            {"team", "TeamScreen"}, {"services", "SalonServicesScreen"}, {"payroll", "PayrollScreen"}};
+        for (int width : {1400, 900, 860, 500}) {
+            for (const char* role : {"director", "admin", "master"}) {
+                for (const auto& [section, page] : pages)
+                    QTest::addRow("%d, %s, %s", width, role, section)
+                        << width << QString::fromLatin1(role) << QString::fromLatin1(section) << QString::fromLatin1(page);
+            }
+        }
+    }
+    void workspacePagesReachable()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        QFETCH(QString, section);
+        QFETCH(QString, page);
+        ShellScreens screens;
+        addStaffScreens(screens);
+        const QByteArray me = "{\"salonRole\":\"" + role.toLatin1() + "\",\"providerId\":\"p1\"}";
+        Shell s(width, me.constData(), screens);
+        s.f.signIn(QByteArray(R"({"phone":"0555123456","name":"Айгуль","salonRole":")" + role.toLatin1() +
+                              R"(","providerId":"p1"})")
+                       .constData());
+        s.settle();
+        RootTabs* tabs = s.tabs();
+        QVERIFY(tabs);
+        bool offered = false;
+        for (const SectionInfo& info : sectionsFor(SectionRules::of(*s.f.store), width))
+            offered = offered || info.id == section;
+        // Narrow windows and users without the right reach these pages from the profile instead.
+        QCOMPARE(offered, width >= 900 && role != u"master");
+        if (!offered)
+            return;
+        tabs->selectSection(section);
+        s.settle();
+        QWidget* shown = tabs->pageOf(section);
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), page);
+        QApplication::setActiveWindow(s.app.get());
+        shown->setFocus();
+        int inside = 0;
+        for (int i = 0; i < 30; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+            inside += shown->isAncestorOf(stop);
+        }
+        QVERIFY(inside > 0);
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter

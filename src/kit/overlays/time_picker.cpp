@@ -1,0 +1,34 @@
+#include "kit/overlays/time_picker.h"
+
+#include "kit/controls/ds_field.h"
+#include "kit/ds.h"
+#include "kit/overlays/confirm_sheet.h"
+
+#include <QtWidgets/QTimeEdit>
+
+#include <memory>
+
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, QString title)
+{
+    const QTime start = initial.isValid() ? initial : QTime(0, 0);
+    auto chosen = std::make_shared<QTime>(start);
+    SheetBody body = [chosen, title](QWidget* sheet, std::function<void()>) -> QWidget* {
+        auto* edit = new QTimeEdit(*chosen, sheet);
+        edit->setObjectName(QStringLiteral("timePickerEdit"));
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        edit->setFrame(false);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setWrapping(true);
+        edit->setAccessibleName(title);
+        edit->setFont(T::numeric(T::largeTitle()).font);
+        QObject::connect(edit, &QTimeEdit::timeChanged, edit, [chosen](QTime t) { *chosen = t; });
+        edit->setFocus(Qt::OtherFocusReason);
+        return dsInput(edit, QString());
+    };
+    QList<ConfirmChoice<bool>> choices{{tr2(QStringLiteral(u"Готово"), QStringLiteral("Done")), true, false}};
+    const std::optional<bool> done = co_await showConfirmSheet<bool>(context, choices, title, QString(), body);
+    if (!done.value_or(false))
+        co_return std::nullopt;
+    co_return *chosen;
+}
