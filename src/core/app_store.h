@@ -280,7 +280,7 @@ public:
     QCoro::Task<std::optional<CallError>> sendBlock(SafetyTarget target, std::optional<QString> providerId);
 
     // ---- geocoding ----
-    // Created on first use from "ulvo.geocoderBase" (else the public service).
+    // Created on first use from ULVO_GEOCODER_BASE, else "ulvo.geocoderBase", else the public service.
     Geocoder& geocoder();
     QCoro::Task<std::optional<GeoAddress>> reverseGeocode(double lat, double lon);
     QCoro::Task<std::optional<GeoPoint>> geocode(QString text);

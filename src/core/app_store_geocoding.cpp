@@ -6,9 +6,13 @@
 
 Geocoder& AppStore::geocoder()
 {
-    if (!m_geocoder)
-        m_geocoder = std::make_shared<Geocoder>(
-            *m_clock, m_prefs->text(Keys::geocoderBase).value_or(Geocoder::defaultBaseUrl()));
+    if (!m_geocoder) {
+        // ULVO_GEOCODER_BASE (the demo's stand-in, say), else the setting, else the public service.
+        QString base = qEnvironmentVariable("ULVO_GEOCODER_BASE").trimmed();
+        if (base.isEmpty())
+            base = m_prefs->text(Keys::geocoderBase).value_or(Geocoder::defaultBaseUrl());
+        m_geocoder = std::make_shared<Geocoder>(*m_clock, base);
+    }
     return *m_geocoder;
 }
 

@@ -211,6 +211,8 @@ private:
     // Staff feature (team, organisation, services, hours, payroll).
 
     // Place feature (editor, geocoding, clients, reports).
+    // The geocoding service's "/reverse" and "/search", open to everyone: addresses near the demo's places.
+    std::optional<FakeReply> geocodingRoute(const Call& call);
 
     // Chats feature.
 
