@@ -20,6 +20,14 @@ const HistoryClient historyClients[] = {
     {u"Динара Сатыбалдиева", u"+996 500 667 121"}, {u"Нургуль Кадырова", u"0705 908 112"},
     {u"Айдана Исакова", u"+996 555 301 044"},      {u"Чолпон Мамытова", u"0709 556 773"},
     {u"Эльмира Токтосунова", u"+996 777 212 909"}, {u"Гость", u""},
+    {u"Алтынай Эсенова", u"0700 415 262"},         {u"Бегимай Орозбекова", u"+996 555 877 310"},
+    {u"Венера Шаршенова", u"0772 190 455"},        {u"Жибек Кубатова", u"+996 701 336 918"},
+    {u"Зарина Алымкулова", u"0555 640 227"},       {u"Канышай Бейшенова", u"+996 709 284 563"},
+    {u"Майрам Джумалиева", u"0703 552 901"},       {u"Назира Осмоналиева", u"+996 550 118 774"},
+    {u"Перизат Султанова", u"0777 903 126"},       {u"Рахат Абдыраев", u"+996 702 660 481"},
+    {u"Салтанат Бакирова", u"0557 742 308"},       {u"Улан Мамбетов", u"+996 708 215 697"},
+    {u"Феруза Ахмедова", u"0706 384 512"},         {u"Хадича Юсупова", u"+996 505 927 143"},
+    {u"Эрмек Сагынбаев", u"0771 468 230"},         {u"Юлия Ким", u"+996 555 219 886"},
 };
 constexpr int regulars = 5;
 constexpr int clientCount = int(std::size(historyClients));
@@ -47,10 +55,10 @@ QList<QJsonObject> placeHistory(const QString& placeId, const QDateTime& now, co
     for (int back = days; back >= 1; --back) {
         const QDate day = now.date().addDays(-back);
         const quint32 daySeed = mix(seed ^ quint32(day.toJulianDay()));
-        const int visits = 2 + int(daySeed % 3);
+        const int visits = 1 + int(daySeed % 3);
         for (int k = 0; k < visits; ++k) {
             const quint32 r = mix(daySeed + quint32(k) * 0x9e3779b9U);
-            const int client = r % 10 < 6 ? int(r / 10 % regulars) : regulars + int(r / 10 % (clientCount - regulars));
+            const int client = r % 10 < 5 ? int(r / 10 % regulars) : regulars + int(r / 10 % (clientCount - regulars));
             const HistoryService& first = services.at(int(r / 7 % services.size()));
             QList<HistoryService> parts{first};
             if (r % 11 == 0 && services.size() > 1 && services.last().id != first.id)

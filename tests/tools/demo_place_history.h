@@ -1,6 +1,6 @@
 #pragma once
 
-// Three months of past visits at a place, over a dozen clients (a few regulars, a walk-in without
+// Three months of past visits at a place, over thirty clients (a few regulars, a walk-in without
 // a phone), for the client base and the reports of the demo and the screen gallery. Deterministic:
 // the same place and day give the same history.
 

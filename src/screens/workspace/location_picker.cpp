@@ -8,6 +8,7 @@
 #include "kit/map/tile_map_view.h"
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
+#include "screens/workspace/place_layout.h"
 #include "screens/workspace/place_texts.h"
 #include "screens/workspace/salon_edit_logic.h"
 #include "ui/travel/travel.h"
@@ -66,7 +67,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF centre = QRectF(rect()).center();
-        DS::paintSoftShadow(p, QRectF(centre.x() - 5, centre.y() - 5, 10, 10), 0.3, 0, 6);
+        DS::paintSoftShadow(p, QRectF(centre.x() - 7, centre.y() - 3, 14, 6), 0.2, 0, 4);
         const QRectF box(centre.x() - pinSize / 2.0, centre.y() - pinLift - pinSize / 2.0, pinSize, pinSize);
         DS::paintIcon(p, box, u"location_on"_s, DS::palette().accent);
         if (m_ring)
@@ -115,18 +116,20 @@ QWidget* SalonLocationPicker::buildPanel()
 {
     auto* panel = new PickerPanel(this);
     panel->setObjectName(u"pickerPanel"_s);
-    QVBoxLayout* col = ui::column(panel, DS::Space::m);
+    auto* content = new QWidget;
+    place_layout::centre(panel, content);
+    QVBoxLayout* col = ui::column(content, DS::Space::m);
     col->setContentsMargins(DS::Space::l, DS::Space::l, DS::Space::l, DS::Space::l);
-    m_hint = ui::secondaryText(T::caption, panel);
+    m_hint = ui::secondaryText(T::caption, content);
     col->addWidget(m_hint);
     QHBoxLayout* line = ui::row(DS::Space::s);
-    line->addWidget(new DSIconView(u"place_outlined"_s, DS::Space::xl, [] { return DS::palette().accent; }, panel),
+    line->addWidget(new DSIconView(u"place_outlined"_s, DS::Space::xl, [] { return DS::palette().accent; }, content),
                     0, Qt::AlignTop);
-    m_line = ui::wrappedText(T::callout, panel);
+    m_line = ui::wrappedText(T::callout, content);
     m_line->setObjectName(u"addressLine"_s);
     line->addWidget(m_line, 1);
     col->addLayout(line);
-    m_done = new DSButton(QString(), [this] { done(); }, panel);
+    m_done = new DSButton(QString(), [this] { done(); }, content);
     m_done->setObjectName(u"pickerDone"_s);
     col->addWidget(m_done);
     return panel;

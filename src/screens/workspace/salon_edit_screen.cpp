@@ -15,6 +15,7 @@
 #include "kit/pictures/photo_gallery_editor.h"
 #include "kit/pictures/photo_picking.h"
 #include "screens/workspace/location_picker.h"
+#include "screens/workspace/place_layout.h"
 #include "screens/workspace/place_texts.h"
 #include "ui/refresh_on.h"
 
@@ -63,12 +64,14 @@ SalonEditScreen::SalonEditScreen(AppStore& store, const QString& placeId, QWidge
     m_errorLine->setObjectName(u"saveError"_s);
     m_errorLine->hide();
     page->addBlock(m_errorLine);
-    // Pinned under the page, outside it.
-    auto* actions = new DSActionBar(this);
+    // Pinned under the page, outside it, as wide as the page's column.
+    auto* bottom = new QWidget(this);
+    auto* actions = new DSActionBar;
+    place_layout::centre(bottom, actions);
     m_save = actions->primary();
     m_save->setObjectName(u"saveSalon"_s);
     m_save->setOnPressed([this] { save(); });
-    col->addWidget(actions);
+    col->addWidget(bottom);
     refresh();
 }
 
