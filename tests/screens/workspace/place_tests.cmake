@@ -4,3 +4,4 @@ ulvo_add_screen_test(test_salon_edit screens/workspace/test_salon_edit.cpp)
 # The demo server's geocoding, place profile and the salon's history.
 ulvo_add_screen_test(test_demo_place tools/test_demo_place.cpp)
 target_link_libraries(test_demo_place PRIVATE ulvo_demo_server)
+ulvo_add_screen_test(test_clients_reports screens/workspace/test_clients_reports.cpp)
