@@ -43,19 +43,20 @@ QString statusLabel(const Booking& b)
 
 } // namespace
 
-ClientDetail* pushClientDetail(QWidget* context, AppStore& store, const clients::SalonClient& client)
+ClientDetail* pushClientDetail(QWidget* context, AppStore& store, const clients::SalonClient& client,
+                               const QList<Booking>& history)
 {
     Navigator* nav = Navigator::of(context);
     if (!nav)
         return nullptr;
-    auto* page = new ClientDetail(store, client);
+    auto* page = new ClientDetail(store, client, history);
     ui::refreshOn(context, store, page, Change::rights | Change::catalogue | Change::staff, &ClientDetail::refresh);
     nav->push(page);
     return page;
 }
 
-ClientDetail::ClientDetail(AppStore& store, clients::SalonClient client, QWidget* parent)
-    : QWidget(parent), m_store(store), m_client(std::move(client))
+ClientDetail::ClientDetail(AppStore& store, clients::SalonClient client, QList<Booking> history, QWidget* parent)
+    : QWidget(parent), m_store(store), m_client(std::move(client)), m_history(std::move(history))
 {
     setObjectName(u"ClientDetail"_s);
     QVBoxLayout* col = ui::column(this);
@@ -72,7 +73,7 @@ ClientDetail::ClientDetail(AppStore& store, clients::SalonClient client, QWidget
     m_list->addHeaderBlock(buildFigures());
     m_historyTitle = new DSText(QString(), T::headline);
     m_historyTitle->setAccessibleRole(QAccessible::Heading);
-    m_historyTitle->setVisible(!m_client.bookings.isEmpty());
+    m_historyTitle->setVisible(!m_history.isEmpty());
     m_list->addHeaderBlock(m_historyTitle);
     m_list->setDelegate(this);
     refresh();
@@ -149,8 +150,8 @@ void ClientDetail::refresh()
     m_noShows->setLabel(txt::clients::noShows());
     m_historyTitle->setPlain(txt::clients::history());
     // Titles and status words follow the catalogue and the language.
-    if (!m_client.bookings.isEmpty())
-        m_list->rowsChanged(0, int(m_client.bookings.size()) - 1);
+    if (!m_history.isEmpty())
+        m_list->rowsChanged(0, int(m_history.size()) - 1);
 }
 
 void ClientDetail::call()
@@ -174,7 +175,7 @@ void ClientDetail::book()
 
 // ---- the history ----
 
-int ClientDetail::count() const { return int(m_client.bookings.size()); }
+int ClientDetail::count() const { return int(m_history.size()); }
 
 int ClientDetail::rowHeight(int, int) const
 {
@@ -193,7 +194,7 @@ QString ClientDetail::whenLine(const Booking& b) const
 
 void ClientDetail::paintRow(QPainter& p, int row, const QRect& rect, const DSListRowState& state) const
 {
-    const Booking& b = m_client.bookings.at(row);
+    const Booking& b = m_history.at(row);
     const QRect card = cardRect(rect);
     p.setRenderHint(QPainter::Antialiasing);
     DSCard::paintFrame(p, QRectF(card), DS::Radius::card, DS::palette().hairline, 0.6,
@@ -210,7 +211,7 @@ void ClientDetail::paintRow(QPainter& p, int row, const QRect& rect, const DSLis
 
 QString ClientDetail::accessibleText(int row) const
 {
-    const Booking& b = m_client.bookings.at(row);
+    const Booking& b = m_history.at(row);
     return m_store.titleOf(b) + u", "_s + whenLine(b) + u", "_s + statusLabel(b);
 }
 
@@ -222,12 +223,12 @@ bool ClientDetail::isActivatable(int) const { return true; }
 
 void ClientDetail::activate(int row)
 {
-    if (row < 0 || row >= m_client.bookings.size())
+    if (row < 0 || row >= m_history.size())
         return;
-    openBookingDetail(this, m_store, m_client.bookings.at(row));
+    openBookingDetail(this, m_store, m_history.at(row));
 }
 
-QString ClientDetail::rowId(int row) const { return m_client.bookings.at(row).id; }
+QString ClientDetail::rowId(int row) const { return m_history.at(row).id; }
 
 int ClientDetail::widgetKind(int) const { return 0; }
 
@@ -240,7 +241,7 @@ QWidget* ClientDetail::createWidget(int, QWidget* parent)
 
 void ClientDetail::bindWidget(int row, QWidget* widget)
 {
-    const Booking& b = m_client.bookings.at(row);
+    const Booking& b = m_history.at(row);
     auto* badge = static_cast<DSBadge*>(widget);
     badge->setText(statusLabel(b));
     badge->setColor(statusColor(b.status));
@@ -249,7 +250,7 @@ void ClientDetail::bindWidget(int row, QWidget* widget)
 
 QSize ClientDetail::badgeSize(int row) const
 {
-    const Booking& b = m_client.bookings.at(row);
+    const Booking& b = m_history.at(row);
     if (!m_measure)
         m_measure = std::make_unique<DSBadge>(QString(), QColor());
     m_measure->setText(statusLabel(b));

@@ -24,10 +24,12 @@ class QVBoxLayout;
 class ClientDetail : public QWidget, private DSListDelegate {
     Q_OBJECT
 public:
-    ClientDetail(AppStore& store, clients::SalonClient client, QWidget* parent = nullptr);
+    // The client as grouped, and their bookings newest first.
+    ClientDetail(AppStore& store, clients::SalonClient client, QList<Booking> history, QWidget* parent = nullptr);
     ~ClientDetail() override;
 
     const clients::SalonClient& client() const { return m_client; }
+    const QList<Booking>& history() const { return m_history; }
     DSList* list() const { return m_list; }
 
     static constexpr int avatarSize = 84;
@@ -65,6 +67,7 @@ private:
 
     AppStore& m_store;
     clients::SalonClient m_client;
+    QList<Booking> m_history;
     DSList* m_list;
     DSText* m_name = nullptr;
     DSText* m_phone = nullptr;
@@ -78,4 +81,5 @@ private:
 };
 
 // Pushes the page of a client on the context's navigator.
-ClientDetail* pushClientDetail(QWidget* context, AppStore& store, const clients::SalonClient& client);
+ClientDetail* pushClientDetail(QWidget* context, AppStore& store, const clients::SalonClient& client,
+                               const QList<Booking>& history);

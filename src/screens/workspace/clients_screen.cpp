@@ -130,8 +130,10 @@ void SalonClientsScreen::setOrder(ClientOrder order)
 
 void SalonClientsScreen::refresh()
 {
-    m_clients = clients::groupClients(m_store.salonBookings(), m_store.clock().now(),
+    m_source = m_store.salonBookings();
+    m_clients = clients::groupClients(m_source, m_store.clock().now(),
                                       [this](const Booking& b) { return m_store.priceOf(b); });
+    m_nextChange = clients::earliestNextVisit(m_clients);
     m_title->setPlain(txt::clients::title(m_store.workIndustry().clients));
     m_count->setPlain(txt::clients::inBase(m_clients.size()));
     m_add->setTooltip(txt::clients::bookNew());
@@ -139,6 +141,12 @@ void SalonClientsScreen::refresh()
     for (qsizetype i = 0; i < m_orders.size(); ++i)
         m_orders.at(i)->setLabel(orderLabel(orders[i]));
     renderRows(true);
+}
+
+void SalonClientsScreen::clockMoved()
+{
+    if (m_nextChange && m_store.clock().now() >= *m_nextChange)
+        refresh();
 }
 
 void SalonClientsScreen::renderRows(bool sort)
@@ -247,7 +255,8 @@ void SalonClientsScreen::activate(int row)
 {
     if (row < 0 || row >= m_shown.size())
         return;
-    pushClientDetail(this, m_store, m_clients.at(m_shown.at(row)));
+    const clients::SalonClient& client = m_clients.at(m_shown.at(row));
+    pushClientDetail(this, m_store, client, clients::historyOf(client, m_source));
 }
 
 QString SalonClientsScreen::rowId(int row) const

@@ -25,6 +25,7 @@ public:
 
     // What the last render grouped, and the rows shown (indexes into it, in order).
     const QList<clients::SalonClient>& clients() const { return m_clients; }
+    const QList<Booking>& grouped() const { return m_source; }
     const QList<qsizetype>& shown() const { return m_shown; }
     clients::ClientOrder order() const { return m_order; }
     DSList* list() const { return m_list; }
@@ -35,6 +36,8 @@ public:
 public Q_SLOTS:
     // Groups the store's bookings again; the search, the order and the scroll stay.
     void refresh();
+    // The clock moved: groups again once a next visit has begun.
+    void clockMoved();
 
 private:
     QWidget* buildHeader();
@@ -58,7 +61,11 @@ private:
     QString secondLine(const clients::SalonClient& client) const;
 
     AppStore& m_store;
+    // The bookings grouped (the clients hold indexes into them).
+    QList<Booking> m_source;
     QList<clients::SalonClient> m_clients;
+    // The grouping's next visits hold until then.
+    std::optional<QDateTime> m_nextChange;
     QList<qsizetype> m_sorted;
     QList<qsizetype> m_shown;
     QString m_search;

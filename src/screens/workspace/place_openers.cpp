@@ -24,16 +24,17 @@ void addPlaceScreens(ShellScreens& screens)
 {
     screens.clients = [](UlvoApp& app) -> QWidget* {
         auto* w = new SalonClientsScreen(app.store());
-        // The next visit of a client moves with the clock.
-        ui::refreshOn(app, w, Change::bookings | Change::catalogue | Change::staff | Change::rights | Change::timePassed,
+        ui::refreshOn(app, w, Change::bookings | Change::catalogue | Change::staff | Change::rights,
                       &SalonClientsScreen::refresh);
+        // A client's next visit passes with the clock.
+        ui::refreshOn(app, w, Change::timePassed, &SalonClientsScreen::clockMoved);
         return w;
     };
     screens.reports = [](UlvoApp& app) -> QWidget* {
         auto* w = new ReportsScreen(app.store());
-        // The periods end now.
-        ui::refreshOn(app, w, Change::bookings | Change::catalogue | Change::staff | Change::rights | Change::timePassed,
-                      &ReportsScreen::refresh);
+        ui::refreshOn(app, w, Change::bookings | Change::catalogue, &ReportsScreen::refresh);
+        // The branch, the own-bookings limit and the periods, which end now.
+        ui::refreshOn(app, w, Change::staff | Change::rights | Change::timePassed, &ReportsScreen::render);
         return w;
     };
     PlaceOpeners openers = placeOpeners();

@@ -6,6 +6,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace reports {
 
@@ -15,16 +16,16 @@ constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
 // Wide enough for a percentage of any amount.
 __extension__ using Wide = __int128;
 
-// The index of a key's group, made at the end when new.
-template <typename Row>
-Row& groupOf(QList<Row>& rows, QHash<QString, qsizetype>& index, const QString& key)
+// The number of a key, the next one when new (then also added to `names`).
+int numberOf(QHash<QString, int>& numbers, const QString& key, QStringList* names)
 {
-    auto it = index.find(key);
-    if (it == index.end()) {
-        it = index.insert(key, rows.size());
-        rows.append(Row{});
+    auto it = numbers.find(key);
+    if (it == numbers.end()) {
+        it = numbers.insert(key, int(numbers.size()));
+        if (names)
+            names->append(key);
     }
-    return rows[*it];
+    return *it;
 }
 
 } // namespace
@@ -40,21 +41,13 @@ qint64 percent(qint64 part, qint64 whole)
     return qint64(q);
 }
 
-QList<Booking> scopeBookings(const QList<Booking>& all, const QList<Booking>& currentBranch,
-                             const QStringList& branchIds, bool allBranches, const std::optional<Worker>& limitedTo)
+Scope scopeOf(const QString& currentPlace, const QStringList& branchIds, bool allBranches,
+              const std::optional<Worker>& limitedTo)
 {
-    if (!allBranches || branchIds.size() < 2)
-        return currentBranch;
-    const QSet<QString> ids(branchIds.begin(), branchIds.end());
-    QList<Booking> out;
-    for (const Booking& b : all) {
-        if (!ids.contains(b.providerId))
-            continue;
-        if (limitedTo && b.worker != limitedTo->name && b.worker != limitedTo->id)
-            continue;
-        out.append(b);
-    }
-    return out;
+    Scope scope;
+    scope.places = allBranches && branchIds.size() > 1 ? branchIds : QStringList{currentPlace};
+    scope.limitedTo = limitedTo;
+    return scope;
 }
 
 qint64 Figures::bestDay() const
@@ -65,53 +58,108 @@ qint64 Figures::bestDay() const
     return best;
 }
 
-Figures aggregate(const QList<Booking>& scope, int periodDays, const QDateTime& now, const PriceOf& priceOf,
-                  const TitleOf& titleOf)
+Facts factsOf(const QList<Booking>& bookings, const PriceOf& priceOf, const TitleOf& titleOf)
+{
+    Facts facts;
+    facts.rows.reserve(bookings.size());
+    QHash<QString, int> places;
+    QHash<QString, int> clients;
+    clients.reserve(bookings.size());
+    QHash<QString, int> masters;
+    QHash<QString, int> titles;
+    // Per place, its combinations of services by their ids.
+    QList<QHash<QStringList, int>> combinations;
+    for (const Booking& b : bookings) {
+        Facts::Row row;
+        row.at = b.startAt.toMSecsSinceEpoch();
+        row.day = b.startAt.date().toJulianDay();
+        row.status = b.status;
+        if (b.status == BookingStatus::completed)
+            row.price = priceOf(b);
+        const auto place = places.constFind(b.providerId);
+        if (place == places.constEnd()) {
+            row.place = int(facts.places.size());
+            places.insert(b.providerId, row.place);
+            facts.places.append(b.providerId);
+            combinations.append(QHash<QStringList, int>());
+        } else {
+            row.place = *place;
+        }
+        row.client = numberOf(clients, digitsOf(b.clientPhone), nullptr);
+        if (b.worker && !b.worker->isEmpty())
+            row.master = numberOf(masters, *b.worker, &facts.masters);
+        QHash<QStringList, int>& mine = combinations[row.place];
+        const auto combination = mine.constFind(b.serviceIds);
+        if (combination == mine.constEnd()) {
+            // Combinations with the same titles are one entry, at this place or another.
+            row.services = numberOf(titles, titleOf(b), &facts.services);
+            mine.insert(b.serviceIds, row.services);
+        } else {
+            row.services = *combination;
+        }
+        facts.rows.append(row);
+    }
+    facts.clients = int(clients.size());
+    return facts;
+}
+
+Figures aggregate(const Facts& facts, const Scope& scope, int periodDays, const QDateTime& now)
 {
     Figures f;
     f.daily = QList<qint64>(periodDays, 0);
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 windowStart = nowMs - periodDays * dayMs;
     const qint64 previousStart = windowStart - periodDays * dayMs;
-    const QDate today = now.date();
+    const qint64 today = now.date().toJulianDay();
 
-    QSet<QString> phones;
+    // What the scope keeps, by number.
+    std::vector<char> placeIn(size_t(facts.places.size()), char(scope.places.isEmpty() ? 1 : 0));
+    for (qsizetype p = 0; p < facts.places.size(); ++p)
+        if (scope.places.contains(facts.places.at(p)))
+            placeIn[size_t(p)] = 1;
+    std::vector<char> masterIn(size_t(facts.masters.size()), 1);
+    if (scope.limitedTo) {
+        for (qsizetype m = 0; m < facts.masters.size(); ++m)
+            masterIn[size_t(m)] =
+                facts.masters.at(m) == scope.limitedTo->name || facts.masters.at(m) == scope.limitedTo->id;
+    }
+    std::vector<char> seen(size_t(facts.clients), 0);
+    // The groups in the order their first booking comes; -1 until then (the last slot: no master).
+    std::vector<int> masterGroup(size_t(facts.masters.size()) + 1, -1);
+    std::vector<int> serviceGroup(size_t(facts.services.size()), -1);
     int noShows = 0;
-    QHash<QString, qsizetype> masterIndex;
-    qsizetype unnamed = -1;
-    QHash<QString, qsizetype> serviceIndex;
-    for (const Booking& b : scope) {
-        const qint64 at = b.startAt.toMSecsSinceEpoch();
-        if (at > previousStart && at <= windowStart) {
-            if (b.status == BookingStatus::completed)
-                f.previousRevenue += priceOf(b);
+    for (const Facts::Row& r : facts.rows) {
+        if (!placeIn[size_t(r.place)] || (scope.limitedTo && (r.master < 0 || !masterIn[size_t(r.master)])))
+            continue;
+        if (r.at > previousStart && r.at <= windowStart) {
+            if (r.status == BookingStatus::completed)
+                f.previousRevenue += r.price;
             continue;
         }
-        if (at <= windowStart || at > nowMs)
+        if (r.at <= windowStart || r.at > nowMs)
             continue;
-        phones.insert(digitsOf(b.clientPhone));
-        switch (b.status) {
+        if (!seen[size_t(r.client)]) {
+            seen[size_t(r.client)] = 1;
+            ++f.clients;
+        }
+        switch (r.status) {
         case BookingStatus::completed: {
-            const qint64 price = priceOf(b);
-            f.revenue += price;
+            f.revenue += r.price;
             ++f.visits;
             // Calendar days, so a day that lost or gained an hour still counts as one.
-            const qint64 index = periodDays - 1 - b.startAt.date().daysTo(today);
+            const qint64 index = periodDays - 1 - (today - r.day);
             if (index >= 0 && index < periodDays)
-                f.daily[index] += price;
-            MasterRow* master = nullptr;
-            if (b.worker && !b.worker->isEmpty()) {
-                master = &groupOf(f.masters, masterIndex, *b.worker);
-                master->name = b.worker;
-            } else {
-                if (unnamed < 0) {
-                    unnamed = f.masters.size();
-                    f.masters.append(MasterRow{});
-                }
-                master = &f.masters[unnamed];
+                f.daily[index] += r.price;
+            int& group = masterGroup[r.master < 0 ? size_t(facts.masters.size()) : size_t(r.master)];
+            if (group < 0) {
+                group = int(f.masters.size());
+                MasterRow row;
+                if (r.master >= 0)
+                    row.name = facts.masters.at(r.master);
+                f.masters.append(row);
             }
-            master->revenue += price;
-            ++master->visits;
+            f.masters[group].revenue += r.price;
+            ++f.masters[group].visits;
             break;
         }
         case BookingStatus::noShow:
@@ -122,12 +170,13 @@ Figures aggregate(const QList<Booking>& scope, int periodDays, const QDateTime& 
         default:
             break;
         }
-        const QString title = titleOf(b);
-        ServiceRow& service = groupOf(f.services, serviceIndex, title);
-        service.title = title;
-        ++service.count;
+        int& group = serviceGroup[size_t(r.services)];
+        if (group < 0) {
+            group = int(f.services.size());
+            f.services.append(ServiceRow{facts.services.at(r.services), 0});
+        }
+        ++f.services[group].count;
     }
-    f.clients = int(phones.size());
     if (f.previousRevenue > 0)
         f.change = percent(f.revenue - f.previousRevenue, f.previousRevenue);
     if (f.visits + noShows > 0)
@@ -139,6 +188,12 @@ Figures aggregate(const QList<Booking>& scope, int periodDays, const QDateTime& 
     std::stable_sort(f.services.begin(), f.services.end(),
                      [](const ServiceRow& a, const ServiceRow& b) { return a.count > b.count; });
     return f;
+}
+
+Figures aggregate(const QList<Booking>& bookings, int periodDays, const QDateTime& now, const PriceOf& priceOf,
+                  const TitleOf& titleOf)
+{
+    return aggregate(factsOf(bookings, priceOf, titleOf), Scope{}, periodDays, now);
 }
 
 int barHeight(qint64 amount, qint64 bestDay, int full)

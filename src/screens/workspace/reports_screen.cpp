@@ -194,7 +194,7 @@ void ReportsScreen::setPeriodDays(int days)
     if (days == m_periodDays)
         return;
     m_periodDays = days;
-    refresh();
+    render();
 }
 
 void ReportsScreen::setAllBranches(bool all)
@@ -202,24 +202,29 @@ void ReportsScreen::setAllBranches(bool all)
     if (all == m_allBranches)
         return;
     m_allBranches = all;
-    refresh();
+    render();
 }
 
 void ReportsScreen::refresh()
+{
+    m_facts = reports::factsOf(m_store.bookings(), [this](const Booking& b) { return m_store.priceOf(b); },
+                               [this](const Booking& b) { return m_store.titleOf(b); });
+    render();
+}
+
+void ReportsScreen::render()
 {
     const QList<Salon> branches = m_store.branches();
     QStringList ids;
     for (const Salon& s : branches)
         ids.append(s.id);
+    const std::optional<Salon> own = m_store.ownSalon();
     const bool limited = m_store.limitedToOwnBookings();
-    const QList<Booking> scope = reports::scopeBookings(m_store.bookings(), m_store.salonBookings(), ids,
-                                                        m_allBranches, limited ? m_store.myWorker() : std::nullopt);
-    m_figures = reports::aggregate(scope, m_periodDays, m_store.clock().now(),
-                                   [this](const Booking& b) { return m_store.priceOf(b); },
-                                   [this](const Booking& b) { return m_store.titleOf(b); });
+    const reports::Scope scope = reports::scopeOf(own ? own->id : QString(), ids, m_allBranches,
+                                                  limited ? m_store.myWorker() : std::nullopt);
+    m_figures = reports::aggregate(m_facts, scope, m_periodDays, m_store.clock().now());
 
     m_title->setPlain(txt::reports::title());
-    const std::optional<Salon> own = m_store.ownSalon();
     m_branches->setVisible(branches.size() >= 2);
     m_branches->setLabels({own ? own->name : QString(), txt::reports::allBranches()});
     m_branches->setSelected(m_allBranches ? 1 : 0);

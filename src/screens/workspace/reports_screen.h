@@ -41,8 +41,12 @@ public:
     static constexpr int topServices = 5;
 
 public Q_SLOTS:
-    // Works the figures out again with one reading of the clock; no I/O.
+    // What the figures are counted from (the bookings with their prices and titles), then the figures;
+    // for a change of the bookings or the catalogue. No I/O.
     void refresh();
+    // The figures of the period and scope chosen, with one reading of the clock: for a change of
+    // the branch, the rights or the time.
+    void render();
 
 private:
     QWidget* buildSwitches();
@@ -57,6 +61,7 @@ private:
     AppStore& m_store;
     int m_periodDays = reports::defaultPeriod;
     bool m_allBranches = false;
+    reports::Facts m_facts;
     reports::Figures m_figures;
     int m_masterRows = 0;
     int m_serviceRows = 0;

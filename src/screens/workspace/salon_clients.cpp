@@ -13,6 +13,7 @@ QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime&
     // Phone digits and stored names are keys of their own kinds: a name made of digits is not a phone.
     QHash<QString, qsizetype> byDigits;
     QHash<QString, qsizetype> byName;
+    byDigits.reserve(bookings.size());
     QList<SalonClient> out;
     QList<QList<qsizetype>> members;
     for (qsizetype i = 0; i < bookings.size(); ++i) {
@@ -37,10 +38,8 @@ QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime&
         // Newest first; bookings that start together keep the list's order.
         std::stable_sort(mine.begin(), mine.end(),
                          [&](qsizetype a, qsizetype b) { return bookings.at(a).startAt > bookings.at(b).startAt; });
-        client.bookings.reserve(mine.size());
         for (const qsizetype i : std::as_const(mine)) {
             const Booking& b = bookings.at(i);
-            client.bookings.append(b);
             switch (b.status) {
             case BookingStatus::completed:
                 ++client.visits;
@@ -57,12 +56,32 @@ QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime&
                 break;
             }
         }
-        const Booking& newest = client.bookings.first();
+        const Booking& newest = bookings.at(mine.first());
         client.name = newest.clientName;
         client.phone = newest.clientPhone;
         client.lastVisit = newest.startAt;
         client.lastVisitMs = newest.startAt.toMSecsSinceEpoch();
         client.nameLower = client.name.toLower();
+        client.rows = std::move(mine);
+    }
+    return out;
+}
+
+QList<Booking> historyOf(const SalonClient& client, const QList<Booking>& grouped)
+{
+    QList<Booking> out;
+    out.reserve(client.rows.size());
+    for (const qsizetype i : client.rows)
+        out.append(grouped.at(i));
+    return out;
+}
+
+std::optional<QDateTime> earliestNextVisit(const QList<SalonClient>& clients)
+{
+    std::optional<QDateTime> out;
+    for (const SalonClient& c : clients) {
+        if (c.nextVisit && (!out || *c.nextVisit < *out))
+            out = c.nextVisit;
     }
     return out;
 }

@@ -21,8 +21,8 @@ struct SalonClient {
     // Name and phone of the newest booking (a future one included).
     QString name;
     QString phone;
-    // Newest start first, every status.
-    QList<Booking> bookings;
+    // The client's bookings as indexes into the list grouped, newest start first, every status.
+    QList<qsizetype> rows;
     // Completed bookings, no-shows, and what the completed ones cost.
     int visits = 0;
     int noShows = 0;
@@ -41,6 +41,10 @@ using PriceOf = std::function<qint64(const Booking&)>;
 
 // The clients of the bookings, in the order their keys first appear.
 QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime& now, const PriceOf& priceOf);
+// A client's bookings, newest first, out of the list that was grouped.
+QList<Booking> historyOf(const SalonClient& client, const QList<Booking>& grouped);
+// The earliest next visit of any client: the grouping's figures hold until then.
+std::optional<QDateTime> earliestNextVisit(const QList<SalonClient>& clients);
 
 // Whether more than four completed visits earn the client the award mark.
 inline bool isRegular(const SalonClient& client) { return client.visits > 4; }

@@ -264,7 +264,8 @@ private Q_SLOTS:
         auto* screen = f.s.show(new SalonClientsScreen(*f.s.f.store));
         const qsizetype guest = screen->shown().last();
         QCOMPARE(screen->clients().at(guest).name, u"Гость"_s);
-        pushClientDetail(screen, *f.s.f.store, screen->clients().at(guest));
+        pushClientDetail(screen, *f.s.f.store, screen->clients().at(guest),
+                         clients::historyOf(screen->clients().at(guest), screen->grouped()));
         QVERIFY(f.pushed<ClientDetail>());
         QVERIFY(!f.s.find<DSButton>(u"callClient"_s)->isInteractive());
         QVERIFY(f.s.find<DSButton>(u"bookClient"_s)->isInteractive());

@@ -64,7 +64,7 @@ QString title(const Booking& b)
 QString line(const clients::SalonClient& c)
 {
     return u"%1|%2|%3|%4|%5|%6|%7|%8"_s.arg(c.name, c.phone)
-        .arg(c.bookings.size())
+        .arg(c.rows.size())
         .arg(c.visits)
         .arg(c.noShows)
         .arg(c.spent)
@@ -168,8 +168,9 @@ private Q_SLOTS:
         const QList<clients::SalonClient> grouped = clients::groupClients(bookings.list, now, price);
         QCOMPARE(lines(grouped), clients);
         for (const clients::SalonClient& c : grouped) {
-            for (qsizetype i = 1; i < c.bookings.size(); ++i)
-                QVERIFY(c.bookings.at(i - 1).startAt >= c.bookings.at(i).startAt);
+            const QList<Booking> history = clients::historyOf(c, bookings.list);
+            for (qsizetype i = 1; i < history.size(); ++i)
+                QVERIFY(history.at(i - 1).startAt >= history.at(i).startAt);
         }
     }
 
@@ -356,14 +357,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allBranches");
         QTest::addColumn<QStringList>("branches");
         QTest::addColumn<bool>("limited");
-        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<qint64>("revenue");
         const QStringList two{u"p1"_s, u"p2"_s};
-        QTest::addRow("the current branch") << false << two << false << QStringList{u"own1"_s, u"own2"_s};
-        QTest::addRow("all branches") << true << two << false << QStringList{u"a1"_s, u"a2"_s, u"a3"_s};
+        QTest::addRow("the current branch") << false << two << false << qint64(1000);
+        QTest::addRow("all branches") << true << two << false << qint64(2245);
         QTest::addRow("all of a single branch is the current one") << true << QStringList{u"p1"_s} << false
-                                                                    << QStringList{u"own1"_s, u"own2"_s};
-        QTest::addRow("all branches keep the own-bookings limit") << true << two << true
-                                                                   << QStringList{u"a1"_s, u"a3"_s};
+                                                                    << qint64(1000);
+        QTest::addRow("the current branch keeps the own-bookings limit") << false << two << true << qint64(1000);
+        QTest::addRow("all branches keep the own-bookings limit") << true << two << true << qint64(1995);
     }
 
     void scope()
@@ -371,23 +372,22 @@ private Q_SLOTS:
         QFETCH(bool, allBranches);
         QFETCH(QStringList, branches);
         QFETCH(bool, limited);
-        QFETCH(QStringList, ids);
-        auto with = [](const QString& id, const QString& place, const QString& worker) {
-            Booking b = visit(u"К"_s, u"1"_s, daysAgo(1), BookingStatus::completed, {u"cut"_s}, worker, place);
-            b.id = id;
-            return b;
-        };
-        const QList<Booking> all{with(u"a1"_s, u"p1"_s, u"Анна"_s), with(u"a2"_s, u"p2"_s, u"Бек"_s),
-                                 with(u"a3"_s, u"p2"_s, u"w1"_s), with(u"x"_s, u"p9"_s, u"Анна"_s)};
-        const QList<Booking> current{with(u"own1"_s, u"p1"_s, u"Анна"_s), with(u"own2"_s, u"p1"_s, u"Анна"_s)};
+        QFETCH(qint64, revenue);
+        const QList<Booking> all{
+            visit(u"К"_s, u"1"_s, daysAgo(1), BookingStatus::completed, {u"cut"_s}, u"Анна"_s, u"p1"_s),
+            visit(u"К"_s, u"1"_s, daysAgo(1), BookingStatus::completed, {u"color"_s}, u"Бек"_s, u"p2"_s),
+            visit(u"К"_s, u"1"_s, daysAgo(1), BookingStatus::completed, {u"nails"_s}, u"w1"_s, u"p2"_s),
+            visit(u"К"_s, u"1"_s, daysAgo(1), BookingStatus::completed, {u"cut"_s}, QString(), u"p1"_s),
+            visit(u"К"_s, u"1"_s, daysAgo(1), BookingStatus::completed, {u"cut"_s, u"color"_s}, u"Анна"_s, u"p9"_s)};
         Worker me;
         me.id = u"w1"_s;
         me.name = u"Анна"_s;
-        QStringList got;
-        for (const Booking& b : reports::scopeBookings(all, current, branches, allBranches,
-                                                       limited ? std::optional<Worker>(me) : std::nullopt))
-            got << b.id;
-        QCOMPARE(got, ids);
+        // The visit without a master is the current branch's too, unless the user sees only their own.
+        const qint64 unnamed = limited ? 0 : 1000;
+        const reports::Scope scope =
+            reports::scopeOf(u"p1"_s, branches, allBranches, limited ? std::optional<Worker>(me) : std::nullopt);
+        const reports::Figures f = reports::aggregate(reports::factsOf(all, price, title), scope, 30, now);
+        QCOMPARE(f.revenue, revenue + unnamed);
     }
 
     void barHeights_data()

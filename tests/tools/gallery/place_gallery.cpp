@@ -159,7 +159,8 @@ void clientsSet(bool dark, bool russian, int width)
     for (qsizetype i = 0; i < screen->clients().size(); ++i)
         if (screen->clients().at(i).visits > screen->clients().at(best).visits)
             best = i;
-    pushClientDetail(screen, *s.f.store, screen->clients().at(best));
+    pushClientDetail(screen, *s.f.store, screen->clients().at(best),
+                     clients::historyOf(screen->clients().at(best), screen->grouped()));
     (void)QTest::qWaitFor([&s] { return !s.nav->isAnimating(); }, 2000);
     gallery::save(s, u"client_detail"_s, dark, russian, width);
 }
