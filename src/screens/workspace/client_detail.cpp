@@ -149,6 +149,7 @@ void ClientDetail::refresh()
     m_noShows->setValue(QString::number(m_client.noShows));
     m_noShows->setLabel(txt::clients::noShows());
     m_historyTitle->setPlain(txt::clients::history());
+    m_list->setAccessibleName(m_client.name);
     // Titles and status words follow the catalogue and the language.
     if (!m_history.isEmpty())
         m_list->rowsChanged(0, int(m_history.size()) - 1);

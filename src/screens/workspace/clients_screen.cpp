@@ -135,6 +135,7 @@ void SalonClientsScreen::refresh()
                                       [this](const Booking& b) { return m_store.priceOf(b); });
     m_nextChange = clients::earliestNextVisit(m_clients);
     m_title->setPlain(txt::clients::title(m_store.workIndustry().clients));
+    m_list->setAccessibleName(m_title->plain());
     m_count->setPlain(txt::clients::inBase(m_clients.size()));
     m_add->setTooltip(txt::clients::bookNew());
     m_searchField->setHint(txt::clients::searchHint());

@@ -18,6 +18,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QAccessible>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -425,6 +426,44 @@ private Q_SLOTS:
         f.s.f.clock.advance(2000);
         QTRY_VERIFY(f.s.f.store->isIdle());
         QVERIFY(f.lookUps().isEmpty());
+    }
+
+    // Every control of the editor and of the picker is a Tab stop with a name for screen readers.
+    void theKeyboardReachesEveryControl_data()
+    {
+        QTest::addColumn<bool>("picker");
+        QTest::addRow("editor") << false;
+        QTest::addRow("picker") << true;
+    }
+
+    void theKeyboardReachesEveryControl()
+    {
+        QFETCH(bool, picker);
+        Frame f;
+        QVERIFY(f.start());
+        QWidget* page = picker ? static_cast<QWidget*>(f.pushPicker()) : f.open();
+        QTRY_VERIFY(!f.s.nav->isAnimating());
+        QList<QWidget*> targets;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (w->isVisibleTo(page) && w->focusPolicy() != Qt::NoFocus && w->isEnabled()
+                && !qobject_cast<QAbstractScrollArea*>(w))
+                targets << w;
+        }
+        QVERIFY(targets.size() >= (picker ? 3 : 16));
+        QApplication::setActiveWindow(f.s.nav.get());
+        page->setFocus();
+        QList<QWidget*> stops;
+        for (int i = 0; i < 3 * int(targets.size()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QVERIFY2(!QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name).isEmpty(),
+                     stop->metaObject()->className());
+            stops << stop;
+        }
+        for (QWidget* target : std::as_const(targets))
+            QVERIFY2(stops.contains(target), qPrintable(target->objectName()));
+        QTRY_VERIFY(f.s.f.store->isIdle());
     }
 
     // ---- the location picker ----
