@@ -5,6 +5,8 @@
 //   reports_clients            the large business, best of several rounds
 //   reports_clients --quick    a small one, one round (a smoke run)
 
+#include "thread_time.h"
+
 #include "core/app_store.h"
 #include "core/prefs.h"
 #include "core/values.h"
@@ -45,24 +47,6 @@ struct Sizes {
     // Clients of the branch in use; it holds half the bookings.
     int homeClients = 5000;
 };
-
-// The event loop's own time for f, in milliseconds.
-double threadMs(const std::function<void()>& f)
-{
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    f();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
-}
-
-double bestMs(int rounds, const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r)
-        best = std::min(best, threadMs(f));
-    return best;
-}
 
 // A network of branches, 20 services each, five masters each, and the bookings: half at the
 // branch in use, every client of it twice; most completed, some booked ahead, a few no-shows.
@@ -159,11 +143,11 @@ int main(int argc, char** argv)
     for (const Salon& s : store->branches())
         ids.append(s.id);
     reports::Facts facts;
-    const double factsMs = bestMs(rounds, [&] { facts = reports::factsOf(store->bookings(), price, title); });
+    const double factsMs = bestThreadMs(rounds, [&] { facts = reports::factsOf(store->bookings(), price, title); });
     double worstAggregate = 0;
     for (const bool all : {false, true}) {
         for (const int period : reports::periods) {
-            const double ms = bestMs(rounds, [&] {
+            const double ms = bestThreadMs(rounds, [&] {
                 (void)reports::aggregate(facts, reports::scopeOf(u"p0"_s, ids, all, std::nullopt), period, clock.now());
             });
             std::printf("  reports, %s, %d days: %.3f ms\n", all ? "all branches" : "one branch", period, ms);
@@ -180,7 +164,7 @@ int main(int argc, char** argv)
         // A switch of the period or the branches, the worst way round.
         for (const bool all : {false, true}) {
             for (const int period : reports::periods) {
-                reportsRender = std::max(reportsRender, bestMs(rounds, [&] {
+                reportsRender = std::max(reportsRender, bestThreadMs(rounds, [&] {
                     screen.setAllBranches(!all);
                     screen.setPeriodDays(period == 7 ? 90 : 7);
                     screen.setAllBranches(all);
@@ -188,16 +172,16 @@ int main(int argc, char** argv)
                 }) / 2);
             }
         }
-        reportsRefresh = bestMs(rounds, [&] { screen.refresh(); });
+        reportsRefresh = bestThreadMs(rounds, [&] { screen.refresh(); });
     }
 
     // ---- the client base ----
     QList<clients::SalonClient> grouped;
-    const double grouping = bestMs(rounds, [&] {
+    const double grouping = bestThreadMs(rounds, [&] {
         grouped = clients::groupClients(store->salonBookings(), clock.now(), price);
     });
     QList<qsizetype> sorted;
-    const double sorting = bestMs(rounds, [&] { sorted = clients::sortedClients(grouped, clients::ClientOrder::recent); });
+    const double sorting = bestThreadMs(rounds, [&] { sorted = clients::sortedClients(grouped, clients::ClientOrder::recent); });
     QStringList steps;
     for (const QString& text : {u"клиент 12"_s, u"7000 01"_s}) {
         for (qsizetype n = 1; n <= text.size(); ++n)
@@ -207,7 +191,7 @@ int main(int argc, char** argv)
     }
     double keystroke = 0;
     for (const QString& query : steps)
-        keystroke = std::max(keystroke, bestMs(rounds, [&] { (void)clients::searchClients(grouped, sorted, query); }));
+        keystroke = std::max(keystroke, bestThreadMs(rounds, [&] { (void)clients::searchClients(grouped, sorted, query); }));
 
     double screenKeystroke = 0;
     double screenRefresh = 0;
@@ -221,14 +205,14 @@ int main(int argc, char** argv)
         QLineEdit* edit = screen.findChild<DSSearchField*>()->lineEdit();
         DSList* list = screen.list();
         for (const QString& query : steps) {
-            screenKeystroke = std::max(screenKeystroke, bestMs(rounds, [&] {
+            screenKeystroke = std::max(screenKeystroke, bestThreadMs(rounds, [&] {
                 edit->setText(query);
                 list->viewport()->repaint();
             }));
         }
         edit->clear();
         QCoreApplication::processEvents();
-        screenRefresh = bestMs(rounds, [&] {
+        screenRefresh = bestThreadMs(rounds, [&] {
             screen.refresh();
             list->viewport()->repaint();
         });
