@@ -8,7 +8,9 @@
 #include "kit/map/place_map.h"
 #include "kit/map/tile_map_view.h"
 #include "kit/pictures/photo_picking.h"
+#include "screens/client/salon_screen.h"
 #include "screens/screen_fixture.h"
+#include "ui/shell/ulvo_app.h"
 #include "support/fake_platform.h"
 #include "support/ui_test_util.h"
 #include "ui/platform/platform.h"
@@ -159,6 +161,39 @@ private Q_SLOTS:
         f.s.f.sync();
         editor->refresh();
         QCOMPARE(f.s.field(u"salonName"_s)->text(), u"Новое"_s);
+    }
+
+    // The owner's preview of the place page offers Edit, which opens this editor for that place,
+    // to those with the page right only.
+    void theOwnersPageOpensTheEditor_data()
+    {
+        QTest::addColumn<QByteArray>("me");
+        QTest::addColumn<bool>("offered");
+        QTest::addRow("the director") << QByteArray() << true;
+        QTest::addRow("without the page right")
+            << QByteArray(R"({"salonRole":"admin","providerId":"p1","permissions":{"page":false}})") << false;
+    }
+
+    void theOwnersPageOpensTheEditor()
+    {
+        QFETCH(QByteArray, me);
+        QFETCH(bool, offered);
+        Frame f;
+        QVERIFY(f.start(me.isEmpty() ? nullptr : me.constData()));
+        ShellScreens screens;
+        addPlaceScreens(screens);
+        QVERIFY(screens.clients && screens.reports);
+        pushSalonScreen(*f.s.f.store, f.home, *f.s.f.store->salonById(u"p1"_s), true);
+        QTRY_VERIFY(f.s.nav->depth() == 1);
+        auto* edit = f.s.find<DSButton>(u"edit"_s);
+        QVERIFY(edit);
+        QCOMPARE(edit->isVisibleTo(f.s.nav.get()), offered);
+        if (!offered)
+            return;
+        edit->activate();
+        auto* editor = qobject_cast<SalonEditScreen*>(f.s.nav->top());
+        QVERIFY(editor);
+        QCOMPARE(editor->placeId(), u"p1"_s);
     }
 
     void saveSendsTheForm_data()
