@@ -38,6 +38,9 @@ private:
     QCoro::Task<> run();
 
     QAbstractScrollArea* m_area;
+    // The area's viewport, as it was set up: events reach the filter while the area is being
+    // destroyed, when the area may no longer be asked for it.
+    QWidget* m_viewport;
     QWidget* m_spinner;
     Refresh m_onRefresh;
     bool m_refreshing = false;
