@@ -6,6 +6,7 @@
 //   explore --quick    a small catalogue, one round (a smoke run)
 
 #include "state_gen.h"
+#include "thread_time.h"
 #include "support/test_util.h"
 
 #include "core/app_store.h"
@@ -63,25 +64,6 @@ struct Typing {
     QString text;
 };
 
-
-// The event loop's own time for f, in milliseconds: what the work costs the UI thread, whatever
-// else the machine is busy with.
-double threadMs(const std::function<void()>& f)
-{
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    f();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
-}
-
-double bestThreadMs(int rounds, const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r)
-        best = std::min(best, threadMs(f));
-    return best;
-}
 
 struct ScreenFigures {
     double regroup = 0;

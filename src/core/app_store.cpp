@@ -320,17 +320,21 @@ void AppStore::setChosenBranch(const std::optional<QString>& id)
         m_prefs->remove(Keys::branch);
 }
 
-QList<Service> AppStore::servicesOf(const Booking& booking) const
+void AppStore::visitServicesOf(const Booking& booking, const std::function<void(const Service&)>& visit) const
 {
-    const auto place = salonById(booking.providerId);
-    QList<Service> out;
+    const Salon* place = nullptr;
+    for (const Salon& s : std::as_const(m_salons)) {
+        if (s.id == booking.providerId) {
+            place = &s;
+            break;
+        }
+    }
     for (const QString& id : booking.serviceIds) {
-        bool found = false;
+        const Service* found = nullptr;
         if (place) {
             for (const Service& s : place->services) {
                 if (s.id == id) {
-                    out.append(s);
-                    found = true;
+                    found = &s;
                     break;
                 }
             }
@@ -338,9 +342,17 @@ QList<Service> AppStore::servicesOf(const Booking& booking) const
         if (!found) {
             const auto it = m_catalogue.constFind(id);
             if (it != m_catalogue.constEnd())
-                out.append(*it);
+                found = &*it;
         }
+        if (found)
+            visit(*found);
     }
+}
+
+QList<Service> AppStore::servicesOf(const Booking& booking) const
+{
+    QList<Service> out;
+    visitServicesOf(booking, [&out](const Service& s) { out.append(s); });
     return out;
 }
 

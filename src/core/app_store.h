@@ -411,6 +411,10 @@ private:
     QHash<QString, std::pair<BookingStatus, QDateTime>> m_ownChanges;
     static constexpr int ownChangeSeconds = 120;
 
+    // The services of a booking as servicesOf finds them (the place's own, else the catalogue's),
+    // visited where they are: prices and titles of many bookings need no copies.
+    void visitServicesOf(const Booking& booking, const std::function<void(const Service&)>& visit) const;
+
     // ---- used by the operations (StoreOps) ----
     bool mayManageBranches() const;
     bool mayWriteAsPlace(const QString& placeId) const;

@@ -138,8 +138,7 @@ std::optional<Booking> AppStore::bookingById(const QString& id) const
 QString AppStore::titleOf(const Booking& booking) const
 {
     QStringList titles;
-    for (const Service& s : servicesOf(booking))
-        titles.append(s.title);
+    visitServicesOf(booking, [&titles](const Service& s) { titles.append(s.title); });
     return titles.join(u" + "_s);
 }
 
@@ -196,8 +195,7 @@ qint64 AppStore::priceOf(const Booking& booking) const
             return jr::truncateNumber(std::round(final.toDouble()));
     }
     qint64 sum = 0;
-    for (const Service& s : servicesOf(booking))
-        sum += s.priceFor(booking.rentalMinutes);
+    visitServicesOf(booking, [&sum, &booking](const Service& s) { sum += s.priceFor(booking.rentalMinutes); });
     return sum;
 }
 

@@ -27,6 +27,9 @@ inline constexpr QLatin1StringView stateDeadlineMs = "ulvo.stateDeadlineMs"_L1; 
 inline constexpr QLatin1StringView requestDeadlineMs = "ulvo.requestDeadlineMs"_L1; // every other call's overall deadline in ms (a setting)
 inline constexpr QLatin1StringView siteBase = "ulvo.siteBase"_L1;             // the public web site's address (a setting)
 inline constexpr QLatin1StringView geocoderBase = "ulvo.geocoderBase"_L1;     // the geocoding service's address (a setting)
+inline constexpr QLatin1StringView whatsappPrefix = "ulvo.whatsappPrefix"_L1;   // the place editor: WhatsApp's click-to-chat address (a setting)
+inline constexpr QLatin1StringView instagramPrefix = "ulvo.instagramPrefix"_L1; // the place editor: an Instagram profile's address (a setting)
+inline constexpr QLatin1StringView telegramPrefix = "ulvo.telegramPrefix"_L1;   // the place editor: a Telegram link's address (a setting)
 inline constexpr QLatin1StringView devDebugCodes = "ulvo.dev.debugCodes"_L1;  // developer setting: 1 passes the server's debug codes on
 
 // Secure key store.

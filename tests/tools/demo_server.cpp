@@ -548,6 +548,8 @@ FakeReply DemoServer::route(const RecordedRequest& request)
         return slots(p.at(1), request);
     if (is("GET", {"salons", "*", "calendar"}))
         return calendar(p.at(1), request);
+    if (std::optional<FakeReply> reply = geocodingRoute(call))
+        return *reply;
 
     if (!me) {
         // Known routes that need a session; everything else is unknown.
@@ -1548,9 +1550,12 @@ FakeReply DemoServer::updateSalon(Account& me, const QString& placeId, const QJs
     if (!runsTeam(me, placeId))
         return fail(403, "forbidden");
     QJsonObject p = m_providers.at(i);
+    // A logo sent as null is taken away.
+    if (body.contains("logo"_L1) && body.value("logo"_L1).isNull())
+        p.remove(u"logo"_s);
     for (const char* key : {"name", "category", "city", "district", "address", "description", "phone", "logo", "visibility"}) {
         const QLatin1StringView k(key);
-        if (body.contains(k))
+        if (body.contains(k) && !(k == "logo"_L1 && body.value(k).isNull()))
             p.insert(k, textOf(body, k).left(4000));
     }
     for (const char* key : {"latitude", "longitude"}) {

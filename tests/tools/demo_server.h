@@ -240,6 +240,8 @@ private:
     FakeReply terminateMembership(const Account& me, const QString& id);
 
     // Place feature (editor, geocoding, clients, reports).
+    // The geocoding service's "/reverse" and "/search", open to everyone: addresses near the demo's places.
+    std::optional<FakeReply> geocodingRoute(const Call& call);
 
     // Chats feature.
 

@@ -22,6 +22,8 @@ constexpr int badgeInset = 2;
 
 QString addText() { return tr2(u"Добавить"_s, u"Add"_s); }
 QString removeText() { return tr2(u"Убрать фото"_s, u"Remove photo"_s); }
+// What a screen reader calls a thumbnail, which opens the photo.
+QString photoText(int place, int count) { return tr2(u"Фото %1 из %2"_s, u"Photo %1 of %2"_s).arg(place).arg(count); }
 
 // The remove badge: a white cross on a dark translucent disc in the tile's top-right corner.
 class RemoveBadge : public DSPressable {
@@ -139,8 +141,7 @@ void PhotoGalleryEditor::syncTiles()
     for (int i = 0; i < m_tiles.size(); ++i) {
         DSPhoto* photo = static_cast<PhotoTile*>(m_tiles.at(i))->photo;
         photo->setUrl(m_photos.at(i));
-        // A tap opens the viewer at it: screen readers name it by its place in the list.
-        photo->setAccessibleName(tr2(u"Фото %1 из %2"_s, u"Photo %1 of %2"_s).arg(i + 1).arg(m_photos.size()));
+        photo->setAccessibleName(photoText(i + 1, int(m_tiles.size())));
     }
     m_add->setVisible(m_photos.size() < m_max);
     QList<QWidget*> widgets = m_tiles;

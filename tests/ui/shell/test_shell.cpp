@@ -8,6 +8,7 @@
 #include "kit/ds_text.h"
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
+#include "screens/feature_screens.h"
 #include "screens/workspace/staff_openers.h"
 #include "support/ui_test_util.h"
 #include "ui/refresh_on.h"
@@ -345,6 +346,77 @@ private Q_SLOTS:
             inside += shown->isAncestorOf(stop);
         }
         QVERIFY(inside > 0);
+    }
+
+    // The pages of the sections, as the app builds them: at every width and for every role that has
+    // the section, each control the page shows is a named Tab stop with the focus ring. A row per
+    // section and role; every width of the table.
+    void sectionPagesReachableByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("section");
+        const QList<std::pair<const char*, const char*>> pages{
+            {"clients", "owner"}, {"clients", "administrator"}, {"clients", "master"},
+            {"reports", "owner"}, {"reports", "administrator"}, {"reports", "master"},
+        };
+        for (int width : {1400, 900, 500}) {
+            for (const auto& [section, role] : pages)
+                QTest::addRow("%s, %d, %s", section, width, role)
+                    << width << QString::fromLatin1(role) << QString::fromLatin1(section);
+        }
+    }
+    void sectionPagesReachableByKeyboard()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        QFETCH(QString, section);
+        const QByteArray salonRole = role == u"administrator" ? "admin" : role == u"master" ? "master" : "director";
+        const QByteArray me = "{\"salonRole\":\"" + salonRole + "\",\"providerId\":\"p1\"}";
+        ShellScreens screens;
+        addFeatureScreens(screens);
+        Shell s(width, me.constData(), screens);
+        RootTabs* tabs = s.tabs();
+        QVERIFY(tabs);
+        const QList<SectionInfo> sections = sectionsFor(SectionRules::of(*s.f.store), width);
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            if (sections.at(i).id == section)
+                index = i;
+        QVERIFY(index >= 0);
+        if (isWideLayout(width))
+            tabs->selectSection(section);
+        else
+            tabs->tabBar()->tabs().at(index)->activate();
+        s.settle();
+        QWidget* page = tabs->pageOf(section);
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QList<QWidget*> targets;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(page) || w->focusPolicy() == Qt::NoFocus || !w->isEnabled())
+                continue;
+            if (auto* p = qobject_cast<DSPressable*>(w); p && !p->isInteractive())
+                continue;
+            targets << w;
+        }
+        QVERIFY(!targets.isEmpty());
+        QApplication::setActiveWindow(s.app.get());
+        s.app->setFocus();
+        QList<QWidget*> stops;
+        for (int i = 0; i < 4 * int(targets.size()) + 30; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+            if (auto* p = qobject_cast<DSPressable*>(stop))
+                QVERIFY2(p->showsFocusRing(), p->metaObject()->className());
+            stops << stop;
+        }
+        for (QWidget* target : std::as_const(targets))
+            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter
