@@ -285,12 +285,14 @@ private Q_SLOTS:
         // The looked-up point went out but is not shown: the map stays where it was.
         QCOMPARE(bodyOf(f.saves().first()).value("latitude"_L1).toDouble(), 42.88);
         QCOMPARE(editor->map()->latitude(), 42.87);
-        // The next try looks the address up again, and a success clears the error.
+        // The next try looks the address up again (the geocoder answers it from the answers it keeps,
+        // without asking the service twice), and a success clears the error.
         f.s.f.answer("PATCH", "/salons/p1", "204");
         f.s.f.clock.advance(1000);
         QVERIFY(f.s.tap(u"saveSalon"_s));
         QTRY_COMPARE(f.s.nav->depth(), 0);
-        QCOMPARE(f.searches().size(), 2);
+        QCOMPARE(f.searches().size(), 1);
+        QCOMPARE(bodyOf(f.saves().last()).value("latitude"_L1).toDouble(), 42.88);
         QTRY_VERIFY(f.s.f.store->isIdle());
     }
 
