@@ -51,6 +51,7 @@ class CatalogueOps;
 class ChatOps;
 class PayrollOps;
 class StaffOps;
+class VerificationOps;
 struct PayoutInput;
 struct StoreOps;
 
@@ -138,6 +139,7 @@ public:
     ChatOps chatOps();
     StaffOps staffOps();
     PayrollOps payrollOps();
+    VerificationOps verificationOps();
 
     // ---- settings, favourites, links ----
     void setLanguage(bool russian);
@@ -227,6 +229,8 @@ public:
     QStringList photosOf(const Salon& salon) const;
     QUrl salonLink(const Salon& salon) const;
     QList<Review> reviewsOf(const Salon& salon) const;
+    // The known review with that id.
+    std::optional<Review> reviewById(const QString& id) const;
     double ratingOf(const Salon& salon) const;
     QList<Review> reviewsOfWorker(const Worker& worker) const;
     double ratingOfWorker(const Worker& worker) const;

@@ -1,1 +1,3 @@
 # The profile tab, the work section, verification, profiles, reviews, notifications and blocked users.
+# The account platform's calls these screens make, over the fake server.
+ulvo_add_test(test_store_platform core/test_store_platform.cpp core/store_fixture.h)
