@@ -65,13 +65,16 @@ void BlockedScreen::renderRows()
     if (shown != m_shownRows) {
         m_shownRows = shown;
         ui::clearLayout(m_rows);
+        auto* group = new DSGroup;
+        group->setVisible(!shown.isEmpty());
+        m_rows->addWidget(group);
         for (const BlockEntry& b : shown) {
             const QString id = b.id;
             auto* action = new TextAction(QString(), [this, id] { unblock(id); });
             action->setObjectName(u"unblock_"_s + id);
             auto* row = new DSRow(u"block"_s, b.title, QString(), action);
             row->setObjectName(u"block_"_s + id);
-            m_rows->addWidget(new DSCard(row));
+            group->addRow(row);
         }
     }
     for (int i = 0; i < m_shownRows.size(); ++i) {

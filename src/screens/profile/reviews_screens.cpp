@@ -281,6 +281,19 @@ public:
         m_badge->setVisible(review.mine);
     }
 
+    // The card's height at a width for what it is bound to now (it need not be shown).
+    int heightFor(int width)
+    {
+        // A card that is not shown keeps the measures of its first binding unless told.
+        for (QWidget* w : findChildren<QWidget*>())
+            w->updateGeometry();
+        for (QLayout* l : findChildren<QLayout*>())
+            l->invalidate();
+        layout()->invalidate();
+        const int height = layout()->totalHeightForWidth(width);
+        return height >= 0 ? height : sizeHint().height();
+    }
+
     // What a screen reader reads for the card.
     static QString spoken(const WorkReview& review, bool ru)
     {
@@ -429,8 +442,7 @@ int WorkReviewsScreen::count() const { return int(m_rows.size()); }
 int WorkReviewsScreen::rowHeight(int row, int width) const
 {
     m_measure->bind(m_reply->reviews.at(m_rows.at(row)));
-    const int height = m_measure->heightForWidth(width);
-    return height >= 0 ? height : m_measure->sizeHint().height();
+    return m_measure->heightFor(width);
 }
 
 void WorkReviewsScreen::paintRow(QPainter&, int, const QRect&, const DSListRowState&) const

@@ -82,11 +82,14 @@ QWidget* WorkSection::buildRole()
     row->addLayout(texts, 1);
     col->addWidget(m_summary);
     // Only builds without the desktop flag switch between the client and the work side.
-    m_mode = new DSSegmented(2, [this](int index) { m_store.setWorkMode(index == 1); });
+    auto* modeRow = new QWidget;
+    QVBoxLayout* mode = ui::column(modeRow);
+    mode->setContentsMargins(0, DS::Space::m, 0, 0);
+    m_mode = new DSSegmented(2, [this](int index) { m_store.setWorkMode(index == 1); }, modeRow);
     m_mode->setObjectName(u"workModeSwitch"_s);
-    col->addSpacing(DS::Space::m);
-    col->addWidget(m_mode);
-    m_mode->setVisible(!AppStore::isDesktop);
+    mode->addWidget(m_mode);
+    col->addWidget(modeRow);
+    modeRow->setVisible(!AppStore::isDesktop);
     return m_role;
 }
 
