@@ -323,7 +323,9 @@ void BusinessVerificationScreen::chooseType(const QString& type)
 QCoro::Task<> BusinessVerificationScreen::saveDraft()
 {
     const VerificationForm f = form();
-    co_await run([this, f] { return m_store.verificationOps().saveApplication(m_organizationId, f); });
+    // Named, not a temporary in the awaited call: GCC 12 would destroy such a temporary twice.
+    Action save = [this, f] { return m_store.verificationOps().saveApplication(m_organizationId, f); };
+    co_await run(std::move(save));
 }
 
 QCoro::Task<> BusinessVerificationScreen::submit()
@@ -331,7 +333,8 @@ QCoro::Task<> BusinessVerificationScreen::submit()
     if (m_profileType.isEmpty())
         co_return;
     const VerificationForm f = form();
-    co_await run([this, f] { return saveAndSubmit(m_store, m_organizationId, f); });
+    Action send = [this, f] { return saveAndSubmit(m_store, m_organizationId, f); };
+    co_await run(std::move(send));
 }
 
 QCoro::Task<> BusinessVerificationScreen::upload(QString requirementId)
@@ -345,9 +348,10 @@ QCoro::Task<> BusinessVerificationScreen::upload(QString requirementId)
     auto submitted = std::make_shared<bool>(false);
     const VerificationForm f = form();
     const QString photo = picked.first();
-    const bool ok = co_await run([this, f, requirementId, photo, submitted] {
+    Action steps = [this, f, requirementId, photo, submitted] {
         return uploadSteps(m_store, m_organizationId, f, requirementId, photo, submitted);
-    });
+    };
+    const bool ok = co_await run(std::move(steps));
     if (self && ok && *submitted) {
         m_done = t::allDocumentsIn();
         refresh();
@@ -357,5 +361,6 @@ QCoro::Task<> BusinessVerificationScreen::upload(QString requirementId)
 
 QCoro::Task<> BusinessVerificationScreen::deleteDocument(QString documentId)
 {
-    co_await run([this, documentId] { return m_store.verificationOps().deleteDocument(m_organizationId, documentId); });
+    Action remove = [this, documentId] { return m_store.verificationOps().deleteDocument(m_organizationId, documentId); };
+    co_await run(std::move(remove));
 }

@@ -313,8 +313,10 @@ QCoro::Task<> ProfessionalProfileScreen::save(bool send)
                             std::nullopt};
     if (!send && m_status == u"approved")
         draft.published = m_published;
-    co_await run([this, draft, send] { return m_store.accountOps().saveProfessionalProfile(draft, send); },
-                 send ? t::profileSent() : t::profileSaved());
+    // Named, not temporaries in the awaited call: GCC 12 would destroy such temporaries twice.
+    Action action = [this, draft, send] { return m_store.accountOps().saveProfessionalProfile(draft, send); };
+    const QString done = send ? t::profileSent() : t::profileSaved();
+    co_await run(std::move(action), done);
 }
 
 QCoro::Task<> ProfessionalProfileScreen::addWork()
@@ -327,13 +329,18 @@ QCoro::Task<> ProfessionalProfileScreen::addWork()
         co_return;
     const PortfolioDraft work{picked.first(), m_caption->text(), m_clientInPhoto, m_clientAgreed};
     // After an added work the caption is cleared and the consent asked again for the next one.
-    co_await run([this, work] { return m_store.accountOps().addPortfolioWork(work); }, t::workAdded(), [this] {
+    Action action = [this, work] { return m_store.accountOps().addPortfolioWork(work); };
+    std::function<void()> after = [this] {
         m_caption->setText(QString());
         m_clientAgreed = false;
-    });
+    };
+    const QString done = t::workAdded();
+    co_await run(std::move(action), done, std::move(after));
 }
 
 QCoro::Task<> ProfessionalProfileScreen::deleteWork(QString workId)
 {
-    co_await run([this, workId] { return m_store.accountOps().deletePortfolioWork(workId); }, t::workDeleted());
+    Action action = [this, workId] { return m_store.accountOps().deletePortfolioWork(workId); };
+    const QString done = t::workDeleted();
+    co_await run(std::move(action), done);
 }

@@ -329,7 +329,7 @@ QCoro::Task<> ProfileScreen::editName()
             return field;
         };
         const QList<ConfirmChoice<bool>> choices{{t::save(), true, false}};
-        const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::yourName(), {}, body);
+        const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::yourName(), QString(), body);
         if (!self || !chosen.value_or(false))
             co_return;
         const QString trimmed = name->trimmed();

@@ -162,7 +162,12 @@ QCoro::Task<> MyReviewsScreen::edit(OwnReview review)
         QString comment;
         bool anonymous;
     };
-    auto draft = std::make_shared<Draft>(Draft{profile::editStartStars(review.stars), review.comment, review.anonymous});
+    // Filled member by member: a temporary holding text, made inside a coroutine, would be destroyed
+    // twice by GCC 12.
+    auto draft = std::make_shared<Draft>();
+    draft->stars = profile::editStartStars(review.stars);
+    draft->comment = review.comment;
+    draft->anonymous = review.anonymous;
     SheetBody body = [draft](QWidget* sheet, std::function<void()>) -> QWidget* {
         auto* w = new QWidget(sheet);
         QVBoxLayout* col = ui::column(w, DS::Space::m);
@@ -192,11 +197,15 @@ QCoro::Task<> MyReviewsScreen::edit(OwnReview review)
     };
     try {
         const QList<ConfirmChoice<bool>> choices{{t::save(), true, false}};
-        const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::review(), {}, body);
+        const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::review(), QString(), body);
         if (!self || !chosen.value_or(false))
             co_return;
-        const std::optional<CallError> error = co_await m_store.accountOps().editRating(
-            review.id, RatingEdit{draft->stars, draft->comment, draft->anonymous});
+        // A named value: g++ 12 destroys a brace-initialised temporary of an awaited call twice.
+        RatingEdit change;
+        change.stars = draft->stars;
+        change.comment = draft->comment;
+        change.anonymous = draft->anonymous;
+        const std::optional<CallError> error = co_await m_store.accountOps().editRating(review.id, change);
         if (!self)
             co_return;
         co_await afterChange(error, t::reviewSaved(), false);

@@ -323,7 +323,9 @@ QCoro::Task<> WorkAccountScreen::restoreProfile(QJsonObject profile)
 {
     const QPointer<WorkAccountScreen> self(this);
     const ProfileRef ref = ProfileRef::of(profile);
-    const bool ok = co_await run([this, ref] { return m_store.accountOps().restoreProfile(ref); });
+    // Named, not a temporary in the awaited call: GCC 12 would destroy such a temporary twice.
+    Action restore = [this, ref] { return m_store.accountOps().restoreProfile(ref); };
+    const bool ok = co_await run(std::move(restore));
     if (self && ok && m_error.isEmpty())
         showToast(this, t::restored());
 }
@@ -362,7 +364,8 @@ QCoro::Task<> WorkAccountScreen::deleteProfile(QJsonObject profile)
             if (code) {
                 const int days = preview.value->restoreDays;
                 const QString typed = *code;
-                const bool ok = co_await run([this, ref, typed] { return m_store.accountOps().deleteProfile(ref, typed); });
+                Action remove = [this, ref, typed] { return m_store.accountOps().deleteProfile(ref, typed); };
+                const bool ok = co_await run(std::move(remove));
                 if (!self)
                     co_return;
                 if (ok && m_error.isEmpty())
