@@ -14,6 +14,8 @@
 #include "screens/profile/reviews_screens.h"
 #include "screens/profile/work_account_screen.h"
 #include "support/test_util.h"
+#include "screens/profile/profile_screens.h"
+#include "ui/shell/ulvo_app.h"
 
 #include <QtTest/QTest>
 
@@ -130,6 +132,18 @@ QList<gallery::Set> profileGallery()
              testutil::await(s.f.store->loadNotices());
              s.show(new ProfileScreen(*s.f.store), QSize(width, 1500));
              save(s, u"profile_client"_s, dark, russian, width);
+             // The same account on the desktop: the business-only gate with the work card.
+             ScreenFrame g;
+             open(g, dark, russian, R"({"providerId":null})", R"(200 {"workplaces":[]})");
+             ShellScreens screens;
+             addProfileScreens(screens);
+             auto* app = new UlvoApp(*g.f.store, screens);
+             DS::applyTheme(dark);
+             g.nav->setHome(app);
+             g.nav->resize(width, 820);
+             g.nav->show();
+             app->finishAnimations();
+             save(g, u"profile_client_gate"_s, dark, russian, width);
          }},
         {"favorites",
          [](bool dark, bool russian, int width) {
