@@ -3,6 +3,7 @@
 // What the account screens share: the push of a new screen of the store, rendered on the store
 // changes it shows, and the load that runs once after a screen's first frame.
 
+#include "core/call_error.h"
 #include "core/changes.h"
 #include "kit/overlays/navigator.h"
 #include "ui/refresh_on.h"
@@ -11,9 +12,22 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <optional>
 
 class AppStore;
+class DSAppBar;
+class DSList;
+
+// One change an account screen sends: nothing when accepted, else how it failed.
+using AccountAction = std::function<QCoro::Task<std::optional<CallError>>()>;
+// Awaits the action; a failure it throws counts as no answer.
+QCoro::Task<std::optional<CallError>> attemptAction(AccountAction action);
+
+// The screen as an app bar over a virtualised list on the screen's background.
+DSList* listWithBar(QWidget* screen, DSAppBar** bar);
 
 // Pushes a new Screen(store) on the context's navigator; it renders on `flags` (and always on a
 // change of language or theme). Returns the page (nullptr without a navigator).

@@ -293,12 +293,7 @@ QCoro::Task<bool> BusinessVerificationScreen::run(Action action)
     const QPointer<BusinessVerificationScreen> self(this);
     const quint64 ticket = m_running.begin();
     refresh();
-    std::optional<CallError> error;
-    try {
-        error = co_await action();
-    } catch (...) {
-        error = CallError::noConnection();
-    }
+    const std::optional<CallError> error = co_await attemptAction(std::move(action));
     if (!self)
         co_return false;
     if (error) {

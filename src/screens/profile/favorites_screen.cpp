@@ -25,15 +25,8 @@ constexpr int cardGap = DS::Space::l;
 FavoritesScreen::FavoritesScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"FavoritesScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    m_bar = new DSAppBar(this);
-    col->addWidget(m_bar);
-    auto* backdrop = new DSBackdrop;
-    QVBoxLayout* inner = ui::column(backdrop);
-    m_list = new DSList;
+    m_list = listWithBar(this, &m_bar);
     m_list->setObjectName(u"favoritesList"_s);
-    inner->addWidget(m_list);
-    col->addWidget(backdrop, 1);
     m_empty = new EmptyState(u"favorite_border"_s);
     m_list->addHeaderBlock(m_empty);
     m_list->setDelegate(this);

@@ -274,12 +274,7 @@ QCoro::Task<> ProfessionalProfileScreen::run(Action action, QString successText,
     const QPointer<ProfessionalProfileScreen> self(this);
     ++m_running;
     refresh();
-    std::optional<CallError> error;
-    try {
-        error = co_await action();
-    } catch (...) {
-        error = CallError::noConnection();
-    }
+    const std::optional<CallError> error = co_await attemptAction(std::move(action));
     if (!self)
         co_return;
     if (error) {

@@ -327,15 +327,8 @@ private:
 WorkReviewsScreen::WorkReviewsScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"WorkReviewsScreen"_s);
-    QVBoxLayout* col = ui::column(this);
-    m_bar = new DSAppBar(this);
-    col->addWidget(m_bar);
-    auto* backdrop = new DSBackdrop;
-    QVBoxLayout* inner = ui::column(backdrop);
-    m_list = new DSList;
+    m_list = listWithBar(this, &m_bar);
     m_list->setObjectName(u"workReviewsList"_s);
-    inner->addWidget(m_list);
-    col->addWidget(backdrop, 1);
     m_errorLine = new DSInlineError(QString());
     m_errorLine->setObjectName(u"error"_s);
     m_list->addHeaderBlock(m_errorLine);

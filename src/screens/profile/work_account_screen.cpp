@@ -299,12 +299,7 @@ QCoro::Task<bool> WorkAccountScreen::run(Action action)
     const quint64 ticket = m_running.begin();
     m_error.clear();
     refresh();
-    std::optional<CallError> error;
-    try {
-        error = co_await action();
-    } catch (...) {
-        error = CallError::noConnection();
-    }
+    const std::optional<CallError> error = co_await attemptAction(std::move(action));
     if (!self)
         co_return false;
     if (error) {
