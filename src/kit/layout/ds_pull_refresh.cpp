@@ -106,7 +106,9 @@ void DSPullRefresh::place()
 
 bool DSPullRefresh::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_area->viewport() && e->type() == QEvent::Wheel && m_onRefresh) {
+    // The event's type first: the area is asked for its viewport only for a wheel, never while it
+    // is being destroyed (its children's events arrive here then).
+    if (e->type() == QEvent::Wheel && m_onRefresh && watched == m_area->viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastWheel > 400)
