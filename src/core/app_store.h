@@ -52,6 +52,7 @@ class ChatOps;
 class OrganizationOps;
 class PayrollOps;
 class StaffOps;
+class VerificationOps;
 struct PayoutInput;
 struct StoreOps;
 
@@ -140,6 +141,7 @@ public:
     StaffOps staffOps();
     PayrollOps payrollOps();
     OrganizationOps organizationOps();
+    VerificationOps verificationOps();
 
     // ---- settings, favourites, links ----
     void setLanguage(bool russian);
@@ -231,6 +233,8 @@ public:
     QStringList photosOf(const Salon& salon) const;
     QUrl salonLink(const Salon& salon) const;
     QList<Review> reviewsOf(const Salon& salon) const;
+    // The known review with that id.
+    std::optional<Review> reviewById(const QString& id) const;
     double ratingOf(const Salon& salon) const;
     QList<Review> reviewsOfWorker(const Worker& worker) const;
     double ratingOfWorker(const Worker& worker) const;

@@ -12,6 +12,7 @@
 #include "core/ops_organization.h"
 #include "core/ops_payroll.h"
 #include "core/ops_staff.h"
+#include "core/ops_verification.h"
 
 #include <QtCore/QJsonValue>
 
@@ -125,6 +126,34 @@ struct StoreOps {
     static QCoro::Task<void> refreshAccess(AppStore& store);
     // True when the account has a role afterwards.
     static QCoro::Task<bool> openBusiness(AppStore& store, QJsonObject application);
+
+    // ---- the platform profile (app_store_profiles.cpp, app_store_reviews.cpp) ----
+    static QCoro::Task<std::optional<CallError>> answerInvitation(AppStore& store, QString invitationId, bool accept);
+    static QCoro::Task<std::optional<CallError>> switchWorkplace(AppStore& store, QString organizationId);
+    static QCoro::Task<CallResult<DeletionPreview>> profileDeletionPreview(AppStore& store, ProfileRef profile);
+    static QCoro::Task<std::optional<CallError>> deleteProfile(AppStore& store, ProfileRef profile, QString code);
+    static QCoro::Task<std::optional<CallError>> restoreProfile(AppStore& store, ProfileRef profile);
+    static QCoro::Task<CallResult<ProfessionalProfile>> professionalProfile(AppStore& store);
+    static QCoro::Task<std::optional<CallError>> saveProfessionalProfile(AppStore& store, ProfessionalDraft draft,
+                                                                         bool submit);
+    static QCoro::Task<std::optional<CallError>> addPortfolioWork(AppStore& store, PortfolioDraft work);
+    static QCoro::Task<std::optional<CallError>> deletePortfolioWork(AppStore& store, QString workId);
+    static QCoro::Task<CallResult<QList<OwnReview>>> myReviews(AppStore& store);
+    static QCoro::Task<CallResult<WorkReviews>> workReviews(AppStore& store);
+    static QCoro::Task<std::optional<CallError>> editRating(AppStore& store, QString ratingId, RatingEdit edit);
+    static QCoro::Task<std::optional<CallError>> deleteRating(AppStore& store, QString ratingId);
+    static QCoro::Task<CallResult<QList<BlockEntry>>> blocks(AppStore& store);
+    static QCoro::Task<std::optional<CallError>> unblock(AppStore& store, QString blockId);
+
+    // ---- business verification (app_store_verification.cpp) ----
+    static QCoro::Task<CallResult<OrganizationVerification>> organization(AppStore& store, QString organizationId);
+    static QCoro::Task<std::optional<CallError>> saveApplication(AppStore& store, QString organizationId,
+                                                                 VerificationForm form);
+    static QCoro::Task<std::optional<CallError>> uploadDocument(AppStore& store, QString organizationId,
+                                                                QString requirementId, QString photo);
+    static QCoro::Task<std::optional<CallError>> deleteDocument(AppStore& store, QString organizationId,
+                                                                QString documentId);
+    static QCoro::Task<std::optional<CallError>> submitApplication(AppStore& store, QString organizationId);
 
     // ---- catalogue, reviews and the own place ----
     static QCoro::Task<std::optional<IndustryCatalogue>> industryCatalogue(AppStore& store);

@@ -3,7 +3,11 @@
 // Signing in, registering, the profile and the account's end: what these operations take and
 // give, and a facade over the store that reaches them (store.accountOps()).
 
+#include "core/call_result.h"
+#include "core/platform_records.h"
+
 #include <QtCore/QJsonObject>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
@@ -60,6 +64,34 @@ public:
     QCoro::Task<void> refreshAccess() const;
     // True when the account has a role afterwards.
     QCoro::Task<bool> openBusiness(QJsonObject application) const;
+
+    // ---- the platform profile: invitations, the workplace, profiles, portfolio, reviews, blocks ----
+    // Each sends one request and changes nothing in the store: callers refresh the access or
+    // synchronise afterwards. Signed out, nothing is sent and the result is a "forbidden" refusal.
+    QCoro::Task<std::optional<CallError>> acceptInvitation(QString invitationId) const;
+    QCoro::Task<std::optional<CallError>> declineInvitation(QString invitationId) const;
+    // Makes the organisation's workplace the current one.
+    QCoro::Task<std::optional<CallError>> switchWorkplace(QString organizationId) const;
+    // What deleting the profile touches (the reply must be an object).
+    QCoro::Task<CallResult<DeletionPreview>> profileDeletionPreview(ProfileRef profile) const;
+    // The code: the e-mailed confirmation, "" for an account without an e-mail address.
+    QCoro::Task<std::optional<CallError>> deleteProfile(ProfileRef profile, QString code) const;
+    QCoro::Task<std::optional<CallError>> restoreProfile(ProfileRef profile) const;
+    // The master's own profile; an empty reply is a profile not made yet.
+    QCoro::Task<CallResult<ProfessionalProfile>> professionalProfile() const;
+    // Saves the profile, or (submit) sends it for a check.
+    QCoro::Task<std::optional<CallError>> saveProfessionalProfile(ProfessionalDraft draft, bool submit) const;
+    QCoro::Task<std::optional<CallError>> addPortfolioWork(PortfolioDraft work) const;
+    QCoro::Task<std::optional<CallError>> deletePortfolioWork(QString workId) const;
+    // The reviews the user wrote (the reply must be a list).
+    QCoro::Task<CallResult<QList<OwnReview>>> myReviews() const;
+    // The reviews about the user's work (the reply must be an object).
+    QCoro::Task<CallResult<WorkReviews>> workReviews() const;
+    QCoro::Task<std::optional<CallError>> editRating(QString ratingId, RatingEdit edit) const;
+    QCoro::Task<std::optional<CallError>> deleteRating(QString ratingId) const;
+    // The parties the user blocked (the reply must be a list), and lifting one block.
+    QCoro::Task<CallResult<QList<BlockEntry>>> blocks() const;
+    QCoro::Task<std::optional<CallError>> unblock(QString blockId) const;
 
 private:
     AppStore& m_store;

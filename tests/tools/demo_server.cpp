@@ -856,12 +856,12 @@ QJsonObject DemoServer::platformMe(const Account& account) const
             workplace.insert(u"organizationId"_s, organization);
         workplaces.append(workplace);
     }
-    return QJsonObject{{u"name"_s, account.name},
-                       {u"phone"_s, account.phone},
-                       {u"email"_s, account.email},
-                       {u"workplaces"_s, workplaces},
-                       {u"profiles"_s, QJsonArray{}},
-                       {u"invitations"_s, QJsonArray{}}};
+    return withProfile(account, QJsonObject{{u"name"_s, account.name},
+                                            {u"phone"_s, account.phone},
+                                            {u"email"_s, account.email},
+                                            {u"workplaces"_s, workplaces},
+                                            {u"profiles"_s, QJsonArray{}},
+                                            {u"invitations"_s, QJsonArray{}}});
 }
 
 FakeReply DemoServer::openBusiness(Account& me, const QJsonObject& body)

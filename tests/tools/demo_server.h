@@ -246,4 +246,16 @@ private:
     // Chats feature.
 
     // Profile feature.
+    // The platform profile with the account's profiles, invitations and workplaces added.
+    QJsonObject withProfile(const Account& account, QJsonObject me) const;
+    std::optional<FakeReply> verificationRoute(const Call& call);
+    std::optional<FakeReply> accountPlatformRoute(const Call& call);
+    std::optional<FakeReply> reviewsAndBlocksRoute(const Call& call);
+    QJsonObject m_organization;                     // the seeded salon's organisation and its application
+    QHash<QString, QJsonArray> m_invitations;       // phone digits -> pending invitations
+    QHash<QString, QJsonArray> m_profiles;          // phone digits -> the account's profiles
+    QHash<QString, QJsonArray> m_joinedWorkplaces;  // phone digits -> workplaces joined by an invitation
+    QHash<QString, QString> m_currentWorkplace;     // phone digits -> the chosen organisation
+    QHash<QString, QJsonObject> m_professional;     // phone digits -> the master profile
+    QHash<QString, QJsonArray> m_blocks;            // phone digits -> blocks
 };

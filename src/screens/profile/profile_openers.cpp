@@ -1,12 +1,15 @@
 #include "screens/profile/profile_openers.h"
 
-#include "screens/common/placeholder_opener.h"
-
-using namespace Qt::StringLiterals;
+#include "kit/overlays/navigator.h"
+#include "screens/profile/business_verification_screen.h"
+#include "ui/refresh_on.h"
 
 void pushBusinessVerificationScreen(QWidget* context, AppStore& store, QString organizationId)
 {
-    (void)store;
-    (void)organizationId;
-    pushPlaceholder(context, u"BusinessVerificationScreen"_s, u"Проверка бизнеса"_s, u"Business verification"_s);
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    auto* page = new BusinessVerificationScreen(store, std::move(organizationId));
+    ui::refreshOn(context, store, page, {}, &BusinessVerificationScreen::refresh);
+    nav->push(page);
 }

@@ -9,6 +9,7 @@
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
 #include "screens/feature_screens.h"
+#include "screens/profile/profile_screens.h"
 #include "screens/workspace/staff_openers.h"
 #include "support/ui_test_util.h"
 #include "ui/refresh_on.h"
@@ -417,6 +418,83 @@ private Q_SLOTS:
         }
         for (QWidget* target : std::as_const(targets))
             QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
+    }
+
+    // The sections' own pages, at every width and for every role: each control of the profile page
+    // (and, for a client on the desktop, of the business-only gate with its work card) is a named
+    // Tab stop.
+    void pagesReachableByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("page");
+        for (int width : {1400, 900, 500}) {
+            for (const char* role : {"owner", "administrator", "master", "client"})
+                QTest::addRow("%d, %s", width, role)
+                    << width << QString::fromLatin1(role) << (role == std::string_view("client") ? u"gate"_s : u"profile"_s);
+        }
+    }
+    void pagesReachableByKeyboard()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        QFETCH(QString, page);
+        const QByteArray salonRole = role == u"administrator" ? "admin" : role == u"master" ? "master" : "director";
+        const QByteArray me = page == u"gate" ? QByteArray("{\"providerId\":\"p1\"}")
+                                             : "{\"salonRole\":\"" + salonRole + "\",\"providerId\":\"p1\"}";
+        ShellScreens screens;
+        addProfileScreens(screens);
+        Shell s(width, me.constData(), screens);
+        QWidget* root = nullptr;
+        if (page == u"gate") {
+            s.f.signIn(R"({"phone":"0555123456","name":"Айгуль"})");
+            s.settle();
+            root = qobject_cast<SalonOnlyGate*>(s.app->root());
+            QVERIFY(root);
+            QVERIFY(root->findChild<QWidget*>(u"WorkSection"_s));
+        } else {
+            RootTabs* tabs = s.tabs();
+            QVERIFY(tabs);
+            if (tabs->isWide()) {
+                tabs->selectSection(u"profile"_s);
+            } else {
+                const QList<SectionInfo> sections = sectionsFor(SectionRules::of(*s.f.store), width);
+                for (int i = 0; i < sections.size(); ++i) {
+                    if (sections.at(i).id == u"profile")
+                        tabs->selectTab(i);
+                }
+            }
+            s.settle();
+            root = tabs->pageOf(u"profile"_s);
+            QVERIFY(root);
+            QCOMPARE(root->objectName(), u"ProfileScreen"_s);
+        }
+        QList<QWidget*> targets;
+        for (DSPressable* p : root->findChildren<DSPressable*>()) {
+            if (p->isVisibleTo(root) && p->isInteractive())
+                targets << p;
+        }
+        for (QWidget* w : root->findChildren<QWidget*>(u"language"_s))
+            targets << w;
+        QVERIFY(!targets.isEmpty());
+        QApplication::setActiveWindow(s.app.get());
+        s.app->setFocus();
+        QList<QWidget*> stops;
+        for (int i = 0; i < 4 * int(targets.size()) + 20; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+            stops << stop;
+        }
+        for (QWidget* target : std::as_const(targets)) {
+            const bool reached = std::any_of(stops.begin(), stops.end(), [target](QWidget* w) {
+                return w == target || target->isAncestorOf(w);
+            });
+            QVERIFY2(reached, qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
+        }
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter
