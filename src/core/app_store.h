@@ -52,7 +52,6 @@ class ChatOps;
 class OrganizationOps;
 class PayrollOps;
 class StaffOps;
-class VerificationOps;
 struct PayoutInput;
 struct StoreOps;
 
@@ -141,7 +140,6 @@ public:
     StaffOps staffOps();
     PayrollOps payrollOps();
     OrganizationOps organizationOps();
-    VerificationOps verificationOps();
 
     // ---- settings, favourites, links ----
     void setLanguage(bool russian);

@@ -1,8 +1,8 @@
 // The business verification of an organisation: the application, its documents and the review.
 
 #include "core/app_store.h"
-
 #include "core/app_store_ops.h"
+#include "core/ops_organization.h"
 #include "core/v2_call.h"
 
 using namespace Qt::StringLiterals;
@@ -64,35 +64,31 @@ QCoro::Task<std::optional<CallError>> StoreOps::submitApplication(AppStore& stor
 
 // ---- the verification facade ----
 
-VerificationOps AppStore::verificationOps()
-{
-    return VerificationOps(*this);
-}
 
-QCoro::Task<CallResult<OrganizationVerification>> VerificationOps::organization(QString organizationId) const
+QCoro::Task<CallResult<OrganizationVerification>> OrganizationOps::verification(QString organizationId) const
 {
     return StoreOps::organization(m_store, std::move(organizationId));
 }
 
-QCoro::Task<std::optional<CallError>> VerificationOps::saveApplication(QString organizationId,
+QCoro::Task<std::optional<CallError>> OrganizationOps::saveApplication(QString organizationId,
                                                                        VerificationForm form) const
 {
     return StoreOps::saveApplication(m_store, std::move(organizationId), std::move(form));
 }
 
-QCoro::Task<std::optional<CallError>> VerificationOps::uploadDocument(QString organizationId, QString requirementId,
+QCoro::Task<std::optional<CallError>> OrganizationOps::uploadDocument(QString organizationId, QString requirementId,
                                                                       QString photo) const
 {
     return StoreOps::uploadDocument(m_store, std::move(organizationId), std::move(requirementId), std::move(photo));
 }
 
-QCoro::Task<std::optional<CallError>> VerificationOps::deleteDocument(QString organizationId,
+QCoro::Task<std::optional<CallError>> OrganizationOps::deleteDocument(QString organizationId,
                                                                       QString documentId) const
 {
     return StoreOps::deleteDocument(m_store, std::move(organizationId), std::move(documentId));
 }
 
-QCoro::Task<std::optional<CallError>> VerificationOps::submitApplication(QString organizationId) const
+QCoro::Task<std::optional<CallError>> OrganizationOps::submitApplication(QString organizationId) const
 {
     return StoreOps::submitApplication(m_store, std::move(organizationId));
 }

@@ -10,6 +10,7 @@
 // come back as they are.
 
 #include "core/call_error.h"
+#include "core/ops_verification.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
@@ -62,6 +63,16 @@ public:
     QCoro::Task<std::optional<CallError>> transferOwnership(QString organizationId, QString phone) const;
     // Ends a membership with the reason given.
     QCoro::Task<std::optional<CallError>> terminate(QString membershipId, QString reason) const;
+
+    // The business verification: the organisation with its application, the application's form,
+    // document photos (a picture text for a requirement, named after it), and sending it for review.
+    // Signed out, nothing is sent and the result is a "forbidden" refusal.
+    QCoro::Task<CallResult<OrganizationVerification>> verification(QString organizationId) const;
+    QCoro::Task<std::optional<CallError>> saveApplication(QString organizationId, VerificationForm form) const;
+    QCoro::Task<std::optional<CallError>> uploadDocument(QString organizationId, QString requirementId,
+                                                         QString photo) const;
+    QCoro::Task<std::optional<CallError>> deleteDocument(QString organizationId, QString documentId) const;
+    QCoro::Task<std::optional<CallError>> submitApplication(QString organizationId) const;
 
 private:
     AppStore& m_store;

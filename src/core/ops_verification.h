@@ -2,7 +2,7 @@
 
 // The business verification of an organisation: its application (the kind of business, the legal
 // name and tax id), the documents the service asks for and their photos, and sending it for
-// review; a facade over the store that reaches them (store.verificationOps()).
+// review; the organisation facade (store.organizationOps()) reaches them.
 
 #include "core/call_result.h"
 
@@ -71,20 +71,4 @@ struct VerificationForm {
     QString taxId;
 };
 
-// Each call returns the store's own task, so the facade may be a temporary. Signed out, nothing is
-// sent and the result is a "forbidden" refusal.
-class VerificationOps {
-public:
-    explicit VerificationOps(AppStore& store) : m_store(store) {}
 
-    QCoro::Task<CallResult<OrganizationVerification>> organization(QString organizationId) const;
-    QCoro::Task<std::optional<CallError>> saveApplication(QString organizationId, VerificationForm form) const;
-    // A document photo (a picture text) for the requirement, named after it.
-    QCoro::Task<std::optional<CallError>> uploadDocument(QString organizationId, QString requirementId,
-                                                         QString photo) const;
-    QCoro::Task<std::optional<CallError>> deleteDocument(QString organizationId, QString documentId) const;
-    QCoro::Task<std::optional<CallError>> submitApplication(QString organizationId) const;
-
-private:
-    AppStore& m_store;
-};

@@ -4,6 +4,7 @@
 
 #include "core/app_store.h"
 #include "core/ops_account.h"
+#include "core/ops_organization.h"
 #include "core/ops_verification.h"
 
 #include "store_fixture.h"
@@ -97,26 +98,26 @@ const QList<SendRow>& sendRows()
         {"save the application",
          [](AppStore& s) {
              VerificationForm form{u"legal_entity"_s, u" ОсОО Айсулуу"_s, u"0123"_s};
-             return outcome(await(s.verificationOps().saveApplication(u"o/1"_s, form)));
+             return outcome(await(s.organizationOps().saveApplication(u"o/1"_s, form)));
          },
          "PUT", "/v2/organizations/o%2F1/verification",
          R"({"profileType":"legal_entity","fields":{"legalName":" ОсОО Айсулуу","taxId":"0123"}})"},
         {"save the application without a kind of business",
          [](AppStore& s) {
-             return outcome(await(s.verificationOps().saveApplication(u"o1"_s, VerificationForm{})));
+             return outcome(await(s.organizationOps().saveApplication(u"o1"_s, VerificationForm{})));
          },
          "PUT", "/v2/organizations/o1/verification", R"({"fields":{"legalName":"","taxId":""}})"},
         {"upload a document",
          [](AppStore& s) {
-             return outcome(await(s.verificationOps().uploadDocument(u"o1"_s, u"passport"_s, u"data:image/jpeg;base64,AA"_s)));
+             return outcome(await(s.organizationOps().uploadDocument(u"o1"_s, u"passport"_s, u"data:image/jpeg;base64,AA"_s)));
          },
          "POST", "/v2/organizations/o1/verification/documents",
          R"({"requirement":"passport","name":"passport.jpg","data":"data:image/jpeg;base64,AA"})"},
         {"delete a document",
-         [](AppStore& s) { return outcome(await(s.verificationOps().deleteDocument(u"o1"_s, u"d/.."_s))); },
+         [](AppStore& s) { return outcome(await(s.organizationOps().deleteDocument(u"o1"_s, u"d/.."_s))); },
          "DELETE", "/v2/organizations/o1/verification/documents/d%2F..", "{}"},
         {"submit the application",
-         [](AppStore& s) { return outcome(await(s.verificationOps().submitApplication(u"o1"_s))); }, "POST",
+         [](AppStore& s) { return outcome(await(s.organizationOps().submitApplication(u"o1"_s))); }, "POST",
          "/v2/organizations/o1/verification/submit", "{}"},
     };
     return rows;
@@ -181,7 +182,7 @@ Call blocks = [](AppStore& s) {
     });
 };
 Call organization = [](AppStore& s) {
-    return outcome(await(s.verificationOps().organization(u"o/1"_s)), [](const OrganizationVerification& o) {
+    return outcome(await(s.organizationOps().verification(u"o/1"_s)), [](const OrganizationVerification& o) {
         QString out = o.name + u' ' + o.verificationStatus.value_or(u"-"_s);
         if (!o.application)
             return out + u" no application"_s;

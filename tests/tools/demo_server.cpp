@@ -429,6 +429,10 @@ FakeReply DemoServer::block(const Account& me, const QJsonObject& body)
     }
     b.insert(u"id"_s, newId("block"));
     b.insert(u"createdAt"_s, iso(m_now()));
+    // The blocked list names the party: a place by its name, anyone else by what identifies them.
+    const QString target = b.value("targetId"_L1).toString();
+    const QJsonObject* p = place(target);
+    b.insert(u"title"_s, p ? p->value("name"_L1).toString() : target);
     mine.append(b);
     return FakeReply::json(201, QJsonObject{{u"id"_s, b.value("id"_L1)}});
 }

@@ -217,7 +217,7 @@ private:
     QHash<QString, FakeReply> m_madeOnce;     // caller, path and Idempotency-Key -> the first answer
     QStringList m_madeOnceOrder;              // oldest first, for the bound
     QList<QJsonObject> m_reports;              // for the moderators, oldest first
-    QHash<QString, QJsonArray> m_blocks;      // phone digits -> the parties blocked, oldest first
+    QHash<QString, QJsonArray> m_blocks;      // phone digits -> the parties blocked (id, title, target), oldest first
 
     // Bookings feature.
 
@@ -252,10 +252,9 @@ private:
     std::optional<FakeReply> accountPlatformRoute(const Call& call);
     std::optional<FakeReply> reviewsAndBlocksRoute(const Call& call);
     QJsonObject m_organization;                     // the seeded salon's organisation and its application
-    QHash<QString, QJsonArray> m_invitations;       // phone digits -> pending invitations
+    QHash<QString, QJsonArray> m_receivedInvitations; // phone digits -> invitations waiting for an answer
     QHash<QString, QJsonArray> m_profiles;          // phone digits -> the account's profiles
     QHash<QString, QJsonArray> m_joinedWorkplaces;  // phone digits -> workplaces joined by an invitation
     QHash<QString, QString> m_currentWorkplace;     // phone digits -> the chosen organisation
     QHash<QString, QJsonObject> m_professional;     // phone digits -> the master profile
-    QHash<QString, QJsonArray> m_blocks;            // phone digits -> blocks
 };

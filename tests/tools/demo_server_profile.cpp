@@ -7,7 +7,6 @@ using namespace demo;
 
 namespace {
 
-constexpr const char* organizationId = "demo-org";
 
 int indexById(const QJsonArray& list, const QString& id)
 {
@@ -37,8 +36,8 @@ QJsonObject DemoServer::withProfile(const Account& account, QJsonObject me) cons
     for (const QJsonValue& w : std::as_const(all)) {
         QJsonObject o = w.toObject();
         if (!o.contains("organizationId"_L1) && o.value("role"_L1) == u"owner"_s)
-            o.insert(u"organizationId"_s, QString::fromLatin1(organizationId));
-        if (o.value("organizationId"_L1) == QString::fromLatin1(organizationId))
+            o.insert(u"organizationId"_s, m_organizationId);
+        if (o.value("organizationId"_L1) == m_organizationId)
             o.insert(u"verificationStatus"_s, m_organization.value("verificationStatus"_L1));
         if (!current.isEmpty())
             o.insert(u"current"_s, o.value("organizationId"_L1).toString() == current);
@@ -46,7 +45,7 @@ QJsonObject DemoServer::withProfile(const Account& account, QJsonObject me) cons
     }
     me.insert(u"workplaces"_s, workplaces);
     me.insert(u"profiles"_s, m_profiles.value(account.digits));
-    me.insert(u"invitations"_s, m_invitations.value(account.digits));
+    me.insert(u"invitations"_s, m_receivedInvitations.value(account.digits));
     return me;
 }
 
@@ -68,7 +67,7 @@ std::optional<FakeReply> DemoServer::verificationRoute(const Call& call)
     if (call.path.size() < 2 || call.path.at(0) != u"organizations"_s)
         return std::nullopt;
     Account& me = *call.me;
-    if (call.path.at(1) != QString::fromLatin1(organizationId))
+    if (call.path.at(1) != m_organizationId)
         return fail(404, "not_found");
     // Only the owner of the seeded salon's organisation may see and change its application.
     if (me.role != u"director" || !manages(me, QString::fromLatin1(salonId)))
@@ -141,14 +140,14 @@ std::optional<FakeReply> DemoServer::accountPlatformRoute(const Call& call)
     Account& me = *call.me;
     const QString& d = me.digits;
     if (call.is("POST", {"invitations", "*", "accept"}) || call.is("POST", {"invitations", "*", "decline"})) {
-        const QJsonArray list = m_invitations.value(d);
+        const QJsonArray list = m_receivedInvitations.value(d);
         const int i = indexById(list, call.path.at(1));
         if (i < 0)
             return fail(404, "not_found");
         const QJsonObject invitation = list.at(i).toObject();
         if (timeOf(invitation, "expiresAt"_L1).value_or(m_now()) < m_now())
             return fail(409, "invitation_expired");
-        m_invitations.insert(d, without(list, i));
+        m_receivedInvitations.insert(d, without(list, i));
         if (call.path.at(2) == u"accept"_s) {
             m_joinedWorkplaces[d].append(QJsonObject{{u"organizationId"_s, invitation.value("organizationId"_L1)},
                                                      {u"name"_s, invitation.value("organizationName"_L1)},
@@ -371,18 +370,6 @@ std::optional<FakeReply> DemoServer::reviewsAndBlocksRoute(const Call& call)
     }
     if (call.is("GET", {"blocks"}))
         return ok(m_blocks.value(me.digits));
-    if (call.is("POST", {"blocks"})) {
-        const QString type = textOf(call.body, "targetType"_L1);
-        const QString target = textOf(call.body, "targetId"_L1);
-        if (type.isEmpty() || target.isEmpty())
-            return fail(400, "invalid_target");
-        QString title = target;
-        if (const QJsonObject* p = place(target))
-            title = p->value("name"_L1).toString();
-        m_blocks[me.digits].append(QJsonObject{{u"id"_s, newId("block")}, {u"title"_s, title},
-                                               {u"targetType"_s, type}, {u"targetId"_s, target}});
-        return ok(QJsonObject{});
-    }
     if (call.is("DELETE", {"blocks", "*"})) {
         const QJsonArray list = m_blocks.value(me.digits);
         const int i = indexById(list, call.path.at(1));
@@ -403,7 +390,7 @@ void DemoServer::seedProfile()
     const QString salonName = salon ? salon->value("name"_L1).toString() : QString();
     // The salon's application went for review with every document in.
     m_organization = QJsonObject{
-        {u"id"_s, QString::fromLatin1(organizationId)},
+        {u"id"_s, m_organizationId},
         {u"name"_s, salonName},
         {u"verificationStatus"_s, u"pending_review"_s},
         {u"verification"_s,
@@ -422,7 +409,7 @@ void DemoServer::seedProfile()
                                  QJsonObject{{u"id"_s, u"doc-patent"_s}, {u"requirement"_s, u"patent"_s},
                                              {u"name"_s, u"patent.jpg"_s}}}}}}};
     // A studio across town invites the owner to run one of its branches.
-    m_invitations[owner] = QJsonArray{QJsonObject{{u"id"_s, u"inv-1"_s},
+    m_receivedInvitations[owner] = QJsonArray{QJsonObject{{u"id"_s, u"inv-1"_s},
                                                   {u"organizationId"_s, u"demo-studio"_s},
                                                   {u"organizationName"_s, u"Студия «Нур»"_s},
                                                   {u"role"_s, u"branch_admin"_s},

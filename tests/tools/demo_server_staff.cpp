@@ -54,9 +54,16 @@ std::optional<FakeReply> DemoServer::staffRoute(const Call& call)
     const bool ours = p.size() >= 2 && p.at(0) == u"organizations" && p.at(1) == m_organizationId;
 
     if (call.is("GET", {"organizations", "*"})) {
-        if (!ours || !mine)
+        if (!ours)
+            return fail(404, "not_found");
+        if (!mine)
             return fail(403, "forbidden");
-        return ok(QJsonObject{{u"id"_s, m_organizationId}, {u"name"_s, m_organizationName}, {u"myRole"_s, myRole}});
+        // The organisation as its members see it, with its business verification (the profile's part).
+        QJsonObject o = m_organization;
+        o.insert(u"id"_s, m_organizationId);
+        o.insert(u"name"_s, m_organizationName);
+        o.insert(u"myRole"_s, myRole);
+        return ok(o);
     }
     if (call.is("GET", {"organizations", "*", "members"})) {
         if (!ours || !runsPeople(myRole))

@@ -5,6 +5,7 @@
 
 #include "core/app_store.h"
 #include "core/ops_account.h"
+#include "core/ops_organization.h"
 #include "core/ops_verification.h"
 #include "core/prefs.h"
 #include "support/fake_secure_store.h"
@@ -72,17 +73,17 @@ private Q_SLOTS:
         Demo d;
         QVERIFY(d.signIn(DemoServer::ownerEmail));
         AccountOps account = d.store->accountOps();
-        VerificationOps verification = d.store->verificationOps();
+        OrganizationOps verification = d.store->organizationOps();
         // The salon's application is under review: read-only, every required document in.
         const std::optional<QJsonObject> current = d.store->currentWorkplace();
         QVERIFY(current);
         const QString org = current->value("organizationId"_L1).toString();
         QCOMPARE(current->value("verificationStatus"_L1).toString(), u"pending_review"_s);
-        const CallResult<OrganizationVerification> o = await(verification.organization(org));
+        const CallResult<OrganizationVerification> o = await(verification.verification(org));
         QVERIFY(o.ok());
         QCOMPARE(o.value->application->documents.size(), 2);
         QCOMPARE(code(await(verification.saveApplication(org, VerificationForm{}))), u"already_submitted"_s);
-        const CallResult<OrganizationVerification> other = await(verification.organization(u"elsewhere"_s));
+        const CallResult<OrganizationVerification> other = await(verification.verification(u"elsewhere"_s));
         QVERIFY(!other.ok());
         QCOMPARE(other.error.code, std::optional<QString>(u"not_found"_s));
 

@@ -1,6 +1,7 @@
 #include "screens/profile/business_verification_screen.h"
 
 #include "core/app_store.h"
+#include "core/ops_organization.h"
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_field.h"
@@ -33,7 +34,7 @@ QCoro::Task<std::optional<CallError>> uploadSteps(AppStore& store, QString organ
                                                   QString requirementId, QString photo,
                                                   std::shared_ptr<bool> submitted)
 {
-    VerificationOps ops = store.verificationOps();
+    OrganizationOps ops = store.organizationOps();
     if (std::optional<CallError> e = co_await ops.saveApplication(organizationId, form))
         co_return e;
     if (std::optional<CallError> e = co_await ops.uploadDocument(organizationId, requirementId, photo))
@@ -44,7 +45,7 @@ QCoro::Task<std::optional<CallError>> uploadSteps(AppStore& store, QString organ
 
 QCoro::Task<std::optional<CallError>> saveAndSubmit(AppStore& store, QString organizationId, VerificationForm form)
 {
-    VerificationOps ops = store.verificationOps();
+    OrganizationOps ops = store.organizationOps();
     if (std::optional<CallError> e = co_await ops.saveApplication(organizationId, form))
         co_return e;
     co_return co_await ops.submitApplication(organizationId);
@@ -264,7 +265,7 @@ void BusinessVerificationScreen::renderRequirements()
 QCoro::Task<> BusinessVerificationScreen::load()
 {
     const QPointer<BusinessVerificationScreen> self(this);
-    const CallResult<OrganizationVerification> reply = co_await m_store.verificationOps().organization(m_organizationId);
+    const CallResult<OrganizationVerification> reply = co_await m_store.organizationOps().verification(m_organizationId);
     if (!self)
         co_return;
     if (!reply.ok()) {
@@ -319,7 +320,7 @@ QCoro::Task<> BusinessVerificationScreen::saveDraft()
 {
     const VerificationForm f = form();
     // Named, not a temporary in the awaited call: GCC 12 would destroy such a temporary twice.
-    Action save = [this, f] { return m_store.verificationOps().saveApplication(m_organizationId, f); };
+    Action save = [this, f] { return m_store.organizationOps().saveApplication(m_organizationId, f); };
     co_await run(std::move(save));
 }
 
@@ -356,6 +357,6 @@ QCoro::Task<> BusinessVerificationScreen::upload(QString requirementId)
 
 QCoro::Task<> BusinessVerificationScreen::deleteDocument(QString documentId)
 {
-    Action remove = [this, documentId] { return m_store.verificationOps().deleteDocument(m_organizationId, documentId); };
+    Action remove = [this, documentId] { return m_store.organizationOps().deleteDocument(m_organizationId, documentId); };
     co_await run(std::move(remove));
 }
