@@ -156,7 +156,9 @@ void AppStore::dispose()
 
 void AppStore::notify(Changes what)
 {
-    stateChanged();
+    // The clock alone changes no list (a request whose start passes has its own expiry).
+    if (what & anyStateChange)
+        stateChanged();
     if (!m_disposed)
         Q_EMIT changed(what);
 }

@@ -123,6 +123,9 @@ public:
     const std::optional<QJsonObject>& platformMe() const { return m_platformMe; }
     // The session epoch: bumped by every sign-in and sign-out.
     quint64 epoch() const { return m_epoch; }
+    // The state generation: it changes whenever anything the derived lists are read from does, so
+    // a view may keep what it computed from the store for as long as it stays the same.
+    quint64 generation() const { return m_generation; }
     // Where the last pass spent its time, in milliseconds (for diagnostics and benchmarks).
     struct PassTimes {
         double fetch = 0; // until the state's bytes were in

@@ -75,16 +75,25 @@ const QList<Booking>& AppStore::salonBookings() const
     const auto own = ownSalon();
     if (!own)
         return out;
-    // A master without the bookings right sees the visits made with him, named or by id.
+    // A master without the bookings right sees the visits made with him, named or by id; a user
+    // without the right who is no staff member sees none.
     std::optional<Worker> me;
-    if (limitedToOwnBookings())
+    if (limitedToOwnBookings()) {
         me = myWorker();
+        if (!me)
+            return out;
+    }
+    const auto mine = [&](const Booking& b) {
+        return b.providerId == own->id && (!me || b.worker == me->name || b.worker == me->id);
+    };
+    // Every booking of the store is the place's (one place, seen in full): the list is shared.
+    if (std::all_of(m_bookings.cbegin(), m_bookings.cend(), mine)) {
+        out = m_bookings;
+        return out;
+    }
     for (const Booking& b : std::as_const(m_bookings)) {
-        if (b.providerId != own->id)
-            continue;
-        if (me && b.worker != me->name && b.worker != me->id)
-            continue;
-        out.append(b);
+        if (mine(b))
+            out.append(b);
     }
     return out;
 }
@@ -332,7 +341,8 @@ const QList<Booking>& AppStore::pendingRequests() const
         return m_pendingRequests.list;
     QList<Booking> source;
     const QList<Salon> all = branches();
-    if (m_account && m_account->role == SalonRole::director && all.size() > 1) {
+    // The network's requests reach a director who may read the bookings.
+    if (m_account && m_account->role == SalonRole::director && all.size() > 1 && !limitedToOwnBookings()) {
         QSet<QString> ids;
         for (const Salon& s : all)
             ids.insert(s.id);

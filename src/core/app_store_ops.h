@@ -153,6 +153,7 @@ struct StoreOps {
     static QCoro::Task<bool> saveWorkerPhotos(AppStore& store, QString workerId, QStringList photos);
     static QCoro::Task<std::optional<QString>> openBranch(AppStore& store, QString name);
     static QCoro::Task<std::optional<QString>> closeBranch(AppStore& store, Salon salon, Salon moveStaffTo);
+    static QCoro::Task<std::optional<CallError>> changeBranch(AppStore& store, QString branchId, BranchChange change);
 
     // ---- payroll ----
     static QCoro::Task<std::optional<QString>> pay(AppStore& store, PayrollLine line, QDate month, PayoutInput input);

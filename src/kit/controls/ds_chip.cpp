@@ -136,32 +136,42 @@ void DSBadge::setIcon(const QString& icon)
     update();
 }
 
-QColor DSBadge::contentColor() const { return isDark ? m_color : DS::blend(m_color, Qt::black, 0.15); }
+QColor DSBadge::contentColor() const { return contentColorOf(m_color); }
 
 QColor DSBadge::fillColor() const { return DS::alpha(m_color, 0.12); }
 
-QSize DSBadge::sizeHint() const
+QColor DSBadge::contentColorOf(const QColor& color) { return isDark ? color : DS::blend(color, Qt::black, 0.15); }
+
+QSize DSBadge::sizeFor(const QString& text, const QString& icon)
 {
     const QFontMetricsF fm(badgeFont());
-    const qreal icon = m_icon.isEmpty() ? 0 : 12 + 4;
-    return {int(std::ceil(16 + icon + fm.horizontalAdvance(m_text))), int(std::ceil(8 + fm.height()))};
+    const qreal iconRoom = icon.isEmpty() ? 0 : 12 + 4;
+    return {int(std::ceil(16 + iconRoom + fm.horizontalAdvance(text))), int(std::ceil(8 + fm.height()))};
 }
 
-void DSBadge::paintEvent(QPaintEvent*)
+void DSBadge::paint(QPainter& p, const QRectF& r, const QString& text, const QColor& color, const QString& icon)
 {
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
     p.setPen(Qt::NoPen);
-    p.setBrush(fillColor());
+    p.setBrush(DS::alpha(color, 0.12));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const QColor content = contentColor();
-    qreal x = 8;
-    if (!m_icon.isEmpty()) {
-        DS::paintIcon(p, QRectF(x, r.center().y() - 6, 12, 12), m_icon, content);
+    const QColor content = contentColorOf(color);
+    qreal x = r.left() + 8;
+    if (!icon.isEmpty()) {
+        DS::paintIcon(p, QRectF(x, r.center().y() - 6, 12, 12), icon, content);
         x += 12 + 4;
     }
     p.setFont(badgeFont());
     p.setPen(content);
-    p.drawText(QRectF(x, 0, r.width() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.restore();
+}
+
+QSize DSBadge::sizeHint() const { return sizeFor(m_text, m_icon); }
+
+void DSBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paint(p, QRectF(rect()), m_text, m_color, m_icon);
 }

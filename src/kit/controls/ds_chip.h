@@ -4,6 +4,9 @@
 
 #include "kit/ds_pressable.h"
 
+class QPainter;
+class QRectF;
+
 class DSChip : public DSPressable {
     Q_OBJECT
 public:
@@ -45,6 +48,13 @@ public:
     // the light one.
     QColor contentColor() const;
     QColor fillColor() const;
+
+    // The badge without a widget (rows that paint their content): its size, and what it paints
+    // over box.
+    static QSize sizeFor(const QString& text, const QString& icon = {});
+    static void paint(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
+                      const QString& icon = {});
+    static QColor contentColorOf(const QColor& color);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return m_text; }
