@@ -156,8 +156,9 @@ void AppStore::dispose()
 
 void AppStore::notify(Changes what)
 {
-    // The clock alone changes no list (a request whose start passes has its own expiry).
-    if (what & anyStateChange)
+    // What the derived lists are read from; the clock alone changes none of them (a request whose
+    // start passes has its own expiry), nor do messages, notices, payouts or settings.
+    if (what & (Change::session | Change::catalogue | Change::bookings | Change::staff | Change::rights))
         stateChanged();
     if (!m_disposed)
         Q_EMIT changed(what);

@@ -123,8 +123,9 @@ public:
     const std::optional<QJsonObject>& platformMe() const { return m_platformMe; }
     // The session epoch: bumped by every sign-in and sign-out.
     quint64 epoch() const { return m_epoch; }
-    // The state generation: it changes whenever anything the derived lists are read from does, so
-    // a view may keep what it computed from the store for as long as it stays the same.
+    // The state generation: it changes whenever anything the derived lists are read from does (the
+    // account, places, services, staff, bookings and rights), so a view may keep what it computed
+    // from those for as long as it stays the same.
     quint64 generation() const { return m_generation; }
     // Where the last pass spent its time, in milliseconds (for diagnostics and benchmarks).
     struct PassTimes {

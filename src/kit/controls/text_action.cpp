@@ -67,10 +67,11 @@ void TextAction::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 8, 8);
-    paintInkLayer(p, shape, DS::palette().accent);
+    const QColor ink = m_ink ? m_ink() : DS::palette().accent;
+    paintInkLayer(p, shape, ink);
     const TextStyle style = m_style();
     p.setFont(style.font);
-    p.setPen(isInteractive() ? DS::palette().accent : DS::palette().inkTertiary);
+    p.setPen(isInteractive() ? ink : DS::palette().inkTertiary);
     p.drawText(QRectF(rect()), Qt::AlignCenter, m_label);
     if (showsFocusRing())
         DS::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 8);

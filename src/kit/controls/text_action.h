@@ -16,8 +16,14 @@ public:
 
     void setLabel(const QString& label);
     QString label() const { return m_label; }
-    // The text style (callout at weight 600 unless told otherwise); the colour is always the accent.
+    // The text style (callout at weight 600 unless told otherwise); the colour is the accent.
     void setStyle(StyleFn style);
+    // Another colour than the accent, read at paint (a red action, say).
+    void setInk(std::function<QColor()> ink)
+    {
+        m_ink = std::move(ink);
+        update();
+    }
     // A disabled action is drawn in inkTertiary and ignores taps.
     void setActive(bool active);
     bool isActive() const { return m_active; }
@@ -34,5 +40,6 @@ protected:
 private:
     QString m_label;
     StyleFn m_style;
+    std::function<QColor()> m_ink;
     bool m_active = true;
 };

@@ -19,6 +19,8 @@
 #include "screens/schedule/schedule_blocks.h"
 #include "screens/schedule/schedule_texts.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -79,9 +81,10 @@ public:
         setOnTap([this, onTap] { onTap(m_id); });
     }
 
-    void render(const Salon& s, int staff, bool current, bool ru)
+    void render(const Salon& s, int staff, bool current, bool first, bool ru)
     {
         m_id = s.id;
+        m_first = first;
         setObjectName(u"branch_"_s + s.id);
         m_more->setObjectName(u"branchMore_"_s + s.id);
         m_logo->setSalon(s);
@@ -105,10 +108,28 @@ public:
         if (s.hidden)
             spoken << m_hidden->accessibleText();
         setAccessibleName(spoken.join(u", "_s));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), DS::Radius::control, DS::Radius::control);
+        paintInkLayer(p, shape, DS::palette().ink);
+        if (!m_first) {
+            p.setPen(QPen(DS::palette().hairline, 0.6));
+            p.drawLine(QPointF(logoSize + DS::Space::m, 0.5), QPointF(width(), 0.5));
+        }
+        if (showsFocusRing())
+            DS::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), DS::Radius::control);
     }
 
 private:
     QString m_id;
+    bool m_first = true;
     SalonLogo* m_logo;
     DSText* m_name;
     DSText* m_address;
@@ -255,7 +276,8 @@ void BranchesScreen::renderBranches(bool ru)
         },
         [&](QWidget* row, int i) {
             const Salon& s = branches.at(i);
-            static_cast<BranchRow*>(row)->render(s, int(m_store.staffOf(s).size()), own && own->id == s.id, ru);
+            static_cast<BranchRow*>(row)->render(s, int(m_store.staffOf(s).size()), own && own->id == s.id, i == 0,
+                                                 ru);
         });
 }
 

@@ -233,6 +233,7 @@ QuestionCard::QuestionCard(OnAnswer onAnswer, QWidget* parent) : DSCard(nullptr,
     arrival->addWidget(pair(m_came, m_late));
     m_noShow = new TextAction(QString(), answer(Answer::noShow));
     m_noShow->setMinimumHeight(DS::Height::touch);
+    m_noShow->setInk([] { return DS::red(); });
     arrival->addWidget(m_noShow, 0, Qt::AlignHCenter);
     col->addWidget(m_arrival);
 
@@ -269,7 +270,6 @@ void QuestionCard::render(const AppStore& store, const Question& q, bool russian
     m_came->setLabel(t::came(russian));
     m_late->setLabel(t::late(russian));
     m_noShow->setLabel(t::noShow(russian));
-    m_noShow->setStyle([] { return T::callout().withWeight(600).withColor(DS::red()); });
     m_paid->setLabel(t::paidAnswer(russian, money(store.priceOf(b))));
     m_working->setLabel(t::stillWorking(russian));
 }

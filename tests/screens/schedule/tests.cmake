@@ -1,1 +1,3 @@
 # The schedule, requests, the day calendar, week views, branches and the masters day board.
+ulvo_add_test(test_day_calendar screens/schedule/test_day_calendar.cpp)
+ulvo_add_test(test_schedule_store screens/schedule/test_schedule_store.cpp core/store_fixture.h)
