@@ -238,7 +238,11 @@ void ScheduleScreen::refresh()
         m_state.master = me ? std::optional(me->name) : std::nullopt;
     }
     ensureDays();
-    m_list->setMaxWidth(m_wide ? widePageWidth : DS::Width::column);
+    const int maxWidth = m_wide ? widePageWidth : DS::Width::column;
+    if (maxWidth != m_maxWidth) {
+        m_maxWidth = maxWidth;
+        m_list->setMaxWidth(maxWidth);
+    }
     m_list->setAccessibleName(t::heading(ru));
 
     renderHeader(now, ru);
@@ -685,6 +689,14 @@ void ScheduleScreen::loadCalendar()
 QCoro::Task<> ScheduleScreen::runCalendarLoad(CalendarKey key)
 {
     const QPointer<ScheduleScreen> self(this);
+    struct Answered {
+        const QPointer<ScheduleScreen>& screen;
+        ~Answered()
+        {
+            if (screen)
+                ++screen->m_calendarAnswered;
+        }
+    } answered{self};
     try {
         const std::optional<QJsonObject> reply = co_await m_store.bookingOps().loadDayCalendar(key.placeId, key.day);
         // A reply for a key no longer current is dropped: a newer load is under way.

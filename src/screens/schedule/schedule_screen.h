@@ -54,8 +54,9 @@ public:
     // How many parts of the page the refreshes so far have changed; a refresh that finds nothing
     // new changes none.
     quint64 updates() const { return m_updates; }
-    // The calendar loads started so far.
+    // The calendar loads started so far, and those whose answer came (or failed, or was dropped).
     int calendarLoads() const { return m_calendarLoads; }
+    int calendarAnswered() const { return m_calendarAnswered; }
 
     // What the arrow keys do: a day back or forward, a week in week mode.
     void stepDay(int direction);
@@ -140,6 +141,7 @@ private:
     std::optional<schedule::CalendarKey> m_calendarLoading;
     bool m_calendarQueued = false;
     int m_calendarLoads = 0;
+    int m_calendarAnswered = 0;
 
     // The place's visits by day, and the visits that may come to a question, for one generation.
     schedule::BookingDays m_days;
@@ -155,6 +157,7 @@ private:
     mutable QString m_looksKey;
     quint64 m_updates = 0;
     bool m_wide = false;
+    int m_maxWidth = 0;
 
     std::unique_ptr<ClockTimer> m_tick;
 

@@ -31,7 +31,10 @@ ScheduleScreen* showSchedule(ScreenFrame& s, bool dark, bool russian, QSize size
     s.f.server.on("GET", "/salons/p1/calendar").always(FakeReply::json(calendar));
     s.f.signIn(fx::director);
     auto* screen = s.show(new ScheduleScreen(*s.f.store), size);
-    (void)QTest::qWaitFor([screen] { return !screen->state().loading && screen->calendarLoads() > 0; }, 3000);
+    (void)QTest::qWaitFor([&] {
+        return screen->calendarLoads() > 0 && screen->calendarAnswered() == screen->calendarLoads() &&
+               s.f.store->isIdle();
+    }, 3000);
     QTest::qWait(50);
     return screen;
 }
