@@ -239,12 +239,23 @@ bool AppStore::workMode() const
 
 // ---- places and rights ----
 
+const Salon* AppStore::findSalon(const QString& id) const
+{
+    // The places by id, for one generation: views look places up for every visit they show.
+    if (m_salonIndex.generation != m_generation) {
+        m_salonIndex.generation = m_generation;
+        m_salonIndex.byId.clear();
+        for (qsizetype i = m_salons.size() - 1; i >= 0; --i)
+            m_salonIndex.byId.insert(m_salons.at(i).id, i);
+    }
+    const auto found = m_salonIndex.byId.constFind(id);
+    return found == m_salonIndex.byId.constEnd() ? nullptr : &m_salons.at(*found);
+}
+
 std::optional<Salon> AppStore::salonById(const QString& id) const
 {
-    for (const Salon& s : std::as_const(m_salons)) {
-        if (s.id == id)
-            return s;
-    }
+    if (const Salon* s = findSalon(id))
+        return *s;
     return std::nullopt;
 }
 
@@ -322,7 +333,7 @@ void AppStore::setChosenBranch(const std::optional<QString>& id)
 
 QList<Service> AppStore::servicesOf(const Booking& booking) const
 {
-    const auto place = salonById(booking.providerId);
+    const Salon* place = findSalon(booking.providerId);
     QList<Service> out;
     for (const QString& id : booking.serviceIds) {
         bool found = false;

@@ -312,6 +312,22 @@ private:
     mutable DerivedBookings m_salonBookings;
     mutable DerivedBookings m_pendingRequests;
     bool fresh(const DerivedBookings& derived) const;
+    // The clients' records at a place's network by phone digits, for one generation.
+    struct DerivedHistories {
+        quint64 generation = 0;
+        QString placeId;
+        // By the digits packed into a number; the rare phones too long for that, by their text.
+        QHash<qint64, ClientHistory> byKey;
+        QHash<QString, ClientHistory> byDigits;
+    };
+    mutable DerivedHistories m_histories;
+    // The place with the id (the first in the list), or null; valid until the state changes.
+    const Salon* findSalon(const QString& id) const;
+    struct SalonIndex {
+        quint64 generation = 0;
+        QHash<QString, qsizetype> byId;
+    };
+    mutable SalonIndex m_salonIndex;
     // What the pass under way changed so far; announced when it ends.
     Changes m_passChanges;
     void armSyncTimer();

@@ -21,6 +21,34 @@ namespace {
 constexpr qsizetype seenLimit = 500;
 constexpr qint64 minimumMinutes = 15;
 
+// The phone's digits as digitsOf gives them, packed into a number with their count: equal for two
+// phones exactly when their digitsOf are. None for a phone without digits or with too many to pack.
+std::optional<qint64> digitsKey(QStringView phone)
+{
+    constexpr int most = 17;
+    qint64 value = 0;
+    int count = 0;
+    bool leadingZero = false;
+    for (const QChar c : phone) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (count == 0)
+            leadingZero = c == u'0';
+        if (++count > most)
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (count == 0)
+        return std::nullopt;
+    // A local number gets the country code, as digitsOf gives it.
+    constexpr qint64 country = 996'000'000'000;
+    if (count == 9 || (count == 10 && leadingZero)) {
+        value += country;
+        count = 12;
+    }
+    return value * 32 + count;
+}
+
 void earliestFirst(QList<Booking>& list)
 {
     std::stable_sort(list.begin(), list.end(), [](const Booking& a, const Booking& b) { return a.startAt < b.startAt; });
@@ -190,33 +218,49 @@ qint64 AppStore::priceOf(const Booking& booking) const
 
 ClientHistory AppStore::clientHistory(const QString& phone, const QString& salonId) const
 {
-    ClientHistory out;
     const QString digits = digitsOf(phone);
     if (digits.isEmpty())
-        return out;
-    QSet<QString> places{salonId};
-    if (const auto place = salonById(salonId); place && place->networkId) {
-        for (const Salon& s : std::as_const(m_salons)) {
-            if (s.networkId == place->networkId)
-                places.insert(s.id);
+        return {};
+    // Every client of the place is counted in one pass, kept for the generation: a list of
+    // requests asks for many of them at once.
+    if (m_histories.generation != m_generation || m_histories.placeId != salonId) {
+        m_histories.generation = m_generation;
+        m_histories.placeId = salonId;
+        m_histories.byKey.clear();
+        m_histories.byDigits.clear();
+        QStringList places{salonId};
+        if (const auto place = salonById(salonId); place && place->networkId) {
+            for (const Salon& s : std::as_const(m_salons)) {
+                if (s.networkId == place->networkId && s.id != salonId)
+                    places.append(s.id);
+            }
+        }
+        for (const Booking& b : std::as_const(m_bookings)) {
+            if (!places.contains(b.providerId))
+                continue;
+            ClientHistory* h = nullptr;
+            if (const auto key = digitsKey(b.clientPhone))
+                h = &m_histories.byKey[*key];
+            else if (const QString client = digitsOf(b.clientPhone); !client.isEmpty())
+                h = &m_histories.byDigits[client];
+            if (!h)
+                continue;
+            ++h->total;
+            switch (b.status) {
+            case BookingStatus::completed:
+                ++h->completed;
+                if (!h->lastVisit || b.startAt > *h->lastVisit)
+                    h->lastVisit = b.startAt;
+                break;
+            case BookingStatus::noShow: ++h->noShows; break;
+            case BookingStatus::canceled: ++h->canceled; break;
+            default: break;
+            }
         }
     }
-    for (const Booking& b : std::as_const(m_bookings)) {
-        if (!places.contains(b.providerId) || digitsOf(b.clientPhone) != digits)
-            continue;
-        ++out.total;
-        switch (b.status) {
-        case BookingStatus::completed:
-            ++out.completed;
-            if (!out.lastVisit || b.startAt > *out.lastVisit)
-                out.lastVisit = b.startAt;
-            break;
-        case BookingStatus::noShow: ++out.noShows; break;
-        case BookingStatus::canceled: ++out.canceled; break;
-        default: break;
-        }
-    }
-    return out;
+    if (const auto key = digitsKey(phone))
+        return m_histories.byKey.value(*key);
+    return m_histories.byDigits.value(digits);
 }
 
 // ---- free times and changes ----

@@ -185,6 +185,12 @@ RequestCard::RequestCard(OnAnswer onAnswer, OnOpen onOpen, QWidget* parent) : DS
     setOnTap([this, onOpen] { onOpen(m_id); });
 }
 
+void RequestCard::setHistory(const HistoryLine& h)
+{
+    m_history->setPlain(h.text);
+    m_history->setColorFn([tone = h.tone] { return toneColour(tone); });
+}
+
 void RequestCard::render(const AppStore& store, const Booking& b, bool russian)
 {
     m_id = b.id;
@@ -197,9 +203,6 @@ void RequestCard::render(const AppStore& store, const Booking& b, bool russian)
     const bool named = b.worker && !b.worker->isEmpty();
     m_master->setPlain(named ? t::masterLine(russian, *b.worker) : QString());
     m_master->setVisible(named);
-    const HistoryLine h = historyLine(store.clientHistory(b.clientPhone, b.providerId), russian);
-    m_history->setPlain(h.text);
-    m_history->setColorFn([tone = h.tone] { return toneColour(tone); });
     m_decline->setLabel(t::decline(russian));
     m_confirm->setLabel(t::confirm(russian));
     setAccessibleName(b.clientName + u", "_s + m_line->plain());

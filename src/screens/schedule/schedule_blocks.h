@@ -87,6 +87,8 @@ public:
 
     RequestCard(OnAnswer onAnswer, OnOpen onOpen, QWidget* parent = nullptr);
     void render(const AppStore& store, const Booking& request, bool russian);
+    // The client's record line (worked out apart: it reads every visit of the network).
+    void setHistory(const HistoryLine& line);
     QString bookingId() const { return m_id; }
 
 private:

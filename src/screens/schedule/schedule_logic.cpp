@@ -44,21 +44,36 @@ bool ofMaster(const Booking& booking, const std::optional<QString>& master)
 
 BookingDays::BookingDays(QList<Booking> bookings) : m_all(std::move(bookings))
 {
-    QList<int> timeOfDay(m_all.size());
-    for (qsizetype i = 0; i < m_all.size(); ++i) {
-        const QDateTime start = local(m_all.at(i).startAt);
-        timeOfDay[i] = start.time().msecsSinceStartOfDay();
-        m_days[start.date().toJulianDay()].append(int(i));
+    m_days.reserve(256);
+    for (qsizetype i = 0; i < m_all.size(); ++i)
+        m_days[local(m_all.at(i).startAt).date().toJulianDay()].indices.append(int(i));
+}
+
+const QList<int>& BookingDays::indicesOn(const QDate& day) const
+{
+    static const QList<int> none;
+    const auto found = m_days.find(day.toJulianDay());
+    if (found == m_days.end())
+        return none;
+    Day& d = *found;
+    if (!d.sorted) {
+        // By the time of day, taken once; equal times keep the list's order.
+        QList<std::pair<int, int>> keyed;
+        keyed.reserve(d.indices.size());
+        for (const int i : std::as_const(d.indices))
+            keyed.append({local(m_all.at(i).startAt).time().msecsSinceStartOfDay(), i});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype k = 0; k < keyed.size(); ++k)
+            d.indices[k] = keyed.at(k).second;
+        d.sorted = true;
     }
-    for (QList<int>& day : m_days) {
-        std::stable_sort(day.begin(), day.end(), [&](int a, int b) { return timeOfDay.at(a) < timeOfDay.at(b); });
-    }
+    return d.indices;
 }
 
 QList<Booking> BookingDays::on(const QDate& day, const std::optional<QString>& master) const
 {
     QList<Booking> out;
-    for (const int i : m_days.value(day.toJulianDay())) {
+    for (const int i : indicesOn(day)) {
         const Booking& b = m_all.at(i);
         if (b.status != BookingStatus::canceled && ofMaster(b, master))
             out.append(b);
@@ -72,7 +87,7 @@ int BookingDays::countOn(const QDate& day, const std::optional<QString>& master)
     const auto found = m_days.constFind(day.toJulianDay());
     if (found == m_days.constEnd())
         return 0;
-    for (const int i : *found) {
+    for (const int i : found->indices) {
         const Booking& b = m_all.at(i);
         if (b.status != BookingStatus::canceled && ofMaster(b, master))
             ++n;
@@ -83,9 +98,20 @@ int BookingDays::countOn(const QDate& day, const std::optional<QString>& master)
 QList<Booking> BookingDays::allOn(const QDate& day) const
 {
     QList<Booking> out;
-    for (const int i : m_days.value(day.toJulianDay()))
+    for (const int i : indicesOn(day))
         out.append(m_all.at(i));
     return out;
+}
+
+void BookingDays::eachUpTo(const QDate& last, const std::function<void(const Booking&)>& visit) const
+{
+    const qint64 key = last.toJulianDay();
+    for (auto it = m_days.cbegin(); it != m_days.cend(); ++it) {
+        if (it.key() > key)
+            continue;
+        for (const int i : it->indices)
+            visit(m_all.at(i));
+    }
 }
 
 // ---- requests ----
@@ -219,32 +245,41 @@ bool calendarOutdated(const std::optional<CalendarKey>& shown, const CalendarKey
 
 // ---- questions and requests ----
 
-QList<Booking> questionCandidates(const QList<Booking>& bookings)
+QList<QuestionCandidate> questionCandidates(const AppStore& store, const BookingDays& days, const QDateTime& until)
 {
-    QList<Booking> out;
-    for (const Booking& b : bookings) {
-        if (b.status == BookingStatus::booked || b.status == BookingStatus::moved ||
-            b.status == BookingStatus::inProgress)
-            out.append(b);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Booking& a, const Booking& b) { return a.startAt < b.startAt; });
+    QList<QuestionCandidate> out;
+    const qint64 last = until.toMSecsSinceEpoch();
+    days.eachUpTo(local(until).date(), [&](const Booking& b) {
+        if (b.status != BookingStatus::booked && b.status != BookingStatus::moved &&
+            b.status != BookingStatus::inProgress)
+            return;
+        const qint64 start = b.startAt.toMSecsSinceEpoch();
+        if (start < last && !isQueuedBookingId(b.id))
+            out.append({b, start, store.endOf(b).toMSecsSinceEpoch()});
+    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const QuestionCandidate& a, const QuestionCandidate& b) { return a.start < b.start; });
     return out;
 }
 
-QList<Question> questionsOf(const AppStore& store, const QList<Booking>& candidates)
+QList<Question> questionsOf(const QList<QuestionCandidate>& candidates, const QDateTime& now)
 {
+    constexpr qint64 arrivalGraceMs = 2 * 3600 * 1000;
+    const qint64 t = now.toMSecsSinceEpoch();
     QList<Question> out;
-    const QDateTime now = store.clock().now();
-    for (const Booking& b : candidates) {
+    for (const QuestionCandidate& c : candidates) {
         // In start order: none after this one has started yet, so none is asked about.
-        if (b.startAt > now)
+        if (c.start > t)
             break;
-        if (isQueuedBookingId(b.id))
+        const Booking& b = c.booking;
+        if (b.askAgainAt && b.askAgainAt->toMSecsSinceEpoch() > t)
             continue;
-        if (store.asksArrival(b))
+        if (b.status == BookingStatus::inProgress) {
+            if (c.end <= t)
+                out.append({b, false});
+        } else if (t < c.end + arrivalGraceMs) {
             out.append({b, true});
-        else if (store.asksFinish(b))
-            out.append({b, false});
+        }
     }
     return out;
 }
@@ -344,13 +379,18 @@ QList<QDate> stripDates(const QDate& today)
 QList<StaffNow> staffNowOf(const AppStore& store, const QList<Worker>& staff, const QList<Booking>& today,
                            const QDateTime& now, bool russian)
 {
+    // Each member's visits, in start order.
+    QHash<QString, QList<int>> byMaster;
+    for (qsizetype i = 0; i < today.size(); ++i) {
+        if (today.at(i).worker && counts(today.at(i)))
+            byMaster[*today.at(i).worker].append(int(i));
+    }
     QList<StaffNow> out;
     for (const Worker& w : staff) {
         StaffNow s;
         s.worker = w;
-        for (const Booking& b : today) {
-            if (b.worker != w.name || !counts(b))
-                continue;
+        for (const int i : byMaster.value(w.name)) {
+            const Booking& b = today.at(i);
             const bool running = b.status == BookingStatus::inProgress || b.status == BookingStatus::readyForPayment;
             const bool ahead = b.status == BookingStatus::booked || b.status == BookingStatus::moved ||
                                b.status == BookingStatus::pendingApproval;

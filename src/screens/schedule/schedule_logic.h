@@ -18,6 +18,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <optional>
 
 class AppStore;
@@ -65,10 +66,19 @@ public:
     int countOn(const QDate& day, const std::optional<QString>& master) const;
     // Every visit of the day, canceled ones too, in start order.
     QList<Booking> allOn(const QDate& day) const;
+    // Visits every visit of the days up to `last`, in no particular order.
+    void eachUpTo(const QDate& last, const std::function<void(const Booking&)>& visit) const;
 
 private:
+    // The day's indices in start order (sorted when the day is first asked for).
+    const QList<int>& indicesOn(const QDate& day) const;
+
     QList<Booking> m_all;
-    QHash<qint64, QList<int>> m_days;
+    struct Day {
+        QList<int> indices;
+        bool sorted = false;
+    };
+    mutable QHash<qint64, Day> m_days;
 };
 
 // The filtered requests: the place's, of the master when one is given, none still in the offline
@@ -149,10 +159,19 @@ struct Question {
     // The arrival question ("has the client come?"), else the finish question.
     bool arrival = true;
 };
-// The visits that have a question due now among the candidates, by start; none of the offline queue.
-QList<Question> questionsOf(const AppStore& store, const QList<Booking>& candidates);
-// The visits that may come to a question: booked, moved or in progress, by start.
-QList<Booking> questionCandidates(const QList<Booking>& bookings);
+// A visit that may come to a question (booked, moved or in progress, not in the offline queue),
+// with its start and end taken once, in milliseconds since the epoch.
+struct QuestionCandidate {
+    Booking booking;
+    qint64 start = 0;
+    qint64 end = 0;
+};
+// The candidates among the place's visits that start before `until`, by start; worked out once for
+// a state of the store (and again once the time passes `until`).
+QList<QuestionCandidate> questionCandidates(const AppStore& store, const BookingDays& days, const QDateTime& until);
+// The candidates that have a question due at `now`, by start: the store's arrival and finish
+// questions (AppStore::asksArrival, asksFinish) over the ends taken beforehand.
+QList<Question> questionsOf(const QList<QuestionCandidate>& candidates, const QDateTime& now);
 
 // A client's record at the place, as a request shows it.
 struct HistoryLine {

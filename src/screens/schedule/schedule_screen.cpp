@@ -219,12 +219,18 @@ void ScheduleScreen::setMode(bool week, bool list)
 
 void ScheduleScreen::ensureDays()
 {
-    if (m_daysGeneration == m_store.generation() && m_daysGeneration != 0)
-        return;
-    m_daysGeneration = m_store.generation();
-    const QList<Booking>& all = m_store.salonBookings();
-    m_days = BookingDays(all);
-    m_candidates = questionCandidates(all);
+    const QDateTime now = m_store.clock().now();
+    const bool fresh = m_daysGeneration == m_store.generation() && m_daysGeneration != 0;
+    if (!fresh) {
+        m_daysGeneration = m_store.generation();
+        m_days = BookingDays(m_store.salonBookings());
+    }
+    // The visits that may come to a question within the hour: taken again after a change, and
+    // when the clock passes the hour they were taken for.
+    if (!fresh || now >= m_candidatesUntil) {
+        m_candidatesUntil = now.addSecs(3600);
+        m_candidates = questionCandidates(m_store, m_days, m_candidatesUntil);
+    }
 }
 
 void ScheduleScreen::refresh()
@@ -252,10 +258,12 @@ void ScheduleScreen::refresh()
     renderModes(ru);
     renderStrip(now, ru);
     renderMasters(ru);
-    renderFigures(now, ru);
+    // The shown day's visits, taken once for the figures and the rows.
+    const QList<Booking> day = m_days.on(m_state.day.date(), m_state.master);
+    renderFigures(day, ru);
     renderStaffNow(now, ru);
     m_heading->setPlain(t::heading(ru));
-    renderBody(now, ru);
+    renderBody(day, now, ru);
     queueCalendarLoad();
 }
 
@@ -272,7 +280,7 @@ void ScheduleScreen::renderHeader(const QDateTime& now, bool ru)
 
 void ScheduleScreen::renderQuestions(bool ru)
 {
-    const QList<Question> questions = questionsOf(m_store, m_candidates);
+    const QList<Question> questions = questionsOf(m_candidates, m_store.clock().now());
     QString key = onOff(ru) + QString::number(m_store.generation());
     QStringList ids;
     for (const Question& q : questions) {
@@ -320,7 +328,33 @@ void ScheduleScreen::renderRequests(bool ru)
             return new RequestCard([this](const QString& id, BookingStatus s) { answerRequest(id, s); },
                                    [this](const QString& id) { openDetail(id); });
         },
-        [&](QWidget* card, int i) { static_cast<RequestCard*>(card)->render(m_store, requests.at(i), ru); });
+        [&](QWidget* card, int i) {
+            auto* request = static_cast<RequestCard*>(card);
+            request->render(m_store, requests.at(i), ru);
+            if (const auto line = m_historyLines.constFind(requests.at(i).id); line != m_historyLines.constEnd())
+                request->setHistory(*line);
+        });
+    // The record lines read every visit of the network: they follow in the next turn of the loop,
+    // so that this frame stays short.
+    if (!requests.isEmpty() && !m_historiesQueued) {
+        m_historiesQueued = true;
+        QMetaObject::invokeMethod(this, &ScheduleScreen::renderHistories, Qt::QueuedConnection);
+    }
+}
+
+void ScheduleScreen::renderHistories()
+{
+    m_historiesQueued = false;
+    const auto own = m_store.ownSalon();
+    if (!own)
+        return;
+    const bool ru = isRussian;
+    for (const Booking& b : requestsOf(m_store.pendingRequests(), own->id, m_state.master)) {
+        const HistoryLine line = historyLine(m_store.clientHistory(b.clientPhone, b.providerId), ru);
+        m_historyLines.insert(b.id, line);
+        if (auto* card = static_cast<RequestCard*>(m_requestCards->card(b.id)))
+            card->setHistory(line);
+    }
 }
 
 void ScheduleScreen::renderBranches(bool ru)
@@ -423,7 +457,7 @@ void ScheduleScreen::renderMasters(bool ru)
     m_masters->setChildren(chips);
 }
 
-void ScheduleScreen::renderFigures(const QDateTime&, bool ru)
+void ScheduleScreen::renderFigures(const QList<Booking>& day, bool ru)
 {
     m_figures->setVisible(!m_state.week);
     if (m_state.week)
@@ -433,7 +467,7 @@ void ScheduleScreen::renderFigures(const QDateTime&, bool ru)
                         m_state.master.value_or(u"\x1f"_s) + u'|' + QString::number(windows.size());
     if (!changed(m_figuresKey, key))
         return;
-    const QList<Booking> counted = countedBookings(m_days.on(m_state.day.date(), m_state.master));
+    const QList<Booking> counted = countedBookings(day);
     qint64 expected = 0;
     for (const Booking& b : counted)
         expected += m_store.priceOf(b);
@@ -471,11 +505,11 @@ Body ScheduleScreen::chooseBody(const BodyFacts& facts) const
     return bodyOf(facts, false);
 }
 
-void ScheduleScreen::renderBody(const QDateTime& now, bool ru)
+void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime& now, bool ru)
 {
     Day day;
     day.showMaster = !m_state.master;
-    day.bookings = m_days.on(m_state.day.date(), m_state.master);
+    day.bookings = bookings;
     day.windows = mergedWindows(m_state.windows, m_state.master);
     day.rows = schedule::dayRows(day.bookings, day.windows);
     for (const Booking& b : std::as_const(day.bookings))

@@ -92,13 +92,14 @@ private:
     void renderHeader(const QDateTime& now, bool ru);
     void renderQuestions(bool ru);
     void renderRequests(bool ru);
+    void renderHistories();
     void renderBranches(bool ru);
     void renderModes(bool ru);
     void renderStrip(const QDateTime& now, bool ru);
     void renderMasters(bool ru);
-    void renderFigures(const QDateTime& now, bool ru);
+    void renderFigures(const QList<Booking>& day, bool ru);
     void renderStaffNow(const QDateTime& now, bool ru);
-    void renderBody(const QDateTime& now, bool ru);
+    void renderBody(const QList<Booking>& day, const QDateTime& now, bool ru);
     void renderRows(Day day, bool ru, bool force);
     // Which body the page shows. The masters board slots in here: while there is none, its mode
     // shows what the list does.
@@ -145,7 +146,8 @@ private:
 
     // The place's visits by day, and the visits that may come to a question, for one generation.
     schedule::BookingDays m_days;
-    QList<Booking> m_candidates;
+    QList<schedule::QuestionCandidate> m_candidates;
+    QDateTime m_candidatesUntil;
     quint64 m_daysGeneration = 0;
 
     Day m_day;
@@ -156,6 +158,9 @@ private:
     mutable QHash<int, schedule::BookingRowLook> m_looks;
     mutable QString m_looksKey;
     quint64 m_updates = 0;
+    // The record lines of the requests shown, by booking id (worked out a turn after the cards).
+    QHash<QString, schedule::HistoryLine> m_historyLines;
+    bool m_historiesQueued = false;
     bool m_wide = false;
     int m_maxWidth = 0;
 

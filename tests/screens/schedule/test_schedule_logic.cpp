@@ -272,20 +272,37 @@ private Q_SLOTS:
     {
         Place s;
         // The candidates of any master; Бермет's finished visit and Нуриза's late client are due.
-        const QList<Booking> candidates = questionCandidates(s.store().salonBookings());
-        QList<Question> due = questionsOf(s.store(), candidates);
+        const QDateTime now = s.f.clock.now();
+        const QList<QuestionCandidate> candidates =
+            questionCandidates(s.store(), BookingDays(s.store().salonBookings()), now.addDays(1));
+        QList<Question> due = questionsOf(candidates, now);
         QCOMPARE(due.size(), 2);
         QCOMPARE(due.at(0).booking.id, u"b-running"_s);
         QCOMPARE(due.at(0).arrival, false);
         QCOMPARE(due.at(1).booking.id, u"b-waiting"_s);
         QCOMPARE(due.at(1).arrival, true);
+        // The store's own questions, hour by hour through the day.
+        for (int h = -2; h < 12; ++h) {
+            const QDateTime at = now.addSecs(h * 3600);
+            s.f.clock.set(at);
+            QStringList store;
+            for (const QuestionCandidate& c : candidates) {
+                if (s.store().asksArrival(c.booking) || s.store().asksFinish(c.booking))
+                    store << c.booking.id;
+            }
+            QStringList ours;
+            for (const Question& q : questionsOf(candidates, at))
+                ours << q.booking.id;
+            QCOMPARE(ours, store);
+        }
         // Asked again later, and never about a visit still in the offline queue.
         Booking later = s.booking(u"b-waiting"_s);
-        later.askAgainAt = s.f.clock.now().addSecs(600);
+        later.askAgainAt = now.addSecs(600);
         Booking queued = s.booking(u"b-waiting"_s);
         queued.id = u"offline-7"_s;
-        due = questionsOf(s.store(), {later, queued});
-        QVERIFY(due.isEmpty());
+        QVERIFY(questionsOf(questionCandidates(s.store(), BookingDays({later, queued}), now.addDays(1)), now).isEmpty());
+        // Beyond the horizon nothing is taken.
+        QVERIFY(questionCandidates(s.store(), BookingDays(s.store().salonBookings()), now.addDays(-1)).isEmpty());
     }
 
     // ---- the day list ----

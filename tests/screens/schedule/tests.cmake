@@ -4,3 +4,6 @@ ulvo_add_test(test_schedule_store screens/schedule/test_schedule_store.cpp core/
 ulvo_add_screen_test(test_schedule_logic screens/schedule/test_schedule_logic.cpp screens/schedule/schedule_fixture.h)
 ulvo_add_screen_test(test_schedule_screen screens/schedule/test_schedule_screen.cpp screens/schedule/schedule_fixture.h)
 ulvo_add_screen_test(test_branches_screen screens/schedule/test_branches_screen.cpp screens/schedule/schedule_fixture.h)
+# The demo server's schedule and branches.
+ulvo_add_test(test_demo_schedule tools/test_demo_schedule.cpp)
+target_link_libraries(test_demo_schedule PRIVATE ulvo_demo_server)
