@@ -63,9 +63,9 @@ private:
 } // namespace
 
 DSPullRefresh::DSPullRefresh(QAbstractScrollArea* area)
-    : QObject(area), m_area(area), m_spinner(new RefreshSpinner(area))
+    : QObject(area), m_area(area), m_viewport(area->viewport()), m_spinner(new RefreshSpinner(area))
 {
-    area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), area);
     auto* ctrlR = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), area);
     for (QShortcut* s : {f5, ctrlR}) {
@@ -106,7 +106,8 @@ void DSPullRefresh::place()
 
 bool DSPullRefresh::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_area->viewport() && e->type() == QEvent::Wheel && m_onRefresh) {
+    // The viewport kept from the start: events still come while the area is being destroyed.
+    if (watched == m_viewport && e->type() == QEvent::Wheel && m_onRefresh) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastWheel > 400)

@@ -38,6 +38,7 @@ private:
     QCoro::Task<> run();
 
     QAbstractScrollArea* m_area;
+    QWidget* m_viewport;
     QWidget* m_spinner;
     Refresh m_onRefresh;
     bool m_refreshing = false;

@@ -46,6 +46,31 @@ DSCard* orangeCard(DSCard* card)
     return card;
 }
 
+// The top of a request's or a question's card: the client's avatar beside a column of texts; the
+// card's own column below it takes the answers.
+struct CardHead {
+    QVBoxLayout* column;
+    QVBoxLayout* texts;
+    QHBoxLayout* row;
+    DSAvatar* avatar;
+};
+CardHead cardHead(DSCard* card)
+{
+    orangeCard(card);
+    auto* body = new QWidget;
+    QVBoxLayout* column = ui::column(body, DS::Space::m);
+    auto* top = new QWidget;
+    QHBoxLayout* row = ui::row(top, DS::Space::m);
+    auto* avatar = new DSAvatar(QString(), avatarSize);
+    avatar->setDecorative(true);
+    row->addWidget(avatar, 0, Qt::AlignTop);
+    QVBoxLayout* texts = ui::column(DS::Space::xxs);
+    row->addLayout(texts, 1);
+    column->addWidget(top);
+    card->setChild(body);
+    return {column, texts, row, avatar};
+}
+
 // Two buttons of equal width side by side.
 QWidget* pair(DSButton* a, DSButton* b)
 {
@@ -155,33 +180,21 @@ QString BlockHeading::accessibleText() const { return m_title->plain() + u", "_s
 
 RequestCard::RequestCard(OnAnswer onAnswer, OnOpen onOpen, QWidget* parent) : DSCard(nullptr, parent)
 {
-    orangeCard(this);
-    auto* body = new QWidget;
-    QVBoxLayout* col = ui::column(body, DS::Space::m);
-    auto* top = new QWidget;
-    QHBoxLayout* row = ui::row(top, DS::Space::m);
-    m_avatar = new DSAvatar(QString(), avatarSize);
-    m_avatar->setDecorative(true);
-    row->addWidget(m_avatar, 0, Qt::AlignTop);
-    QVBoxLayout* texts = ui::column(DS::Space::xxs);
+    const CardHead head = cardHead(this);
+    m_avatar = head.avatar;
     m_name = new DSText(QString(), T::headline);
     m_name->setMaxLines(1);
     m_line = ui::secondaryText(T::caption);
     m_master = ui::secondaryText(T::caption);
     m_history = new DSText(QString(), T::captionBold);
     m_history->setObjectName(u"historyLine"_s);
-    texts->addWidget(m_name);
-    texts->addWidget(m_line);
-    texts->addWidget(m_master);
-    texts->addWidget(m_history);
-    row->addLayout(texts, 1);
-    row->addWidget(new DSIconView(u"chevron_right"_s, iconSize, [] { return DS::palette().inkTertiary; }), 0,
-                   Qt::AlignVCenter);
-    col->addWidget(top);
+    for (DSText* text : {m_name, m_line, m_master, m_history})
+        head.texts->addWidget(text);
+    head.row->addWidget(new DSIconView(u"chevron_right"_s, iconSize, [] { return DS::palette().inkTertiary; }), 0,
+                        Qt::AlignVCenter);
     m_decline = new DSButton(QString(), answerSecondary, [this, onAnswer] { onAnswer(m_id, BookingStatus::canceled); });
     m_confirm = new DSButton(QString(), answerPrimary, [this, onAnswer] { onAnswer(m_id, BookingStatus::booked); });
-    col->addWidget(pair(m_decline, m_confirm));
-    setChild(body);
+    head.column->addWidget(pair(m_decline, m_confirm));
     setOnTap([this, onOpen] { onOpen(m_id); });
 }
 
@@ -212,21 +225,13 @@ void RequestCard::render(const AppStore& store, const Booking& b, bool russian)
 
 QuestionCard::QuestionCard(OnAnswer onAnswer, QWidget* parent) : DSCard(nullptr, parent)
 {
-    orangeCard(this);
-    auto* body = new QWidget;
-    QVBoxLayout* col = ui::column(body, DS::Space::m);
-    auto* top = new QWidget;
-    QHBoxLayout* row = ui::row(top, DS::Space::m);
-    m_avatar = new DSAvatar(QString(), avatarSize);
-    m_avatar->setDecorative(true);
-    row->addWidget(m_avatar, 0, Qt::AlignTop);
-    QVBoxLayout* texts = ui::column(DS::Space::xxs);
+    const CardHead head = cardHead(this);
+    m_avatar = head.avatar;
     m_question = new DSText(QString(), T::headline);
     m_detail = ui::secondaryText(T::caption);
-    texts->addWidget(m_question);
-    texts->addWidget(m_detail);
-    row->addLayout(texts, 1);
-    col->addWidget(top);
+    head.texts->addWidget(m_question);
+    head.texts->addWidget(m_detail);
+    QVBoxLayout* col = head.column;
 
     const auto answer = [this, onAnswer](Answer a) { return [this, onAnswer, a] { onAnswer(m_id, a); }; };
     m_arrival = new QWidget;
@@ -247,7 +252,6 @@ QuestionCard::QuestionCard(OnAnswer onAnswer, QWidget* parent) : DSCard(nullptr,
     finish->addWidget(m_paid);
     finish->addWidget(m_working);
     col->addWidget(m_finish);
-    setChild(body);
 }
 
 void QuestionCard::render(const AppStore& store, const Question& q, bool russian)

@@ -251,6 +251,7 @@ void ScheduleScreen::refresh()
     }
     m_list->setAccessibleName(t::heading(ru));
 
+    const quint64 updatesBefore = m_updates;
     renderHeader(now, ru);
     renderQuestions(ru);
     renderRequests(ru);
@@ -264,7 +265,33 @@ void ScheduleScreen::refresh()
     renderStaffNow(now, ru);
     m_heading->setPlain(t::heading(ru));
     renderBody(day, now, ru);
+    if (m_updates != updatesBefore)
+        orderTabs();
     queueCalendarLoad();
+}
+
+void ScheduleScreen::orderTabs()
+{
+    // Controls made later (new cards, chips made again) come last in the focus chain: Tab goes
+    // through the blocks in their order instead, then to the list's rows.
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain.append(w);
+    }
+    QWidget* previous = nullptr;
+    for (int i = 0; i < m_list->headerBlockCount(); ++i) {
+        QWidget* block = m_list->headerBlock(i);
+        for (QWidget* w : std::as_const(chain)) {
+            if (!block->isAncestorOf(w))
+                continue;
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    if (previous)
+        setTabOrder(previous, m_list);
 }
 
 void ScheduleScreen::renderHeader(const QDateTime& now, bool ru)

@@ -101,6 +101,8 @@ private:
     void renderStaffNow(const QDateTime& now, bool ru);
     void renderBody(const QList<Booking>& day, const QDateTime& now, bool ru);
     void renderRows(Day day, bool ru, bool force);
+    // Tab follows the page's blocks in order.
+    void orderTabs();
     // Which body the page shows. The masters board slots in here: while there is none, its mode
     // shows what the list does.
     schedule::Body chooseBody(const schedule::BodyFacts& facts) const;

@@ -188,6 +188,45 @@ private Q_SLOTS:
         QCOMPARE(idsOf(f.store->pendingRequests()), requests);
     }
 
+    // A client's record counts the spellings of one number together, and never another number.
+    void clientRecordsByDigits()
+    {
+        StoreFixture f;
+        QJsonObject state = obj(network);
+        QJsonArray bookings;
+        const auto add = [&](const char* id, const char* phone, const char* status) {
+            bookings.append(QJsonObject{{u"id"_s, QString::fromLatin1(id)}, {u"providerId"_s, u"p1"_s},
+                                        {u"clientPhone"_s, QString::fromLatin1(phone)},
+                                        {u"startAt"_s, u"2025-03-01T06:00:00Z"_s}, {u"status"_s, QString::fromLatin1(status)}});
+        };
+        add("a", "0555 123 456", "completed");
+        add("b", "+996 555 123-456", "noShow");
+        add("c", "555123456", "canceled");
+        add("d", "555123", "completed");        // fewer digits: another client
+        add("e", "0555123", "completed");       // the same digits after a 0: another one again
+        add("f", "+7 999 123 45 67 89 01 23 45", "completed"); // too long to pack
+        add("g", "7999123456789012345", "completed");
+        state.insert(u"bookings"_s, bookings);
+        f.state = state;
+        QVERIFY(f.load());
+        f.signIn();
+        const ClientHistory one = f.store->clientHistory(u"996555123456"_s, u"p1"_s);
+        QCOMPARE(one.total, 3);
+        QCOMPARE(one.completed, 1);
+        QCOMPARE(one.noShows, 1);
+        QCOMPARE(one.canceled, 1);
+        QCOMPARE(f.store->clientHistory(u"555-123"_s, u"p1"_s).total, 1);
+        QCOMPARE(f.store->clientHistory(u"0555123"_s, u"p1"_s).total, 1);
+        QCOMPARE(f.store->clientHistory(u"7 999 123 456 789 012 345"_s, u"p1"_s).total, 2);
+        QCOMPARE(f.store->clientHistory(u"no digits"_s, u"p1"_s), ClientHistory{});
+        // The other branch of the network counts; the record follows a new state.
+        QCOMPARE(f.store->clientHistory(u"0555123456"_s, u"east/../x"_s).total, 3);
+        bookings.removeAt(0);
+        state.insert(u"bookings"_s, bookings);
+        f.serve(testutil::text(state).toUtf8().constData());
+        QCOMPARE(f.store->clientHistory(u"0555123456"_s, u"p1"_s).total, 2);
+    }
+
     void onlyTheClockKeepsTheGeneration()
     {
         StoreFixture f;
