@@ -87,9 +87,10 @@ QWidget* pair(DSButton* a, DSButton* b)
 
 KeyedColumn::KeyedColumn(int spacing, QWidget* parent) : QWidget(parent), m_column(ui::column(this, spacing)) {}
 
-void KeyedColumn::sync(const QStringList& keys, const std::function<QWidget*(int)>& make,
+bool KeyedColumn::sync(const QStringList& keys, const std::function<QWidget*(int)>& make,
                        const std::function<void(QWidget*, int)>& bind)
 {
+    const bool changed = keys != m_keys;
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!keys.contains(it.key())) {
             m_column->removeWidget(it.value());
@@ -113,6 +114,7 @@ void KeyedColumn::sync(const QStringList& keys, const std::function<QWidget*(int
         card->show();
     }
     m_keys = keys;
+    return changed;
 }
 
 // ---- header ----

@@ -34,7 +34,8 @@ class KeyedColumn final : public QWidget {
 public:
     explicit KeyedColumn(int spacing, QWidget* parent = nullptr);
 
-    void sync(const QStringList& keys, const std::function<QWidget*(int index)>& make,
+    // True when cards came or went.
+    bool sync(const QStringList& keys, const std::function<QWidget*(int index)>& make,
               const std::function<void(QWidget* card, int index)>& bind);
     QWidget* card(const QString& key) const { return m_cards.value(key); }
     int cardCount() const { return int(m_keys.size()); }

@@ -251,7 +251,6 @@ void ScheduleScreen::refresh()
     }
     m_list->setAccessibleName(t::heading(ru));
 
-    const quint64 updatesBefore = m_updates;
     renderHeader(now, ru);
     renderQuestions(ru);
     renderRequests(ru);
@@ -265,7 +264,7 @@ void ScheduleScreen::refresh()
     renderStaffNow(now, ru);
     m_heading->setPlain(t::heading(ru));
     renderBody(day, now, ru);
-    if (m_updates != updatesBefore)
+    if (std::exchange(m_tabsDirty, false))
         orderTabs();
     queueCalendarLoad();
 }
@@ -318,7 +317,7 @@ void ScheduleScreen::renderQuestions(bool ru)
     if (!changed(m_questionsKey, key))
         return;
     m_questionsHeading->render(t::visitsToAnswer(ru), int(questions.size()));
-    m_questionCards->sync(
+    m_tabsDirty |= m_questionCards->sync(
         ids,
         [this](int) {
             return new QuestionCard([this](const QString& id, QuestionCard::Answer a) {
@@ -349,7 +348,7 @@ void ScheduleScreen::renderRequests(bool ru)
     if (!changed(m_requestsKey, key))
         return;
     m_requestsHeading->render(t::newRequests(ru), int(requests.size()));
-    m_requestCards->sync(
+    m_tabsDirty |= m_requestCards->sync(
         ids,
         [this](int) {
             return new RequestCard([this](const QString& id, BookingStatus s) { answerRequest(id, s); },
@@ -398,7 +397,7 @@ void ScheduleScreen::renderBranches(bool ru)
     m_branchCards->setVisible(!others.isEmpty());
     if (!changed(m_branchesKey, key))
         return;
-    m_branchCards->sync(
+    m_tabsDirty |= m_branchCards->sync(
         ids,
         [this](int) {
             return new BranchRequestsCard([this](const QString& placeId) {
@@ -440,6 +439,7 @@ void ScheduleScreen::renderModes(bool ru)
         chips.append(chip);
     }
     m_modes->setChildren(chips);
+    m_tabsDirty = true;
 }
 
 void ScheduleScreen::renderStrip(const QDateTime& now, bool ru)
@@ -451,8 +451,8 @@ void ScheduleScreen::renderStrip(const QDateTime& now, bool ru)
                         dateKey(m_state.day.date()) + m_state.master.value_or(u"\x1f"_s);
     if (!changed(m_stripKey, key))
         return;
-    m_strip->render(now.date(), m_state.day.date(),
-                    [this](const QDate& d) { return m_days.countOn(d, m_state.master); }, ru);
+    m_tabsDirty |= m_strip->render(now.date(), m_state.day.date(),
+                                   [this](const QDate& d) { return m_days.countOn(d, m_state.master); }, ru);
 }
 
 void ScheduleScreen::renderMasters(bool ru)
@@ -482,6 +482,7 @@ void ScheduleScreen::renderMasters(bool ru)
         chips.append(chip);
     }
     m_masters->setChildren(chips);
+    m_tabsDirty = true;
 }
 
 void ScheduleScreen::renderFigures(const QList<Booking>& day, bool ru)

@@ -164,6 +164,8 @@ private:
     QHash<QString, schedule::HistoryLine> m_historyLines;
     bool m_historiesQueued = false;
     bool m_wide = false;
+    // Controls were made or dropped: Tab's order is set again.
+    bool m_tabsDirty = false;
     int m_maxWidth = 0;
 
     std::unique_ptr<ClockTimer> m_tick;

@@ -72,11 +72,12 @@ WeekStrip::WeekStrip(std::function<void(const QDate&)> onPick, QWidget* parent)
     col->addWidget(m_row);
 }
 
-void WeekStrip::render(const QDate& today, const QDate& shown, const std::function<int(const QDate&)>& countOf,
+bool WeekStrip::render(const QDate& today, const QDate& shown, const std::function<int(const QDate&)>& countOf,
                        bool russian)
 {
     const QList<QDate> dates = stripDates(today);
-    if (today != m_today || russian != m_russian || m_chips.isEmpty()) {
+    const bool anew = today != m_today || russian != m_russian || m_chips.isEmpty();
+    if (anew) {
         m_today = today;
         m_russian = russian;
         QList<QWidget*> views;
@@ -115,6 +116,7 @@ void WeekStrip::render(const QDate& today, const QDate& shown, const std::functi
         chip->setSubColor(n >= 1 ? std::optional<QColor>(DS::palette().accent) : std::nullopt);
         chip->setSemanticValue(n == 0 ? t::noBookingsValue(russian) : t::bookingsValue(russian, n));
     }
+    return anew;
 }
 
 // ---- the week board ----

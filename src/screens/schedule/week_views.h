@@ -32,8 +32,9 @@ public:
 
     explicit WeekStrip(std::function<void(const QDate&)> onPick, QWidget* parent = nullptr);
 
-    // The chips of the strip around `today`, the shown day selected, each with its count.
-    void render(const QDate& today, const QDate& shown, const std::function<int(const QDate&)>& countOf, bool russian);
+    // The chips of the strip around `today`, the shown day selected, each with its count; true when
+    // the chips were made anew.
+    bool render(const QDate& today, const QDate& shown, const std::function<int(const QDate&)>& countOf, bool russian);
     QList<DSDayChip*> chips() const { return m_chips; }
     DSChipRow* row() const { return m_row; }
 
