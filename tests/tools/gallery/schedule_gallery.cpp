@@ -76,7 +76,8 @@ void daySet(bool dark, bool russian, int width)
         // A Sunday without visits.
         screen->showDay(s.f.clock.now().date().addDays(4));
         (void)QTest::qWaitFor([screen] { return screen->body() == schedule::Body::dayOff; }, 3000);
-        scrollTo(screen, u"modeChips"_s);
+        QTest::qWait(50);
+        screen->list()->verticalScrollBar()->setValue(screen->list()->verticalScrollBar()->maximum());
         gallery::save(s, u"schedule_day_off"_s, dark, russian, width);
     }
 }
