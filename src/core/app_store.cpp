@@ -156,7 +156,10 @@ void AppStore::dispose()
 
 void AppStore::notify(Changes what)
 {
-    stateChanged();
+    // What the derived lists are read from; the clock alone changes none of them (a request whose
+    // start passes has its own expiry), nor do messages, notices, payouts or settings.
+    if (what & (Change::session | Change::catalogue | Change::bookings | Change::staff | Change::rights))
+        stateChanged();
     if (!m_disposed)
         Q_EMIT changed(what);
 }
@@ -239,12 +242,23 @@ bool AppStore::workMode() const
 
 // ---- places and rights ----
 
+const Salon* AppStore::findSalon(const QString& id) const
+{
+    // The places by id, for one generation: views look places up for every visit they show.
+    if (m_salonIndex.generation != m_generation) {
+        m_salonIndex.generation = m_generation;
+        m_salonIndex.byId.clear();
+        for (qsizetype i = m_salons.size() - 1; i >= 0; --i)
+            m_salonIndex.byId.insert(m_salons.at(i).id, i);
+    }
+    const auto found = m_salonIndex.byId.constFind(id);
+    return found == m_salonIndex.byId.constEnd() ? nullptr : &m_salons.at(*found);
+}
+
 std::optional<Salon> AppStore::salonById(const QString& id) const
 {
-    for (const Salon& s : std::as_const(m_salons)) {
-        if (s.id == id)
-            return s;
-    }
+    if (const Salon* s = findSalon(id))
+        return *s;
     return std::nullopt;
 }
 
@@ -322,13 +336,7 @@ void AppStore::setChosenBranch(const std::optional<QString>& id)
 
 void AppStore::visitServicesOf(const Booking& booking, const std::function<void(const Service&)>& visit) const
 {
-    const Salon* place = nullptr;
-    for (const Salon& s : std::as_const(m_salons)) {
-        if (s.id == booking.providerId) {
-            place = &s;
-            break;
-        }
-    }
+    const Salon* place = findSalon(booking.providerId);
     for (const QString& id : booking.serviceIds) {
         const Service* found = nullptr;
         if (place) {

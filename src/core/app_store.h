@@ -124,6 +124,10 @@ public:
     const std::optional<QJsonObject>& platformMe() const { return m_platformMe; }
     // The session epoch: bumped by every sign-in and sign-out.
     quint64 epoch() const { return m_epoch; }
+    // The state generation: it changes whenever anything the derived lists are read from does (the
+    // account, places, services, staff, bookings and rights), so a view may keep what it computed
+    // from those for as long as it stays the same.
+    quint64 generation() const { return m_generation; }
     // Where the last pass spent its time, in milliseconds (for diagnostics and benchmarks).
     struct PassTimes {
         double fetch = 0; // until the state's bytes were in
@@ -314,6 +318,22 @@ private:
     mutable DerivedBookings m_salonBookings;
     mutable DerivedBookings m_pendingRequests;
     bool fresh(const DerivedBookings& derived) const;
+    // The clients' records at a place's network by phone digits, for one generation.
+    struct DerivedHistories {
+        quint64 generation = 0;
+        QString placeId;
+        // By the digits packed into a number; the rare phones too long for that, by their text.
+        QHash<qint64, ClientHistory> byKey;
+        QHash<QString, ClientHistory> byDigits;
+    };
+    mutable DerivedHistories m_histories;
+    // The place with the id (the first in the list), or null; valid until the state changes.
+    const Salon* findSalon(const QString& id) const;
+    struct SalonIndex {
+        quint64 generation = 0;
+        QHash<QString, qsizetype> byId;
+    };
+    mutable SalonIndex m_salonIndex;
     // What the pass under way changed so far; announced when it ends.
     Changes m_passChanges;
     void armSyncTimer();

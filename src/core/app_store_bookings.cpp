@@ -41,6 +41,33 @@ bool hasDigits(QStringView phone, QStringView digits)
         return digits.size() == 12 && digits.startsWith(u"996") && digits.mid(3) == local;
     }
     return own == digits;
+
+// The phone's digits as digitsOf gives them, packed into a number with their count: equal for two
+// phones exactly when their digitsOf are. None for a phone without digits or with too many to pack.
+std::optional<qint64> digitsKey(QStringView phone)
+{
+    constexpr int most = 17;
+    qint64 value = 0;
+    int count = 0;
+    bool leadingZero = false;
+    for (const QChar c : phone) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (count == 0)
+            leadingZero = c == u'0';
+        if (++count > most)
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (count == 0)
+        return std::nullopt;
+    // A local number gets the country code, as digitsOf gives it.
+    constexpr qint64 country = 996'000'000'000;
+    if (count == 9 || (count == 10 && leadingZero)) {
+        value += country;
+        count = 12;
+    }
+    return value * 32 + count;
 }
 
 void earliestFirst(QList<Booking>& list)
@@ -97,16 +124,25 @@ const QList<Booking>& AppStore::salonBookings() const
     const auto own = ownSalon();
     if (!own)
         return out;
-    // A master without the bookings right sees the visits made with him, named or by id.
+    // A master without the bookings right sees the visits made with him, named or by id; a user
+    // without the right who is no staff member sees none.
     std::optional<Worker> me;
-    if (limitedToOwnBookings())
+    if (limitedToOwnBookings()) {
         me = myWorker();
+        if (!me)
+            return out;
+    }
+    const auto mine = [&](const Booking& b) {
+        return b.providerId == own->id && (!me || b.worker == me->name || b.worker == me->id);
+    };
+    // Every booking of the store is the place's (one place, seen in full): the list is shared.
+    if (std::all_of(m_bookings.cbegin(), m_bookings.cend(), mine)) {
+        out = m_bookings;
+        return out;
+    }
     for (const Booking& b : std::as_const(m_bookings)) {
-        if (b.providerId != own->id)
-            continue;
-        if (me && b.worker != me->name && b.worker != me->id)
-            continue;
-        out.append(b);
+        if (mine(b))
+            out.append(b);
     }
     return out;
 }
@@ -201,34 +237,49 @@ qint64 AppStore::priceOf(const Booking& booking) const
 
 ClientHistory AppStore::clientHistory(const QString& phone, const QString& salonId) const
 {
-    ClientHistory out;
     const QString digits = digitsOf(phone);
     if (digits.isEmpty())
-        return out;
-    // A network has a handful of places: a list is quicker to ask than a hash.
-    QStringList places{salonId};
-    if (const auto place = salonById(salonId); place && place->networkId) {
-        for (const Salon& s : std::as_const(m_salons)) {
-            if (s.networkId == place->networkId && s.id != salonId)
-                places.append(s.id);
+        return {};
+    // Every client of the place is counted in one pass, kept for the generation: a list of
+    // requests asks for many of them at once.
+    if (m_histories.generation != m_generation || m_histories.placeId != salonId) {
+        m_histories.generation = m_generation;
+        m_histories.placeId = salonId;
+        m_histories.byKey.clear();
+        m_histories.byDigits.clear();
+        QStringList places{salonId};
+        if (const auto place = salonById(salonId); place && place->networkId) {
+            for (const Salon& s : std::as_const(m_salons)) {
+                if (s.networkId == place->networkId && s.id != salonId)
+                    places.append(s.id);
+            }
+        }
+        for (const Booking& b : std::as_const(m_bookings)) {
+            if (!places.contains(b.providerId))
+                continue;
+            ClientHistory* h = nullptr;
+            if (const auto key = digitsKey(b.clientPhone))
+                h = &m_histories.byKey[*key];
+            else if (const QString client = digitsOf(b.clientPhone); !client.isEmpty())
+                h = &m_histories.byDigits[client];
+            if (!h)
+                continue;
+            ++h->total;
+            switch (b.status) {
+            case BookingStatus::completed:
+                ++h->completed;
+                if (!h->lastVisit || b.startAt > *h->lastVisit)
+                    h->lastVisit = b.startAt;
+                break;
+            case BookingStatus::noShow: ++h->noShows; break;
+            case BookingStatus::canceled: ++h->canceled; break;
+            default: break;
+            }
         }
     }
-    for (const Booking& b : std::as_const(m_bookings)) {
-        if (!hasDigits(b.clientPhone, digits) || !places.contains(b.providerId))
-            continue;
-        ++out.total;
-        switch (b.status) {
-        case BookingStatus::completed:
-            ++out.completed;
-            if (!out.lastVisit || b.startAt > *out.lastVisit)
-                out.lastVisit = b.startAt;
-            break;
-        case BookingStatus::noShow: ++out.noShows; break;
-        case BookingStatus::canceled: ++out.canceled; break;
-        default: break;
-        }
-    }
-    return out;
+    if (const auto key = digitsKey(phone))
+        return m_histories.byKey.value(*key);
+    return m_histories.byDigits.value(digits);
 }
 
 // ---- free times and changes ----
@@ -373,7 +424,8 @@ const QList<Booking>& AppStore::pendingRequests() const
         return m_pendingRequests.list;
     QList<Booking> source;
     const QList<Salon> all = branches();
-    if (m_account && m_account->role == SalonRole::director && all.size() > 1) {
+    // The network's requests reach a director who may read the bookings.
+    if (m_account && m_account->role == SalonRole::director && all.size() > 1 && !limitedToOwnBookings()) {
         QSet<QString> ids;
         for (const Salon& s : all)
             ids.insert(s.id);

@@ -184,6 +184,7 @@ struct StoreOps {
     static QCoro::Task<bool> saveWorkerPhotos(AppStore& store, QString workerId, QStringList photos);
     static QCoro::Task<std::optional<QString>> openBranch(AppStore& store, QString name);
     static QCoro::Task<std::optional<QString>> closeBranch(AppStore& store, Salon salon, Salon moveStaffTo);
+    static QCoro::Task<std::optional<CallError>> changeBranch(AppStore& store, QString branchId, BranchChange change);
 
     // ---- the organisation ----
     // What a request to the account platform gave: the reply, or how it failed. Signed out, nothing

@@ -62,7 +62,9 @@ std::optional<Worker> AppStore::myWorker() const
 
 bool AppStore::limitedToOwnBookings() const
 {
-    return myWorker().has_value() && !can(u"bookings"_s);
+    // Without the bookings right a user sees the visits made with him, and none when he is no
+    // staff member: the place's bookings are never open to a user the right leaves out.
+    return workMode() && !can(u"bookings"_s);
 }
 
 QList<Worker> AppStore::salonStaff() const
@@ -184,6 +186,36 @@ QCoro::Task<std::optional<QString>> StoreOps::closeBranch(AppStore& store, Salon
     if (store.m_branch == salon.id)
         store.setChosenBranch(moveStaffTo.id);
     co_await store.sync();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CallError>> StoreOps::changeBranch(AppStore& store, QString branchId, BranchChange change)
+{
+    if (!store.mayManageBranches())
+        co_return CallError::refusal(ops::forbidden());
+    const quint64 epoch = store.m_epoch;
+    ApiPath path = ApiPath(u"/branches").id(branchId);
+    QJsonObject body;
+    QByteArray method = "POST";
+    switch (change) {
+    case BranchChange::hide: path.lit(u"hide"); break;
+    case BranchChange::publish: path.lit(u"publish"); break;
+    case BranchChange::restore: path.lit(u"restore"); break;
+    case BranchChange::remove:
+        method = "DELETE";
+        body.insert(u"confirm"_s, true);
+        break;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await store.m_api->v2(method, std::move(path), std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return CallError::of(failure);
+    if (epoch == store.m_epoch)
+        co_await store.sync();
     co_return std::nullopt;
 }
 

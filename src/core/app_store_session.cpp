@@ -78,7 +78,6 @@ Changes AppStore::applyAccess(const QJsonObject& me)
 {
     if (!m_account)
         return {};
-    stateChanged();
     Changes changes;
     const Account before = *m_account;
     m_account->role = salonRoleFrom(me.value("salonRole"_L1));
@@ -100,6 +99,8 @@ Changes AppStore::applyAccess(const QJsonObject& me)
     // Written only when it changed: every pass brings the same reply.
     if (*m_account != before)
         saveAccount();
+    if (changes)
+        stateChanged();
     return changes;
 }
 

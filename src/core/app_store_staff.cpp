@@ -396,6 +396,26 @@ QCoro::Task<std::optional<QString>> StaffOps::closeBranch(Salon salon, Salon mov
     return StoreOps::closeBranch(m_store, std::move(salon), std::move(moveStaffTo));
 }
 
+QCoro::Task<std::optional<CallError>> StaffOps::hideBranch(QString branchId) const
+{
+    return StoreOps::changeBranch(m_store, std::move(branchId), BranchChange::hide);
+}
+
+QCoro::Task<std::optional<CallError>> StaffOps::publishBranch(QString branchId) const
+{
+    return StoreOps::changeBranch(m_store, std::move(branchId), BranchChange::publish);
+}
+
+QCoro::Task<std::optional<CallError>> StaffOps::restoreBranch(QString branchId) const
+{
+    return StoreOps::changeBranch(m_store, std::move(branchId), BranchChange::restore);
+}
+
+QCoro::Task<std::optional<CallError>> StaffOps::deleteBranch(QString branchId) const
+{
+    return StoreOps::changeBranch(m_store, std::move(branchId), BranchChange::remove);
+}
+
 // ---- the payroll facade ----
 
 PayrollOps AppStore::payrollOps()

@@ -319,7 +319,20 @@ void AppStore::setOnline(bool online)
 
 void AppStore::applyRead(StateRead&& read)
 {
-    stateChanged();
+    // A pass that brings the same lists again keeps the generation, and so the derived lists.
+    struct Generation {
+        AppStore& store;
+        bool changed = false;
+        ~Generation()
+        {
+            if (changed)
+                store.stateChanged();
+        }
+    } generation{*this};
+    const auto note = [&](Change what) {
+        m_passChanges |= what;
+        generation.changed = true;
+    };
     auto replaced = std::make_shared<Replaced>();
     struct FreeLater {
         std::shared_ptr<Replaced>& replaced;
@@ -330,29 +343,30 @@ void AppStore::applyRead(StateRead&& read)
 
     if (read.industries) {
         if (!sameWords(m_industries.all(), *read.industries))
-            m_passChanges |= Change::catalogue;
+            note(Change::catalogue);
         m_industries.replace(*read.industries);
     }
     if (!read.services)
         return;
     if (replacedBy(m_services, *read.services))
-        m_passChanges |= Change::catalogue;
+        note(Change::catalogue);
     replaced->services = std::exchange(m_services, std::move(*read.services));
     replaced->catalogue = std::exchange(m_catalogue, std::move(read.catalogue));
     if (!read.salons)
         return;
     if (replacedBy(m_salons, *read.salons))
-        m_passChanges |= Change::catalogue;
+        note(Change::catalogue);
     replaced->salons = std::exchange(m_salons, std::move(*read.salons));
     if (!read.workers)
         return;
     if (replacedBy(m_workers, *read.workers))
-        m_passChanges |= Change::staff;
+        note(Change::staff);
     replaced->workers = std::exchange(m_workers, std::move(*read.workers));
     if (!read.bookings)
         return;
-    if (replacedBy(m_bookings, *read.bookings))
-        m_passChanges |= Change::bookings;
+    const bool bookingsChanged = replacedBy(m_bookings, *read.bookings);
+    if (bookingsChanged)
+        note(Change::bookings);
     // Only a business is told about changes; nobody else needs the old statuses.
     QHash<QString, BookingStatus> oldStatuses;
     if (m_account && workMode()) {
@@ -361,17 +375,19 @@ void AppStore::applyRead(StateRead&& read)
             oldStatuses.insert(b.id, b.status);
     }
     replaced->bookings = std::exchange(m_bookings, std::move(*read.bookings));
-    stateChanged();
+    // What is announced reads the new bookings.
+    if (bookingsChanged)
+        stateChanged();
     announceChanges(oldStatuses);
     if (!read.reviews)
         return;
     if (replacedBy(m_reviews, *read.reviews))
-        m_passChanges |= Change::catalogue;
+        note(Change::catalogue);
     replaced->reviews = std::exchange(m_reviews, std::move(*read.reviews));
     if (!read.payrolls)
         return;
     if (replacedBy(m_payrolls, *read.payrolls))
-        m_passChanges |= Change::payroll;
+        note(Change::payroll);
     replaced->payrolls = std::exchange(m_payrolls, std::move(*read.payrolls));
     if (!read.chats)
         return;
@@ -392,7 +408,7 @@ void AppStore::applyRead(StateRead&& read)
         chats.insert(placeId, std::move(kept));
     }
     if (m_unreadChats.size() != unreadBefore || chats != m_chats)
-        m_passChanges |= Change::chats;
+        note(Change::chats);
     replaced->chats = std::exchange(m_chats, std::move(chats));
 }
 

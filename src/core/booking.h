@@ -104,11 +104,11 @@ struct SlotsDay {
     bool operator==(const SlotsDay&) const = default;
 };
 
-// A free window of a place on one day.
+// A free window of a place on one day, as the day calendar gives it (core/day_calendar.h).
 struct FreeWindow {
     QDateTime start;
-    QDateTime endAt;
-    // The free master's name, several joined by ", ", or nullopt for the place itself.
+    QDateTime end;
+    // The free master's full name, or nullopt for a window of the place without a master.
     std::optional<QString> name;
 
     bool operator==(const FreeWindow&) const = default;

@@ -565,8 +565,13 @@ private Q_SLOTS:
         int i = 0;
         for (const auto list : lists)
             QVERIFY(kept.at(i++).isSharedWith((*f.store.*list)()));
-        // Any announced change starts a new generation, even one the lists do not show.
+        // A change of what they are read from starts a new generation, even one they do not show
+        // (the same branch chosen again); one of anything else keeps them.
         f.store->setLanguage(false);
+        i = 0;
+        for (const auto list : lists)
+            QVERIFY(kept.at(i++).isSharedWith((*f.store.*list)()));
+        f.store->switchBranch(*f.store->ownSalon());
         i = 0;
         for (const auto list : lists)
             QVERIFY(!kept.at(i++).isSharedWith((*f.store.*list)()));

@@ -109,8 +109,9 @@ private Q_SLOTS:
         QVERIFY(f.load());
         signInAs(f, "master", "null", accountPhone);
         QCOMPARE(f.store->myWorker().has_value(), matches);
-        // A master without the bookings right is limited to his own visits.
-        QCOMPARE(f.store->limitedToOwnBookings(), matches);
+        // A master without the bookings right is limited to his own visits, whether or not he is
+        // on the staff (without a staff record, to none).
+        QVERIFY(f.store->limitedToOwnBookings());
     }
 
     void networkBranches_data()

@@ -127,8 +127,9 @@ private Q_SLOTS:
         for (const Worker& w : store->staffOf(*salon))
             masters += w.salonRole == SalonRole::master ? 1 : 0;
         QCOMPARE(masters, 3);
-        QCOMPARE(on(store->salonBookings(), startTime.date()).size(), 4);
-        QCOMPARE(on(store->salonBookings(), startTime.date().addDays(1)).size(), 3);
+        // At least the base seed's visits; the features' seeds add theirs (each tested on its own).
+        QVERIFY(on(store->salonBookings(), startTime.date()).size() >= 4);
+        QVERIFY(on(store->salonBookings(), startTime.date().addDays(1)).size() >= 3);
         QVERIFY(store->chats().value(salon->id).size() >= 4);
         QVERIFY(store->reviews().size() >= 2);
     }
@@ -198,7 +199,7 @@ private Q_SLOTS:
         const std::optional<Salon> seeded = store->salonById(QString::fromLatin1(DemoServer::salonId));
         QVERIFY(seeded);
         QCOMPARE(seeded->services.size(), 6);
-        QVERIFY(!seeded->networkId);
+        QVERIFY(seeded->networkId != center->networkId);
     }
 
     void signInByCode()

@@ -179,15 +179,17 @@ void DSPickerOption::paintEvent(QPaintEvent*)
     if (hasFocus())
         p.fillRect(rect(), DS::alpha(c.ink, isPressedDown() ? 0.12 : 0.08));
     qreal x = optionPadH;
+    const QColor ink = m_entry.destructive ? DS::red() : m_current ? c.accent : c.ink;
     if (!m_entry.icon.isEmpty()) {
-        DS::paintIcon(p, QRectF(x, height() / 2.0 - entryIcon / 2, entryIcon, entryIcon), m_entry.icon, c.accent);
+        DS::paintIcon(p, QRectF(x, height() / 2.0 - entryIcon / 2, entryIcon, entryIcon), m_entry.icon,
+                      m_entry.destructive ? ink : c.accent);
         x += entryIcon + 12;
     }
     QFont font = T::body().font;
     if (m_current)
         font.setWeight(QFont::DemiBold);
     p.setFont(font);
-    p.setPen(m_current ? c.accent : c.ink);
+    p.setPen(ink);
     const qreal textW = width() - x - optionPadH;
     p.drawText(QRectF(x, 0, textW, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(font).elidedText(m_entry.label, Qt::ElideRight, textW));

@@ -21,6 +21,8 @@ class QVBoxLayout;
 struct DSPickerEntry {
     QString label;
     QString icon;
+    // Drawn in the red status colour (an action that removes or closes something).
+    bool destructive = false;
 };
 
 // The closed drop-down inside the input frame: the chosen entry (or the hint) and an arrow. It

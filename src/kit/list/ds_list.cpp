@@ -118,7 +118,11 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (!isValid() || t != QAccessible::Name)
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Description)
+            return m_list->m_delegate->accessibleDescription(m_row);
+        if (t != QAccessible::Name)
             return {};
         return m_list->m_delegate->accessibleText(m_row);
     }

@@ -71,6 +71,12 @@ public:
     virtual void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const = 0;
     // What a screen reader reads for the row.
     virtual QString accessibleText(int row) const = 0;
+    // What it reads after the name: what activating the row does, say ("" for nothing).
+    virtual QString accessibleDescription(int row) const
+    {
+        Q_UNUSED(row);
+        return {};
+    }
     virtual QAccessible::Role accessibleRole(int row) const
     {
         return isActivatable(row) ? QAccessible::Button : QAccessible::ListItem;

@@ -1,11 +1,17 @@
 #include "screens/schedule/schedule_openers.h"
 
-#include "screens/common/placeholder_opener.h"
-
-using namespace Qt::StringLiterals;
+#include "core/changes.h"
+#include "kit/overlays/navigator.h"
+#include "screens/schedule/branches_screen.h"
+#include "ui/refresh_on.h"
 
 void pushBranchesScreen(QWidget* context, AppStore& store)
 {
-    (void)store;
-    pushPlaceholder(context, u"BranchesScreen"_s, u"Филиалы"_s, u"Branches"_s);
+    Navigator* nav = Navigator::of(context);
+    if (!nav)
+        return;
+    auto* page = new BranchesScreen(store);
+    ui::refreshOn(context, store, page, Change::catalogue | Change::staff | Change::rights | Change::session,
+                  &BranchesScreen::refresh);
+    nav->push(page);
 }

@@ -10,6 +10,7 @@
 #include "screens/bookings/bookings_openers.h"
 #include "screens/feature_screens.h"
 #include "screens/profile/profile_screens.h"
+#include "screens/schedule/schedule_screens.h"
 #include "screens/workspace/staff_openers.h"
 #include "support/ui_test_util.h"
 #include "ui/refresh_on.h"
@@ -495,6 +496,54 @@ private Q_SLOTS:
             });
             QVERIFY2(reached, qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
         }
+    }
+
+    // The features' pages, built by their own factories, at every width and for every role of the
+    // work area: each Tab stop on the page is named, and the page's own controls are among them.
+    void schedulePageReachableByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("controls");
+        for (int width : {1400, 900, 500}) {
+            for (const char* role : {"director", "admin", "master"}) {
+                QTest::addRow("schedule, %d, %s", width, role)
+                    << width << QByteArray(role) << "schedule" << QStringList{u"bookButton"_s, u"mode_week"_s};
+            }
+        }
+    }
+    void schedulePageReachableByKeyboard()
+    {
+        QFETCH(int, width);
+        QFETCH(QByteArray, role);
+        QFETCH(QString, section);
+        QFETCH(QStringList, controls);
+        ShellScreens screens;
+        addScheduleScreens(screens);
+        const QByteArray me = "{\"salonRole\":\"" + role + "\",\"providerId\":\"p1\"}";
+        Shell s(width, me.constData(), screens);
+        RootTabs* tabs = s.tabs();
+        QVERIFY(tabs);
+        tabs->selectSection(section);
+        s.settle();
+        QWidget* page = tabs->pageOf(section);
+        QVERIFY(page);
+        QApplication::setActiveWindow(s.app.get());
+        page->setFocus();
+        QSet<QString> reached;
+        for (int i = 0; i < 40; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+            if (page->isAncestorOf(stop))
+                reached.insert(stop->objectName());
+        }
+        for (const QString& control : std::as_const(controls))
+            QVERIFY2(reached.contains(control), qPrintable(control));
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter

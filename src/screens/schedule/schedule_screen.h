@@ -1,0 +1,207 @@
+#pragma once
+
+// The first work tab: one day of the workspace's place. Above the day: the branch switcher, the
+// day's title, Today and the plus button; the visit questions and the booking requests; the other
+// branches' requests; the mode chips, the strip of days, the master chips, the day's figures and
+// who is busy right now. Below the "Schedule" heading the body: the day's visits and free windows
+// as rows of a virtualised list (widgets only for the quick steps of the rows in view), the week's
+// days, or the day-off, empty and loading states. Left and Right step the day (a week in week mode).
+//
+// The only server data the screen loads itself is the day calendar, once per place, day and
+// synchronisation. A refresh works the page out from the store and changes only what differs.
+
+#include "kit/latest.h"
+#include "kit/list/ds_list.h"
+#include "screens/schedule/day_rows.h"
+#include "screens/schedule/schedule_logic.h"
+#include "screens/schedule/week_views.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class AppStore;
+class ClockTimer;
+class DSChipRow;
+class DSEmpty;
+class DSText;
+class StatTile;
+class QVBoxLayout;
+
+namespace schedule {
+class BlockHeading;
+class BranchRequestsCard;
+class KeyedColumn;
+class ScheduleHeader;
+class VisitActions;
+} // namespace schedule
+
+class ScheduleScreen final : public QWidget, private DSListDelegate {
+    Q_OBJECT
+public:
+    explicit ScheduleScreen(AppStore& store, QWidget* parent = nullptr);
+    ~ScheduleScreen() override;
+
+    const schedule::State& state() const { return m_state; }
+    DSList* list() const { return m_list; }
+    schedule::Body body() const { return m_body; }
+    // The rows of the day list as shown (after the last refresh).
+    const QList<schedule::DayRow>& dayRows() const { return m_day.rows; }
+    const QList<Booking>& dayBookings() const { return m_day.bookings; }
+    const QList<schedule::DayWindow>& dayWindows() const { return m_day.windows; }
+    // How many parts of the page the refreshes so far have changed; a refresh that finds nothing
+    // new changes none.
+    quint64 updates() const { return m_updates; }
+    // The calendar loads started so far, and those whose answer came (or failed, or was dropped).
+    int calendarLoads() const { return m_calendarLoads; }
+    int calendarAnswered() const { return m_calendarAnswered; }
+
+    // What the arrow keys do: a day back or forward, a week in week mode.
+    void stepDay(int direction);
+    void showDay(const QDate& day);
+
+public Q_SLOTS:
+    // Store and state to widgets; no I/O (the calendar load it may need is queued).
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // What the day list is made of.
+    struct Day {
+        QList<Booking> bookings;
+        QList<schedule::DayWindow> windows;
+        QList<schedule::DayRow> rows;
+        // The quick steps of each visit (by its index in `bookings`).
+        QList<QList<schedule::QuickAction>> actions;
+        bool showMaster = true;
+    };
+
+    QWidget* buildQuestions();
+    QWidget* buildRequests();
+    QWidget* buildModes();
+    QWidget* buildFigures();
+    QWidget* buildBody();
+
+    bool wide() const;
+    void ensureDays();
+    void renderHeader(const QDateTime& now, bool ru);
+    void renderQuestions(bool ru);
+    void renderRequests(bool ru);
+    void renderHistories();
+    void renderBranches(bool ru);
+    void renderModes(bool ru);
+    void renderStrip(const QDateTime& now, bool ru);
+    void renderMasters(bool ru);
+    void renderFigures(const QList<Booking>& day, bool ru);
+    void renderStaffNow(const QDateTime& now, bool ru);
+    void renderBody(const QList<Booking>& day, const QDateTime& now, bool ru);
+    void renderRows(Day day, bool ru, bool force);
+    // Tab follows the page's blocks in order.
+    void orderTabs();
+    // Which body the page shows. The masters board slots in here: while there is none, its mode
+    // shows what the list does.
+    schedule::Body chooseBody(const schedule::BodyFacts& facts) const;
+    // Whether a part of the page needs drawing again; remembers the key.
+    bool changed(QString& last, const QString& key);
+
+    void setMaster(const std::optional<QString>& master);
+    void setMode(bool week, bool list);
+    void book(std::optional<QDateTime> start, std::optional<QString> worker);
+    void openDetail(const QString& bookingId);
+    void answerRequest(const QString& bookingId, BookingStatus status);
+    void setStatus(const QString& bookingId, BookingStatus status);
+    QCoro::Task<> postpone(QString bookingId, bool late);
+
+    void queueCalendarLoad();
+    void loadCalendar();
+    QCoro::Task<> runCalendarLoad(schedule::CalendarKey key);
+
+    // DSListDelegate: the day's rows, or the week's days.
+    int count() const override;
+    int rowHeight(int row, int width) const override;
+    void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const override;
+    QString accessibleText(int row) const override;
+    QString accessibleDescription(int row) const override;
+    DSListFrame frame(int row) const override;
+    bool paintsFocusRing(int row) const override;
+    bool isActivatable(int row) const override;
+    void activate(int row) override;
+    QString rowId(int row) const override;
+    int widgetKind(int row) const override;
+    QWidget* createWidget(int kind, QWidget* parent) override;
+    void bindWidget(int row, QWidget* widget) override;
+    QRect widgetRect(int row, const QRect& rowRect) const override;
+
+    AppStore& m_store;
+    schedule::State m_state;
+    // What the shown calendar and the one loading are for.
+    std::optional<schedule::CalendarKey> m_calendarShown;
+    std::optional<schedule::CalendarKey> m_calendarLoading;
+    bool m_calendarQueued = false;
+    int m_calendarLoads = 0;
+    int m_calendarAnswered = 0;
+
+    // The place's visits by day, and the visits that may come to a question, for one generation.
+    schedule::BookingDays m_days;
+    QList<schedule::QuestionCandidate> m_candidates;
+    QDateTime m_candidatesUntil;
+    quint64 m_daysGeneration = 0;
+
+    Day m_day;
+    QList<schedule::WeekDay> m_week;
+    schedule::Body m_body = schedule::Body::skeleton;
+    bool m_rowsRussian = true;
+    // The looks of the visits' rows painted so far, until the store or the language changes.
+    mutable QHash<int, schedule::BookingRowLook> m_looks;
+    mutable QString m_looksKey;
+    quint64 m_updates = 0;
+    // The record lines of the requests shown, by booking id (worked out a turn after the cards).
+    QHash<QString, schedule::HistoryLine> m_historyLines;
+    bool m_historiesQueued = false;
+    bool m_wide = false;
+    // Controls were made or dropped: Tab's order is set again.
+    bool m_tabsDirty = false;
+    int m_maxWidth = 0;
+
+    std::unique_ptr<ClockTimer> m_tick;
+
+    DSList* m_list = nullptr;
+    schedule::ScheduleHeader* m_header = nullptr;
+    QWidget* m_questions = nullptr;
+    schedule::BlockHeading* m_questionsHeading = nullptr;
+    schedule::KeyedColumn* m_questionCards = nullptr;
+    QWidget* m_requests = nullptr;
+    schedule::BlockHeading* m_requestsHeading = nullptr;
+    schedule::KeyedColumn* m_requestCards = nullptr;
+    schedule::KeyedColumn* m_branchCards = nullptr;
+    DSChipRow* m_modes = nullptr;
+    schedule::WeekStrip* m_strip = nullptr;
+    DSChipRow* m_masters = nullptr;
+    QWidget* m_figures = nullptr;
+    StatTile* m_bookingsTile = nullptr;
+    StatTile* m_expectedTile = nullptr;
+    StatTile* m_windowsTile = nullptr;
+    schedule::StaffNowCard* m_staffNow = nullptr;
+    QWidget* m_freeSlot = nullptr;
+    DSText* m_heading = nullptr;
+    schedule::WeekHeader* m_weekHeader = nullptr;
+    QWidget* m_bodyBlock = nullptr;
+    QVBoxLayout* m_bodyLayout = nullptr;
+
+    // The keys of what each part shows.
+    QString m_modesKey;
+    QString m_mastersKey;
+    QString m_figuresKey;
+    QString m_staffKey;
+    QString m_bodyKey;
+    QString m_questionsKey;
+    QString m_requestsKey;
+    QString m_branchesKey;
+    QString m_headerKey;
+    QString m_stripKey;
+};
