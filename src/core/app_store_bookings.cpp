@@ -21,27 +21,6 @@ namespace {
 constexpr qsizetype seenLimit = 500;
 constexpr qint64 minimumMinutes = 15;
 
-// Whether a phone's digits, as digitsOf gives them, equal `digits` (itself a digitsOf result);
-// without building a string, since the booking views ask it of every booking.
-bool hasDigits(QStringView phone, QStringView digits)
-{
-    char16_t buffer[32];
-    qsizetype n = 0;
-    for (const QChar c : phone) {
-        if (c < u'0' || c > u'9')
-            continue;
-        if (n == qsizetype(std::size(buffer)))
-            return digitsOf(phone.toString()) == digits;
-        buffer[n++] = c.unicode();
-    }
-    QStringView own(buffer, n);
-    // A local number: the country code 996 in front (of nine digits, or of ten in place of a 0).
-    if (n == 9 || (n == 10 && buffer[0] == u'0')) {
-        const QStringView local = n == 9 ? own : own.mid(1);
-        return digits.size() == 12 && digits.startsWith(u"996") && digits.mid(3) == local;
-    }
-    return own == digits;
-
 // The phone's digits as digitsOf gives them, packed into a number with their count: equal for two
 // phones exactly when their digitsOf are. None for a phone without digits or with too many to pack.
 std::optional<qint64> digitsKey(QStringView phone)
@@ -68,6 +47,17 @@ std::optional<qint64> digitsKey(QStringView phone)
         count = 12;
     }
     return value * 32 + count;
+}
+
+// Whether a phone's digits, as digitsOf gives them, equal `digits` (itself a digitsOf result),
+// without building a string where the digits can be packed: the booking views ask it of every booking.
+bool hasDigits(QStringView phone, QStringView digits)
+{
+    const std::optional<qint64> a = digitsKey(phone);
+    const std::optional<qint64> b = digitsKey(digits);
+    if (a && b)
+        return *a == *b;
+    return digitsOf(phone.toString()) == digits;
 }
 
 void earliestFirst(QList<Booking>& list)

@@ -199,12 +199,14 @@ void ProfileScreen::refresh()
     m_phone->setPlain(account ? phoneText(account->phone) : QString());
     m_modeBadge->setColor(DS::palette().accent);
     m_modeBadge->setText(work ? t::workModeBadge() : t::clientBadge());
-    const std::optional<SalonRole> role = account ? account->role : std::nullopt;
-    m_roleBadge->setVisible(work && role);
-    if (role)
-        m_roleBadge->setText(*role == SalonRole::director ? t::director()
-                             : *role == SalonRole::admin  ? t::administrator()
-                                                          : t::master());
+    const bool hasRole = account && account->role.has_value();
+    m_roleBadge->setVisible(work && hasRole);
+    if (hasRole) {
+        const SalonRole role = *account->role;
+        m_roleBadge->setText(role == SalonRole::director ? t::director()
+                             : role == SalonRole::admin  ? t::administrator()
+                                                         : t::master());
+    }
     m_roleBadge->setColor(DS::blue());
     m_work->refresh();
 
