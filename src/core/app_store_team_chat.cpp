@@ -35,7 +35,8 @@ QCoro::Task<std::optional<QList<TeamMessage>>> StoreOps::loadTeamMessages(AppSto
     QJsonValue reply;
     ApiPath path = teamMessagesPath(organizationId);
     try {
-        reply = co_await store.m_api->v2(QByteArrayLiteral("GET"), std::move(path));
+        QCoro::Task<QJsonValue> loading = store.m_api->v2(QByteArrayLiteral("GET"), std::move(path));
+        reply = co_await std::move(loading);
     } catch (...) {
         co_return std::nullopt;
     }
@@ -60,7 +61,8 @@ QCoro::Task<std::optional<CallError>> StoreOps::sendTeamMessage(AppStore& store,
     ApiPath path = teamMessagesPath(organizationId);
     QJsonObject body{{u"text"_s, text}};
     try {
-        co_await store.m_api->v2(QByteArrayLiteral("POST"), std::move(path), std::move(body));
+        QCoro::Task<QJsonValue> posting = store.m_api->v2(QByteArrayLiteral("POST"), std::move(path), std::move(body));
+        co_await std::move(posting);
     } catch (...) {
         error = std::current_exception();
     }

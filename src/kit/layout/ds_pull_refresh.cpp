@@ -106,7 +106,8 @@ void DSPullRefresh::place()
 
 bool DSPullRefresh::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_area->viewport() && e->type() == QEvent::Wheel && m_onRefresh) {
+    // The type first: the viewport's last events come while the area is being destroyed.
+    if (e->type() == QEvent::Wheel && m_onRefresh && watched == m_area->viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastWheel > 400)

@@ -118,17 +118,17 @@ BubbleGeometry bubbleGeometry(const BubbleInput& in, int columnWidth, const QSiz
     if (m.receipt) {
         const QFontMetricsF head(headFont());
         parts.append({&g.head,
-                      {headIcon + DS::Space::xs + head.horizontalAdvance(receiptHeadText(m, in.russian)),
+                      {headIcon + DS::Space::xs + std::ceil(head.horizontalAdvance(receiptHeadText(m, in.russian))) + 1,
                        std::max(headIcon, head.height())},
                       0});
         if (in.visitAt) {
             const QFontMetricsF micro(T::micro().font);
             const QString visit = txt::chats::visitPrefix(in.russian) + dateTimeText(*in.visitAt, in.russian);
-            parts.append({&g.visit, {micro.horizontalAdvance(visit), micro.height()}, 0});
+            parts.append({&g.visit, {std::ceil(micro.horizontalAdvance(visit)) + 1, micro.height()}, 0});
         }
         const QFontMetricsF pill(pillStyle().font);
         const QString pillText = receiptPillText(receiptStatus(*m.receipt), in.russian);
-        parts.append({&g.pill, {pill.horizontalAdvance(pillText) + 2 * pillPadH, pill.height() + 2 * pillPadV},
+        parts.append({&g.pill, {std::ceil(pill.horizontalAdvance(pillText)) + 1 + 2 * pillPadH, pill.height() + 2 * pillPadV},
                       DS::Space::xs});
         pillGap = bubbleGap;
     }
@@ -147,7 +147,7 @@ BubbleGeometry bubbleGeometry(const BubbleInput& in, int columnWidth, const QSiz
     }
     const QFontMetricsF meta(metaStyle().font);
     parts.append({&g.meta,
-                  {(m.pinnedAt ? metaPin + DS::Space::xxs : 0) + meta.horizontalAdvance(metaTimeText(m, in.russian)),
+                  {(m.pinnedAt ? metaPin + DS::Space::xxs : 0) + std::ceil(meta.horizontalAdvance(metaTimeText(m, in.russian))) + 1,
                    meta.height()},
                   qreal(DS::Space::xxs)});
 

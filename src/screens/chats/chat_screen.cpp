@@ -134,22 +134,24 @@ QWidget* ChatScreen::buildPinned()
     auto* bar = new SurfaceBar(false, this);
     m_pinned = bar;
     bar->setObjectName(u"pinnedBanner"_s);
-    QHBoxLayout* row = ui::row(bar, DS::Space::m);
-    row->setContentsMargins(DS::Space::l, DS::Space::xs, DS::Space::xs, DS::Space::xs);
-    row->addWidget(new DSIconView(u"push_pin"_s, 20, [] { return DS::palette().accent; }, bar), 0, Qt::AlignVCenter);
+    auto* content = new QWidget(bar);
+    QHBoxLayout* row = ui::row(content, DS::Space::m);
+    row->addWidget(new DSIconView(u"push_pin"_s, 20, [] { return DS::palette().accent; }, content), 0,
+                   Qt::AlignVCenter);
     QVBoxLayout* texts = ui::column(0);
-    m_pinnedLabel = new DSText(QString(), [] { return T::micro().withColor(DS::palette().accent); }, bar);
-    m_pinnedText = new DSText(QString(), [] { return T::caption().withColor(DS::palette().ink); }, bar);
+    m_pinnedLabel = new DSText(QString(), [] { return T::micro().withColor(DS::palette().accent); }, content);
+    m_pinnedText = new DSText(QString(), [] { return T::caption().withColor(DS::palette().ink); }, content);
     m_pinnedText->setObjectName(u"pinnedText"_s);
     m_pinnedText->setMaxLines(1);
     texts->addWidget(m_pinnedLabel);
     texts->addWidget(m_pinnedText);
     row->addLayout(texts, 1);
-    m_unpin = new DSIconButton(u"close"_s, {}, bar);
+    m_unpin = new DSIconButton(u"close"_s, {}, content);
     m_unpin->setObjectName(u"unpin"_s);
     m_unpin->setPlain(true);
     m_unpin->setCircleSize(40);
     row->addWidget(m_unpin, 0, Qt::AlignVCenter);
+    ui::column(bar)->addWidget(chats::columnBar(content, DS::Space::xxs, DS::Space::xxs, bar));
     bar->hide();
     return bar;
 }
@@ -461,7 +463,10 @@ QCoro::Task<> ChatScreen::runPhoto(bool receipt)
     const QPointer<ChatScreen> self(this);
     m_picking = true;
     try {
-        const QStringList picked = co_await pickPhotos(1, photoSide);
+        // Every awaited call is made first and its task awaited after: GCC 12 mishandles the
+        // temporaries of a call inside a co_await.
+        QCoro::Task<QStringList> picking = pickPhotos(1, photoSide);
+        const QStringList picked = co_await std::move(picking);
         if (!self)
             co_return;
         std::optional<QJsonObject> form;
@@ -472,7 +477,9 @@ QCoro::Task<> ChatScreen::runPhoto(bool receipt)
                                                                               : std::nullopt,
                                      m_store.clock().now());
             AppStore* store = &m_store;
-            form = co_await askReceipt(this, visits, [store](const Booking& b) { return store->titleOf(b); });
+            QCoro::Task<std::optional<QJsonObject>> asking =
+                askReceipt(this, visits, [store](const Booking& b) { return store->titleOf(b); });
+            form = co_await std::move(asking);
             if (!self)
                 co_return;
         }
@@ -482,7 +489,8 @@ QCoro::Task<> ChatScreen::runPhoto(bool receipt)
         m_sending = true;
         renderComposer();
         ChatPeer peer{m_booking, chats::peerName(m_messages, m_peerPhone, m_clientName, m_booking), m_peerPhone};
-        const bool sent = co_await m_store.chatOps().sendPhoto(m_salon, picked.first(), std::move(peer), form);
+        QCoro::Task<bool> sending = m_store.chatOps().sendPhoto(m_salon, picked.first(), std::move(peer), form);
+        const bool sent = co_await std::move(sending);
         if (!self)
             co_return;
         m_sending = false;
@@ -530,18 +538,20 @@ QCoro::Task<> ChatScreen::runActions(ChatMessage message)
             entries.append({u"delete_outlined"_s, txt::chats::remove(), true, u"action_delete"_s});
             keys << u"delete"_s;
         }
-        const std::optional<int> chosen = co_await showActionSheet(this, entries);
+        QCoro::Task<std::optional<int>> choosing = showActionSheet(this, entries);
+        const std::optional<int> chosen = co_await std::move(choosing);
         if (!self || !chosen)
             co_return;
         const QString key = keys.at(*chosen);
-        if (key == u"pin"_s)
-            co_await runChange(message.id, MessageChange{std::nullopt, false, !message.pinnedAt});
-        else if (key == u"copy"_s)
+        if (key == u"copy"_s) {
             QGuiApplication::clipboard()->setText(message.text);
-        else if (key == u"delete"_s)
-            co_await runChange(message.id, MessageChange{std::nullopt, true, false});
-        else if (key == u"edit"_s)
-            co_await runEdit(message);
+            co_return;
+        }
+        QCoro::Task<> next = key == u"edit"_s ? runEdit(message)
+                             : key == u"delete"_s
+                                 ? runChange(message.id, MessageChange{std::nullopt, true, false})
+                                 : runChange(message.id, MessageChange{std::nullopt, false, !message.pinnedAt});
+        co_await std::move(next);
     } catch (...) {
     }
 }
@@ -561,14 +571,16 @@ QCoro::Task<> ChatScreen::runEdit(ChatMessage message)
     };
     QList<ConfirmChoice<bool>> choices;
     choices.append({txt::chats::save(), true, false});
-    const std::optional<bool> save =
-        co_await showConfirmSheet<bool>(this, std::move(choices), txt::chats::editTitle(), QString(), body);
+    QCoro::Task<std::optional<bool>> asking =
+        showConfirmSheet<bool>(this, std::move(choices), txt::chats::editTitle(), QString(), body);
+    const std::optional<bool> save = co_await std::move(asking);
     if (!self || !save.value_or(false))
         co_return;
     const QString text = typed->trimmed();
     if (text.isEmpty() || text == message.text)
         co_return;
-    co_await runChange(message.id, MessageChange{text, false, false});
+    QCoro::Task<> changing = runChange(message.id, MessageChange{text, false, false});
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ChatScreen::runChange(QString messageId, MessageChange change)
@@ -576,7 +588,8 @@ QCoro::Task<> ChatScreen::runChange(QString messageId, MessageChange change)
     const QPointer<ChatScreen> self(this);
     try {
         const bool removing = !change.text && change.remove;
-        const std::optional<QString> result = co_await m_store.chatOps().changeMessage(m_salon.id, messageId, change);
+        QCoro::Task<std::optional<QString>> changing = m_store.chatOps().changeMessage(m_salon.id, messageId, change);
+        const std::optional<QString> result = co_await std::move(changing);
         if (!self)
             co_return;
         if (result == u"edit_window_passed"_s)
@@ -614,7 +627,8 @@ QCoro::Task<> ChatScreen::runDecide(ChatMessage message, bool accept)
         choices.append({accept ? txt::chats::accept() : txt::chats::send(), true, false});
         const QString title = accept ? txt::chats::acceptPrepayment() : txt::chats::rejectTitle();
         const QString text = accept ? txt::chats::acceptText() : txt::chats::rejectText();
-        const std::optional<bool> sure = co_await showConfirmSheet<bool>(this, std::move(choices), title, text, body);
+        QCoro::Task<std::optional<bool>> asking = showConfirmSheet<bool>(this, std::move(choices), title, text, body);
+        const std::optional<bool> sure = co_await std::move(asking);
         if (!self || !sure.value_or(false))
             co_return;
         ReceiptDecision decision;
@@ -628,7 +642,8 @@ QCoro::Task<> ChatScreen::runDecide(ChatMessage message, bool accept)
         } else {
             decision.note = typed->trimmed();
         }
-        const bool saved = co_await m_store.chatOps().decideReceipt(m_salon.id, message.id, decision);
+        QCoro::Task<bool> deciding = m_store.chatOps().decideReceipt(m_salon.id, message.id, decision);
+        const bool saved = co_await std::move(deciding);
         if (!self)
             co_return;
         if (!saved)
@@ -641,6 +656,16 @@ QCoro::Task<> ChatScreen::runDecide(ChatMessage message, bool accept)
 
 bool ChatScreen::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Resize && watched == m_list->viewport()) {
+        // The bubbles' controls were placed for the old width.
+        QMetaObject::invokeMethod(this, [this] {
+            const auto [first, last] = m_list->preparedRows();
+            for (int row = first; row < last; ++row) {
+                if (QWidget* w = m_list->widgetForRow(row))
+                    bindWidget(row, w);
+            }
+        }, Qt::QueuedConnection);
+    }
     if (e->type() == QEvent::ContextMenu && (watched == m_list || watched == m_list->viewport())) {
         auto* menu = static_cast<QContextMenuEvent*>(e);
         const int row = menu->reason() == QContextMenuEvent::Keyboard || watched == m_list

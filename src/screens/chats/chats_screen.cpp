@@ -263,7 +263,10 @@ QCoro::Task<> ChatsScreen::runRemove(QString key)
             choices.append({txt::chats::remove(), 2, true});
         const QString heading = txt::chats::deleteTitle();
         const QString text = txt::chats::deleteText(title);
-        const std::optional<int> chosen = co_await showConfirmSheet<int>(this, std::move(choices), heading, text);
+        // Calls are made before their task is awaited: GCC 12 mishandles the temporaries of a call
+        // inside a co_await.
+        QCoro::Task<std::optional<int>> asking = showConfirmSheet<int>(this, std::move(choices), heading, text);
+        const std::optional<int> chosen = co_await std::move(asking);
         if (!self || !chosen)
             co_return;
         if (*chosen == 1) {
@@ -272,7 +275,8 @@ QCoro::Task<> ChatsScreen::runRemove(QString key)
         }
         if (!threadByKey(key))
             co_return;
-        const std::optional<QString> error = co_await m_store.chatOps().deleteConversation(placeId, phone);
+        QCoro::Task<std::optional<QString>> deleting = m_store.chatOps().deleteConversation(placeId, phone);
+        const std::optional<QString> error = co_await std::move(deleting);
         if (!self || !error || !threadByKey(key))
             co_return;
         showToast(this, *error == u"offline"_s ? txt::chats::noConnection() : txt::chats::notDeleted(),

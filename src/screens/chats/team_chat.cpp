@@ -120,7 +120,10 @@ QCoro::Task<> TeamChat::post(QString text)
 {
     const QPointer<TeamChat> self(this);
     try {
-        const std::optional<CallError> error = co_await m_store.chatOps().sendTeamMessage(m_organizationId, text);
+        // The call is made before its task is awaited: GCC 12 mishandles the temporaries of a
+        // call inside a co_await.
+        QCoro::Task<std::optional<CallError>> posting = m_store.chatOps().sendTeamMessage(m_organizationId, text);
+        const std::optional<CallError> error = co_await std::move(posting);
         if (!self)
             co_return;
         if (error) {
@@ -140,7 +143,8 @@ QCoro::Task<> TeamChat::load()
     const QPointer<TeamChat> self(this);
     try {
         const quint64 ticket = m_loads.begin();
-        const std::optional<QList<TeamMessage>> got = co_await m_store.chatOps().loadTeamMessages(m_organizationId);
+        QCoro::Task<std::optional<QList<TeamMessage>>> loading = m_store.chatOps().loadTeamMessages(m_organizationId);
+        const std::optional<QList<TeamMessage>> got = co_await std::move(loading);
         if (!self || !got || !m_loads.take(ticket))
             co_return;
         if (got->size() == m_messages.size())
