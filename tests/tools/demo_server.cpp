@@ -766,7 +766,9 @@ QJsonObject DemoServer::platformMe(const Account& account) const
         workplaces.append(QJsonObject{{u"role"_s, account.role == u"director" ? u"owner"_s : u"staff"_s},
                                       {u"current"_s, true},
                                       {u"providerId"_s, account.providerId},
-                                      {u"name"_s, home ? home->value("name"_L1) : QJsonValue()}});
+                                      {u"name"_s, home ? home->value("name"_L1) : QJsonValue()},
+                                      {u"organizationId"_s, organizationOf(account)},
+                                      {u"teamChat"_s, true}});
     }
     return QJsonObject{{u"name"_s, account.name},
                        {u"phone"_s, account.phone},

@@ -213,6 +213,16 @@ private:
     // Place feature (editor, geocoding, clients, reports).
 
     // Chats feature.
+    struct TeamPost {
+        QString digits; // the author's phone digits
+        QString name;
+        QString text;
+    };
+    // The organisation a business account works in ("org-" and its home place); none for a client.
+    static QString organizationOf(const Account& account);
+    FakeReply teamMessages(const Account& me, const QString& organizationId) const;
+    FakeReply postTeamMessage(const Account& me, const QString& organizationId, const QJsonObject& body);
+    QHash<QString, QList<TeamPost>> m_teamPosts; // organisation id -> posts, oldest first
 
     // Profile feature.
 };

@@ -255,6 +255,7 @@ void ChatScreen::renderHeader()
 {
     const std::optional<QString> name = chats::peerName(m_messages, m_peerPhone, m_clientName, m_booking);
     m_bar->setTitle(m_workMode ? chats::clientTitle(name, m_peerPhone.value_or(QString()), isRussian) : m_salon.name);
+    m_list->setAccessibleName(m_bar->title());
     m_call->setTooltip(txt::chats::call());
     m_call->setIconColor(DS::palette().accent);
 

@@ -155,6 +155,7 @@ QStringList ChatsScreen::threadKeys() const
 void ChatsScreen::refresh()
 {
     m_title->setPlain(txt::chats::title());
+    m_list->setAccessibleName(txt::chats::title());
     m_clientsChip->setLabel(txt::chats::clients());
     m_teamChip->setLabel(txt::chats::team());
     m_search->setHint(txt::chats::searchHint());

@@ -92,6 +92,7 @@ void TeamChat::refresh()
     m_field->setLabel(txt::chats::teamMessageHint());
     m_field->lineEdit()->setAccessibleName(txt::chats::teamMessageHint());
     m_send->setTooltip(txt::chats::send());
+    m_list->setAccessibleName(txt::chats::team());
     // The empty state's texts are set when it is made: it is made again for another language.
     if (m_emptyLanguage != isRussian) {
         m_emptyLanguage = isRussian;
