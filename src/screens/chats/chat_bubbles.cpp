@@ -186,6 +186,71 @@ BubbleGeometry bubbleGeometry(const BubbleInput& in, int columnWidth, const QSiz
     return g;
 }
 
+namespace {
+
+// The heights the estimate adds up, measured once (the fonts do not change while the app runs).
+struct Heights {
+    qreal line;
+    qreal averageChar;
+    qreal head;
+    qreal micro;
+    qreal pill;
+    qreal meta;
+    // The width the decision buttons take side by side, in Russian and English.
+    qreal bothButtons[2];
+};
+
+const Heights& heights()
+{
+    static const Heights h = [] {
+        const QFontMetricsF body(bubbleFont());
+        Heights out{};
+        out.line = body.lineSpacing();
+        out.averageChar = body.averageCharWidth();
+        out.head = std::max(headIcon, QFontMetricsF(headFont()).height());
+        out.micro = QFontMetricsF(T::micro().font).height();
+        out.pill = QFontMetricsF(pillStyle().font).height() + 2 * pillPadV;
+        out.meta = QFontMetricsF(metaStyle().font).height();
+        for (const bool ru : {true, false}) {
+            const qreal a = buttonWidth(txt::chats::acceptPrepayment(ru));
+            const qreal r = buttonWidth(txt::chats::notReceived(ru));
+            out.bothButtons[ru ? 0 : 1] = a + DS::Space::s + r;
+        }
+        return out;
+    }();
+    return h;
+}
+
+} // namespace
+
+int estimatedBubbleRow(const ChatMessage& m, bool canDecide, bool hasVisit, bool photoBroken, int columnWidth)
+{
+    const Heights& h = heights();
+    const qreal cw = std::max<qreal>(1, bubbleContentWidth(columnWidth));
+    qreal height = 2 * padV;
+    qreal gap = 0;
+    if (m.receipt) {
+        height += h.head + (hasVisit ? h.micro : 0) + DS::Space::xs + h.pill;
+        gap = bubbleGap;
+    }
+    if (m.photo) {
+        height += gap + (photoBroken ? brokenPhotoSize : photoSize).height();
+        gap = DS::Space::xs;
+    }
+    if (!m.text.isEmpty()) {
+        qreal lines = 0;
+        for (QStringView line : QStringView(m.text).split(u'\n'))
+            lines += std::max<qreal>(1, std::ceil(line.size() * h.averageChar / cw));
+        height += gap + std::ceil(lines * h.line);
+    }
+    if (canDecide) {
+        const bool oneLine = h.bothButtons[isRussian ? 0 : 1] <= cw;
+        height += bubbleGap + (oneLine ? decideHeight() : 2 * decideHeight() + bubbleGap);
+    }
+    height += DS::Space::xxs + h.meta;
+    return int(std::ceil(height)) + bubbleGap;
+}
+
 QString bubbleMetaText(const ChatMessage& m, bool russian)
 {
     return (m.pinnedAt ? u"📌 "_s : QString()) + metaTimeText(m, russian);

@@ -67,6 +67,9 @@ QSizeF bubbleTextSize(const QString& text, qreal width, bool exact, const QFont&
 // The largest width a bubble's content may take in a column of `columnWidth`.
 qreal bubbleContentWidth(int columnWidth);
 BubbleGeometry bubbleGeometry(const BubbleInput& in, int columnWidth, const QSizeF& textSize);
+// The row height of a bubble from its parts alone, the text's lines guessed from its length: for
+// the rows far from the view, before they are measured.
+int estimatedBubbleRow(const ChatMessage& m, bool canDecide, bool hasVisit, bool photoBroken, int columnWidth);
 // "📌 " when pinned, "изменено · " when edited, then the time.
 QString bubbleMetaText(const ChatMessage& m, bool russian);
 // The bubble as a screen reader reads it.

@@ -3,8 +3,11 @@
 #include "core/app_store.h"
 #include "core/format.h"
 #include "core/values.h"
+
+#include <QtCore/QCoreApplication>
 #include "screens/chats/chats_texts.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -21,23 +24,39 @@ bool isOver(BookingStatus s)
     return s == BookingStatus::canceled || s == BookingStatus::noShow || s == BookingStatus::completed;
 }
 
-// Phones repeat across a conversation's messages: each distinct text is reduced once per build.
-class DigitsCache {
-public:
-    const QString& of(const std::optional<QString>& phone)
-    {
-        static const QString none;
-        if (!phone || phone->isEmpty())
-            return none;
-        auto it = m_digits.constFind(*phone);
-        if (it == m_digits.constEnd())
-            it = m_digits.insert(*phone, digitsOf(*phone));
-        return *it;
+// The digits of a phone as digitsOf gives them, packed into one number (with their count, so
+// that leading zeros count): no text is made, and equal digits give equal keys. None for a phone
+// of more than 17 digits, which goes the slow way.
+std::optional<quint64> packedDigits(QStringView phone)
+{
+    quint64 value = 0;
+    int count = 0;
+    bool leadingZero = false;
+    for (const QChar c : phone) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (count == 0)
+            leadingZero = c == u'0';
+        if (++count > 17)
+            return std::nullopt;
+        value = value * 10 + quint64(c.unicode() - u'0');
     }
+    // Nine digits get the country code; ten that begin with 0 lose it and get the code.
+    constexpr quint64 country = 996'000'000'000ull;
+    if (count == 9 || (count == 10 && leadingZero)) {
+        value += country;
+        count = 12;
+    }
+    return value * 20 + quint64(count);
+}
 
-private:
-    QHash<QString, QString> m_digits;
-};
+// Frees what the value holds on the thread pool (its data is shared and never written).
+template <typename T>
+void dropOffLoop(T&& value)
+{
+    if (QCoreApplication::instance())
+        (void)QtConcurrent::run([held = std::forward<T>(value)]() mutable { T gone = std::move(held); });
+}
 
 const QDateTime& longAgo()
 {
@@ -61,11 +80,13 @@ QList<ChatMessage> threadMessages(const QList<ChatMessage>& placeMessages, bool 
 {
     if (!workMode || !phone)
         return placeMessages;
-    const QString wanted = digitsOf(*phone);
-    DigitsCache digits;
+    const std::optional<quint64> wanted = packedDigits(*phone);
+    const QString wantedText = wanted ? QString() : digitsOf(*phone);
     QList<ChatMessage> out;
     for (const ChatMessage& m : placeMessages) {
-        if (digits.of(m.clientPhone) == wanted)
+        const QStringView their = m.clientPhone ? QStringView(*m.clientPhone) : QStringView();
+        const std::optional<quint64> key = packedDigits(their);
+        if (wanted ? key == wanted : !key && digitsOf(their.toString()) == wantedText)
             out.append(m);
     }
     return out;
@@ -116,31 +137,76 @@ const ChatMessage* ThreadList::lastOf(const Thread& t) const
     return it == source.chats.constEnd() || t.last >= it->size() ? nullptr : &it->at(t.last);
 }
 
+namespace {
+
+// Whether `later` begins with the messages of `earlier`. A message keeps its client for good, so
+// the ids tell (edits change only what grouping does not read).
+bool growsFrom(const QList<ChatMessage>& later, const QList<ChatMessage>& earlier)
+{
+    if (later.size() < earlier.size())
+        return false;
+    for (qsizetype i = earlier.size() - 1; i >= 0; --i) {
+        if (later.at(i).id != earlier.at(i).id)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 const ThreadBuilder::PlaceGroups& ThreadBuilder::groupsOf(const ThreadSource& source, const QString& placeId)
 {
     const auto found = m_groups.constFind(placeId);
     if (found != m_groups.constEnd())
         return *found;
-    PlaceGroups groups;
     const QList<ChatMessage> messages = source.chats.value(placeId);
-    DigitsCache digits;
-    for (int i = 0; i < messages.size(); ++i) {
-        const ChatMessage& m = messages.at(i);
-        Group& g = groups[source.workMode ? digits.of(m.clientPhone) : QString()];
-        if (g.last < 0)
-            g.firstPhone = phoneOrNone(m.clientPhone);
-        g.last = i;
-        if (m.clientName && !m.clientName->isEmpty())
-            g.lastName = m.clientName;
+    // A list that only grew (new messages at its end) is grouped on from the last grouping.
+    PlaceGroups out;
+    qsizetype from = 0;
+    if (auto earlier = m_previous.find(placeId); earlier != m_previous.end() && growsFrom(messages, earlier->messages)) {
+        out = std::move(*earlier);
+        from = out.messages.size();
     }
-    return *m_groups.insert(placeId, std::move(groups));
+    out.messages = messages;
+    for (qsizetype i = from; i < messages.size(); ++i) {
+        const ChatMessage& m = messages.at(i);
+        const QStringView phone = source.workMode && m.clientPhone ? QStringView(*m.clientPhone) : QStringView();
+        const std::optional<quint64> packed = packedDigits(phone);
+        int index = -1;
+        if (packed) {
+            const auto known = out.byPacked.constFind(*packed);
+            if (known != out.byPacked.constEnd())
+                index = *known;
+        }
+        if (index < 0) {
+            const QString digits = digitsOf(phone.toString());
+            const auto known = out.byDigits.constFind(digits);
+            if (known != out.byDigits.constEnd()) {
+                index = *known;
+            } else {
+                out.groups.append({digits, int(i), int(i), -1});
+                index = int(out.groups.size()) - 1;
+                out.byDigits.insert(digits, index);
+            }
+            if (packed)
+                out.byPacked.insert(*packed, index);
+        }
+        Group& g = out.groups[index];
+        g.last = int(i);
+        if (m.clientName && !m.clientName->isEmpty())
+            g.lastNamed = int(i);
+    }
+    return *m_groups.insert(placeId, std::move(out));
 }
 
 ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now, const QString& query)
 {
     // The grouping holds while the chats are the same lists in the same mode.
     if (!m_chats.isSharedWith(source.chats) || m_workMode != source.workMode) {
-        m_chats = source.chats;
+        dropOffLoop(std::exchange(m_previous, QHash<QString, PlaceGroups>()));
+        if (m_workMode == source.workMode)
+            m_previous = std::move(m_groups);
+        dropOffLoop(std::exchange(m_chats, source.chats));
         m_workMode = source.workMode;
         m_groups.clear();
     }
@@ -154,101 +220,158 @@ ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now
     for (int i = 0; i < src.salons.size(); ++i)
         salonAt.insert(src.salons.at(i).id, i);
 
-    DigitsCache digits;
-    auto keyOf = [&](const QString& placeId, const std::optional<QString>& phone) {
-        return work ? placeId + u'|' + digits.of(phone) : placeId;
+    // The threads by place, then by the phone's digits (one per place outside work mode). The
+    // digits are packed in a number where they fit, so that no text is made or hashed for them.
+    struct PlaceThreads {
+        int salon = -1;
+        QHash<quint64, int> byPacked;
+        QHash<QString, int> byDigits;
+    };
+    QList<Thread> threads;
+    QHash<QString, PlaceThreads> places;
+    QString lastPlace;
+    PlaceThreads* lastThreads = nullptr;
+    auto placeThreads = [&](const QString& placeId) -> PlaceThreads* {
+        if (lastThreads && placeId == lastPlace)
+            return lastThreads;
+        auto it = places.find(placeId);
+        if (it == places.end()) {
+            const auto salon = salonAt.constFind(placeId);
+            if (salon == salonAt.constEnd())
+                return nullptr;
+            it = places.insert(placeId, PlaceThreads{*salon, {}, {}});
+        }
+        lastPlace = placeId;
+        lastThreads = &*it;
+        return lastThreads;
+    };
+    auto threadIn = [&](PlaceThreads& pt, const QString& placeId, QStringView phone) -> Thread& {
+        const std::optional<quint64> packed = work ? packedDigits(phone) : std::optional<quint64>(0);
+        int* at = nullptr;
+        QString digits;
+        if (packed) {
+            at = &pt.byPacked[*packed];
+        } else {
+            digits = digitsOf(phone.toString());
+            at = &pt.byDigits[digits];
+        }
+        if (*at == 0) {
+            if (packed && work)
+                digits = digitsOf(phone.toString());
+            Thread t;
+            t.key = work ? placeId + u'|' + digits : placeId;
+            t.placeId = placeId;
+            t.salon = pt.salon;
+            threads.append(std::move(t));
+            *at = int(threads.size());
+        }
+        return threads[*at - 1];
     };
 
     // Bookings, earliest first: a later-starting booking of the same key takes the thread.
-    QList<int> byStart(src.bookings.size());
-    for (int i = 0; i < byStart.size(); ++i)
-        byStart[i] = i;
+    std::vector<std::pair<qint64, int>> byStart;
+    byStart.reserve(size_t(src.bookings.size()));
+    for (int i = 0; i < src.bookings.size(); ++i)
+        byStart.emplace_back(src.bookings.at(i).startAt.toMSecsSinceEpoch(), i);
     std::stable_sort(byStart.begin(), byStart.end(),
-                     [&](int a, int b) { return src.bookings.at(a).startAt < src.bookings.at(b).startAt; });
-    QHash<QString, Thread> threads;
-    for (const int i : std::as_const(byStart)) {
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [start, i] : byStart) {
         const Booking& b = src.bookings.at(i);
-        const auto salon = salonAt.constFind(b.providerId);
-        if (salon == salonAt.constEnd())
+        PlaceThreads* pt = placeThreads(b.providerId);
+        if (!pt)
             continue;
-        Thread t;
-        t.placeId = b.providerId;
-        t.salon = *salon;
+        Thread& t = threadIn(*pt, b.providerId, b.clientPhone);
         t.booking = i;
         t.clientPhone = phoneOrNone(b.clientPhone);
         t.clientName = b.clientName.isEmpty() ? std::nullopt : std::optional<QString>(b.clientName);
-        t.key = keyOf(t.placeId, t.clientPhone);
-        threads.insert(t.key, t);
     }
 
     // Messages: in work mode those of the place the workspace works in.
     for (auto it = src.chats.constBegin(); it != src.chats.constEnd(); ++it) {
         if (work && it.key() != src.ownSalonId)
             continue;
-        const auto salon = salonAt.constFind(it.key());
-        if (salon == salonAt.constEnd())
+        PlaceThreads* pt = placeThreads(it.key());
+        if (!pt)
             continue;
-        const PlaceGroups& groups = groupsOf(src, it.key());
-        for (auto g = groups.constBegin(); g != groups.constEnd(); ++g) {
-            const QString key = work ? it.key() + u'|' + g.key() : it.key();
-            Thread& t = threads[key];
-            if (t.key.isEmpty()) {
-                t.key = key;
-                t.placeId = it.key();
-                t.salon = *salon;
-            }
+        const QList<ChatMessage>& messages = it.value();
+        const QList<Group>& groups = groupsOf(src, it.key()).groups;
+        for (int gi = 0; gi < groups.size(); ++gi) {
+            const Group& g = groups.at(gi);
+            Thread& t = threadIn(*pt, it.key(), g.digits);
+            t.group = gi;
             if (!t.clientPhone)
-                t.clientPhone = g->firstPhone;
-            if (g->lastName)
-                t.clientName = g->lastName;
+                t.clientPhone = phoneOrNone(messages.at(g.first).clientPhone);
+            if (g.lastNamed >= 0)
+                t.clientName = messages.at(g.lastNamed).clientName;
         }
     }
 
-    QList<Thread> kept;
-    kept.reserve(threads.size());
-    for (Thread& t : threads) {
-        // The thread's messages: all of the place's without a phone, else its client's.
-        const PlaceGroups* groups = nullptr;
-        if (src.chats.contains(t.placeId) && (!work || t.placeId == src.ownSalonId))
-            groups = &groupsOf(src, t.placeId);
-        if (groups) {
-            if (!work || !t.clientPhone) {
-                t.last = int(src.chats.value(t.placeId).size()) - 1;
-            } else {
-                const auto g = groups->constFind(digits.of(t.clientPhone));
-                t.last = g == groups->constEnd() ? -1 : g->last;
-            }
+    // The drop rules; the activity as a number, for the order.
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    static const qint64 longAgoMs = longAgo().toMSecsSinceEpoch();
+    std::vector<std::pair<qint64, int>> order;
+    order.reserve(size_t(threads.size()));
+    QString shownPlace;
+    const QList<ChatMessage>* placeMessages = nullptr;
+    const PlaceGroups* placeGroups = nullptr;
+    bool placeUnread = false;
+    for (int i = 0; i < threads.size(); ++i) {
+        Thread& t = threads[i];
+        if (i == 0 || t.placeId != shownPlace) {
+            // The threads of one place come together: its messages and groups are looked up once.
+            shownPlace = t.placeId;
+            const auto chat = src.chats.constFind(t.placeId);
+            const bool shown = chat != src.chats.constEnd() && (!work || t.placeId == src.ownSalonId);
+            placeMessages = shown ? &*chat : nullptr;
+            placeGroups = shown ? &groupsOf(src, t.placeId) : nullptr;
+            placeUnread = src.unread.contains(t.placeId);
         }
-        const ChatMessage* last = out.lastOf(t);
+        if (placeMessages) {
+            // The thread's messages: all of the place's without a phone, else its client's.
+            if (!work || !t.clientPhone)
+                t.last = int(placeMessages->size()) - 1;
+            else if (t.group >= 0)
+                t.last = placeGroups->groups.at(t.group).last;
+        }
+        const ChatMessage* last = placeMessages && t.last >= 0 ? &placeMessages->at(t.last) : nullptr;
         const Booking* booking = out.bookingOf(t);
-        if (!last && !(booking && booking->startAt > now && !isOver(booking->status)))
+        const qint64 start = booking ? booking->startAt.toMSecsSinceEpoch() : 0;
+        if (!last && !(booking && start > nowMs && !isOver(booking->status)))
             continue;
-        const QString hiddenKey = t.placeId + u'|' + (work ? digits.of(t.clientPhone) : QString());
-        const auto hidden = src.hidden.constFind(hiddenKey);
-        if (hidden != src.hidden.constEnd() && !(last && last->time > *hidden))
-            continue;
+        if (!src.hidden.isEmpty()) {
+            // The chat key: the thread's key in work mode (its phone's digits), the place and "|" outside.
+            const QString hiddenKey = work ? t.key : t.key + u'|';
+            const auto hidden = src.hidden.constFind(hiddenKey);
+            if (hidden != src.hidden.constEnd() && !(last && last->time > *hidden))
+                continue;
+        }
         t.activity = last ? last->time : booking ? booking->startAt : longAgo();
-        t.unread = last && src.unread.contains(t.placeId) && !isMine(*last, work);
-        kept.append(std::move(t));
+        t.unread = last && placeUnread && !isMine(*last, work);
+        order.emplace_back(last ? last->time.toMSecsSinceEpoch() : booking ? start : longAgoMs, i);
     }
-    out.anyBeforeSearch = !kept.isEmpty();
+    out.anyBeforeSearch = !order.empty();
 
     const QString q = query.trimmed().toLower();
     if (!q.isEmpty()) {
-        kept.removeIf([&](const Thread& t) {
+        std::erase_if(order, [&](const std::pair<qint64, int>& o) {
+            const Thread& t = threads.at(o.second);
             const QString text = out.salonOf(t).name + u' ' + t.clientName.value_or(QString()) + u' '
                                  + t.clientPhone.value_or(QString());
             return !text.toLower().contains(q);
         });
     }
-    std::sort(kept.begin(), kept.end(), [](const Thread& a, const Thread& b) {
-        if (a.activity != b.activity)
-            return a.activity > b.activity;
-        return a.key < b.key;
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return threads.at(a.second).key < threads.at(b.second).key;
     });
-    out.threads = std::move(kept);
+    out.threads.reserve(qsizetype(order.size()));
+    for (const auto& o : order)
+        out.threads.append(std::move(threads[o.second]));
     return out;
 }
+
+void releaseOffLoop(ThreadList&& list) { dropOffLoop(std::move(list)); }
 
 ThreadList buildThreads(const ThreadSource& source, const QDateTime& now, const QString& query)
 {

@@ -70,6 +70,8 @@ struct Thread {
     std::optional<QString> clientName;
     // The last message of the conversation in the place's list; -1 for none.
     int last = -1;
+    // The conversation's group among the place's messages; -1 for none.
+    int group = -1;
     QDateTime activity;
     bool unread = false;
 };
@@ -85,6 +87,10 @@ struct ThreadList {
     const ChatMessage* lastOf(const Thread& t) const;
 };
 
+// Lets go of a list on another thread: the last reference to tens of thousands of messages is
+// freed there, not on the event loop.
+void releaseOffLoop(ThreadList&& list);
+
 // Builds the list: the threads of the bookings, then of the messages; drops threads without
 // messages unless their booking is ahead and not over, and hidden ones without a newer message;
 // keeps those matching the search; newest activity first, equal times by key.
@@ -96,14 +102,24 @@ class ThreadBuilder {
 public:
     ThreadList build(const ThreadSource& source, const QDateTime& now, const QString& query);
 
-    // The last message and the client's name of each conversation of a place.
+    // A place's messages by conversation: by the client phone's digits in work mode, all in one
+    // outside it. Message indices point into the place's list.
     struct Group {
+        QString digits;
         int last = -1;
-        std::optional<QString> firstPhone;
-        std::optional<QString> lastName;
+        // The first message (whose phone stands for the conversation's when no booking gives one).
+        int first = -1;
+        // The last message that names the client; -1 for none.
+        int lastNamed = -1;
     };
-    // By the phone's digits in work mode; one group of "" outside it.
-    using PlaceGroups = QHash<QString, Group>;
+    struct PlaceGroups {
+        // The messages grouped so far (a later list that begins with them is grouped on from there).
+        QList<ChatMessage> messages;
+        QList<Group> groups;
+        // A group's index by its digits, and by the digits packed in a number (see chat_logic.cpp).
+        QHash<QString, int> byDigits;
+        QHash<quint64, int> byPacked;
+    };
 
 private:
     const PlaceGroups& groupsOf(const ThreadSource& source, const QString& placeId);
@@ -111,6 +127,8 @@ private:
     QMap<QString, QList<ChatMessage>> m_chats;
     bool m_workMode = false;
     QHash<QString, PlaceGroups> m_groups;
+    // The groups of the chats before the last change, to be carried on where a list only grew.
+    QHash<QString, PlaceGroups> m_previous;
 };
 
 // The time shown at the end of a row: the last message's, else the booking's start; the clock on

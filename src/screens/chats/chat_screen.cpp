@@ -68,6 +68,18 @@ bool isPictureText(const QString& text)
     return text.startsWith("http"_L1) || text.startsWith("/uploads/"_L1) || text.startsWith("data:"_L1);
 }
 
+// Whether `later` holds `earlier` unchanged at its start.
+bool holdsAtStart(const QList<ChatMessage>& later, const QList<ChatMessage>& earlier)
+{
+    if (later.size() < earlier.size())
+        return false;
+    for (qsizetype i = earlier.size() - 1; i >= 0; --i) {
+        if (!(later.at(i) == earlier.at(i)))
+            return false;
+    }
+    return true;
+}
+
 void setTap(DSIconButton* button, bool on, std::function<void()> tap)
 {
     if (on != button->isInteractive())
@@ -112,9 +124,14 @@ ChatScreen::ChatScreen(AppStore& store, Salon salon, std::optional<Booking> book
     ui::column(m_emptyHolder);
     m_list->addHeaderBlock(m_emptyHolder);
     m_sizes = std::make_unique<chats::RowSizes>(m_list, [this](int row, int width, bool exact) {
-        if (m_items.at(row).kind == chats::ConversationItem::Kind::day)
+        const chats::ConversationItem& item = m_items.at(row);
+        if (item.kind == chats::ConversationItem::Kind::day)
             return chats::dayLabelHeight();
-        return geometryOf(row, width, exact).rowHeight;
+        if (exact)
+            return geometryOf(row, width, true).rowHeight;
+        const ChatMessage& m = m_messages.at(item.message);
+        const bool hasVisit = m.receipt && chats::receiptVisitAt(*m.receipt, m_store.bookings());
+        return chats::estimatedBubbleRow(m, chats::canDecide(m, m_workMode), hasVisit, photoBroken(m), width);
     });
     m_list->setDelegate(this);
     m_list->installEventFilter(this);
@@ -218,17 +235,26 @@ SafetyMenu* ChatScreen::safetyMenu() const { return m_safety && !m_safety->isHid
 
 void ChatScreen::refresh()
 {
-    m_workMode = m_store.workMode();
-    QList<ChatMessage> messages = chats::threadMessages(m_store.chats().value(m_salon.id), m_workMode,
-                                                        m_workMode ? m_peerPhone : std::nullopt);
-    const bool languageChanged = m_renderedRussian != isRussian;
-    m_renderedRussian = isRussian;
-    if (languageChanged) {
-        // Every bubble's words change: the rows are laid out again.
+    const bool workMode = m_store.workMode();
+    const QList<ChatMessage> place = m_store.chats().value(m_salon.id);
+    if (m_renderedRussian != isRussian || workMode != m_workMode) {
+        // Every bubble's words (or sides) change: the rows are laid out again.
+        m_renderedRussian = isRussian;
+        m_workMode = workMode;
         m_messages.clear();
         m_items.clear();
+        m_placeMessages.reset();
     }
-    renderList(std::move(messages));
+    const std::optional<QString> phone = m_workMode ? m_peerPhone : std::nullopt;
+    if (m_placeMessages && place.isSharedWith(*m_placeMessages) && !m_items.isEmpty()) {
+        // The same messages: the day labels and the clock are read as the rows paint.
+        m_list->viewport()->update();
+    } else if (m_placeMessages && !m_items.isEmpty() && holdsAtStart(place, *m_placeMessages)) {
+        appendMessages(chats::threadMessages(place.mid(m_placeMessages->size()), m_workMode, phone));
+    } else {
+        renderList(chats::threadMessages(place, m_workMode, phone));
+    }
+    m_placeMessages = place;
     renderHeader();
     renderPinned();
     if (m_booking) {
@@ -314,30 +340,32 @@ void ChatScreen::renderComposer()
     setTap(m_send, !readOnly && !m_composer->text().trimmed().isEmpty(), [this] { sendText(); });
 }
 
-void ChatScreen::renderList(QList<ChatMessage> messages)
+void ChatScreen::appendMessages(const QList<ChatMessage>& added)
 {
-    const qsizetype old = m_messages.size();
-    bool prefix = messages.size() >= old;
-    for (qsizetype i = 0; prefix && i < old; ++i)
-        prefix = messages.at(i) == m_messages.at(i);
-    if (prefix && messages.size() == old && !m_items.isEmpty()) {
-        // Nothing new: the day labels and the clock are read as the rows paint.
+    if (added.isEmpty()) {
         m_list->viewport()->update();
         return;
     }
-    if (prefix && old > 0) {
-        // New messages at the end: rows for them alone.
-        const int firstRow = int(m_items.size());
-        for (qsizetype i = old; i < messages.size(); ++i) {
-            if (i == 0 || messages.at(i).time.date() != messages.at(i - 1).time.date())
-                m_items.append({chats::ConversationItem::Kind::day, int(i)});
-            m_items.append({chats::ConversationItem::Kind::message, int(i)});
-        }
-        m_messages = std::move(messages);
-        const int added = int(m_items.size()) - firstRow;
-        m_geometry.resize(m_items.size());
-        m_sizes->inserted(firstRow, added);
-        m_list->rowsInserted(firstRow, added);
+    // Rows for the new messages alone: a day label where the day changes.
+    const int firstRow = int(m_items.size());
+    for (const ChatMessage& m : added) {
+        const qsizetype i = m_messages.size();
+        if (i == 0 || m.time.date() != m_messages.last().time.date())
+            m_items.append({chats::ConversationItem::Kind::day, int(i)});
+        m_items.append({chats::ConversationItem::Kind::message, int(i)});
+        m_messages.append(m);
+    }
+    const int count = int(m_items.size()) - firstRow;
+    m_geometry.resize(m_items.size());
+    m_sizes->inserted(firstRow, count);
+    m_list->rowsInserted(firstRow, count);
+}
+
+void ChatScreen::renderList(QList<ChatMessage> messages)
+{
+    const qsizetype old = m_messages.size();
+    if (!m_items.isEmpty() && holdsAtStart(messages, m_messages)) {
+        appendMessages(messages.mid(old));
         return;
     }
     bool sameIds = messages.size() == old && old > 0;
@@ -351,6 +379,7 @@ void ChatScreen::renderList(QList<ChatMessage> messages)
                 changed.append(int(i));
         }
         m_messages = std::move(messages);
+        m_geometry.resize(size_t(m_items.size()));
         for (int row = 0; row < m_items.size(); ++row) {
             const chats::ConversationItem& item = m_items.at(row);
             if (item.kind == chats::ConversationItem::Kind::message && changed.contains(item.message)) {
@@ -682,6 +711,11 @@ bool ChatScreen::eventFilter(QObject* watched, QEvent* e)
 
 // ---- the rows ----
 
+bool ChatScreen::photoBroken(const ChatMessage& m) const
+{
+    return m.photo && (m_brokenPhotos.contains(m.id) || !isPictureText(*m.photo));
+}
+
 chats::BubbleInput ChatScreen::bubbleInput(int message) const
 {
     chats::BubbleInput in;
@@ -690,8 +724,7 @@ chats::BubbleInput ChatScreen::bubbleInput(int message) const
     in.canDecide = chats::canDecide(in.message, m_workMode);
     if (in.message.receipt)
         in.visitAt = chats::receiptVisitAt(*in.message.receipt, m_store.bookings());
-    in.photoBroken =
-        in.message.photo && (m_brokenPhotos.contains(in.message.id) || !isPictureText(*in.message.photo));
+    in.photoBroken = photoBroken(in.message);
     in.russian = isRussian;
     return in;
 }

@@ -91,6 +91,7 @@ private:
     void renderPinned();
     void renderComposer();
     void renderList(QList<ChatMessage> messages);
+    void appendMessages(const QList<ChatMessage>& added);
     void open();
     void toBottom();
     void typed(const QString& text);
@@ -119,6 +120,7 @@ private:
     QRect widgetRect(int row, const QRect& rowRect) const override;
 
     chats::BubbleInput bubbleInput(int message) const;
+    bool photoBroken(const ChatMessage& m) const;
     const chats::BubbleGeometry& geometryOf(int row, int width, bool exact) const;
 
     AppStore& m_store;
@@ -130,6 +132,8 @@ private:
     bool m_workMode = false;
 
     QList<ChatMessage> m_messages;
+    // The place's messages as last rendered (none before the first render).
+    std::optional<QList<ChatMessage>> m_placeMessages;
     QList<chats::ConversationItem> m_items;
     // Photos found not to be pictures, by message id (their rows shrink to the broken box).
     QSet<QString> m_brokenPhotos;

@@ -163,7 +163,7 @@ void ChatsScreen::refresh()
     if (m_teamChat)
         return;
 
-    m_threads = m_builder.build(chats::threadSourceOf(m_store), m_store.clock().now(), m_query);
+    chats::releaseOffLoop(std::exchange(m_threads, m_builder.build(chats::threadSourceOf(m_store), m_store.clock().now(), m_query)));
     m_search->setVisible(m_threads.anyBeforeSearch);
     renderEmpty();
     const QStringList keys = threadKeys();
