@@ -5,12 +5,14 @@
 #include "kit/controls/ds_field.h"
 #include "kit/controls/ds_message_field.h"
 #include "kit/ds_text.h"
+#include "kit/pictures/photo_pager.h"
 #include "screens/chats/chat_fixture.h"
 #include "screens/chats/receipt_form.h"
 #include "screens/common/safety_menu.h"
 #include "support/fake_platform.h"
 #include "support/ui_test_util.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
@@ -552,6 +554,47 @@ private Q_SLOTS:
         QCOMPARE(screen->appBar()->title(), u"Нурлан"_s);
         QVERIFY(c.s.find<QWidget>(u"bookingCard"_s)->isVisible());
         QCOMPARE(c.s.nav->findChild<DSBadge*>()->accessibleText(), statusText(BookingStatus::booked, true));
+    }
+
+    // Every control of the conversation is a named Tab stop, the kit's with their focus ring; a
+    // bubble's actions open from the keyboard (the menu key), its photo with Enter.
+    void keyboard()
+    {
+        const QDateTime now(QDate(2025, 3, 5), QTime(10, 0));
+        Chat c(false, QJsonArray{message(u"r"_s, true, nurlan, u"Нурлан"_s, u"Чек об оплате"_s, now.addSecs(-60),
+                                         {{u"photo"_s, photoText(Qt::white, Qt::gray)},
+                                          {u"receipt"_s, obj(R"({"status":"pending"})")}})});
+        ChatScreen* screen = c.open(nurlan, std::nullopt, c.s.f.store->bookingById(u"b1"_s));
+        screen->composer()->setText(u"Да"_s);
+        QTRY_VERIFY(screen->list()->widgetForRow(screen->rowOf(u"r"_s)));
+        QList<QWidget*> targets;
+        for (QWidget* w : screen->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->focusPolicy() != Qt::NoFocus && w->isEnabled())
+                targets << w;
+        }
+        QApplication::setActiveWindow(c.s.nav.get());
+        c.s.nav->setFocus();
+        QList<QWidget*> stops;
+        for (int i = 0; i < 3 * int(targets.size()) + 5; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            stops << stop;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stop);
+            QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
+            if (auto* p = qobject_cast<DSPressable*>(stop))
+                QVERIFY2(p->showsFocusRing(), qPrintable(p->accessibleText()));
+        }
+        for (QWidget* target : std::as_const(targets))
+            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
+        c.pressLong(u"r"_s);
+        QTRY_COMPARE(sheetChoices(c.s), (QStringList{u"action_pin"_s, u"action_copy"_s}));
+        openSheet(c.s)->done(BottomSheet::Dismissed);
+        QTRY_VERIFY(!openSheet(c.s));
+        screen->list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->list(), Qt::Key_Return);
+        QTRY_VERIFY(c.s.nav->window()->findChild<PhotoPager*>());
     }
 
     // The screen goes while its photo is on the way: the late answer touches nothing.

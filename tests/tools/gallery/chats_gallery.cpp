@@ -82,6 +82,11 @@ void chatSet(bool dark, bool russian, int width)
     s.show(screen, QSize(width, 820));
     screen->composer()->setText(russian ? u"До завтра!"_s : u"See you tomorrow!"_s);
     save(s, u"chat"_s, dark, russian, width);
+
+    // A client with a booking and no messages yet: the booking card over the empty state.
+    auto* start = new ChatScreen(*s.f.store, *s.f.store->salonById(u"p1"_s), bookingOf(s, u"b3"_s));
+    s.show(start, QSize(width, 820));
+    save(s, u"chat_start"_s, dark, russian, width);
 }
 
 void receiptSet(bool dark, bool russian, int width)
