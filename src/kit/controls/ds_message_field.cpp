@@ -1,5 +1,7 @@
 #include "kit/controls/ds_message_field.h"
 
+#include "kit/controls/ds_field.h"
+
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
@@ -78,19 +80,7 @@ QSize DSMessageField::minimumSizeHint() const { return {120, sizeHint().height()
 
 void DSMessageField::restyle()
 {
-    const Palette& c = DS::palette();
-    QPalette p = m_edit->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Text, c.ink);
-        p.setColor(group, QPalette::Base, Qt::transparent);
-        p.setColor(group, QPalette::PlaceholderText, c.inkTertiary);
-        p.setColor(group, QPalette::Highlight, DS::alpha(c.accent, 0.3));
-        p.setColor(group, QPalette::HighlightedText, c.ink);
-    }
-    p.setColor(QPalette::Disabled, QPalette::Text, c.inkTertiary);
-    p.setColor(QPalette::Disabled, QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, c.inkTertiary);
-    m_edit->setPalette(p);
+    applyInputPalette(m_edit);
     m_edit->setFont(T::body().font);
     updateGeometry();
     update();

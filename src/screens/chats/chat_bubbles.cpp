@@ -4,6 +4,8 @@
 #include "kit/controls/ds_button.h"
 #include "kit/ds.h"
 #include "kit/ds_text.h"
+#include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_layout.h"
 #include "kit/list/ds_list.h"
 #include "screens/chats/chat_logic.h"
 #include "screens/chats/chats_texts.h"
@@ -339,6 +341,19 @@ QWidget* columnBar(QWidget* content, int above, int below, QWidget* parent)
     row->addWidget(content, 1);
     row->addStretch(0);
     return bar;
+}
+
+void EmptyState::render(QBoxLayout* layout, int index)
+{
+    if (m_language == isRussian && m_shown)
+        return;
+    m_language = isRussian;
+    if (m_shown)
+        ui::retire(m_shown);
+    auto* empty = new DSEmpty(m_icon, m_title(isRussian), m_text(isRussian));
+    empty->setObjectName(m_name);
+    layout->insertWidget(index, empty);
+    m_shown = empty;
 }
 
 int dayLabelHeight() { return int(std::ceil(QFontMetricsF(T::micro().font).height())) + 2 * dayLabelPad; }

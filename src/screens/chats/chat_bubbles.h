@@ -82,6 +82,27 @@ void paintBubble(QPainter& painter, const BubbleInput& in, const BubbleGeometry&
 // margins), with the given space above and below.
 QWidget* columnBar(QWidget* content, int above, int below, QWidget* parent = nullptr);
 
+// The empty state of a chat list in the language in force. Its texts are fixed when it is made,
+// so it is made again after the language changed.
+class EmptyState {
+public:
+    using Text = QString (*)(bool russian);
+    EmptyState(QString icon, Text title, Text text, QString name = {})
+        : m_icon(std::move(icon)), m_title(title), m_text(text), m_name(std::move(name))
+    {
+    }
+    // Puts it at `index` of the layout, made anew when the language changed.
+    void render(class QBoxLayout* layout, int index);
+
+private:
+    QString m_icon;
+    Text m_title;
+    Text m_text;
+    QString m_name;
+    QPointer<QWidget> m_shown;
+    std::optional<bool> m_language;
+};
+
 // A day label row: its height and its painting, centred in the row.
 int dayLabelHeight();
 void paintDayLabel(QPainter& painter, const QRect& row, const QString& text);

@@ -265,13 +265,7 @@ void ChatScreen::refresh()
         m_cardBadge->setColor(queued ? DS::orange() : statusColor(m_booking->status));
         m_cardBadge->setIcon(queued ? u"hourglass_empty"_s : statusIcon(m_booking->status));
     }
-    if (m_emptyLanguage != isRussian) {
-        m_emptyLanguage = isRussian;
-        if (m_empty)
-            ui::retire(m_empty);
-        m_empty = new DSEmpty(u"waving_hand"_s, txt::chats::startTitle(), txt::chats::startText());
-        m_emptyHolder->layout()->addWidget(m_empty);
-    }
+    m_empty.render(static_cast<QBoxLayout*>(m_emptyHolder->layout()), 0);
     m_emptyHolder->setVisible(m_messages.isEmpty());
     renderComposer();
     toBottom();

@@ -20,6 +20,7 @@
 #include "kit/list/ds_list.h"
 #include "screens/chats/chat_bubbles.h"
 #include "screens/chats/chat_logic.h"
+#include "screens/chats/chats_texts.h"
 
 #include <QtWidgets/QWidget>
 
@@ -164,8 +165,7 @@ private:
     DSText* m_cardWhen = nullptr;
     class DSBadge* m_cardBadge = nullptr;
     QWidget* m_emptyHolder = nullptr;
-    DSEmpty* m_empty = nullptr;
-    std::optional<bool> m_emptyLanguage;
+    chats::EmptyState m_empty{QStringLiteral("waving_hand"), &txt::chats::startTitle, &txt::chats::startText};
     DSText* m_readOnly = nullptr;
     DSIconButton* m_photo = nullptr;
     DSIconButton* m_receipt = nullptr;

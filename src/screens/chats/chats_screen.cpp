@@ -209,13 +209,7 @@ void ChatsScreen::renderTeam()
 
 void ChatsScreen::renderEmpty()
 {
-    if (m_emptyLanguage != isRussian) {
-        m_emptyLanguage = isRussian;
-        if (m_empty)
-            ui::retire(m_empty);
-        m_empty = new DSEmpty(u"forum"_s, txt::chats::noThreadsTitle(), txt::chats::noThreadsText());
-        m_emptyHolder->layout()->addWidget(m_empty);
-    }
+    m_empty.render(static_cast<QBoxLayout*>(m_emptyHolder->layout()), 0);
     m_emptyHolder->setVisible(m_threads.threads.isEmpty());
 }
 

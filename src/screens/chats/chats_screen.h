@@ -10,7 +10,9 @@
 // only the search text and the choice.
 
 #include "kit/list/ds_list.h"
+#include "screens/chats/chat_bubbles.h"
 #include "screens/chats/chat_logic.h"
+#include "screens/chats/chats_texts.h"
 
 #include <QtWidgets/QWidget>
 
@@ -89,8 +91,7 @@ private:
     DSList* m_list = nullptr;
     DSSearchField* m_search = nullptr;
     QWidget* m_emptyHolder = nullptr;
-    DSEmpty* m_empty = nullptr;
-    std::optional<bool> m_emptyLanguage;
+    chats::EmptyState m_empty{QStringLiteral("forum"), &txt::chats::noThreadsTitle, &txt::chats::noThreadsText};
     QWidget* m_teamPage = nullptr;
     QVBoxLayout* m_teamSlot = nullptr;
     TeamChat* m_teamChat = nullptr;

@@ -93,15 +93,7 @@ void TeamChat::refresh()
     m_field->lineEdit()->setAccessibleName(txt::chats::teamMessageHint());
     m_send->setTooltip(txt::chats::send());
     m_list->setAccessibleName(txt::chats::team());
-    // The empty state's texts are set when it is made: it is made again for another language.
-    if (m_emptyLanguage != isRussian) {
-        m_emptyLanguage = isRussian;
-        if (m_empty)
-            ui::retire(m_empty);
-        m_empty = new DSEmpty(u"groups_outlined"_s, txt::chats::teamEmptyTitle(), txt::chats::teamEmptyText());
-        m_empty->setObjectName(u"teamEmpty"_s);
-        m_emptySlot->insertWidget(1, m_empty);
-    }
+    m_empty.render(m_emptySlot, 1);
     const bool empty = m_messages.isEmpty();
     m_emptyHolder->setVisible(empty);
     m_list->setVisible(!empty);

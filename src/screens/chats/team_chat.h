@@ -13,6 +13,7 @@
 #include "kit/list/ds_list.h"
 #include "screens/chats/chat_bubbles.h"
 #include "screens/chats/chat_logic.h"
+#include "screens/chats/chats_texts.h"
 
 #include <QtWidgets/QWidget>
 
@@ -75,8 +76,8 @@ private:
     chats::LoadOrder m_loads;
     std::unique_ptr<ClockTimer> m_timer;
     DSList* m_list;
-    DSEmpty* m_empty = nullptr;
-    std::optional<bool> m_emptyLanguage;
+    chats::EmptyState m_empty{QStringLiteral("groups_outlined"), &txt::chats::teamEmptyTitle, &txt::chats::teamEmptyText,
+                              u"teamEmpty"_qs};
     QWidget* m_emptyHolder;
     class QVBoxLayout* m_emptySlot;
     DSField* m_field;
