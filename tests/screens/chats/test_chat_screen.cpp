@@ -404,8 +404,6 @@ private Q_SLOTS:
         QCOMPARE(screen->messages().last().receipt->value("status"_L1).toString(), u"pending"_s);
 
         QTRY_VERIFY(!screen->isSending());
-        // (The fake picker's `co_return next` moves the list away under GCC 12: it is set again.)
-        init();
         QVERIFY(c.s.tap(u"attachReceipt"_s));
         QTRY_VERIFY(openSheet(c.s) && openSheet(c.s)->findChild<ReceiptForm*>());
         form = openSheet(c.s)->findChild<ReceiptForm*>();
@@ -419,7 +417,6 @@ private Q_SLOTS:
                  obj(R"({"bookingId":null,"amount":null})"));
         QTRY_VERIFY(c.s.f.store->isIdle());
         QTRY_VERIFY(!screen->isSending());
-        init();
         QVERIFY(c.s.tap(u"attachReceipt"_s));
         QTRY_VERIFY(openSheet(c.s) && openSheet(c.s)->findChild<ReceiptForm*>());
         openSheet(c.s)->done(BottomSheet::Dismissed);
