@@ -174,6 +174,9 @@ struct StoreOps {
                                                                   std::optional<QString> clientPhone);
     // Completes when the map holding this hide has been sent (or failed).
     static QCoro::Task<void> hideChat(AppStore& store, QString placeId, std::optional<QString> phone);
+    static QCoro::Task<std::optional<QList<TeamMessage>>> loadTeamMessages(AppStore& store, QString organizationId);
+    static QCoro::Task<std::optional<CallError>> sendTeamMessage(AppStore& store, QString organizationId,
+                                                                 QString text);
 
     // ---- staff and branches ----
     static QCoro::Task<std::optional<QString>> addStaff(AppStore& store, QString name, QString phone,

@@ -122,6 +122,7 @@ QColor blue() { return blue(isDark); }
 QColor orange() { return isDark ? hex(0xFFA94D) : hex(0xA35100); }
 QColor star() { return isDark ? hex(0xFCC419) : hex(0xB07800); }
 QColor destructiveFill() { return red(false); }
+Gradient brandGradient() { return {hex(0xC2255C), hex(0x8C5A2B)}; }
 
 QPalette qtPalette(bool dark)
 {

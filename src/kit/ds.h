@@ -109,6 +109,8 @@ QColor green(bool dark);
 QColor blue(bool dark);
 // A primary destructive button fills with this in both themes.
 QColor destructiveFill();
+// The brand's diagonal, the same in both themes (the user's own chat bubbles, under onAccent text).
+Gradient brandGradient();
 
 // Widget palette for the few stock widgets, built from the same roles.
 QPalette qtPalette(bool dark);

@@ -44,7 +44,9 @@ public:
         calls.append(request);
         if (fails)
             throw std::runtime_error("picker failed");
-        co_return next;
+        // A copy: GCC 12 moves a member named in co_return, which would empty `next`.
+        QList<PickedFile> picked = next;
+        co_return picked;
     }
 };
 

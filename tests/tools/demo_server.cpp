@@ -856,8 +856,10 @@ QJsonObject DemoServer::platformMe(const Account& account) const
                               {u"current"_s, true},
                               {u"providerId"_s, account.providerId},
                               {u"name"_s, home ? home->value("name"_L1) : QJsonValue()}};
-        if (const QString organization = organizationOf(account); !organization.isEmpty())
+        if (const QString organization = organizationOf(account); !organization.isEmpty()) {
             workplace.insert(u"organizationId"_s, organization);
+            workplace.insert(u"teamChat"_s, true);
+        }
         workplaces.append(workplace);
     }
     return withProfile(account, QJsonObject{{u"name"_s, account.name},

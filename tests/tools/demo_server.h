@@ -244,6 +244,15 @@ private:
     std::optional<FakeReply> geocodingRoute(const Call& call);
 
     // Chats feature.
+    struct TeamPost {
+        QString digits; // the author's phone digits
+        QString name;
+        QString text;
+    };
+    // The organisation a business account works in ("org-" and its home place); none for a client.
+    FakeReply teamMessages(const Account& me, const QString& organizationId) const;
+    FakeReply postTeamMessage(const Account& me, const QString& organizationId, const QJsonObject& body);
+    QHash<QString, QList<TeamPost>> m_teamPosts; // organisation id -> posts, oldest first
 
     // Profile feature.
     // The platform profile with the account's profiles, invitations and workplaces added.

@@ -225,7 +225,7 @@ void DemoServer::seedStaff()
 {
     const QDateTime now = m_now();
     const QString salon = QString::fromLatin1(salonId);
-    m_organizationId = u"org-aisuluu"_s;
+    m_organizationId = u"org-"_s + QString::fromLatin1(salonId);
     m_organizationName = u"Айсулуу"_s;
 
     // An administrator who takes no clients.

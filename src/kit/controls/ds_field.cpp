@@ -74,10 +74,10 @@ QColor DSInputFrame::borderColor() const
 
 qreal DSInputFrame::borderWidth() const { return m_editor->hasFocus() && isEnabled() ? 2 : 1; }
 
-void DSInputFrame::restyleEditor()
+void applyInputPalette(QWidget* editor)
 {
     const Palette& c = DS::palette();
-    QPalette p = m_editor->palette();
+    QPalette p = editor->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Text, c.ink);
         p.setColor(group, QPalette::Base, Qt::transparent);
@@ -88,7 +88,12 @@ void DSInputFrame::restyleEditor()
     p.setColor(QPalette::Disabled, QPalette::Text, c.inkTertiary);
     p.setColor(QPalette::Disabled, QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Disabled, QPalette::PlaceholderText, c.inkTertiary);
-    m_editor->setPalette(p);
+    editor->setPalette(p);
+}
+
+void DSInputFrame::restyleEditor()
+{
+    applyInputPalette(m_editor);
     if (!m_editor->testAttribute(Qt::WA_SetFont)) // a text style set on the field stays
         m_editor->setFont(T::body().font);
     update();

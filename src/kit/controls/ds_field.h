@@ -45,6 +45,10 @@ private:
 // Applies the kit's input look to an editor: a framed widget that holds it.
 DSInputFrame* dsInput(QWidget* editor, const QString& hint, const QString& icon = {});
 
+// The text colours of the kit's inputs on an editor (ink, the hint in tertiary ink, the accent's
+// selection) over a transparent base, in the theme in force.
+void applyInputPalette(QWidget* editor);
+
 class DSField : public QWidget {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "kit/ds_text.h"
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
+#include "screens/chats/chats_screen.h"
 #include "screens/feature_screens.h"
 #include "screens/profile/profile_screens.h"
 #include "screens/schedule/schedule_screens.h"
@@ -22,8 +23,10 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -544,6 +547,93 @@ private Q_SLOTS:
         }
         for (const QString& control : std::as_const(controls))
             QVERIFY2(reached.contains(control), qPrintable(control));
+    }
+
+    // Each feature's pages, at every width and for every role that has them: every control shown
+    // is a Tab stop with a name, and the kit's controls show their focus ring when reached.
+    void featurePagesReachableByKeyboard_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        // Sets the page up once it is shown (a side of a choice, say); may be empty.
+        QTest::addColumn<ShellStep>("setUp");
+        const ShellStep none;
+        const ShellStep teamSide = [](Shell& s) {
+            s.f.server.on("GET", "/v2/me").always(FakeReply::json(obj(
+                R"({"workplaces":[{"role":"owner","current":true,"organizationId":"o1","teamChat":true}]})")));
+            s.f.answer("GET", "/v2/organizations/o1/team-messages", R"(200 [{"mine":false,"name":"Анна","text":"Привет"}])");
+            s.f.sync();
+            auto* chats = qobject_cast<ChatsScreen*>(s.tabs()->pageOf(u"chats"_s));
+            chats->chooseTeam(true);
+            QVERIFY(chats->teamChat());
+        };
+        for (int width : {1400, 900, 500}) {
+            for (const char* role : {"director", "master"})
+                QTest::addRow("chats, %d, %s", width, role) << u"chats"_s << width << QString::fromLatin1(role) << none;
+            QTest::addRow("chats, team side, %d", width) << u"chats"_s << width << u"director"_s << teamSide;
+        }
+    }
+    void featurePagesReachableByKeyboard()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        QFETCH(ShellStep, setUp);
+        ShellScreens screens;
+        addFeatureScreens(screens);
+        const QByteArray me = "{\"salonRole\":\"" + role.toLatin1() + "\",\"providerId\":\"p1\"}";
+        Shell s(width, me.constData(), screens);
+        // Something to show on every page: a client with a booking and a conversation.
+        s.f.state.insert(u"bookings"_s, QJsonArray{request(u"b1"_s, s.f.clock.now().addDays(1), u"Нурлан"_s)});
+        s.f.state.insert(u"chats"_s, obj(R"({"p1":[{"id":"m1","senderRole":"client","clientPhone":"0700000001",
+                                                     "clientName":"Нурлан","text":"Здравствуйте","time":"2025-03-05T03:00:00Z"}]})"));
+        s.f.sync();
+        RootTabs* tabs = s.tabs();
+        QVERIFY(tabs);
+        if (isWideLayout(width)) {
+            tabs->selectSection(section);
+        } else {
+            const QList<SectionInfo> sections = sectionsFor(SectionRules::of(*s.f.store), width);
+            int index = -1;
+            for (int i = 0; i < sections.size(); ++i)
+                index = sections.at(i).id == section ? i : index;
+            QVERIFY(index >= 0);
+            tabs->selectTab(index);
+        }
+        s.settle();
+        if (setUp)
+            setUp(s);
+        s.settle();
+        QWidget* page = tabs->pageOf(section);
+        QVERIFY(page && page->isVisible());
+        QList<QWidget*> targets;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || !w->isEnabled())
+                continue;
+            if (qobject_cast<DSPressable*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractScrollArea*>(w))
+                targets << w;
+        }
+        QVERIFY(!targets.isEmpty());
+        QApplication::setActiveWindow(s.app.get());
+        s.app->setFocus();
+        QList<QWidget*> stops;
+        for (int i = 0; i < 4 * int(targets.size()) + 20; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            stops << stop;
+            if (!page->isAncestorOf(stop))
+                continue;
+            const QString name = acc(stop)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), stop->metaObject()->className());
+            if (auto* p = qobject_cast<DSPressable*>(stop))
+                QVERIFY2(p->showsFocusRing(), qPrintable(name));
+        }
+        for (QWidget* target : std::as_const(targets))
+            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter
