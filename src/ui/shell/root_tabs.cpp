@@ -635,14 +635,9 @@ QWidget* RootTabs::ensurePage(const QString& id)
     QWidget* page = nullptr;
     if (const ShellScreens::Make make = m_app.screens().pageFor(id))
         page = make(m_app);
-    if (!page) {
-        const bool wide = true;
-        const QString sid = id;
-        AppStore* store = &m_app.store();
-        auto* placeholder = new PlaceholderPage([sid, wide, store] { return sectionLabel(sid, wide, store->workIndustry()); });
-        ui::refreshOn(m_app, placeholder, Change::rights | Change::session, &PlaceholderPage::refresh);
-        page = placeholder;
-    }
+    // A frame given no factory for the section (an embedding or a test) shows an empty page.
+    if (!page)
+        page = new QWidget;
     page->setParent(this);
     page->hide();
     page->lower();

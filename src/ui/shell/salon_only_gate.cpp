@@ -42,21 +42,17 @@ SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m
     layout->addSpacing(8);
 
     m_work = app.screens().workSection ? app.screens().workSection(app) : nullptr;
-    if (!m_work) {
-        auto* placeholder = new PlaceholderPage([] { return tr2(u"Работа"_s, u"Work"_s); });
-        ui::refreshOn(app, placeholder, {}, &PlaceholderPage::refresh);
-        placeholder->setAttribute(Qt::WA_TranslucentBackground);
-        m_work = new DSCard(placeholder);
+    if (m_work) {
+        m_work->setParent(column);
+        layout->addWidget(m_work);
     }
-    m_work->setParent(column);
-    layout->addWidget(m_work);
 
     auto* group = new DSGroup(QString(), column);
     m_badge = new DSBadge(QString(), DS::palette().accent);
     m_invitationsRow = new DSRow(u"mark_email_unread_outlined"_s, QString(), QString(), m_badge, [this] {
         QWidget* page = m_app.screens().workAccount ? m_app.screens().workAccount(m_app) : nullptr;
         if (!page)
-            page = new PlaceholderPage([] { return tr2(u"Приглашения в салон"_s, u"Salon invitations"_s); });
+            return;
         if (Navigator* nav = Navigator::of(this))
             nav->push(page);
         else

@@ -70,14 +70,6 @@ UlvoApp::UlvoApp(AppStore& store, ShellScreens screens, ShellPlatform platform, 
 {
     setWindowTitle(u"Ulvo"_s);
     setMinimumSize(minimumFrameSize);
-    if (!m_screens.openSalon) {
-        m_screens.openSalon = [](UlvoApp& app, const Salon& salon) {
-            const QString name = salon.name;
-            auto* page = new PlaceholderPage([name] { return name; });
-            ui::refreshOn(app, page, {}, &PlaceholderPage::refresh);
-            app.navigator()->push(page);
-        };
-    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(this);
@@ -169,26 +161,15 @@ void UlvoApp::incomingLink(const QUrl& link) { Q_EMIT linkArrived(link); }
 QWidget* UlvoApp::buildRoot(const RootChoice& choice)
 {
     QWidget* w = nullptr;
-    auto placeholder = [this](std::function<QString()> title) {
-        auto* page = new PlaceholderPage(std::move(title));
-        ui::refreshOn(*this, page, {}, &PlaceholderPage::refresh);
-        return page;
-    };
     switch (choice.screen) {
     case RootScreen::signIn:
         w = m_screens.signIn ? m_screens.signIn(*this) : nullptr;
-        if (!w)
-            w = placeholder([] { return tr2(u"Вход"_s, u"Sign in"_s); });
         break;
     case RootScreen::signUp:
         w = m_screens.signUp ? m_screens.signUp(*this) : nullptr;
-        if (!w)
-            w = placeholder([] { return tr2(u"Регистрация"_s, u"Sign up"_s); });
         break;
     case RootScreen::locked:
         w = m_screens.locked ? m_screens.locked(*this, m_store.workAccess().value_or(QString())) : nullptr;
-        if (!w)
-            w = placeholder([] { return tr2(u"Рабочее место"_s, u"Workspace"_s); });
         break;
     case RootScreen::gate:
         w = new SalonOnlyGate(*this);
@@ -197,7 +178,8 @@ QWidget* UlvoApp::buildRoot(const RootChoice& choice)
         w = new RootTabs(*this);
         break;
     }
-    return w;
+    // A frame given no factory for the screen (an embedding or a test) shows an empty page.
+    return w ? w : new QWidget;
 }
 
 void UlvoApp::switchRoot()
@@ -274,60 +256,3 @@ void UlvoApp::watchWindow()
 
 bool UlvoApp::eventFilter(QObject* watched, QEvent* e) { return QWidget::eventFilter(watched, e); }
 
-// ---- PlaceholderPage ----
-
-PlaceholderPage::PlaceholderPage(std::function<QString()> title, QWidget* parent, bool withAppBar)
-    : QWidget(parent), m_title(std::move(title))
-{
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    if (withAppBar) {
-        m_bar = new DSAppBar(this);
-        outer->addWidget(m_bar);
-    }
-    auto* column = new QVBoxLayout;
-    outer->addLayout(column, 1);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(8);
-    column->addStretch();
-    column->addWidget(new DSIconTile(u"auto_awesome"_s, 76, this), 0, Qt::AlignHCenter);
-    column->addSpacing(8);
-    m_titleLabel = new DSText(QString(), T::title, this);
-    m_titleLabel->setAlignment(Qt::AlignHCenter);
-    m_titleLabel->setWordWrap(true);
-    m_titleLabel->setAccessibleRole(QAccessible::Heading);
-    column->addWidget(m_titleLabel);
-    m_message = new DSText(QString(), T::callout, this);
-    m_message->setObjectName(u"placeholderNote"_s);
-    m_message->setColorFn([] { return DS::palette().inkSecondary; });
-    m_message->setAlignment(Qt::AlignHCenter);
-    m_message->setWordWrap(true);
-    column->addWidget(m_message);
-    column->addStretch();
-    refresh();
-}
-
-PlaceholderPage* PlaceholderPage::page(std::function<QString()> title)
-{
-    return new PlaceholderPage(std::move(title), nullptr, true);
-}
-
-QString PlaceholderPage::titleText() const { return m_titleLabel->plain(); }
-QString PlaceholderPage::messageText() const { return m_message->plain(); }
-
-void PlaceholderPage::refresh()
-{
-    m_titleLabel->setPlain(m_title ? m_title() : QString());
-    if (m_bar)
-        m_bar->setTitle(m_titleLabel->plain());
-    m_message->setPlain(tr2(u"Раздел появится позже"_s, u"This section is coming later"_s));
-}
-
-void PlaceholderPage::paintEvent(QPaintEvent*)
-{
-    if (testAttribute(Qt::WA_TranslucentBackground))
-        return;
-    QPainter p(this);
-    p.fillRect(rect(), DS::palette().background);
-}

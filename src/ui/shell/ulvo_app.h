@@ -21,8 +21,8 @@ class Navigator;
 class UlvoApp;
 
 // The screens the shell shows, built on demand. Each factory returns a new widget (the shell owns
-// it) and may subscribe it to UlvoApp::uiRefresh (ui::refreshOn); an empty factory gives a
-// placeholder page.
+// it) and may subscribe it to UlvoApp::uiRefresh (ui::refreshOn); an empty factory gives an
+// empty page.
 struct ShellScreens {
     using Make = std::function<QWidget*(UlvoApp& app)>;
 
@@ -47,7 +47,7 @@ struct ShellScreens {
     Make explore;
     Make bookings;
 
-    // Opens a place's page above the shell (incoming links); default: a placeholder page.
+    // Opens a place's page above the shell (incoming links); none: links to places open nothing.
     std::function<void(UlvoApp& app, const Salon& salon)> openSalon;
     // Started after the shell's first frame and owned by it (the late-arrival watcher); none when empty.
     std::function<QObject*(UlvoApp& app, QObject* owner)> shellCompanion;
@@ -126,27 +126,3 @@ private:
     bool m_first = true;
 };
 
-// A plain page for a screen that is not built yet.
-class PlaceholderPage : public QWidget {
-    Q_OBJECT
-public:
-    // title: the section's name in both languages, read at refresh.
-    PlaceholderPage(std::function<QString()> title, QWidget* parent = nullptr, bool withAppBar = false);
-    // The same note as a pushed page, under an app bar with the title.
-    static PlaceholderPage* page(std::function<QString()> title);
-
-    QString titleText() const;
-    QString messageText() const;
-
-public Q_SLOTS:
-    void refresh();
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    std::function<QString()> m_title;
-    class DSText* m_titleLabel;
-    class DSText* m_message;
-    class DSAppBar* m_bar = nullptr;
-};

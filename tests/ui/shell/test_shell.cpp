@@ -1093,7 +1093,9 @@ private Q_SLOTS:
 
     void gate()
     {
-        Shell s(1280, R"({"providerId":"p1"})");
+        ShellScreens screens;
+        screens.workAccount = [](UlvoApp&) { return new QWidget; };
+        Shell s(1280, R"({"providerId":"p1"})", screens);
         s.f.signIn(R"({"phone":"0555123456","name":"Айгуль"})");
         s.settle();
         QCOMPARE(s.app->rootKey(), u"app-false"_s);
@@ -1129,7 +1131,9 @@ private Q_SLOTS:
 
     void linkOpensItsPlaceOnce()
     {
-        Shell s(1280);
+        ShellScreens screens;
+        screens.openSalon = [](UlvoApp& app, const Salon&) { app.navigator()->push(new QWidget); };
+        Shell s(1280, nullptr, screens);
         int opened = 0;
         // A link to a place not known yet opens nothing until a pass brings it.
         s.app->incomingLink(QUrl(u"ulvo://salon/p9"_s));
