@@ -684,6 +684,12 @@ void DSList::scrollContentsBy(int dx, int dy)
     maybeLoadMore();
 }
 
+void DSList::showEvent(QShowEvent* e)
+{
+    QAbstractScrollArea::showEvent(e);
+    placeWidgets();
+}
+
 void DSList::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
@@ -757,10 +763,15 @@ void DSList::placeWidgets()
         m_bound.push_back({row, kind, w});
         m_delegate->bindWidget(row, w);
     }
+    const bool updating = viewport()->updatesEnabled();
     for (const Bound& b : m_bound) {
         b.widget->setGeometry(m_delegate->widgetRect(b.row, rowRect(b.row)));
         if (b.widget->isHidden())
             b.widget->show();
+        // A row widget made while the list was drawn hidden (a snapshot of a page not shown yet)
+        // takes over the viewport's updates being off for the drawing, and keeps them off.
+        if (updating && !b.widget->updatesEnabled())
+            b.widget->setUpdatesEnabled(true);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "kit/ds.h"
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
+#include "kit/list/ds_list.h"
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
 #include "screens/chats/chats_screen.h"
@@ -310,6 +311,33 @@ private Q_SLOTS:
             }
         }
     }
+    // A section's page is first drawn for the switch's snapshot, before it is shown; the row
+    // widgets its list makes then (the team's staff rows) still draw once it is shown.
+    void rowWidgetsOfAPageFirstDrawnHiddenDraw()
+    {
+        ShellScreens screens;
+        addStaffScreens(screens);
+        Shell s(1280, R"({"salonRole":"director","providerId":"p1"})", screens);
+        s.f.state.insert(u"workers"_s, QJsonArray{QJsonObject{{u"id"_s, u"w1"_s}, {u"name"_s, u"Анна"_s},
+                                                              {u"providerId"_s, u"p1"_s}}});
+        s.f.sync();
+        s.settle();
+        s.tabs()->selectSection(u"team"_s);
+        s.settle();
+        QWidget* page = s.tabs()->pageOf(u"team"_s);
+        QVERIFY(page && page->isVisible());
+        auto* list = page->findChild<DSList*>();
+        QVERIFY(list);
+        int rows = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            if (QWidget* w = list->widgetForRow(row)) {
+                ++rows;
+                QVERIFY2(w->isVisible() && w->updatesEnabled(), qPrintable(QString::number(row)));
+            }
+        }
+        QVERIFY(rows > 0);
+    }
+
     void workspacePagesReachable()
     {
         QFETCH(int, width);
