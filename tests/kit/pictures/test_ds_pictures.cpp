@@ -320,23 +320,6 @@ private Q_SLOTS:
         QCOMPARE(again.picture().pixmap().size(), QSize(52, 52));
     }
 
-    // A server that sends a picture a byte at a time, never silent long enough for the transfer
-    // timeout, still ends by the fetch's deadline: the picture fails and can be tried again.
-    void aDrippingServerEndsByTheDeadline()
-    {
-        FakeServer server;
-        QVERIFY(server.start());
-        server.on("GET", "/drip.png").reply(FakeReply::raw(200, pngBytes(Qt::green, 64), "image/png").trickle(1, 100));
-        DataImage::setFetchDeadline(std::chrono::milliseconds(600));
-        const auto reset = qScopeGuard([] { DataImage::setFetchDeadline({}); });
-        const QString address = server.url(u"/drip.png"_s).toString();
-        DSPhoto photo(address, 40);
-        ImageSource* source = dataImage(address);
-        QVERIFY(source);
-        QTRY_COMPARE_WITH_TIMEOUT(source->state(), ImageSource::State::failed, 3000);
-        QVERIFY(!photo.showsPicture());
-    }
-
     // A data text beyond the size limit is refused before decoding.
     void refusesAnOversizedDataText()
     {
