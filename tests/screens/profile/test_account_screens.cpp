@@ -474,6 +474,9 @@ private Q_SLOTS:
         const int before = int(s.f.sent("GET", "/v2/me/notices").size());
         // After the first frame the notices are asked for; none is the empty state.
         QTRY_COMPARE(int(s.f.sent("GET", "/v2/me/notices").size()), before + 1);
+        // A refresh during that load joins it: let it end first.
+        testutil::await(s.f.store->loadNotices());
+        QCOMPARE(int(s.f.sent("GET", "/v2/me/notices").size()), before + 1);
         s.f.answer("GET", "/v2/me/notices", R"(200 [{"id":"n1","kind":"canceled","title":"Отменено","text":"Визит отменён",
                                                    "at":"2025-03-04T06:00:00Z"},{"id":"n2","kind":"other","title":"Инфо"}])");
         screen->page()->refresh();
