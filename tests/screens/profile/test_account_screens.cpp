@@ -474,14 +474,14 @@ private Q_SLOTS:
         const int before = int(s.f.sent("GET", "/v2/me/notices").size());
         // After the first frame the notices are asked for; none is the empty state.
         QTRY_COMPARE(int(s.f.sent("GET", "/v2/me/notices").size()), before + 1);
-        // A refresh during that load joins it: let it end first.
+        // A refresh during that load would join it: let it end first (this asks again if it has ended).
         testutil::await(s.f.store->loadNotices());
-        QCOMPARE(int(s.f.sent("GET", "/v2/me/notices").size()), before + 1);
+        const int asked = int(s.f.sent("GET", "/v2/me/notices").size());
         s.f.answer("GET", "/v2/me/notices", R"(200 [{"id":"n1","kind":"canceled","title":"Отменено","text":"Визит отменён",
                                                    "at":"2025-03-04T06:00:00Z"},{"id":"n2","kind":"other","title":"Инфо"}])");
         screen->page()->refresh();
         QTRY_VERIFY(!screen->page()->isRefreshing());
-        QCOMPARE(int(s.f.sent("GET", "/v2/me/notices").size()), before + 2);
+        QCOMPARE(int(s.f.sent("GET", "/v2/me/notices").size()), asked + 1);
         QVERIFY(s.find<QWidget>(u"notice_n1"_s));
         QVERIFY(s.find<QWidget>(u"notice_n2"_s));
         QCOMPARE(NotificationsScreen::iconOf(u"canceled"_s), u"event_busy"_s);
