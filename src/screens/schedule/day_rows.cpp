@@ -76,9 +76,10 @@ QPainterPath rounded(const QRectF& r, qreal radius)
     return path;
 }
 
-// One line of text from x, ended in an ellipsis where the room runs out; returns its width.
+} // namespace
+
 qreal drawLine(QPainter& p, qreal x, qreal top, qreal room, qreal height, const QString& text, const TextStyle& style,
-               Qt::Alignment align = Qt::AlignLeft)
+               Qt::Alignment align)
 {
     if (room <= 0)
         return 0;
@@ -88,8 +89,6 @@ qreal drawLine(QPainter& p, qreal x, qreal top, qreal room, qreal height, const 
     p.drawText(QRectF(x, top, room, height), align | Qt::AlignVCenter, shown);
     return QFontMetricsF(style.font).horizontalAdvance(shown);
 }
-
-} // namespace
 
 // ---- geometry ----
 

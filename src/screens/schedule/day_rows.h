@@ -5,6 +5,7 @@
 // price and the status badge) and a free window (FreeRow). Under a visit's text its quick status
 // steps (VisitActions) are real buttons, taken from the list's pool for the rows in view.
 
+#include "kit/ds.h"
 #include "kit/ds_pressable.h"
 #include "kit/list/ds_list.h"
 #include "screens/schedule/schedule_logic.h"
@@ -16,6 +17,10 @@
 class QPainter;
 
 namespace schedule {
+
+// One line of text from x, ended in an ellipsis where the room runs out; returns its width.
+qreal drawLine(QPainter& p, qreal x, qreal top, qreal room, qreal height, const QString& text, const TextStyle& style,
+               Qt::Alignment align = Qt::AlignLeft);
 
 // The heights and boxes of the rows.
 struct RowGeometry {

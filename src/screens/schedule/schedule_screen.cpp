@@ -12,9 +12,14 @@
 #include "kit/haptics.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/toast.h"
 #include "screens/bookings/bookings_openers.h"
 #include "screens/client/booking_screen.h"
+#include "screens/schedule/board_area.h"
+#include "screens/schedule/board_logic.h"
+#include "screens/schedule/day_board.h"
+#include "screens/schedule/free_windows_panel.h"
 #include "screens/schedule/schedule_blocks.h"
 #include "screens/schedule/schedule_texts.h"
 
@@ -100,6 +105,18 @@ ScheduleScreen::ScheduleScreen(AppStore& store, QWidget* parent) : QWidget(paren
     m_weekHeader = new WeekHeader([this](int days) { showDay(m_state.day.date().addDays(days)); });
     m_list->addHeaderBlock(m_weekHeader);
     m_list->addHeaderBlock(buildBody());
+    m_board = new DayBoard(m_store);
+    m_board->setOnOpen([this](const QString& id) { openDetail(id); });
+    m_board->setOnBook([this](const QDateTime& start, const std::optional<QString>& master) { book(start, master); });
+    m_board->setOnMove([this](const Booking& b, const QDateTime& start, const std::optional<QString>& master) {
+        move(b, start, master);
+    });
+    m_panel = new FreeWindowsPanel([this](const QDateTime& start, const std::optional<QString>& master) {
+        book(start, master);
+    });
+    m_boardArea = new BoardArea(m_board, m_panel);
+    m_boardArea->hide();
+    m_list->addHeaderBlock(m_boardArea);
     m_list->setDelegate(this);
 
     // The arrow keys step the day wherever the focus is on the page, before the list scrolls.
@@ -262,6 +279,7 @@ void ScheduleScreen::refresh()
     const QList<Booking> day = m_days.on(m_state.day.date(), m_state.master);
     renderFigures(day, ru);
     renderStaffNow(now, ru);
+    renderFreeCard(ru);
     m_heading->setPlain(t::heading(ru));
     renderBody(day, now, ru);
     if (std::exchange(m_tabsDirty, false))
@@ -527,11 +545,7 @@ void ScheduleScreen::renderStaffNow(const QDateTime& now, bool ru)
         m_staffNow->render(states, m_store.workIndustry().inPlace, ru);
 }
 
-Body ScheduleScreen::chooseBody(const BodyFacts& facts) const
-{
-    // No masters board yet: its mode shows the day as the list does.
-    return bodyOf(facts, false);
-}
+Body ScheduleScreen::chooseBody(const BodyFacts& facts) const { return bodyOf(facts, true); }
 
 void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime& now, bool ru)
 {
@@ -586,6 +600,9 @@ void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime&
         }
     }
     m_bodyBlock->setVisible(body == Body::dayOff || body == Body::empty || body == Body::skeleton);
+    m_boardArea->setVisible(body == Body::board);
+    if (body == Body::board)
+        renderBoard(bookings, now, ru);
 
     const bool bodyChanged = m_body != body;
     m_body = body;
@@ -671,6 +688,107 @@ void ScheduleScreen::openDetail(const QString& bookingId)
 {
     if (const auto b = m_store.bookingById(bookingId))
         openBookingDetail(this, m_store, *b);
+}
+
+void ScheduleScreen::renderBoard(const QList<Booking>& day, const QDateTime& now, bool ru)
+{
+    const auto own = m_store.ownSalon();
+    BoardInput input;
+    input.day = m_state.day;
+    input.visits.reserve(day.size());
+    for (const Booking& b : day)
+        input.visits.append(BoardVisit{b, m_store.durationOf(b)});
+    input.windows = windowsOf(m_state.windows, m_state.master);
+    input.hours = m_state.hours;
+    input.master = m_state.master;
+    input.staff = m_store.salonStaff();
+    input.placeName = own ? own->name : QString();
+    QStringList staff;
+    for (const Worker& w : std::as_const(input.staff))
+        staff.append(w.name);
+    const QList<FreeWindow> windows = input.windows;
+    m_boardArea->setBoardHeight(std::max(480, window()->height() - 140));
+    m_board->setAccessibleName(t::masters(ru));
+    if (m_board->setDay(std::move(input), now, ru))
+        ++m_updates;
+    if (m_panel->render(windows, m_state.master, staff, ru)) {
+        ++m_updates;
+        m_tabsDirty = true;
+    }
+}
+
+void ScheduleScreen::renderFreeCard(bool ru)
+{
+    const bool shown = !m_wide && !m_state.week && !m_state.closed && !m_state.windows.isEmpty() &&
+                       m_store.salonStaff().size() >= 2;
+    m_freeSlot->setVisible(shown);
+    if (!shown)
+        return;
+    const QString total = durationText(freeMinutes(whoIsFree(m_state.windows)), ru);
+    if (!changed(m_freeKey, onOff(ru) + total))
+        return;
+    if (!m_freeCard) {
+        auto* row = new DSRow(u"event_available"_s, t::freeWindows(ru), total, nullptr, [this] { openFreeSheet(); });
+        row->setObjectName(u"freeWindowsCard"_s);
+        m_freeCard = new DSCard(row);
+        m_freeSlot->layout()->addWidget(m_freeCard);
+        m_tabsDirty = true;
+    }
+    auto* row = m_freeCard->findChild<DSRow*>(u"freeWindowsCard"_s);
+    row->setTitle(t::freeWindows(ru));
+    row->setSubtitle(total);
+}
+
+void ScheduleScreen::openFreeSheet()
+{
+    QWidget* host = window();
+    if (!host)
+        return;
+    auto* sheet = new BottomSheet(host);
+    const QPointer<BottomSheet> guard(sheet);
+    auto* panel = new FreeWindowsPanel([this, guard](const QDateTime& start, const std::optional<QString>& master) {
+        if (guard)
+            guard->done(BottomSheet::Dismissed);
+        book(start, master);
+    });
+    QStringList staff;
+    for (const Worker& w : m_store.salonStaff())
+        staff.append(w.name);
+    panel->render(windowsOf(m_state.windows, m_state.master), m_state.master, staff, isRussian);
+    sheet->content()->addWidget(panel);
+    sheet->open();
+}
+
+QCoro::Task<> ScheduleScreen::move(Booking booking, QDateTime start, std::optional<QString> master)
+{
+    if (sameMove(booking, start, master))
+        co_return;
+    const bool ru = isRussian;
+    QStringList titles;
+    for (const Service& s : m_store.servicesOf(booking))
+        titles.append(s.title);
+    const QString warning =
+        moveWarning(m_state.hours, start, m_store.durationOf(booking), master, m_store.salonStaff(), titles, ru);
+    const bool masterChanged = master && master != booking.worker;
+    const QString question =
+        moveQuestion(booking.clientName, start, masterChanged ? master : std::nullopt, warning, ru);
+    const QPointer<ScheduleScreen> self(this);
+    try {
+        QList<ConfirmChoice<bool>> choices;
+        choices.append(ConfirmChoice<bool>{t::move(ru), true, false});
+        const std::optional<bool> sure = co_await showConfirmSheet<bool>(this, std::move(choices), question);
+        if (!self || !sure.value_or(false))
+            co_return;
+        // Nothing changes here before the answer: the synchronisation after it brings the move.
+        const RescheduleResult result = co_await m_store.bookingOps().reschedule(booking.id, start, master);
+        if (!self)
+            co_return;
+        showToast(this, moveOutcome(result.ok, result.code, booking.clientName, start, isRussian),
+                  result.ok ? ToastKind::success : ToastKind::error);
+    } catch (...) {
+        if (self)
+            showToast(this, moveOutcome(false, std::nullopt, booking.clientName, start, isRussian), ToastKind::error);
+    }
 }
 
 void ScheduleScreen::setStatus(const QString& bookingId, BookingStatus status)

@@ -31,6 +31,9 @@ class StatTile;
 class QVBoxLayout;
 
 namespace schedule {
+class BoardArea;
+class DayBoard;
+class FreeWindowsPanel;
 class BlockHeading;
 class BranchRequestsCard;
 class KeyedColumn;
@@ -57,6 +60,10 @@ public:
     // The calendar loads started so far, and those whose answer came (or failed, or was dropped).
     int calendarLoads() const { return m_calendarLoads; }
     int calendarAnswered() const { return m_calendarAnswered; }
+
+    // The masters board and its free windows panel (made with the first masters mode).
+    schedule::DayBoard* board() const { return m_board; }
+    schedule::FreeWindowsPanel* freePanel() const { return m_panel; }
 
     // What the arrow keys do: a day back or forward, a week in week mode.
     void stepDay(int direction);
@@ -101,10 +108,12 @@ private:
     void renderStaffNow(const QDateTime& now, bool ru);
     void renderBody(const QList<Booking>& day, const QDateTime& now, bool ru);
     void renderRows(Day day, bool ru, bool force);
+    void renderBoard(const QList<Booking>& day, const QDateTime& now, bool ru);
+    void renderFreeCard(bool ru);
+    void openFreeSheet();
     // Tab follows the page's blocks in order.
     void orderTabs();
-    // Which body the page shows. The masters board slots in here: while there is none, its mode
-    // shows what the list does.
+    // Which body the page shows.
     schedule::Body chooseBody(const schedule::BodyFacts& facts) const;
     // Whether a part of the page needs drawing again; remembers the key.
     bool changed(QString& last, const QString& key);
@@ -113,6 +122,8 @@ private:
     void setMode(bool week, bool list);
     void book(std::optional<QDateTime> start, std::optional<QString> worker);
     void openDetail(const QString& bookingId);
+    // Asks to move a visit dropped on the board, and sends the move.
+    QCoro::Task<> move(Booking booking, QDateTime start, std::optional<QString> master);
     void answerRequest(const QString& bookingId, BookingStatus status);
     void setStatus(const QString& bookingId, BookingStatus status);
     QCoro::Task<> postpone(QString bookingId, bool late);
@@ -188,6 +199,11 @@ private:
     StatTile* m_windowsTile = nullptr;
     schedule::StaffNowCard* m_staffNow = nullptr;
     QWidget* m_freeSlot = nullptr;
+    QWidget* m_freeCard = nullptr;
+    QString m_freeKey;
+    schedule::BoardArea* m_boardArea = nullptr;
+    schedule::DayBoard* m_board = nullptr;
+    schedule::FreeWindowsPanel* m_panel = nullptr;
     DSText* m_heading = nullptr;
     schedule::WeekHeader* m_weekHeader = nullptr;
     QWidget* m_bodyBlock = nullptr;

@@ -200,4 +200,60 @@ inline QString closeFailed(bool ru)
 }
 inline QString mySalon(bool ru) { return ru ? u"Мой салон"_s : u"My salon"_s; }
 
+// ---- the masters board and the free windows ----
+inline QString noMaster(bool ru) { return ru ? u"Без мастера"_s : u"No master"_s; }
+inline QString columnBookings(bool ru, int n)
+{
+    return ru ? u"записей "_s + QString::number(n) : QString::number(n) + u" bookings"_s;
+}
+inline QString columnFree(bool ru, const QString& duration) { return (ru ? u"свободно "_s : u"free "_s) + duration; }
+inline QString breakBand(bool ru) { return ru ? u"Перерыв"_s : u"Break"_s; }
+inline QString free(bool ru) { return ru ? u"Свободно"_s : u"Free"_s; }
+inline QString freeBlock(bool ru, const QString& start, const QString& end)
+{
+    return free(ru) + u' ' + start + u'–' + end;
+}
+inline QString freeBlockLabel(bool ru, const QString& start, const QString& end)
+{
+    return u"+ "_s + free(ru) + u"  "_s + start + u'–' + end;
+}
+inline QString bookAt(bool ru, const QString& time) { return time + (ru ? u" — записать"_s : u" — book"_s); }
+inline QString visitSpoken(const QString& time, const QString& client) { return time + u", "_s + client; }
+inline QString freeWindows(bool ru) { return ru ? u"Свободные окна"_s : u"Free windows"_s; }
+inline QString wholePlace(bool ru) { return ru ? u"Весь салон"_s : u"Whole place"_s; }
+inline QString atLeastOne(bool ru) { return ru ? u"хотя бы один мастер свободен"_s : u"at least one master is free"_s; }
+inline QString noWindows(bool ru) { return ru ? u"Окон нет"_s : u"No windows"_s; }
+inline QString mastersCount(bool ru, int n) { return QString::number(n) + (ru ? u" мастера"_s : u" masters"_s); }
+
+// ---- moving a visit ----
+inline QString outsideHours(bool ru) { return ru ? u"это вне рабочих часов"_s : u"this is outside working hours"_s; }
+inline QString onBreak(bool ru) { return ru ? u"это попадает на перерыв"_s : u"this falls on the break"_s; }
+inline QString lacksService(bool ru, const QString& master)
+{
+    return master + (ru ? u" не делает эту услугу"_s : u" doesn't do this service"_s);
+}
+inline QString moveQuestion(bool ru, const QString& client, const QString& time, const QString& master,
+                            const QString& warning)
+{
+    QString s = (ru ? u"Перенести "_s : u"Move "_s) + client + (ru ? u" на "_s : u" to "_s) + time;
+    if (!master.isEmpty())
+        s += (ru ? u", мастер "_s : u", master "_s) + master;
+    s += u'?';
+    if (!warning.isEmpty())
+        s += (ru ? u" Внимание: "_s : u" Note: "_s) + warning + u'.';
+    return s;
+}
+inline QString cancel(bool ru) { return ru ? u"Отмена"_s : u"Cancel"_s; }
+inline QString move(bool ru) { return ru ? u"Перенести"_s : u"Move"_s; }
+inline QString moved(bool ru, const QString& client, const QString& time)
+{
+    return (ru ? u"Перенесено: "_s : u"Moved: "_s) + client + u", "_s + time;
+}
+inline QString slotBusy(bool ru) { return ru ? u"Это время уже занято"_s : u"This time is taken"_s; }
+inline QString pastTime(bool ru) { return ru ? u"Это время уже прошло"_s : u"This time has passed"_s; }
+inline QString moveFailed(bool ru)
+{
+    return ru ? u"Не удалось перенести. Попробуйте ещё раз."_s : u"Couldn't move it. Try again."_s;
+}
+
 } // namespace txt::schedule

@@ -14,6 +14,7 @@
 #include "kit/overlays/toast.h"
 #include "screens/client/booking_screen.h"
 #include "screens/schedule/branch_switcher.h"
+#include "screens/schedule/day_board.h"
 #include "screens/schedule/day_rows.h"
 #include "screens/schedule/schedule_blocks.h"
 #include "screens/schedule/schedule_screen.h"
@@ -490,7 +491,8 @@ private Q_SLOTS:
         QApplication::setActiveWindow(t.s.nav.get());
         t.screen->list()->setFocus();
         QSet<QWidget*> seen;
-        for (int i = 0; i < 60; ++i) {
+        // The masters board takes one stop per block before the list.
+        for (int i = 0; i < 160; ++i) {
             QWidget* from = QApplication::focusWidget();
             QVERIFY(from);
             QTest::keyClick(from, Qt::Key_Tab);
@@ -504,6 +506,7 @@ private Q_SLOTS:
         QVERIFY(seen.contains(t.find(u"confirm_b-request"_s)));
         QVERIFY(seen.contains(t.find(u"mode_week"_s)));
         QVERIFY(seen.contains(t.screen->list()));
+        QVERIFY(seen.contains(t.screen->board()));
     }
 };
 
