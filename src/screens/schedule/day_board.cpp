@@ -509,6 +509,8 @@ void DayBoard::paintEvent(QPaintEvent* e)
     const int nowMinutes = minutesFrom(m_input.day, m_now);
     const bool nowShown = sameDay(m_input.day, m_now) && span.start <= nowMinutes && nowMinutes <= span.end;
     const QPen hairline(c.hairline, 1);
+    QList<Shown> free;
+    QList<Shown> visits;
     for (int col = first; col <= last; ++col) {
         const QRectF area = columnRect(col);
         const double left = area.left();
@@ -528,25 +530,25 @@ void DayBoard::paintEvent(QPaintEvent* e)
                 p.fillRect(band, c.surfaceAlt);
                 const QString word = t::breakBand(m_russian);
                 const qreal w = QFontMetricsF(m_styles->plain.font).horizontalAdvance(word);
+                p.setFont(m_styles->plain.font);
+                p.setPen(m_styles->plain.color);
                 drawCached(p, -1, word, m_styles->plain, band.center().x() - w / 2, band.top(), w + 1, band.height());
             }
         }
-        // Free blocks first, the visits over them.
-        for (const bool visits : {false, true}) {
-            for (const int b : m_columnBlocks.at(col)) {
-                if ((m_layout.blocks.at(b).kind == BoardBlock::Kind::visit) != visits)
-                    continue;
-                const QRectF r = blockRect(b);
-                if (!r.adjusted(-4, -4, 4, 4).intersects(dirty))
-                    continue;
-                paintBlock(p, b, r, m_drag && m_drag->block == b);
-            }
-            if (!visits && nowShown) {
-                const double y = o.y() + (nowMinutes - span.start) * ppm - 1;
-                p.fillRect(QRectF(left, y, width, 2), DS::red());
-            }
+        for (const int b : m_columnBlocks.at(col)) {
+            const QRectF r = blockRect(b);
+            if (r.adjusted(-4, -4, 4, 4).intersects(dirty))
+                (m_layout.blocks.at(b).kind == BoardBlock::Kind::free ? free : visits).append({b, r});
         }
     }
+    // Free blocks, the now line over them, the visits over both.
+    paintFree(p, free);
+    if (nowShown) {
+        const double y = o.y() + (nowMinutes - span.start) * ppm - 1;
+        for (int col = first; col <= last; ++col)
+            p.fillRect(QRectF(columnRect(col).left(), y, width, 2), DS::red());
+    }
+    paintVisits(p, visits);
     p.restore();
 
     // The heading row: it scrolls sideways with the columns only.
@@ -617,8 +619,6 @@ void DayBoard::drawCached(QPainter& p, int key, const QString& text, const TextS
         line.prepare(QTransform(), style.font);
         it = m_texts.insert(key, line);
     }
-    p.setFont(style.font);
-    p.setPen(style.color);
     p.drawStaticText(QPointF(x, top + (height - it->size().height()) / 2), *it);
 }
 
@@ -652,64 +652,85 @@ const QPixmap& DayBoard::sprite(const QSizeF& size, const QColor& fill, const QC
     return *m_sprites.insert(key, image);
 }
 
-void DayBoard::paintBlock(QPainter& p, int block, const QRectF& r, bool dragged) const
+bool DayBoard::isFocused(int block) const
+{
+    return hasFocus() && m_keyboardFocus && m_current >= 0 && m_order.value(m_current) == block;
+}
+
+void DayBoard::paintFree(QPainter& p, const QList<Shown>& shown) const
+{
+    const QColor green = DS::green();
+    for (const Shown& s : shown) {
+        const bool hovered = m_hover == s.block;
+        p.drawPixmap(s.rect.topLeft(),
+                     sprite(s.rect.size(), DS::alpha(green, hovered ? 0.15 : 0.07), DS::alpha(green, 0.45), true));
+    }
+    const qreal h = m_styles->line;
+    p.setFont(m_styles->label.font);
+    p.setPen(m_styles->label.color);
+    for (const Shown& s : shown) {
+        const FreeWindow& w = m_input.windows.at(m_layout.blocks.at(s.block).index);
+        drawCached(p, s.block * 4, t::freeBlockLabel(m_russian, timeText(w.start), timeText(w.end)), m_styles->label,
+                   s.rect.left() + textInset, s.rect.top() + DS::Space::xs, s.rect.width() - 2 * textInset, h);
+    }
+    for (const Shown& s : shown) {
+        if (m_hover == s.block && m_hoverY) {
+            const FreeWindow& w = m_input.windows.at(m_layout.blocks.at(s.block).index);
+            const QString text = t::bookAt(m_russian, timeText(timeAt(w, *m_hoverY)));
+            const qreal top = s.rect.top() + std::max(0.0, *m_hoverY - hoverLabelRise);
+            p.setFont(m_styles->pick.font);
+            p.setPen(m_styles->pick.color);
+            p.drawText(QRectF(s.rect.left() + textInset, top, s.rect.width() - 2 * textInset, h),
+                       Qt::AlignRight | Qt::AlignTop, text);
+        }
+        if (isFocused(s.block))
+            DS::paintFocusRing(p, s.rect, blockRadius);
+    }
+}
+
+void DayBoard::paintVisits(QPainter& p, const QList<Shown>& shown) const
 {
     const Palette& c = DS::palette();
-    const BoardBlock& b = m_layout.blocks.at(block);
-    const bool focused = hasFocus() && m_keyboardFocus && m_current >= 0 && m_order.value(m_current) == block;
-    if (b.kind == BoardBlock::Kind::free) {
-        const QColor green = DS::green();
-        const bool hovered = m_hover == block;
-        p.drawPixmap(r.topLeft(), sprite(r.size(), DS::alpha(green, hovered ? 0.15 : 0.07), DS::alpha(green, 0.45), true));
-        const FreeWindow& w = m_input.windows.at(b.index);
-        const TextStyle& label = m_styles->label;
-        const qreal h = m_styles->line;
-        drawCached(p, block * 4, t::freeBlockLabel(m_russian, timeText(w.start), timeText(w.end)), label,
-                   r.left() + textInset, r.top() + DS::Space::xs, r.width() - 2 * textInset, h);
-        if (hovered && m_hoverY) {
-            const TextStyle& pick = m_styles->pick;
-            const QString text = t::bookAt(m_russian, timeText(timeAt(w, *m_hoverY)));
-            const qreal top = r.top() + std::max(0.0, *m_hoverY - hoverLabelRise);
-            p.setFont(pick.font);
-            p.setPen(pick.color);
-            p.drawText(QRectF(r.left() + textInset, top, r.width() - 2 * textInset, h), Qt::AlignRight | Qt::AlignTop,
-                       text);
-        }
-        if (focused)
-            DS::paintFocusRing(p, r, blockRadius);
-        return;
+    const auto opacityOf = [this](int block) {
+        const Booking& b = m_input.visits.at(m_layout.blocks.at(block).index).booking;
+        if (m_drag && m_drag->block == block)
+            return 0.35;
+        return b.status == BookingStatus::completed || b.status == BookingStatus::noShow ? 0.6 : 1.0;
+    };
+    // Shapes, then each kind of line in its own font: the painter changes fonts three times in all.
+    for (const Shown& s : shown) {
+        const Booking& booking = m_input.visits.at(m_layout.blocks.at(s.block).index).booking;
+        QColor accent = c.accent;
+        if (isLate(booking, m_now))
+            accent = DS::red();
+        else if (booking.status == BookingStatus::pendingApproval)
+            accent = DS::orange();
+        else if (booking.status == BookingStatus::inProgress)
+            accent = DS::green();
+        p.setOpacity(opacityOf(s.block));
+        p.drawPixmap(s.rect.topLeft(), sprite(s.rect.size(), c.accentSoft, accent, false));
     }
-    const Booking& booking = m_input.visits.at(b.index).booking;
-    QColor accent = c.accent;
-    if (isLate(booking, m_now))
-        accent = DS::red();
-    else if (booking.status == BookingStatus::pendingApproval)
-        accent = DS::orange();
-    else if (booking.status == BookingStatus::inProgress)
-        accent = DS::green();
-    const bool dimmed = booking.status == BookingStatus::completed || booking.status == BookingStatus::noShow;
-    p.save();
-    p.setOpacity(dragged ? 0.35 : dimmed ? 0.6 : 1.0);
-    p.drawPixmap(r.topLeft(), sprite(r.size(), c.accentSoft, accent, false));
-    const VisitLook& look = lookOf(b.index);
-    const TextStyle& strong = m_styles->strong;
-    const TextStyle& plain = m_styles->plain;
     const qreal lh = m_styles->line;
-    const qreal x = r.left() + stripe + textInset;
-    const qreal room = r.right() - textInset - x;
-    qreal y = r.top() + DS::Space::xs;
-    drawCached(p, block * 4, look.first, strong, x, y, room, lh);
-    if (r.height() >= board::twoLines) {
-        y += lh;
-        drawCached(p, block * 4 + 1, look.services, plain, x, y, room, lh);
+    for (int line = 0; line < 3; ++line) {
+        const TextStyle& style = line == 0 ? m_styles->strong : m_styles->plain;
+        p.setFont(style.font);
+        p.setPen(style.color);
+        const qreal below = line == 0 ? 0 : line == 1 ? board::twoLines : board::threeLines;
+        for (const Shown& s : shown) {
+            if (s.rect.height() < below)
+                continue;
+            const VisitLook& look = lookOf(m_layout.blocks.at(s.block).index);
+            const qreal x = s.rect.left() + stripe + textInset;
+            p.setOpacity(opacityOf(s.block));
+            drawCached(p, s.block * 4 + line, line == 0 ? look.first : line == 1 ? look.services : look.money, style, x,
+                       s.rect.top() + DS::Space::xs + line * lh, s.rect.right() - textInset - x, lh);
+        }
     }
-    if (r.height() >= board::threeLines) {
-        y += lh;
-        drawCached(p, block * 4 + 2, look.money, plain, x, y, room, lh);
+    p.setOpacity(1.0);
+    for (const Shown& s : shown) {
+        if (isFocused(s.block))
+            DS::paintFocusRing(p, s.rect, blockRadius);
     }
-    p.restore();
-    if (focused)
-        DS::paintFocusRing(p, r, blockRadius);
 }
 
 // ---- events ----
@@ -879,7 +900,7 @@ QDrag* DayBoard::prepareDrag(int block, const QPointF& grab)
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         takeStyles();
-        paintBlock(p, block, QRectF(QPointF(0, 0), r.size()), false);
+        paintVisits(p, {Shown{block, QRectF(QPointF(0, 0), r.size())}});
     }
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;

@@ -115,7 +115,14 @@ private:
     QPointF origin() const; // where the body's (0, 0) is in the viewport
     double bodyTop() const;
     const VisitLook& lookOf(int visit) const;
-    void paintBlock(QPainter& p, int block, const QRectF& r, bool dragged) const;
+    // The blocks in view, painted kind by kind.
+    struct Shown {
+        int block;
+        QRectF rect;
+    };
+    void paintFree(QPainter& p, const QList<Shown>& shown) const;
+    void paintVisits(QPainter& p, const QList<Shown>& shown) const;
+    bool isFocused(int block) const;
     void paintHead(QPainter& p, const QRectF& area) const;
     const QPixmap& sprite(const QSizeF& size, const QColor& fill, const QColor& edge, bool stroke) const;
     // One line of a block, cut to the room once and kept until the layout changes.
