@@ -1,6 +1,7 @@
 // The demo server's calls for the schedule, requests, branches and the day board: the salon's day
-// in every state around now (with questions due), requests at both branches, a second branch and an
-// archived one, and the branch actions (hide, publish, restore, delete).
+// in every state around now (with questions due, a master's visits that overlap), requests at both
+// branches, a second branch and an archived one, and the branch actions (hide, publish, restore,
+// delete).
 
 #include "tools/demo_server.h"
 #include "tools/demo_server_parts.h"
@@ -132,6 +133,13 @@ void DemoServer::seedSchedule()
     visit("b-moved", p, "s-pedicure", nuriza, u"Айжан Бакирова"_s, u"+996 555 100 300"_s, around(now, 150), "moved");
     visit("b-proposed", p, "s-manicure", bermet, u"Элина Осмонова"_s, u"+996 555 777 888"_s, around(now, 210),
           "pendingMove");
+    // The masters board: two visits of one master that overlap, and the afternoon filled in.
+    visit("b-board-cut", p, "s-haircut", aigerim, u"Сезим Алиева"_s, u"+996 555 100 710"_s, around(now, 60), "booked");
+    visit("b-board-brows", p, "s-brows", aigerim, u"Айдана Омурова"_s, u"+996 555 100 720"_s, around(now, 75),
+          "pendingApproval");
+    visit("b-board-nails", p, "s-manicure", nuriza, u"Венера Исакова"_s, u"+996 555 100 730"_s, around(now, 270),
+          "booked");
+    visit("b-board-color", p, "s-color", bermet, u"Назира Усенова"_s, u"+996 555 100 740"_s, around(now, 300), "booked");
     visit("b-request-east", eastId, "s-color", u"Чолпон Орозова"_s, u"Динара Ким"_s, u"+996 770 000 301"_s,
           QDateTime(today.addDays(1), QTime(13, 0)), "pendingApproval");
     visit("b-request-late", p, "s-manicure", bermet, u"Мээрим Турсунова"_s, u"+996 700 333 444"_s,

@@ -111,6 +111,30 @@ private Q_SLOTS:
         QVERIFY(day->windows.size() >= 3);
     }
 
+    void boardDayAndMoves()
+    {
+        Demo demo;
+        QVERIFY(demo.start());
+        AppStore& store = demo.signedIn(owner);
+        // Two of one master's visits overlap: the board puts them side by side.
+        const auto cut = store.bookingById(u"b-board-cut"_s);
+        const auto brows = store.bookingById(u"b-board-brows"_s);
+        QVERIFY(cut && brows && cut->worker == brows->worker);
+        QVERIFY(brows->startAt < store.endOf(*cut));
+        // A move to a time nobody holds is taken; one onto another visit is refused as taken.
+        const Booking color = *store.bookingById(u"b-board-color"_s);
+        const QDateTime free = QDateTime(startTime.date(), QTime(18, 0));
+        const RescheduleResult moved = testutil::await(store.bookingOps().reschedule(color.id, free, color.worker));
+        QVERIFY2(moved.ok, qPrintable(moved.code.value_or(QString())));
+        QCOMPARE(store.bookingById(color.id)->startAt, free);
+        QCOMPARE(store.bookingById(color.id)->status, BookingStatus::moved);
+        const RescheduleResult busy =
+            testutil::await(store.bookingOps().reschedule(color.id, cut->startAt, cut->worker));
+        QVERIFY(!busy.ok);
+        QCOMPARE(busy.code, std::optional<QString>(u"slot_busy"_s));
+        QCOMPARE(store.bookingById(color.id)->startAt, free);
+    }
+
     void branchActions()
     {
         Demo demo;

@@ -13,6 +13,8 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace schedule {
@@ -48,12 +50,12 @@ QString FreeChip::accessibleText() const
 
 QSize FreeChip::sizeHint() const
 {
-    const QFontMetrics times(T::numeric(T::captionBold()).font);
-    const QFontMetrics sub(T::micro().font);
-    int width = times.horizontalAdvance(m_times);
+    const QFontMetricsF times(T::numeric(T::captionBold()).font);
+    const QFontMetricsF sub(T::micro().font);
+    qreal width = times.horizontalAdvance(m_times);
     if (!m_subtitle.isEmpty())
         width = std::max(width, sub.horizontalAdvance(m_subtitle));
-    return QSize(width + 2 * chipPadding, DS::Height::touch);
+    return QSize(int(std::ceil(width)) + 1 + 2 * chipPadding, DS::Height::touch);
 }
 
 void FreeChip::paintEvent(QPaintEvent*)

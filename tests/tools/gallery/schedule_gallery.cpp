@@ -5,11 +5,17 @@
 
 #include "core/values.h"
 #include "screens/schedule/branches_screen.h"
+#include "screens/schedule/day_board.h"
 #include "screens/schedule/schedule_fixture.h"
 #include "screens/schedule/schedule_screen.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +88,64 @@ void daySet(bool dark, bool russian, int width)
     }
 }
 
+// The masters board (and the free windows panel beside it) at 1280 and 1600; at 420 the narrow
+// schedule's free windows sheet.
+void boardSet(bool dark, bool russian, int width)
+{
+    if (width < schedule::wideWindow) {
+        ScreenFrame s;
+        auto* screen = showSchedule(s, dark, russian, sizeOf(width), fx::calendar(s.f.clock.now().date()));
+        scrollTo(screen, u"freeWindowsSlot"_s);
+        if (auto* card = screen->findChild<DSPressable*>(u"freeWindowsCard"_s))
+            card->activate();
+        QTest::qWait(400);
+        gallery::save(s, u"free_windows"_s, dark, russian, width);
+        return;
+    }
+    for (const int w : {1280, 1600}) {
+        {
+            ScreenFrame s;
+            auto* screen = showSchedule(s, dark, russian, sizeOf(w), fx::calendar(s.f.clock.now().date()));
+            scrollTo(screen, u"boardArea"_s);
+            gallery::save(s, u"schedule_board"_s, dark, russian, w);
+        }
+        {
+            ScreenFrame s;
+            auto* screen = showSchedule(s, dark, russian, sizeOf(w), fx::calendar(s.f.clock.now().date()));
+            scrollTo(screen, u"boardArea"_s);
+            schedule::DayBoard* board = screen->board();
+            // Динара's visit held over the next column, an hour later.
+            int block = -1;
+            for (int i = 0; i < board->boardLayout().blocks.size(); ++i) {
+                const schedule::BoardBlock& b = board->boardLayout().blocks.at(i);
+                if (b.kind == schedule::BoardBlock::Kind::visit && board->input().visits.at(b.index).booking.id == u"b-next")
+                    block = i;
+            }
+            const QRectF from = board->blockRect(block);
+            const QPointF grab = from.center();
+            std::unique_ptr<QDrag> drag(board->prepareDrag(block, grab));
+            const QPointF to(board->columnRect(board->boardLayout().blocks.at(block).column + 1).center().x(),
+                             grab.y() + 78);
+            QDragEnterEvent enter(to.toPoint(), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(board->viewport(), &enter);
+            // The drag image as the platform draws it under the pointer.
+            auto* image = new QLabel(board->viewport());
+            image->setAttribute(Qt::WA_TransparentForMouseEvents);
+            image->setPixmap(drag->pixmap());
+            image->move((to - QPointF(drag->hotSpot())).toPoint());
+            image->show();
+            QTest::qWait(50);
+            gallery::save(s, u"schedule_board_drag"_s, dark, russian, w);
+        }
+        {
+            ScreenFrame s;
+            auto* screen = showSchedule(s, dark, russian, sizeOf(w), fx::calendar(s.f.clock.now().date()));
+            scrollTo(screen, u"freeWindowsPanel"_s);
+            gallery::save(s, u"free_windows"_s, dark, russian, w);
+        }
+    }
+}
+
 void branchesSet(bool dark, bool russian, int width)
 {
     ScreenFrame s;
@@ -97,5 +161,5 @@ void branchesSet(bool dark, bool russian, int width)
 
 QList<gallery::Set> scheduleGallery()
 {
-    return {{"schedule", daySet}, {"branches", branchesSet}};
+    return {{"schedule", daySet}, {"board", boardSet}, {"branches", branchesSet}};
 }
