@@ -33,11 +33,17 @@ namespace fx = schedule_fixture;
 
 namespace {
 
+QString acc(QWidget* w)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) + u' ' + a->text(QAccessible::Description) : QString();
+}
+
 struct Board {
     ScreenFrame s;
     ScheduleScreen* screen = nullptr;
 
-    explicit Board(const std::function<void(QJsonObject&)>& change = {})
+    explicit Board(const std::function<void(QJsonObject&)>& change = {}, int width = 1280)
     {
         QVERIFY(s.load());
         s.f.state = fx::state(s.f.clock.now());
@@ -46,10 +52,11 @@ struct Board {
         s.f.me = obj(fx::directorMe);
         s.f.server.on("GET", "/salons/p1/calendar").always(FakeReply::json(fx::calendar(s.f.clock.now().date())));
         s.f.signIn(fx::director);
-        screen = s.show(new ScheduleScreen(*s.f.store), QSize(1280, 820));
+        screen = s.show(new ScheduleScreen(*s.f.store), QSize(width, 820));
         QTRY_VERIFY(screen->calendarLoads() > 0 && screen->calendarAnswered() == screen->calendarLoads() &&
                     s.f.store->isIdle());
-        QTRY_VERIFY(board() && board()->isVisible() && !board()->input().windows.isEmpty());
+        if (width >= 1000)
+            QTRY_VERIFY(board() && board()->isVisible() && !board()->input().windows.isEmpty());
     }
 
     DayBoard* board() const { return screen->board(); }
@@ -135,7 +142,16 @@ struct Board {
     const ToastBar* toast() const { return ToastHost::of(s.nav.get())->current(); }
 };
 
+FreeWindow window(int from, int to, const char* name)
+{
+    const QDate day(2025, 3, 5);
+    return FreeWindow{QDateTime(day, QTime(from, 0)), QDateTime(day, QTime(to, 0)),
+                      name ? std::optional(QString::fromUtf8(name)) : std::nullopt};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<FreeWindow>)
 
 class TestDayBoard : public QObject {
     Q_OBJECT
@@ -390,6 +406,81 @@ private Q_SLOTS:
         panel->chips().first()->activate();
         QTRY_VERIFY(qobject_cast<BookingScreen*>(t.s.nav->top()));
         QCOMPARE(qobject_cast<BookingScreen*>(t.s.nav->top())->logic().opening().worker, std::optional(fx::aida));
+    }
+
+    void panelCards_data()
+    {
+        QTest::addColumn<QStringList>("staff");
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QList<FreeWindow>>("windows");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("chips");
+        // The start and master each chip books ("" for no master).
+        QTest::addColumn<QStringList>("masters");
+        QTest::addRow("one master, no whole place")
+            << QStringList{u"Ann"_s} << "" << QList<FreeWindow>{window(10, 11, "Ann")} << QStringList{u"Ann"_s}
+            << QStringList{u"10:00–11:00"_s} << QStringList{u"10:00 Ann"_s};
+        QTest::addRow("filtered: that master alone")
+            << QStringList{u"Ann"_s, u"Bob"_s} << "Bob" << QList<FreeWindow>{window(12, 13, "Bob")}
+            << QStringList{u"Bob"_s} << QStringList{u"12:00–13:00"_s} << QStringList{u"12:00 Bob"_s};
+        QTest::addRow("no staff: every window")
+            << QStringList{} << "" << QList<FreeWindow>{window(10, 11, "Ann"), window(12, 13, nullptr)} << QStringList{}
+            << QStringList{u"10:00–11:00"_s, u"12:00–13:00"_s} << QStringList{u"10:00 "_s, u"12:00 "_s};
+        // A window of nobody on the staff counts for the whole place only.
+        QTest::addRow("unknown master")
+            << QStringList{u"Ann"_s, u"Bob"_s} << "" << QList<FreeWindow>{window(10, 11, "Ann"), window(12, 13, "Zed")}
+            << QStringList{u"Весь салон"_s, u"хотя бы один мастер свободен"_s, u"Ann"_s, u"Bob"_s, u"Окон нет"_s}
+            << QStringList{u"10:00–11:00, Ann"_s, u"12:00–13:00, Zed"_s, u"10:00–11:00"_s}
+            << QStringList{u"10:00 Ann"_s, u"12:00 Zed"_s, u"10:00 Ann"_s};
+    }
+    void panelCards()
+    {
+        QFETCH(QStringList, staff);
+        QFETCH(QString, master);
+        QFETCH(QList<FreeWindow>, windows);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, chips);
+        QFETCH(QStringList, masters);
+        QStringList booked;
+        schedule::FreeWindowsPanel panel([&](const QDateTime& start, const std::optional<QString>& m) {
+            booked.append(start.toString(u"HH:mm"_s) + u' ' + m.value_or(QString()));
+        });
+        const std::optional<QString> filter = master.isEmpty() ? std::nullopt : std::optional(master);
+        QVERIFY(panel.render(windows, filter, staff, true));
+        QVERIFY(!panel.render(windows, filter, staff, true));
+        QStringList gotTexts;
+        for (DSText* t : panel.findChildren<DSText*>())
+            gotTexts << t->plain();
+        QCOMPARE(gotTexts.first(), u"Свободные окна"_s);
+        QCOMPARE(gotTexts.mid(1), texts);
+        QStringList gotChips;
+        for (schedule::FreeChip* c : panel.chips())
+            gotChips << c->accessibleText();
+        QCOMPARE(gotChips, chips);
+        // Each chip books its start with the master it stands for (none for the place's own).
+        for (schedule::FreeChip* c : panel.chips())
+            c->activate();
+        QCOMPARE(booked, masters);
+    }
+
+    void narrowFreeWindowsSheet()
+    {
+        Board t({}, 420);
+        QVERIFY(!t.board() || !t.board()->isVisible());
+        auto* card = t.screen->findChild<DSPressable*>(u"freeWindowsCard"_s);
+        QVERIFY(card && card->isVisible());
+        // Every master's free time, whatever the filter: 10–13, 15:30–17 and 17–20.
+        QVERIFY(acc(card).contains(u"7 ч 30 мин"_s));
+        card->activate();
+        QTRY_VERIFY(t.sheet());
+        auto* panel = t.sheet()->findChild<schedule::FreeWindowsPanel*>();
+        QVERIFY(panel && !panel->chips().isEmpty());
+        panel->chips().first()->activate();
+        QTRY_VERIFY(!t.sheet());
+        QTRY_VERIFY(qobject_cast<BookingScreen*>(t.s.nav->top()));
+        auto* wizard = qobject_cast<BookingScreen*>(t.s.nav->top());
+        QCOMPARE(wizard->logic().opening().start, std::optional(QDateTime(t.s.f.clock.now().date(), QTime(10, 0))));
+        QCOMPARE(wizard->logic().opening().worker, std::optional(fx::aida));
     }
 
     void unchangedRefreshRedrawsNothing()

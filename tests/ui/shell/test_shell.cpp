@@ -539,8 +539,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("controls");
         for (int width : {1400, 900, 500}) {
             for (const char* role : {"director", "admin", "master"}) {
-                QTest::addRow("schedule, %d, %s", width, role)
-                    << width << QByteArray(role) << "schedule" << QStringList{u"bookButton"_s, u"mode_week"_s};
+                // Wide windows show the masters board.
+                QStringList controls{u"bookButton"_s, u"mode_week"_s};
+                if (width >= 1000)
+                    controls << u"dayBoard"_s;
+                QTest::addRow("schedule, %d, %s", width, role) << width << QByteArray(role) << "schedule" << controls;
             }
         }
     }
