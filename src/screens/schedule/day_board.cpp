@@ -265,12 +265,22 @@ bool DayBoard::setDay(BoardInput input, const QDateTime& now, bool russian)
     m_russian = russian;
     m_hasDay = true;
     m_looks.clear();
-    m_drag.reset();
     m_hover = -1;
     m_hoverY.reset();
     m_pressed = -1;
     m_dropColumn = -1;
     relayout();
+    // A drag under way goes on with its visit's new block (a synchronisation may come meanwhile).
+    if (m_drag) {
+        m_drag->block = -1;
+        for (int i = 0; i < m_layout.blocks.size(); ++i) {
+            const BoardBlock& b = m_layout.blocks.at(i);
+            if (b.kind == BoardBlock::Kind::visit && m_input.visits.at(b.index).booking.id == m_drag->bookingId)
+                m_drag->block = i;
+        }
+        if (m_drag->block < 0)
+            m_drag.reset();
+    }
     // The keyboard stays on the same block when it is still there.
     m_current = -1;
     for (qsizetype i = 0; i < m_order.size() && !currentId.isEmpty(); ++i) {

@@ -11,6 +11,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -107,6 +108,20 @@ void boardSet(bool dark, bool russian, int width)
             ScreenFrame s;
             auto* screen = showSchedule(s, dark, russian, sizeOf(w), fx::calendar(s.f.clock.now().date()));
             scrollTo(screen, u"boardArea"_s);
+            // The pointer over the tallest free block in view: the time it would book.
+            schedule::DayBoard* board = screen->board();
+            QRectF tallest;
+            for (int i = 0; i < board->boardLayout().blocks.size(); ++i) {
+                const QRectF r = board->blockRect(i);
+                if (board->boardLayout().blocks.at(i).kind == schedule::BoardBlock::Kind::free &&
+                    r.bottom() < board->viewport()->height() && r.height() > tallest.height())
+                    tallest = r;
+            }
+            const QPointF at(tallest.center().x(), tallest.top() + 60);
+            QMouseEvent move(QEvent::MouseMove, at, board->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(board->viewport(), &move);
+            QTest::qWait(50);
             gallery::save(s, u"schedule_board"_s, dark, russian, w);
         }
         {
