@@ -492,7 +492,7 @@ void DayBoard::paintEvent(QPaintEvent* e)
     ++m_paints;
     takeStyles();
     QPainter p(viewport());
-    p.setRenderHint(QPainter::Antialiasing);
+    // The grid is straight lines and fills: no antialiasing until the blocks.
     const Palette& c = DS::palette();
     const QRectF dirty = e->rect();
     p.fillRect(dirty, c.surface);
@@ -519,20 +519,26 @@ void DayBoard::paintEvent(QPaintEvent* e)
     const int nowMinutes = minutesFrom(m_input.day, m_now);
     const bool nowShown = sameDay(m_input.day, m_now) && span.start <= nowMinutes && nowMinutes <= span.end;
     const QPen hairline(c.hairline, 1);
+    if (m_dropColumn >= first && m_dropColumn <= last)
+        p.fillRect(columnRect(m_dropColumn), DS::alpha(c.accentSoft, 0.5));
+    // The hour lines, across every column in view at once.
+    if (first <= last) {
+        p.setPen(hairline);
+        const double from = columnRect(first).left();
+        const double to = columnRect(last).right();
+        for (int h = span.start; h < span.end; h += 60) {
+            const double y = o.y() + (h - span.start) * ppm + 0.5;
+            if (y >= dirty.top() - 1 && y <= dirty.bottom() + 1)
+                p.drawLine(QPointF(from, y), QPointF(to, y));
+        }
+    }
     QList<Shown> free;
     QList<Shown> visits;
     for (int col = first; col <= last; ++col) {
         const QRectF area = columnRect(col);
         const double left = area.left();
-        if (col == m_dropColumn)
-            p.fillRect(area, DS::alpha(c.accentSoft, 0.5));
         p.setPen(hairline);
         p.drawLine(QPointF(left + 0.5, area.top()), QPointF(left + 0.5, area.bottom()));
-        for (int h = span.start; h < span.end; h += 60) {
-            const double y = o.y() + (h - span.start) * ppm + 0.5;
-            if (y >= dirty.top() - 1 && y <= dirty.bottom() + 1)
-                p.drawLine(QPointF(left, y), QPointF(left + width, y));
-        }
         if (m_layout.breakStart) {
             const QRectF band(left + 1, o.y() + (*m_layout.breakStart - span.start) * ppm, width - 1,
                               (*m_layout.breakEnd - *m_layout.breakStart) * ppm);
@@ -552,6 +558,7 @@ void DayBoard::paintEvent(QPaintEvent* e)
         }
     }
     // Free blocks, the now line over them, the visits over both.
+    p.setRenderHint(QPainter::Antialiasing);
     paintFree(p, free);
     if (nowShown) {
         const double y = o.y() + (nowMinutes - span.start) * ppm - 1;
@@ -708,6 +715,11 @@ void DayBoard::paintVisits(QPainter& p, const QList<Shown>& shown) const
         return b.status == BookingStatus::completed || b.status == BookingStatus::noShow ? 0.6 : 1.0;
     };
     // Shapes, then each kind of line in its own font: the painter changes fonts three times in all.
+    qreal opacity = p.opacity();
+    const auto setOpacity = [&](qreal o) {
+        if (o != opacity)
+            p.setOpacity(opacity = o);
+    };
     for (const Shown& s : shown) {
         const Booking& booking = m_input.visits.at(m_layout.blocks.at(s.block).index).booking;
         QColor accent = c.accent;
@@ -717,7 +729,7 @@ void DayBoard::paintVisits(QPainter& p, const QList<Shown>& shown) const
             accent = DS::orange();
         else if (booking.status == BookingStatus::inProgress)
             accent = DS::green();
-        p.setOpacity(opacityOf(s.block));
+        setOpacity(opacityOf(s.block));
         p.drawPixmap(s.rect.topLeft(), sprite(s.rect.size(), c.accentSoft, accent, false));
     }
     const qreal lh = m_styles->line;
@@ -731,12 +743,12 @@ void DayBoard::paintVisits(QPainter& p, const QList<Shown>& shown) const
                 continue;
             const VisitLook& look = lookOf(m_layout.blocks.at(s.block).index);
             const qreal x = s.rect.left() + stripe + textInset;
-            p.setOpacity(opacityOf(s.block));
+            setOpacity(opacityOf(s.block));
             drawCached(p, s.block * 4 + line, line == 0 ? look.first : line == 1 ? look.services : look.money, style, x,
                        s.rect.top() + DS::Space::xs + line * lh, s.rect.right() - textInset - x, lh);
         }
     }
-    p.setOpacity(1.0);
+    setOpacity(1.0);
     for (const Shown& s : shown) {
         if (isFocused(s.block))
             DS::paintFocusRing(p, s.rect, blockRadius);
