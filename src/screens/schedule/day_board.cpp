@@ -511,8 +511,10 @@ void DayBoard::paintEvent(QPaintEvent* e)
         const double y = o.y() + (h - span.start) * ppm + 2;
         if (y > dirty.bottom() || y + 16 < dirty.top())
             continue;
-        p.drawText(QRectF(o.x(), y, board::gutterWidth - DS::Space::s, 16), Qt::AlignRight | Qt::AlignTop,
-                   hourText(h));
+        const QString label = hourText(h);
+        const qreal w = QFontMetricsF(gutter.font).horizontalAdvance(label);
+        drawCached(p, -2 - h / 60, label, gutter, o.x() + board::gutterWidth - DS::Space::s - w, y, w + 1,
+                   QFontMetricsF(gutter.font).height());
     }
     const int first = std::max(0, int((dirty.left() - o.x() - board::gutterWidth) / width));
     const int last = std::min(int(m_layout.columns.size()) - 1, int((dirty.right() - o.x() - board::gutterWidth) / width));
@@ -616,8 +618,14 @@ void DayBoard::paintHead(QPainter& p, const QRectF& dirty) const
         p.setPen(QPen(c.hairline, 1));
         p.drawLine(QPointF(left + 0.5, 0), QPointF(left + 0.5, board::headHeight));
         const qreal room = width - 2 * DS::Space::s;
-        drawLine(p, left + DS::Space::s, top, room, titleHeight, column.title, title);
-        drawLine(p, left + DS::Space::s, top + titleHeight, room, lineHeight, columnLine(column, m_russian), line);
+        // Keys below the blocks' (which are 0 and up).
+        p.setFont(title.font);
+        p.setPen(title.color);
+        drawCached(p, -1000 - 2 * col, column.title, title, left + DS::Space::s, top, room, titleHeight);
+        p.setFont(line.font);
+        p.setPen(line.color);
+        drawCached(p, -1001 - 2 * col, columnLine(column, m_russian), line, left + DS::Space::s, top + titleHeight, room,
+                   lineHeight);
     }
     p.setPen(QPen(c.hairline, 1));
     p.drawLine(QPointF(0, board::headHeight + 0.5), QPointF(viewport()->width(), board::headHeight + 0.5));
