@@ -201,8 +201,9 @@ std::optional<Worker> AppStore::workerOf(const Booking& booking) const
 int AppStore::durationOf(const Booking& booking) const
 {
     qint64 minutes = 0;
-    for (const Service& s : servicesOf(booking))
+    visitServicesOf(booking, [&minutes, &booking](const Service& s) {
         minutes += s.hourly ? booking.rentalMinutes.value_or(s.minMinutes) : s.duration;
+    });
     return int(std::clamp<qint64>(minutes, minimumMinutes, std::numeric_limits<int>::max()));
 }
 

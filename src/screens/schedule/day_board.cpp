@@ -253,10 +253,13 @@ bool DayBoard::setDay(BoardInput input, const QDateTime& now, bool russian)
         }
         return true;
     };
-    if (m_hasDay && minute == m_now && russian == m_russian && input.day == m_input.day &&
-        input.master == m_input.master && input.placeName == m_input.placeName && input.hours == m_input.hours &&
-        input.windows == m_input.windows && sameStaff() && sameVisits())
+    const bool sameFrame = m_hasDay && russian == m_russian && input.day == m_input.day &&
+                           input.master == m_input.master && input.placeName == m_input.placeName &&
+                           input.hours == m_input.hours && input.windows == m_input.windows && sameStaff();
+    if (sameFrame && minute == m_now && sameVisits())
         return false;
+    if (sameFrame && keepLayout(input, minute))
+        return true;
     const QString currentId = m_current >= 0 && m_current < m_order.size()
                                   ? blockText(m_order.at(m_current))
                                   : QString();
@@ -290,6 +293,50 @@ bool DayBoard::setDay(BoardInput input, const QDateTime& now, bool russian)
         }
     }
     viewport()->update();
+    return true;
+}
+
+bool DayBoard::keepLayout(BoardInput& input, const QDateTime& minute)
+{
+    // The blocks stand where they are while every visit keeps its id, start, length and master.
+    if (input.visits.size() != m_input.visits.size())
+        return false;
+    QList<bool> changed(input.visits.size(), false);
+    bool any = false;
+    for (qsizetype i = 0; i < input.visits.size(); ++i) {
+        const BoardVisit& a = input.visits.at(i);
+        const BoardVisit& b = m_input.visits.at(i);
+        if (a.minutes != b.minutes || a.booking.id != b.booking.id || a.booking.startAt != b.booking.startAt ||
+            a.booking.worker != b.booking.worker)
+            return false;
+        if (a.booking != b.booking)
+            changed[i] = any = true;
+    }
+    m_input = std::move(input);
+    const bool newMinute = minute != m_now;
+    m_now = minute;
+    dropAccessibleBlocks();
+    // What the pointer held is let go, as after a new layout.
+    updateBlock(m_hover);
+    updateBlock(m_pressed);
+    updateColumn(m_dropColumn);
+    m_hover = -1;
+    m_hoverY.reset();
+    m_pressed = -1;
+    m_dropColumn = -1;
+    // The now line and lateness follow the minute: all is drawn again; else only the changed visits.
+    if (newMinute)
+        viewport()->update();
+    for (int i = 0; i < m_layout.blocks.size() && any; ++i) {
+        const BoardBlock& block = m_layout.blocks.at(i);
+        if (block.kind != BoardBlock::Kind::visit || !changed.at(block.index))
+            continue;
+        m_looks.remove(block.index);
+        for (int line = 0; line < 4; ++line)
+            m_texts.remove(i * 4 + line);
+        if (!newMinute)
+            updateBlock(i);
+    }
     return true;
 }
 

@@ -110,6 +110,8 @@ private:
     struct Styles;
     void takeStyles() const;
 
+    // Takes a day whose visits stand where the shown ones do; false, and nothing taken, otherwise.
+    bool keepLayout(BoardInput& input, const QDateTime& minute);
     void relayout();
     void updateRange();
     QPointF origin() const; // where the body's (0, 0) is in the viewport

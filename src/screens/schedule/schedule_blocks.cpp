@@ -259,6 +259,16 @@ QuestionCard::QuestionCard(OnAnswer onAnswer, QWidget* parent) : DSCard(nullptr,
 void QuestionCard::render(const AppStore& store, const Question& q, bool russian)
 {
     const Booking& b = q.booking;
+    QStringList parts{b.clientName, store.titleOf(b), timeText(b.startAt) + u'–' + timeText(store.endOf(b))};
+    if (b.worker && !b.worker->isEmpty())
+        parts.append(*b.worker);
+    if (b.clientLate && q.arrival)
+        parts.append(t::lateMark(russian));
+    Shown shown{b.id, b.clientName, parts.join(u" · "_s), money(store.priceOf(b)), q.arrival, russian};
+    // The same texts as shown: nothing to set again.
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
     m_id = b.id;
     setObjectName(u"question_"_s + b.id);
     m_came->setObjectName(u"came_"_s + b.id);
@@ -268,18 +278,13 @@ void QuestionCard::render(const AppStore& store, const Question& q, bool russian
     m_working->setObjectName(u"stillWorking_"_s + b.id);
     m_avatar->setName(b.clientName);
     m_question->setPlain(q.arrival ? t::hasCome(russian) : t::finished(russian));
-    QStringList parts{b.clientName, store.titleOf(b), timeText(b.startAt) + u'–' + timeText(store.endOf(b))};
-    if (b.worker && !b.worker->isEmpty())
-        parts.append(*b.worker);
-    if (b.clientLate && q.arrival)
-        parts.append(t::lateMark(russian));
-    m_detail->setPlain(parts.join(u" · "_s));
+    m_detail->setPlain(m_shown->detail);
     m_arrival->setVisible(q.arrival);
     m_finish->setVisible(!q.arrival);
     m_came->setLabel(t::came(russian));
     m_late->setLabel(t::late(russian));
     m_noShow->setLabel(t::noShow(russian));
-    m_paid->setLabel(t::paidAnswer(russian, money(store.priceOf(b))));
+    m_paid->setLabel(t::paidAnswer(russian, m_shown->price));
     m_working->setLabel(t::stillWorking(russian));
 }
 

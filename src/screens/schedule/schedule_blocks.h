@@ -13,6 +13,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class AppStore;
 class BranchSwitcher;
@@ -115,6 +116,17 @@ public:
     QString bookingId() const { return m_id; }
 
 private:
+    // What the card shows, to leave it alone when that stays.
+    struct Shown {
+        QString id;
+        QString name;
+        QString detail;
+        QString price;
+        bool arrival = false;
+        bool russian = false;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown;
     QString m_id;
     DSAvatar* m_avatar;
     DSText* m_question;

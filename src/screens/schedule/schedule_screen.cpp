@@ -278,7 +278,7 @@ void ScheduleScreen::refresh()
     // The shown day's visits, taken once for the figures and the rows.
     const QList<Booking> day = m_days.on(m_state.day.date(), m_state.master);
     renderFigures(day, ru);
-    renderStaffNow(now, ru);
+    renderStaffNow(day, now, ru);
     renderFreeCard(ru);
     m_heading->setPlain(t::heading(ru));
     renderBody(day, now, ru);
@@ -525,7 +525,7 @@ void ScheduleScreen::renderFigures(const QList<Booking>& day, bool ru)
     m_windowsTile->setLabel(t::freeSlotsFigure(ru));
 }
 
-void ScheduleScreen::renderStaffNow(const QDateTime& now, bool ru)
+void ScheduleScreen::renderStaffNow(const QList<Booking>& day, const QDateTime& now, bool ru)
 {
     const QList<Worker> staff = m_store.salonStaff();
     const std::optional<Account>& account = m_store.account();
@@ -536,7 +536,9 @@ void ScheduleScreen::renderStaffNow(const QDateTime& now, bool ru)
     m_staffNow->setVisible(shown);
     if (!shown)
         return;
-    QList<Booking> today = m_days.on(now.date(), std::nullopt);
+    // The shown day's visits are today's when no master filters them.
+    const QList<Booking> today =
+        !m_state.master && m_state.day.date() == now.date() ? day : m_days.on(now.date(), std::nullopt);
     const QList<StaffNow> states = staffNowOf(m_store, staff, today, now, ru);
     QString key = onOff(ru) + m_store.workIndustry().inPlace;
     for (const StaffNow& s : states)
@@ -553,9 +555,6 @@ void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime&
     day.showMaster = !m_state.master;
     day.bookings = bookings;
     day.windows = mergedWindows(m_state.windows, m_state.master);
-    day.rows = schedule::dayRows(day.bookings, day.windows);
-    for (const Booking& b : std::as_const(day.bookings))
-        day.actions.append(quickActionsOf(b, now));
 
     BodyFacts facts;
     facts.week = m_state.week;
@@ -563,8 +562,16 @@ void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime&
     facts.closed = m_state.closed;
     facts.loading = m_state.loading;
     facts.hasDayBookings = !day.bookings.isEmpty();
-    facts.hasRows = !day.rows.isEmpty();
+    // A row for every visit and every window.
+    facts.hasRows = !day.bookings.isEmpty() || !day.windows.isEmpty();
     const Body body = chooseBody(facts);
+    // The rows and their actions only for the list.
+    if (body == Body::rows) {
+        day.rows = schedule::dayRows(day.bookings, day.windows);
+        day.actions.reserve(day.bookings.size());
+        for (const Booking& b : std::as_const(day.bookings))
+            day.actions.append(quickActionsOf(b, now));
+    }
     const bool canBook = m_store.ownSalon().has_value();
 
     m_weekHeader->setVisible(body == Body::week);

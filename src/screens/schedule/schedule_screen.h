@@ -105,7 +105,7 @@ private:
     void renderStrip(const QDateTime& now, bool ru);
     void renderMasters(bool ru);
     void renderFigures(const QList<Booking>& day, bool ru);
-    void renderStaffNow(const QDateTime& now, bool ru);
+    void renderStaffNow(const QList<Booking>& day, const QDateTime& now, bool ru);
     void renderBody(const QList<Booking>& day, const QDateTime& now, bool ru);
     void renderRows(Day day, bool ru, bool force);
     void renderBoard(const QList<Booking>& day, const QDateTime& now, bool ru);
