@@ -483,6 +483,44 @@ private Q_SLOTS:
         QCOMPARE(wizard->logic().opening().worker, std::optional(fx::aida));
     }
 
+    // A day that changed one visit shows it as it now is: a new client name in the same block (the
+    // keyboard stays on it), a new start in a block moved down; the other visits as they were.
+    void changedVisit_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::addRow("client") << false;
+        QTest::addRow("start") << true;
+    }
+    void changedVisit()
+    {
+        QFETCH(bool, moved);
+        Board t;
+        DayBoard* board = t.board();
+        const int block = t.visit(u"b-waiting"_s);
+        QVERIFY(block >= 0);
+        const QRectF before = board->boardLayout().blocks.at(block).rect;
+        const QString otherText = board->blockText(t.visit(u"b-running"_s));
+        QVERIFY(board->blockText(block).contains(u"Айпери Садыкова"_s));
+        board->setCurrentBlock(block);
+        schedule::BoardInput input = board->input();
+        Booking& b = input.visits[board->boardLayout().blocks.at(block).index].booking;
+        b.clientName = u"Айпери Новая"_s;
+        if (moved)
+            b.startAt = b.startAt.addSecs(90 * 60);
+        QVERIFY(board->setDay(input, t.s.f.clock.now(), true));
+        const int after = t.visit(u"b-waiting"_s);
+        QVERIFY(after >= 0);
+        const QRectF rect = board->boardLayout().blocks.at(after).rect;
+        QVERIFY(board->blockText(after).contains(u"Айпери Новая"_s));
+        QCOMPARE(board->blockText(t.visit(u"b-running"_s)), otherText);
+        if (moved) {
+            QCOMPARE(rect.top() - before.top(), 90 * schedule::board::pixelsPerMinute);
+        } else {
+            QCOMPARE(rect, before);
+            QCOMPARE(board->currentBlock(), after);
+        }
+    }
+
     void unchangedRefreshRedrawsNothing()
     {
         Board t;

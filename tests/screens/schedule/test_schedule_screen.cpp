@@ -11,6 +11,7 @@
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_tiles.h"
+#include "kit/ds_text.h"
 #include "kit/overlays/toast.h"
 #include "screens/client/booking_screen.h"
 #include "screens/schedule/branch_switcher.h"
@@ -198,6 +199,39 @@ private Q_SLOTS:
             QCOMPARE(t.toast()->message(), toast);
             QCOMPARE(t.toast()->kind(), ToastKind::info);
         }
+    }
+
+    // A synchronisation that changed a visit in question shows it on its card; the others stay.
+    void questionCardFollowsItsVisit()
+    {
+        Page t;
+        const auto texts = [&](const QString& id) {
+            QStringList out;
+            if (auto* card = t.find<schedule::QuestionCard>(u"question_"_s + id)) {
+                for (auto* text : card->findChildren<DSText*>())
+                    out << text->plain();
+            }
+            return out.join(u'\n');
+        };
+        const QString running = texts(u"b-running"_s);
+        QVERIFY(texts(u"b-waiting"_s).contains(u"Айпери Садыкова"_s));
+        QJsonArray bookings = t.s.f.state.value("bookings"_L1).toArray();
+        for (qsizetype i = 0; i < bookings.size(); ++i) {
+            QJsonObject b = bookings.at(i).toObject();
+            if (b.value("id"_L1).toString() == u"b-waiting") {
+                b.insert(u"clientName"_s, u"Айпери Новая"_s);
+                b.insert(u"worker"_s, fx::aida);
+            }
+            bookings[i] = b;
+        }
+        t.s.f.state.insert(u"bookings"_s, bookings);
+        t.s.f.clock.advance(5000);
+        t.s.f.sync();
+        t.settle();
+        const QString waiting = texts(u"b-waiting"_s);
+        QVERIFY2(waiting.contains(u"Айпери Новая"_s) && waiting.contains(fx::aida) && !waiting.contains(fx::nuriza),
+                 qPrintable(waiting));
+        QCOMPARE(texts(u"b-running"_s), running);
     }
 
     void failedPostponementKeepsTheQuestion()
