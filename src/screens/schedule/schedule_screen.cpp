@@ -240,7 +240,7 @@ void ScheduleScreen::ensureDays()
     const bool fresh = m_daysGeneration == m_store.generation() && m_daysGeneration != 0;
     if (!fresh) {
         m_daysGeneration = m_store.generation();
-        m_days = BookingDays(m_store.salonBookings());
+        m_previousDays = std::exchange(m_days, BookingDays(m_store.salonBookings()));
     }
     // The visits that may come to a question within the hour: taken again after a change, and
     // when the clock passes the hour they were taken for.
@@ -285,6 +285,17 @@ void ScheduleScreen::refresh()
     if (std::exchange(m_tabsDirty, false))
         orderTabs();
     queueCalendarLoad();
+    // Often the last hold on the store's previous visits: freeing thousands of them waits for the
+    // next turn of the loop, after this frame's paint.
+    if (!m_previousDays.all().isEmpty() && !std::exchange(m_releaseQueued, true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_releaseQueued = false;
+                m_previousDays = BookingDays();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ScheduleScreen::orderTabs()

@@ -159,6 +159,9 @@ private:
 
     // The place's visits by day, and the visits that may come to a question, for one generation.
     schedule::BookingDays m_days;
+    // The days of the previous generation, let go after the frame that replaced them.
+    schedule::BookingDays m_previousDays;
+    bool m_releaseQueued = false;
     QList<schedule::QuestionCandidate> m_candidates;
     QDateTime m_candidatesUntil;
     quint64 m_daysGeneration = 0;
