@@ -226,6 +226,14 @@ DayBoard::DayBoard(AppStore& store, QWidget* parent) : QAbstractScrollArea(paren
     verticalScrollBar()->setSingleStep(int(board::pixelsPerMinute * board::snapMinutes));
     DS::styleScrollBars(this);
     connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, [this] { viewport()->update(); });
+    // A visit's services and price are read from the catalogue: a change there is drawn again.
+    connect(&m_store, &AppStore::changed, this, [this](Changes what) {
+        if (!(what & Change::catalogue) || m_looks.isEmpty())
+            return;
+        m_looks.clear();
+        m_texts.clear();
+        viewport()->update();
+    });
 }
 
 DayBoard::~DayBoard() { dropAccessibleBlocks(); }
@@ -459,6 +467,14 @@ QString DayBoard::blockText(int block) const
         return lookOf(b.index).spoken;
     const FreeWindow& w = m_input.windows.at(b.index);
     return t::freeBlock(m_russian, timeText(w.start), timeText(w.end));
+}
+
+QStringList DayBoard::visitLines(int block) const
+{
+    if (block < 0 || block >= m_layout.blocks.size() || m_layout.blocks.at(block).kind != BoardBlock::Kind::visit)
+        return {};
+    const VisitLook& look = lookOf(m_layout.blocks.at(block).index);
+    return {look.first, look.services, look.money};
 }
 
 void DayBoard::activateBlock(int block)

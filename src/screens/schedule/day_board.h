@@ -62,6 +62,8 @@ public:
     void setCurrentBlock(int block);
     // What a screen reader reads for a block; what Enter does with it.
     QString blockText(int block) const;
+    // The lines a visit block shows: time and client, services, price.
+    QStringList visitLines(int block) const;
     void activateBlock(int block);
     // The block being dragged and the column it hovers (-1 for none).
     int draggedBlock() const { return m_drag ? m_drag->block : -1; }

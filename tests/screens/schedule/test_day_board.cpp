@@ -521,6 +521,33 @@ private Q_SLOTS:
         }
     }
 
+    // A renamed or repriced service shows on every visit of it, though no visit changed.
+    void renamedServiceShows()
+    {
+        Board t;
+        DayBoard* board = t.board();
+        const int block = t.visit(u"b-waiting"_s);
+        QVERIFY(block >= 0);
+        const QStringList before = board->visitLines(block);
+        QCOMPARE(before.size(), 3);
+        QVERIFY(before.at(1).contains(u"Оформление бровей"_s));
+        QJsonArray services = t.s.f.state.value(u"services"_s).toArray();
+        for (qsizetype i = 0; i < services.size(); ++i) {
+            QJsonObject s = services.at(i).toObject();
+            if (s.value(u"id"_s) == u"s4"_s) {
+                s[u"title"_s] = u"Коррекция бровей"_s;
+                s[u"price"_s] = 1900;
+                services[i] = s;
+            }
+        }
+        t.s.f.state[u"services"_s] = services;
+        t.s.f.sync();
+        QTRY_VERIFY(board->visitLines(t.visit(u"b-waiting"_s)).value(1).contains(u"Коррекция бровей"_s));
+        const QStringList after = board->visitLines(t.visit(u"b-waiting"_s));
+        QCOMPARE(after.at(0), before.at(0));
+        QVERIFY(after.at(2) != before.at(2));
+    }
+
     void unchangedRefreshRedrawsNothing()
     {
         Board t;
