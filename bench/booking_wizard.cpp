@@ -2,7 +2,9 @@
 // costs from the tap to a refreshed page, with the derived values worked out again.
 //   booking_wizard           60 services, 30 masters, 30 days of 40 free times; best of rounds
 //   booking_wizard --quick   one round (a smoke run)
+//   booking_wizard --scale N N times the services and the masters
 
+#include "scale_arg.h"
 #include "core/store_fixture.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/ds.h"
@@ -22,8 +24,8 @@ namespace {
 
 // A quarter of a 60 Hz frame.
 constexpr double budgetMs = 1000.0 / 60.0 / 4.0;
-constexpr int services = 60;
-constexpr int masters = 30;
+int services = 60;
+int masters = 30;
 constexpr int days = 30;
 constexpr int perDay = 40;
 
@@ -98,6 +100,9 @@ int main(int argc, char** argv)
     DS::setReduceMotion(true);
     const bool quick = app.arguments().contains(u"--quick"_s);
     const int rounds = quick ? 1 : 10;
+    const double scale = scaleArg(app.arguments());
+    services = scaled(services, scale);
+    masters = scaled(masters, scale);
 
     StoreFixture f;
     f.state = placeState();
@@ -148,7 +153,8 @@ int main(int argc, char** argv)
         (void)QTest::qWaitFor([&] { return f.store->isIdle(); }, 5000);
     }
     const double worst = std::max({worstService, worstMaster, worstDay, worstTime});
-    std::printf("place: %d services, %d masters, %d days of %d free times\n", services, masters, days, perDay);
+    std::printf("place: %d services, %d masters, %d days of %d free times (scale %g)\n", services, masters, days, perDay,
+                scale);
     std::printf("  a refresh that changes nothing %.3f ms\n", idle);
     std::printf("  service tap %.3f ms, master tap %.3f ms, day tap %.3f ms, time tap %.3f ms\n", worstService,
                 worstMaster, worstDay, worstTime);
