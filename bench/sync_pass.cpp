@@ -16,6 +16,7 @@
 #include "support/test_util.h"
 
 #include "core/app_store.h"
+#include "core/store_keys.h"
 #include "screens/client/booking_screen.h"
 #include "screens/client/map_screen.h"
 #include "screens/client/review_sheet.h"
@@ -82,6 +83,13 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// A state larger than the default cap is read whole.
+void allowState(Prefs& prefs, qint64 bytes)
+{
+    if (2 * bytes > Api::defaultStateCap)
+        prefs.setWhole(Keys::stateCapBytes, 2 * bytes);
+}
+
 int serve(bool quick, bool changing, double scale)
 {
     FakeServer server;
@@ -126,8 +134,9 @@ int pages(bool quick, double scale)
     AppStoreDeps deps;
     deps.secure = std::make_unique<FakeSecureStore>();
     deps.apiBase = server.baseUrl();
+    deps.prefs = std::make_unique<MemoryPrefs>();
+    allowState(*deps.prefs, state.size());
     std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
-    store->api().setSizeCaps(std::max<qint64>(Api::defaultStateCap, 2 * qint64(state.size())), Api::defaultCap);
     store->applySession(QJsonObject{{u"token"_s, u"tok"_s},
                                     {u"user"_s, QJsonObject{{u"phone"_s, u"0700000001"_s}, {u"name"_s, u"Client"_s}}}},
                         QString());
@@ -243,13 +252,12 @@ int main(int argc, char** argv)
     deps.prefs = SqlitePrefs::open(dir.filePath(u"prefs.sqlite3"_s));
     deps.secure = std::make_unique<FakeSecureStore>();
     deps.apiBase = u"http://127.0.0.1:%1"_s.arg(port);
+    allowState(*deps.prefs, stateBytes);
     std::unique_ptr<AppStore> store;
     {
         auto load = [&]() -> QCoro::Task<void> { store = co_await AppStore::load(std::move(deps)); };
         testutil::await(load());
     }
-    // A state larger than the default cap is read whole.
-    store->api().setSizeCaps(std::max<qint64>(Api::defaultStateCap, 2 * stateBytes), Api::defaultCap);
 
     const double rssLoaded = rssNowMb();
     // A first pass fills the store; the next ones are what the periodic synchronisation costs.
@@ -317,6 +325,8 @@ int main(int argc, char** argv)
     std::printf("state: %.2f MB (scale %g), %lld bookings in the store%s\n", stateMb, scale,
                 static_cast<long long>(store->bookings().size()),
                 changing ? ", every record changed from pass to pass" : "");
+    if (store->stateTooLarge() || store->bookings().isEmpty())
+        std::printf("the state was not read: the figures are of failed passes\n");
     std::printf("pass: %.1f ms wall, %.1f ms CPU (fetch %.1f ms, parse and read %.1f ms off the loop, apply %.1f ms)\n",
                 bestWall * 1e3, bestCpu * 1e3, times.fetch, times.read, times.apply);
     std::printf("bare parse: %.1f ms CPU\n", bareParse * 1e3);

@@ -93,13 +93,20 @@ QCoro::Task<void> AppStore::syncNow()
     QElapsedTimer phase;
     phase.start();
     std::optional<QByteArray> response;
+    bool tooLarge = false;
     try {
         response = co_await m_api->stateBytes();
+    } catch (const ApiFailure& e) {
+        tooLarge = e.kind == ApiFailure::Kind::TooLarge;
     } catch (...) {
     }
     m_passTimes.fetch = double(phase.nsecsElapsed()) / 1e6;
     if (current != m_epoch)
         co_return;
+    if (tooLarge != m_stateTooLarge) {
+        m_stateTooLarge = tooLarge;
+        m_passChanges |= Change::online;
+    }
     bool fetched = false;
     if (response) {
         phase.restart();
@@ -260,7 +267,7 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
             none.failed = true;
             return none;
         }
-        StateRead read = readStateBytes(raw, known, now, memo);
+        StateRead read = readStateBytes(raw, known, now, memo, &cache->nodes);
         prepareChats(read, viewer);
         return read;
     });

@@ -7,6 +7,7 @@
 #include "core/booking.h"
 #include "core/chat_message.h"
 #include "core/industry.h"
+#include "core/json_view.h"
 #include "core/payroll.h"
 #include "core/review.h"
 #include "core/salon.h"
@@ -65,5 +66,6 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
 
 // The same from the reply's bytes; a body that is not a JSON object fails before any list.
 // `previous` is the memo of the last read; its records are taken over where the JSON is the same.
+// `nodes`, when given, is the parse's node storage, kept from one read to the next.
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                         const StateMemo& previous = {});
+                         const StateMemo& previous = {}, jv::Document::Nodes* nodes = nullptr);

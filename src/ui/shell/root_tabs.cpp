@@ -375,11 +375,12 @@ QWidget* SideNav::rowGroup() const { return m_list->parentWidget(); }
 
 QString SideNav::groupHeader() const { return m_group->isHidden() ? QString() : m_group->plain(); }
 
-void SideNav::setFooter(const QString& name, bool offline)
+void SideNav::setFooter(const QString& name, bool offline, bool stateTooLarge)
 {
     m_avatar->setName(name);
     m_name->setPlain(name.trimmed().isEmpty() ? tr2(u"Профиль"_s, u"Profile"_s) : name);
-    m_offlineText->setPlain(tr2(u"Нет интернета"_s, u"Offline"_s));
+    m_offlineText->setPlain(stateTooLarge ? tr2(u"Не обновлено: данных слишком много"_s, u"Not updated: too much data"_s)
+                                          : tr2(u"Нет интернета"_s, u"Offline"_s));
     m_offline->setVisible(offline);
 }
 
@@ -392,6 +393,8 @@ QStringList SideNav::rowTexts() const
 }
 
 bool SideNav::offlineShown() const { return !m_offline->isHidden(); }
+
+QString SideNav::offlineText() const { return m_offlineText->plain(); }
 
 void SideNav::paintEvent(QPaintEvent*)
 {
@@ -576,7 +579,8 @@ void RootTabs::refresh()
             m_side->setHeader(u"Ulvo"_s, tr2(u"Запись к специалистам"_s, u"Book a specialist"_s));
         }
         m_side->setGroupHeader(secondaryGroupHeader(rules.solo, industry));
-        m_side->setFooter(store.account() ? store.account()->name : QString(), !store.online());
+        m_side->setFooter(store.account() ? store.account()->name : QString(), !store.online(),
+                          store.stateTooLarge());
     } else {
         const QList<SectionInfo> tabs = tabSections(rules);
         index = clampedTab(m_tab[m_work], int(tabs.size()));
