@@ -5,8 +5,8 @@
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
 //   explore --scale N  the catalogue N times as large
-// Each round of a keystroke starts from the text before it (set untimed), so that every timed
-// round is the keystroke itself.
+// A keystroke's rounds each start from the catalogue as the keystroke finds it (the searches
+// typed before it and not this one); on the screen the text is typed once.
 
 #include "scale_arg.h"
 #include "state_gen.h"
@@ -152,21 +152,15 @@ ScreenFigures screenFigures(const QByteArray& state, int rounds, bool quick)
             steps.append(text.left(n));
         for (qsizetype n = text.size() - 1; n >= 0; --n)
             steps.append(text.left(n));
-        QString before;
+        // Typed once, as a user types: the screen remembers its searches, so a second round
+        // would time remembered answers.
         for (const QString& query : steps) {
-            double best = 1e300;
-            for (int r = 0; r < rounds; ++r) {
-                // Back to the text before the keystroke, untimed.
-                edit->setText(before);
+            const double ms = threadMs([&] {
+                edit->setText(query);
                 list->viewport()->repaint();
-                best = std::min(best, threadMs([&] {
-                    edit->setText(query);
-                    list->viewport()->repaint();
-                }));
-            }
-            out.keystroke = std::max(out.keystroke, best);
-            out.keystrokes.append(best);
-            before = query;
+            });
+            out.keystroke = std::max(out.keystroke, ms);
+            out.keystrokes.append(ms);
         }
         edit->clear();
         QCoreApplication::processEvents();
@@ -229,11 +223,14 @@ int main(int argc, char** argv)
     explore::Catalogue catalogue;
     const double build = bestMs(rounds, [&] { catalogue = explore::Catalogue(salons, reviews, industries.all()); });
     // The first view of a new catalogue works out the industries and categories on offer.
-    const double firstView = bestMs(rounds, [&] {
+    double firstView = 1e300;
+    for (int r = 0; r < rounds; ++r) {
         const explore::Catalogue fresh(salons, reviews, industries.all());
-        explore::Filters f;
-        (void)explore::viewOf(fresh, f);
-    }) - build;
+        firstView = std::min(firstView, bestMs(1, [&] {
+            explore::Filters f;
+            (void)explore::viewOf(fresh, f);
+        }));
+    }
 
     const QList<Typing> typings{
         {"browsing all cities", {}, u"маникюр с покрытием"_s},
@@ -254,33 +251,39 @@ int main(int argc, char** argv)
         for (qsizetype n = typing.text.size() - 1; n >= 0; --n)
             steps.append(typing.text.left(n));
         double worstHere = 0;
-        QString before;
-        const auto search = [&](const QString& query) {
+        QString worstText;
+        const auto search = [&](const explore::Catalogue& on, const QString& query) {
             explore::Filters f = typing.start;
             f.query = query;
-            const explore::View view = explore::viewOf(catalogue, f);
+            const explore::View view = explore::viewOf(on, f);
             for (qsizetype i = 0; i < view.results.size() && i < cardsInView; ++i) {
                 const qsizetype p = view.results.at(i);
-                (void)place::salonCardOf(catalogue.places().at(p), catalogue.ratingOf(p),
-                                         catalogue.reviewCountOf(p), true);
+                (void)place::salonCardOf(on.places().at(p), on.ratingOf(p), on.reviewCountOf(p), true);
             }
             results = view.results.size();
         };
+        // The view of the choices before the first keystroke, as the screen showed it.
+        search(catalogue, QString());
         for (const QString& query : steps) {
+            // Each round on a copy of the catalogue as the keystroke finds it, with the searches
+            // typed before it and not this one.
             double ms = 1e300;
+            explore::Catalogue after;
             for (int r = 0; r < rounds; ++r) {
-                // The text before the keystroke, untimed.
-                search(before);
-                ms = std::min(ms, bestMs(1, [&] { search(query); }));
+                explore::Catalogue trial = catalogue;
+                ms = std::min(ms, bestMs(1, [&] { search(trial, query); }));
+                after = std::move(trial);
             }
+            catalogue = std::move(after);
+            if (ms > worstHere)
+                worstText = query;
             worstHere = std::max(worstHere, ms);
             total += ms;
             allKeystrokes.append(ms);
             ++keystrokes;
-            before = query;
         }
         worst = std::max(worst, worstHere);
-        std::printf("  %-20s worst keystroke %.3f ms\n", typing.what, worstHere);
+        std::printf("  %-20s worst keystroke %.3f ms (to \"%s\")\n", typing.what, worstHere, qPrintable(worstText));
     }
     (void)results;
 
