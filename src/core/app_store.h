@@ -368,7 +368,8 @@ private:
     void setOnline(bool online);
     void bumpEpoch();
     void applyRead(StateRead&& read);
-    void announceChanges(const QHash<QString, BookingStatus>& oldStatuses);
+    // `before` is the bookings list the new one replaced.
+    void announceChanges(const QList<Booking>& before);
     void saveAccount();
     void signOutForced();
     void clearSession(bool keepQueues);
