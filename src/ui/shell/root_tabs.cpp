@@ -18,6 +18,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
@@ -765,8 +766,10 @@ void RootTabs::resizeEvent(QResizeEvent* e)
         layoutParts();
 }
 
-void RootTabs::paintEvent(QPaintEvent*)
+void RootTabs::paintEvent(QPaintEvent* e)
 {
+    // Only what is exposed: the pages and the bars cover most of it.
     QPainter p(this);
-    p.fillRect(rect(), DS::palette().background);
+    for (const QRect& r : e->region())
+        p.fillRect(r, DS::palette().background);
 }
