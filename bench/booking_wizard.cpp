@@ -2,7 +2,9 @@
 // costs from the tap to a refreshed page, with the derived values worked out again.
 //   booking_wizard           60 services, 30 masters, 30 days of 40 free times; best of rounds
 //   booking_wizard --quick   one round (a smoke run)
+//   booking_wizard --scale N N times the services and the masters
 
+#include "scale_arg.h"
 #include "core/store_fixture.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/ds.h"
@@ -22,8 +24,8 @@ namespace {
 
 // A quarter of a 60 Hz frame.
 constexpr double budgetMs = 1000.0 / 60.0 / 4.0;
-constexpr int services = 60;
-constexpr int masters = 30;
+int services = 60;
+int masters = 30;
 constexpr int days = 30;
 constexpr int perDay = 40;
 
@@ -81,13 +83,14 @@ double timed(const std::function<void()>& f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-bool tap(QWidget* root, const QString& name)
+// A tap on the named control, timed from the tap (finding the control among the page's widgets
+// is not part of it).
+double tapMs(QWidget* root, const QString& name)
 {
     auto* p = root->findChild<DSPressable*>(name);
     if (!p || !p->isInteractive())
-        return false;
-    p->activate();
-    return true;
+        return 0;
+    return timed([&] { p->activate(); });
 }
 
 } // namespace
@@ -98,6 +101,9 @@ int main(int argc, char** argv)
     DS::setReduceMotion(true);
     const bool quick = app.arguments().contains(u"--quick"_s);
     const int rounds = quick ? 1 : 10;
+    const double scale = scaleArg(app.arguments());
+    services = scaled(services, scale);
+    masters = scaled(masters, scale);
 
     StoreFixture f;
     f.state = placeState();
@@ -123,35 +129,58 @@ int main(int argc, char** argv)
         idle = std::min(idle, timed([&] { screen->refresh(); }));
     double worstService = 0, worstMaster = 0, worstDay = 0, worstTime = 0;
     QList<double> all;
+    // The values the page reads after a selection, from the logic alone (no widgets).
+    QList<double> derived;
+    const auto derive = [&] {
+        const booking::WizardLogic& l = screen->logic();
+        const QDateTime now = f.clock.now();
+        (void)l.blocks(*f.store, now);
+        for (const booking::Step s : {booking::Step::client, booking::Step::branch, booking::Step::services,
+                                      booking::Step::master, booking::Step::day, booking::Step::time})
+            (void)l.numberOf(s, *f.store);
+        (void)l.visibleServices(*f.store);
+        (void)l.masterTiles(*f.store, true);
+        (void)l.dayChips(now, true);
+        (void)l.free(l.state().day, now);
+        (void)l.bottomBar(now, true);
+    };
     for (int r = 0; r < rounds; ++r) {
         const QString service = u"service:s%1"_s.arg(2 * r + 1);
-        const double serviceMs = timed([&] { tap(screen, service); });
+        const double serviceMs = tapMs(screen, service);
         worstService = std::max(worstService, serviceMs);
         all.append(serviceMs);
         if (app.arguments().contains(u"--each"_s))
             std::printf("  round %d: service %.3f ms\n", r, serviceMs);
         (void)QTest::qWaitFor([&] { return f.store->isIdle() && !screen->logic().state().slots.isEmpty(); }, 5000);
         const QString master = u"master:Мастер %1 Фамилия"_s.arg(r % 2 == 0 ? 1 : 2);
-        all.append(timed([&] { tap(screen, master); }));
+        derived.append(timed(derive));
+        all.append(tapMs(screen, master));
+        derived.append(timed(derive));
         worstMaster = std::max(worstMaster, all.last());
         const QString day = u"day:"_s + today.addDays(1 + r % 5).toString(u"yyyy-MM-dd"_s);
-        all.append(timed([&] { tap(screen, day); }));
+        all.append(tapMs(screen, day));
+        derived.append(timed(derive));
         worstDay = std::max(worstDay, all.last());
         QApplication::processEvents();
         auto chips = screen->findChildren<DSTimeChip*>();
         const QString time = chips.isEmpty() ? QString() : chips.at(std::min<int>(r, int(chips.size()) - 1))->objectName();
-        all.append(timed([&] { tap(screen, time); }));
+        all.append(tapMs(screen, time));
+        derived.append(timed(derive));
         worstTime = std::max(worstTime, all.last());
         QApplication::processEvents();
         // Back to no service for the next round.
-        tap(screen, service);
+        tapMs(screen, service);
         (void)QTest::qWaitFor([&] { return f.store->isIdle(); }, 5000);
     }
     const double worst = std::max({worstService, worstMaster, worstDay, worstTime});
-    std::printf("place: %d services, %d masters, %d days of %d free times\n", services, masters, days, perDay);
+    std::printf("place: %d services, %d masters, %d days of %d free times (scale %g)\n", services, masters, days, perDay,
+                scale);
     std::printf("  a refresh that changes nothing %.3f ms\n", idle);
     std::printf("  service tap %.3f ms, master tap %.3f ms, day tap %.3f ms, time tap %.3f ms\n", worstService,
                 worstMaster, worstDay, worstTime);
+    std::sort(derived.begin(), derived.end());
+    std::printf("  the values a selection derives, logic alone, median %.3f ms, worst %.3f ms\n",
+                derived.at(derived.size() / 2), derived.last());
     std::sort(all.begin(), all.end());
     const double median = all.at(all.size() / 2);
     std::printf("  worst selection %.3f ms (the first of each kind creates its widgets)\n", worst);

@@ -4,7 +4,11 @@
 // results paints, and what the map's regrouping costs on a zoom step.
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
+//   explore --scale N  the catalogue N times as large
+// A keystroke's rounds each start from the catalogue as the keystroke finds it (the searches
+// typed before it and not this one); on the screen the text is typed once.
 
+#include "scale_arg.h"
 #include "state_gen.h"
 #include "thread_time.h"
 #include "support/test_util.h"
@@ -43,6 +47,7 @@ namespace {
 
 // A quarter of a 60 Hz frame.
 constexpr double budgetMs = 1000.0 / 60.0 / 4.0;
+constexpr double frameMs = 1000.0 / 60.0;
 // Cards a wide window shows at once.
 constexpr int cardsInView = 8;
 
@@ -70,6 +75,7 @@ struct ScreenFigures {
     int regroupZoom = 0;
     int markerWidgets = 0;
     double keystroke = 0;
+    QList<double> keystrokes;
     double scrollStep = 0;
     QList<double> scrollSteps;
     int cardWidgets = 0;
@@ -146,11 +152,15 @@ ScreenFigures screenFigures(const QByteArray& state, int rounds, bool quick)
             steps.append(text.left(n));
         for (qsizetype n = text.size() - 1; n >= 0; --n)
             steps.append(text.left(n));
+        // Typed once, as a user types: the screen remembers its searches, so a second round
+        // would time remembered answers.
         for (const QString& query : steps) {
-            out.keystroke = std::max(out.keystroke, bestThreadMs(rounds, [&] {
+            const double ms = threadMs([&] {
                 edit->setText(query);
                 list->viewport()->repaint();
-            }));
+            });
+            out.keystroke = std::max(out.keystroke, ms);
+            out.keystrokes.append(ms);
         }
         edit->clear();
         QCoreApplication::processEvents();
@@ -183,6 +193,7 @@ int main(int argc, char** argv)
     DS::loadFonts();
     pinLocalTimeZone();
     const bool quick = app.arguments().contains(u"--quick"_s);
+    const double scale = scaleArg(app.arguments());
     int rounds = quick ? 1 : 15;
     for (const QString& a : app.arguments()) {
         if (a.startsWith(u"--rounds="))
@@ -191,6 +202,7 @@ int main(int argc, char** argv)
     StateSizes sizes{2000, 20000, 1000, 0, 0, 2000, 0};
     if (quick)
         sizes = StateSizes{200, 2000, 100, 0, 0, 200, 0};
+    sizes = sizes.scaledBy(scale);
 
     const Industries industries;
     StateRead read = readStateBytes(makeState(sizes), industries, QDateTime::currentDateTime());
@@ -211,11 +223,14 @@ int main(int argc, char** argv)
     explore::Catalogue catalogue;
     const double build = bestMs(rounds, [&] { catalogue = explore::Catalogue(salons, reviews, industries.all()); });
     // The first view of a new catalogue works out the industries and categories on offer.
-    const double firstView = bestMs(rounds, [&] {
+    double firstView = 1e300;
+    for (int r = 0; r < rounds; ++r) {
         const explore::Catalogue fresh(salons, reviews, industries.all());
-        explore::Filters f;
-        (void)explore::viewOf(fresh, f);
-    }) - build;
+        firstView = std::min(firstView, bestMs(1, [&] {
+            explore::Filters f;
+            (void)explore::viewOf(fresh, f);
+        }));
+    }
 
     const QList<Typing> typings{
         {"browsing all cities", {}, u"маникюр с покрытием"_s},
@@ -226,6 +241,7 @@ int main(int argc, char** argv)
     double worst = 0;
     double total = 0;
     int keystrokes = 0;
+    QList<double> allKeystrokes;
     qsizetype results = 0;
     for (const Typing& typing : typings) {
         // Typed in, then erased again, one keystroke at a time.
@@ -235,24 +251,39 @@ int main(int argc, char** argv)
         for (qsizetype n = typing.text.size() - 1; n >= 0; --n)
             steps.append(typing.text.left(n));
         double worstHere = 0;
+        QString worstText;
+        const auto search = [&](const explore::Catalogue& on, const QString& query) {
+            explore::Filters f = typing.start;
+            f.query = query;
+            const explore::View view = explore::viewOf(on, f);
+            for (qsizetype i = 0; i < view.results.size() && i < cardsInView; ++i) {
+                const qsizetype p = view.results.at(i);
+                (void)place::salonCardOf(on.places().at(p), on.ratingOf(p), on.reviewCountOf(p), true);
+            }
+            results = view.results.size();
+        };
+        // The view of the choices before the first keystroke, as the screen showed it.
+        search(catalogue, QString());
         for (const QString& query : steps) {
-            const double ms = bestMs(rounds, [&] {
-                explore::Filters f = typing.start;
-                f.query = query;
-                const explore::View view = explore::viewOf(catalogue, f);
-                for (qsizetype i = 0; i < view.results.size() && i < cardsInView; ++i) {
-                    const qsizetype p = view.results.at(i);
-                    (void)place::salonCardOf(catalogue.places().at(p), catalogue.ratingOf(p),
-                                             catalogue.reviewCountOf(p), true);
-                }
-                results = view.results.size();
-            });
+            // Each round on a copy of the catalogue as the keystroke finds it, with the searches
+            // typed before it and not this one.
+            double ms = 1e300;
+            explore::Catalogue after;
+            for (int r = 0; r < rounds; ++r) {
+                explore::Catalogue trial = catalogue;
+                ms = std::min(ms, bestMs(1, [&] { search(trial, query); }));
+                after = std::move(trial);
+            }
+            catalogue = std::move(after);
+            if (ms > worstHere)
+                worstText = query;
             worstHere = std::max(worstHere, ms);
             total += ms;
+            allKeystrokes.append(ms);
             ++keystrokes;
         }
         worst = std::max(worst, worstHere);
-        std::printf("  %-20s worst keystroke %.3f ms\n", typing.what, worstHere);
+        std::printf("  %-20s worst keystroke %.3f ms (to \"%s\")\n", typing.what, worstHere, qPrintable(worstText));
     }
     (void)results;
 
@@ -264,11 +295,16 @@ int main(int argc, char** argv)
         regroup = std::max(regroup, bestMs(rounds, [&] { (void)explore::groupsOf(points, zoom); }));
     const double nearby = bestMs(rounds, [&] { (void)explore::nearbyOf(explore::defaultCenter, points); });
 
+    std::printf("scale %g\n", scale);
     std::printf("catalogue: %lld places, %lld service rows (%d services), %lld reviews\n",
                 static_cast<long long>(salons.size()), static_cast<long long>(serviceRows), sizes.services,
                 static_cast<long long>(reviews.size()));
-    std::printf("catalogue prepared once per state: %.2f ms, its first view %.2f ms more\n", build, firstView);
-    std::printf("keystrokes timed: %d, mean %.3f ms\n", keystrokes, total / keystrokes);
+    std::printf("catalogue prepared once per state: %.2f ms\n", build);
+    std::printf("first view of a new catalogue, beyond its preparing: %.2f ms (goal: at most %.2f ms)\n", firstView,
+                frameMs);
+    std::sort(allKeystrokes.begin(), allKeystrokes.end());
+    std::printf("keystrokes timed: %d, mean %.3f ms, median %.3f ms\n", keystrokes, total / keystrokes,
+                allKeystrokes.at(allKeystrokes.size() / 2));
     std::printf("nearby strip on %lld places: %.3f ms\n", static_cast<long long>(points.size()), nearby);
     std::printf("search keystroke (filter, sort, cards in view), worst: %.3f ms (goal: at most %.2f ms)\n", worst,
                 budgetMs);
@@ -286,6 +322,10 @@ int main(int argc, char** argv)
     std::printf("map regroup on a zoom step, %lld places: %.3f ms (goal: at most %.2f ms)\n",
                 static_cast<long long>(salons.size()), screen.regroup, budgetMs);
     // The screen's figures are the UI thread's own time.
+    QList<double> typed = screen.keystrokes;
+    std::sort(typed.begin(), typed.end());
+    std::printf("search keystrokes on the screen: %lld, median %.3f ms\n", static_cast<long long>(typed.size()),
+                typed.isEmpty() ? 0.0 : typed.at(typed.size() / 2));
     std::printf("search keystroke on the screen (list refreshed and painted), worst: %.3f ms (goal: at most %.2f ms)\n",
                 screen.keystroke, budgetMs);
     QList<double> sorted = screen.scrollSteps;

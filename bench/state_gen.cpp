@@ -7,6 +7,9 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTimeZone>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +30,12 @@ QString iso(qint64 base, int minutes)
 }
 
 } // namespace
+
+StateSizes StateSizes::scaledBy(double scale) const
+{
+    const auto by = [scale](int n) { return n == 0 ? 0 : std::max(1, int(std::lround(n * scale))); };
+    return StateSizes{by(places), by(services), by(staff), by(bookings), by(messages), by(reviews), by(payrolls)};
+}
 
 QByteArray makeState(const StateSizes& n)
 {

@@ -14,6 +14,8 @@ struct StateSizes {
     int payrolls = 1000;
 
     static StateSizes quick() { return StateSizes{20, 200, 40, 500, 200, 50, 20}; }
+    // Every count multiplied (a count that is not 0 stays at least 1).
+    StateSizes scaledBy(double scale) const;
 };
 
 // The JSON text of a state reply of those sizes (deterministic).

@@ -3,15 +3,20 @@
 //   sync_pass --changing  the same, with every record changed from one pass to the next (the
 //                         server alternates between two states), so nothing is taken over
 //   sync_pass --quick     a small state (a smoke run)
+//   sync_pass --scale N   every list N times as long (the goals above 1x: the pass's CPU at most
+//                         2.5 bare parses when every record changes, peak RSS at most 6 times the
+//                         state's bytes)
 //   sync_pass --pages     only the pages rendered after an unchanged pass, with the client's
 //                         pages alive (run by the others in a child process, which shows widgets)
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
+#include "scale_arg.h"
 #include "state_gen.h"
 #include "support/test_util.h"
 
 #include "core/app_store.h"
+#include "core/store_keys.h"
 #include "screens/client/booking_screen.h"
 #include "screens/client/map_screen.h"
 #include "screens/client/review_sheet.h"
@@ -65,12 +70,32 @@ double cpuSeconds(clockid_t clock)
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-int serve(bool quick, bool changing)
+StateSizes sizesFor(bool quick, double scale)
+{
+    return (quick ? StateSizes::quick() : StateSizes{}).scaledBy(scale);
+}
+
+// This thread's CPU time, in ms.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// A state larger than the default cap is read whole.
+void allowState(Prefs& prefs, qint64 bytes)
+{
+    if (2 * bytes > Api::defaultStateCap)
+        prefs.setWhole(Keys::stateCapBytes, 2 * bytes);
+}
+
+int serve(bool quick, bool changing, double scale)
 {
     FakeServer server;
     if (!server.start())
         return 1;
-    const QByteArray state = makeState(quick ? StateSizes::quick() : StateSizes{});
+    const QByteArray state = makeState(sizesFor(quick, scale));
     if (changing) {
         // Every record has another id in the other state.
         const QByteArray other = QByteArray(state).replace("\"id\":\"", "\"id\":\"x");
@@ -82,14 +107,14 @@ int serve(bool quick, bool changing)
         server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
     }
     server.setFallback(FakeReply::json(QJsonObject()));
-    std::printf("%d\n", int(server.port()));
+    std::printf("%d %lld\n", int(server.port()), static_cast<long long>(state.size()));
     std::fflush(stdout);
     return QCoreApplication::exec();
 }
 
 // A director with every section built, a place's page, the map of places, the booking wizard and
 // a review sheet above them; of those only the wizard shows the clock (its late text).
-int pages(bool quick)
+int pages(bool quick, double scale)
 {
     // The maps draw no tiles: nothing leaves the machine.
     MapSettings local = MapSettings::current();
@@ -99,8 +124,8 @@ int pages(bool quick)
     FakeServer server;
     if (!server.start())
         return 1;
-    server.on("GET", "/state").always(FakeReply::raw(200, makeState(quick ? StateSizes::quick() : StateSizes{}),
-                                                     "application/json"));
+    const QByteArray state = makeState(sizesFor(quick, scale));
+    server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
     server.on("GET", "/v2/me/notices").always(FakeReply::json(testutil::json("[]")));
     server.on("GET", "/v2/me/hidden-chats").always(FakeReply::json(testutil::json("[]")));
     server.setFallback(FakeReply::json(QJsonObject()));
@@ -109,6 +134,8 @@ int pages(bool quick)
     AppStoreDeps deps;
     deps.secure = std::make_unique<FakeSecureStore>();
     deps.apiBase = server.baseUrl();
+    deps.prefs = std::make_unique<MemoryPrefs>();
+    allowState(*deps.prefs, state.size());
     std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
     store->applySession(QJsonObject{{u"token"_s, u"tok"_s},
                                     {u"user"_s, QJsonObject{{u"phone"_s, u"0700000001"_s}, {u"name"_s, u"Client"_s}}}},
@@ -167,7 +194,7 @@ int pages(bool quick)
 }
 
 // The pages line, from a child process with a widget application.
-void printPagesLine(bool quick)
+void printPagesLine(bool quick, double scale)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -178,6 +205,7 @@ void printPagesLine(bool quick)
     QStringList args{u"--pages"_s};
     if (quick)
         args << u"--quick"_s;
+    args << u"--scale=%1"_s.arg(scale);
     child.start(QCoreApplication::applicationFilePath(), args);
     if (!child.waitForFinished(120000) || child.exitCode() != 0) {
         std::printf("pages rendered after an unchanged pass: not measured (the page run failed)\n");
@@ -193,14 +221,15 @@ int main(int argc, char** argv)
     const bool pagesOnly = std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--pages") == 0; });
     if (pagesOnly) {
         QApplication widgets(argc, argv);
-        return pages(widgets.arguments().contains(u"--quick"_s));
+        return pages(widgets.arguments().contains(u"--quick"_s), scaleArg(widgets.arguments()));
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool quick = args.contains(u"--quick"_s);
     const bool changing = args.contains(u"--changing"_s);
+    const double scale = scaleArg(args);
     if (args.contains(u"--serve"_s))
-        return serve(quick, changing);
+        return serve(quick, changing, scale);
 
     QProcess child;
     QStringList childArgs{u"--serve"_s};
@@ -208,18 +237,22 @@ int main(int argc, char** argv)
         childArgs << u"--quick"_s;
     if (changing)
         childArgs << u"--changing"_s;
+    childArgs << u"--scale=%1"_s.arg(scale);
     child.start(QCoreApplication::applicationFilePath(), childArgs);
     if (!child.waitForReadyRead(60000)) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
-    const int port = child.readLine().trimmed().toInt();
+    const QList<QByteArray> served = child.readLine().trimmed().split(' ');
+    const int port = served.value(0).toInt();
+    const qint64 stateBytes = served.value(1).toLongLong();
 
     QTemporaryDir dir;
     AppStoreDeps deps;
     deps.prefs = SqlitePrefs::open(dir.filePath(u"prefs.sqlite3"_s));
     deps.secure = std::make_unique<FakeSecureStore>();
     deps.apiBase = u"http://127.0.0.1:%1"_s.arg(port);
+    allowState(*deps.prefs, stateBytes);
     std::unique_ptr<AppStore> store;
     {
         auto load = [&]() -> QCoro::Task<void> { store = co_await AppStore::load(std::move(deps)); };
@@ -247,15 +280,22 @@ int main(int argc, char** argv)
         bestCpu = std::min(bestCpu, cpu);
     }
 
-    // The longest time the event loop went without turning while a pass ran.
+    // The longest the event loop went without turning while a pass ran: the loop thread's own CPU
+    // between two turns (what the pass costs the UI, whatever else the machine is busy with), and
+    // the wall time.
     double longestBlock = 0;
+    double longestWallGap = 0;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer gap;
         gap.start();
+        double cpuAt = threadCpuMs();
         QTimer probe;
         probe.setInterval(0);
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            longestBlock = std::max(longestBlock, double(gap.nsecsElapsed()) / 1e6);
+            const double cpu = threadCpuMs();
+            longestBlock = std::max(longestBlock, cpu - cpuAt);
+            longestWallGap = std::max(longestWallGap, double(gap.nsecsElapsed()) / 1e6);
+            cpuAt = cpu;
             gap.restart();
         });
         probe.start();
@@ -267,7 +307,7 @@ int main(int argc, char** argv)
     const double rssMb = double(usage.ru_maxrss) / 1024.0;
 
     // The bare parse of the same bytes, on this thread.
-    const QByteArray bytes = makeState(quick ? StateSizes::quick() : StateSizes{});
+    const QByteArray bytes = makeState(sizesFor(quick, scale));
     double bareParse = 1e300;
     for (int i = 0; i < rounds; ++i) {
         const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -278,17 +318,26 @@ int main(int argc, char** argv)
     child.kill();
     child.waitForFinished();
 
-    std::printf("state: %.2f MB, %lld bookings in the store%s\n", double(bytes.size()) / (1024.0 * 1024.0),
+    const double stateMb = double(bytes.size()) / (1024.0 * 1024.0);
+    const bool large = scale > 1;
+    const double ratioGoal = changing ? (large ? 2.5 : 1.5) : 0.5;
+    const double rssGoal = large ? 6 * stateMb : 120;
+    std::printf("state: %.2f MB (scale %g), %lld bookings in the store%s\n", stateMb, scale,
                 static_cast<long long>(store->bookings().size()),
                 changing ? ", every record changed from pass to pass" : "");
+    if (store->stateTooLarge() || store->bookings().isEmpty())
+        std::printf("the state was not read: the figures are of failed passes\n");
     std::printf("pass: %.1f ms wall, %.1f ms CPU (fetch %.1f ms, parse and read %.1f ms off the loop, apply %.1f ms)\n",
                 bestWall * 1e3, bestCpu * 1e3, times.fetch, times.read, times.apply);
-    std::printf("bare parse: %.1f ms CPU; ratio pass CPU / bare parse: %.2f (goal: at most 2.00)\n", bareParse * 1e3,
-                bestCpu / bareParse);
-    std::printf("longest event-loop block during a pass: %.1f ms (goal: at most 8)\n", longestBlock);
-    std::printf("peak RSS: %.1f MB (goal: at most 120); resident %.1f MB before the first pass, %.1f MB after it\n",
-                rssMb, rssLoaded, rssFilled);
+    std::printf("bare parse: %.1f ms CPU\n", bareParse * 1e3);
+    std::printf("ratio of a pass's CPU to a bare parse%s: %.2f times (goal: at most %.1f)\n",
+                changing ? ", every record changed" : ", nothing changed", bestCpu / bareParse, ratioGoal);
+    std::printf("longest event-loop block during a pass, wall: %.1f ms\n", longestWallGap);
+    std::printf("longest event-loop block during a pass, loop thread CPU: %.1f ms (goal: at most 4 ms)\n",
+                longestBlock);
+    std::printf("resident %.1f MB before the first pass, %.1f MB after it\n", rssLoaded, rssFilled);
+    std::printf("peak RSS: %.1f MB (goal: at most %.0f MB)\n", rssMb, rssGoal);
     std::fflush(stdout);
-    printPagesLine(quick);
+    printPagesLine(quick, scale);
     return 0;
 }

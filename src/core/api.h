@@ -128,6 +128,7 @@ public:
         m_stateCap = state;
         m_cap = other;
     }
+    qint64 stateCap() const { return m_stateCap; }
     static constexpr std::chrono::milliseconds defaultHeaderTimeout{10000};
     static constexpr std::chrono::milliseconds defaultStateDeadline{60000};
     static constexpr std::chrono::milliseconds defaultDeadline{30000};

@@ -60,6 +60,8 @@ QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
     };
     api->setDeadlines(positive(Keys::stateDeadlineMs, Api::defaultStateDeadline),
                       positive(Keys::requestDeadlineMs, Api::defaultDeadline));
+    const qint64 stateCap = deps.prefs->whole(Keys::stateCapBytes).value_or(0);
+    api->setSizeCaps(stateCap > 0 ? stateCap : Api::defaultStateCap, Api::defaultCap);
     std::unique_ptr<AppStore> store(new AppStore(std::move(deps), api));
     AppStore& s = *store;
 

@@ -103,6 +103,9 @@ public:
     bool isRussian() const { return m_isRussian; }
     ThemeMode themeMode() const { return m_themeMode; }
     bool online() const { return m_online; }
+    // The last pass's state was larger than the state cap ("ulvo.stateCapBytes"): the store keeps
+    // the state it had, and is offline until a state fits.
+    bool stateTooLarge() const { return m_stateTooLarge; }
     std::optional<QDateTime> lastSync() const { return m_lastSync; }
     const QList<Service>& services() const { return m_services; }
     const QList<Salon>& salons() const { return m_salons; }
@@ -365,7 +368,8 @@ private:
     void setOnline(bool online);
     void bumpEpoch();
     void applyRead(StateRead&& read);
-    void announceChanges(const QHash<QString, BookingStatus>& oldStatuses);
+    // `before` is the bookings list the new one replaced.
+    void announceChanges(const QList<Booking>& before);
     void saveAccount();
     void signOutForced();
     void clearSession(bool keepQueues);
@@ -405,6 +409,7 @@ private:
     bool m_isRussian = true;
     ThemeMode m_themeMode = ThemeMode::system;
     bool m_online = false;
+    bool m_stateTooLarge = false;
     std::optional<QDateTime> m_lastSync;
     QList<Service> m_services;
     QHash<QString, Service> m_catalogue;

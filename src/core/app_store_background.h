@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_store.h"
+#include "core/json_view.h"
 #include "core/prefs.h"
 
 #include <QtCore/QMutex>
@@ -25,6 +26,8 @@ struct AppStore::Background {
         bool closing = false;         // guarded by writerLock
         SqlitePrefs* writer = nullptr; // the cache write in progress; guarded by writerLock
         std::atomic<bool> closed{false}; // closing, readable without the lock
+        // The state parse's node storage, kept across passes; used on the worker thread only.
+        jv::Document::Nodes nodes;
     };
 
     Background() : cache(std::make_shared<Cache>()) { pool.setMaxThreadCount(1); }

@@ -93,13 +93,20 @@ QCoro::Task<void> AppStore::syncNow()
     QElapsedTimer phase;
     phase.start();
     std::optional<QByteArray> response;
+    bool tooLarge = false;
     try {
         response = co_await m_api->stateBytes();
+    } catch (const ApiFailure& e) {
+        tooLarge = e.kind == ApiFailure::Kind::TooLarge;
     } catch (...) {
     }
     m_passTimes.fetch = double(phase.nsecsElapsed()) / 1e6;
     if (current != m_epoch)
         co_return;
+    if (tooLarge != m_stateTooLarge) {
+        m_stateTooLarge = tooLarge;
+        m_passChanges |= Change::online;
+    }
     bool fetched = false;
     if (response) {
         phase.restart();
@@ -142,7 +149,32 @@ struct ChatViewer {
     std::optional<Account> account;
     bool workMode = false;
     std::optional<QString> chosenBranch;
+    // The newest message id of every place before this read.
+    QHash<QString, QString> lastIds;
 };
+
+// A chat is unread when it had an earlier newest message that differs and the newest is from the
+// other side.
+void prepareChatMap(StateRead& read, const ChatViewer& viewer)
+{
+    if (!read.chats)
+        return;
+    StateRead::Chats out;
+    out.basedOn = viewer.lastIds;
+    out.lastIds = viewer.lastIds;
+    for (const auto& [placeId, kept] : std::as_const(*read.chats)) {
+        if (kept.isEmpty())
+            continue;
+        const ChatMessage& newest = kept.constLast();
+        const auto last = out.lastIds.constFind(placeId);
+        const bool fromOtherSide = viewer.workMode ? newest.fromClient : !newest.fromClient;
+        if (last != out.lastIds.constEnd() && *last != newest.id && fromOtherSide)
+            out.unread.insert(placeId);
+        out.lastIds.insert(placeId, newest.id);
+        out.byPlace.insert(placeId, kept);
+    }
+    read.preparedChats = std::move(out);
+}
 
 void prepareChats(StateRead& read, const ChatViewer& viewer)
 {
@@ -249,7 +281,7 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
 {
     const Industries known = m_industries;
     const QDateTime now = m_clock->now();
-    const ChatViewer viewer{m_account, workMode(), m_branch};
+    const ChatViewer viewer{m_account, workMode(), m_branch, m_lastMessageIds};
     const StateMemo memo = m_stateMemo;
     // On the store's one worker thread, which also frees the lists a pass replaces: reading and
     // freeing never run at once, so they do not fight over the allocator.
@@ -260,8 +292,9 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
             none.failed = true;
             return none;
         }
-        StateRead read = readStateBytes(raw, known, now, memo);
+        StateRead read = readStateBytes(raw, known, now, memo, &cache->nodes);
         prepareChats(read, viewer);
+        prepareChatMap(read, viewer);
         return read;
     });
     StateRead read = co_await future;
@@ -281,6 +314,7 @@ struct Replaced {
     QList<Review> reviews;
     QList<Payroll> payrolls;
     QMap<QString, QList<ChatMessage>> chats;
+    QHash<QString, QString> lastIds;
     StateMemo memo;
 };
 
@@ -367,18 +401,12 @@ void AppStore::applyRead(StateRead&& read)
     const bool bookingsChanged = replacedBy(m_bookings, *read.bookings);
     if (bookingsChanged)
         note(Change::bookings);
-    // Only a business is told about changes; nobody else needs the old statuses.
-    QHash<QString, BookingStatus> oldStatuses;
-    if (m_account && workMode()) {
-        oldStatuses.reserve(m_bookings.size());
-        for (const Booking& b : std::as_const(m_bookings))
-            oldStatuses.insert(b.id, b.status);
-    }
     replaced->bookings = std::exchange(m_bookings, std::move(*read.bookings));
-    // What is announced reads the new bookings.
+    // What is announced reads the new bookings; only a business is told, and only of a list that
+    // changed.
     if (bookingsChanged)
         stateChanged();
-    announceChanges(oldStatuses);
+    announceChanges(bookingsChanged ? replaced->bookings : QList<Booking>());
     if (!read.reviews)
         return;
     if (replacedBy(m_reviews, *read.reviews))
@@ -392,10 +420,20 @@ void AppStore::applyRead(StateRead&& read)
     if (!read.chats)
         return;
 
-    // The messages arrive filtered and sorted (prepareChats).
+    // The messages arrive filtered and sorted (prepareChats), and mostly as the store keeps them
+    // (prepareChatMap).
+    const qsizetype unreadBefore = m_unreadChats.size();
+    if (read.preparedChats && m_lastMessageIds.isSharedWith(read.preparedChats->basedOn)) {
+        StateRead::Chats& prepared = *read.preparedChats;
+        m_unreadChats.unite(prepared.unread);
+        replaced->lastIds = std::exchange(m_lastMessageIds, std::move(prepared.lastIds));
+        if (m_unreadChats.size() != unreadBefore || prepared.byPlace != m_chats)
+            note(Change::chats);
+        replaced->chats = std::exchange(m_chats, std::move(prepared.byPlace));
+        return;
+    }
     const bool work = workMode();
     QMap<QString, QList<ChatMessage>> chats;
-    const qsizetype unreadBefore = m_unreadChats.size();
     for (auto& [placeId, kept] : *read.chats) {
         if (kept.isEmpty())
             continue;
@@ -412,13 +450,27 @@ void AppStore::applyRead(StateRead&& read)
     replaced->chats = std::exchange(m_chats, std::move(chats));
 }
 
-void AppStore::announceChanges(const QHash<QString, BookingStatus>& oldStatuses)
+void AppStore::announceChanges(const QList<Booking>& before)
 {
-    if (oldStatuses.isEmpty() || !m_account || !workMode())
-        return;
-    for (const Booking& b : std::as_const(m_bookings)) {
-        const auto old = oldStatuses.constFind(b.id);
-        if (old == oldStatuses.constEnd() || *old == b.status)
+    // The lists mostly hold the same bookings in the same order: a booking is looked for at its
+    // own position first, and by id only when another one is there.
+    QHash<QString, BookingStatus> byId;
+    const auto oldStatus = [&](qsizetype i, const Booking& b) -> std::optional<BookingStatus> {
+        if (i < before.size() && before.at(i).id == b.id)
+            return before.at(i).status;
+        if (byId.isEmpty()) {
+            byId.reserve(before.size());
+            for (const Booking& o : before)
+                byId.insert(o.id, o.status);
+        }
+        const auto found = byId.constFind(b.id);
+        return found != byId.cend() ? std::optional(*found) : std::nullopt;
+    };
+    const bool told = !before.isEmpty() && m_account && workMode();
+    for (qsizetype i = 0; told && i < m_bookings.size(); ++i) {
+        const Booking& b = m_bookings.at(i);
+        const std::optional<BookingStatus> old = oldStatus(i, b);
+        if (!old || *old == b.status)
             continue;
         // This device's own change comes back from the server: not news.
         const auto own = m_ownChanges.constFind(b.id);

@@ -405,11 +405,23 @@ bool Parser::run()
 
 std::optional<Document> Document::parse(const QByteArray& bytes)
 {
+    return parse(bytes, nullptr);
+}
+
+std::optional<Document> Document::parse(const QByteArray& bytes, Nodes* reuse)
+{
     Document doc;
     doc.m_bytes = bytes;
+    if (reuse) {
+        doc.m_nodes = std::move(*reuse);
+        doc.m_nodes.clear();
+    }
     Parser parser(doc);
-    if (!parser.run())
+    if (!parser.run()) {
+        if (reuse)
+            *reuse = doc.takeNodes();
         return std::nullopt;
+    }
     return doc;
 }
 

@@ -50,6 +50,19 @@ public:
         };
     };
 
+    // The node storage of a parse. Given to the next parse, a buffer that held a large reply
+    // takes the next one without touching fresh pages.
+    using Nodes = std::vector<Node>;
+    // Parses into `reuse`'s storage (taken from it; given back when the parse fails).
+    static std::optional<Document> parse(const QByteArray& bytes, Nodes* reuse);
+    // The node storage, emptied with its capacity kept; the document is empty after it.
+    Nodes takeNodes()
+    {
+        m_nodes.clear();
+        m_bytes.clear();
+        return std::move(m_nodes);
+    }
+
     const Node& node(std::uint32_t i) const { return m_nodes[i]; }
     const char* data() const { return m_bytes.constData(); }
     // The text of a string node.

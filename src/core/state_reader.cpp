@@ -248,14 +248,17 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
 }
 
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                         const StateMemo& previous)
+                         const StateMemo& previous, jv::Document::Nodes* nodes)
 {
-    const std::optional<jv::Document> doc = jv::Document::parse(bytes);
-    if (!doc || !doc->isObject()) {
-        StateRead r;
+    std::optional<jv::Document> doc = jv::Document::parse(bytes, nodes);
+    StateRead r;
+    if (doc && doc->isObject()) {
+        r = read(doc->object(), known, now, &previous);
+    } else {
         r.failed = true;
         r.memo = previous;
-        return r;
     }
-    return read(doc->object(), known, now, &previous);
+    if (doc && nodes)
+        *nodes = doc->takeNodes();
+    return r;
 }

@@ -7,6 +7,7 @@
 #include "core/booking.h"
 #include "core/chat_message.h"
 #include "core/industry.h"
+#include "core/json_view.h"
 #include "core/payroll.h"
 #include "core/review.h"
 #include "core/salon.h"
@@ -15,6 +16,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QSet>
 
 #include <optional>
 
@@ -56,6 +59,17 @@ struct StateRead {
     // Place id and its messages as read, before any filtering or sorting.
     std::optional<QList<QPair<QString, QList<ChatMessage>>>> chats;
     bool failed = false;
+    // The chats as the store keeps them, worked out on the store's worker after the read (the
+    // reader leaves this unset): by place with empty lists dropped, the newest message id of every
+    // place, and the places whose newest message is new and from the other side.
+    struct Chats {
+        QMap<QString, QList<ChatMessage>> byPlace;
+        QHash<QString, QString> lastIds;
+        QSet<QString> unread;
+        // The newest ids these were worked out from; they hold only while the store's are these.
+        QHash<QString, QString> basedOn;
+    };
+    std::optional<Chats> preparedChats;
     // For the next read: the lists read now, and the previous memo's for the lists not read.
     StateMemo memo;
 };
@@ -65,5 +79,6 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
 
 // The same from the reply's bytes; a body that is not a JSON object fails before any list.
 // `previous` is the memo of the last read; its records are taken over where the JSON is the same.
+// `nodes`, when given, is the parse's node storage, kept from one read to the next.
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                         const StateMemo& previous = {});
+                         const StateMemo& previous = {}, jv::Document::Nodes* nodes = nullptr);

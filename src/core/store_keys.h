@@ -25,6 +25,7 @@ inline constexpr QLatin1StringView noticesSeenPrefix = "ulvo.notices.seen."_L1; 
 inline constexpr QLatin1StringView apiBase = "ulvo.apiBase"_L1;               // the API base address (a setting)
 inline constexpr QLatin1StringView stateDeadlineMs = "ulvo.stateDeadlineMs"_L1;     // the state call's overall deadline in ms (a setting)
 inline constexpr QLatin1StringView requestDeadlineMs = "ulvo.requestDeadlineMs"_L1; // every other call's overall deadline in ms (a setting)
+inline constexpr QLatin1StringView stateCapBytes = "ulvo.stateCapBytes"_L1;   // the most bytes a state reply may have (a setting)
 inline constexpr QLatin1StringView siteBase = "ulvo.siteBase"_L1;             // the public web site's address (a setting)
 inline constexpr QLatin1StringView geocoderBase = "ulvo.geocoderBase"_L1;     // the geocoding service's address (a setting)
 inline constexpr QLatin1StringView whatsappPrefix = "ulvo.whatsappPrefix"_L1;   // the place editor: WhatsApp's click-to-chat address (a setting)

@@ -341,6 +341,52 @@ private Q_SLOTS:
         QCOMPARE(f.store->salons().size(), 2);
     }
 
+    // A state over the cap (a setting) keeps the state the store has, or the cached one at start,
+    // and the store says why it is offline; a state within the cap again clears that.
+    void stateOverTheCapKeepsTheLastState_data()
+    {
+        QTest::addColumn<bool>("firstPassFits");
+        QTest::addColumn<bool>("unannounced"); // no length: the cap is met as the bytes arrive
+        QTest::addRow("after a pass") << true << false;
+        QTest::addRow("after a pass, length not announced") << true << true;
+        QTest::addRow("at start, from the cache") << false << false;
+    }
+
+    void stateOverTheCapKeepsTheLastState()
+    {
+        QFETCH(bool, firstPassFits);
+        QFETCH(bool, unannounced);
+        StoreFixture f;
+        f.state = obj(baseState);
+        const qint64 cap = qint64(QJsonDocument(f.state).toJson(QJsonDocument::Compact).size()) + 2000;
+        QVERIFY(f.load([&](MemoryPrefs& p, FakeSecureStore&) {
+            p.setWhole(Keys::stateCapBytes, cap);
+            if (!firstPassFits)
+                p.setText(Keys::stateCache, QString::fromUtf8(baseState));
+        }));
+        QCOMPARE(f.store->api().stateCap(), cap);
+        if (firstPassFits) {
+            f.sync();
+            QVERIFY(f.store->online());
+        }
+        QJsonObject large = f.state;
+        large.insert(u"pad"_s, QString(int(cap), u'x'));
+        FakeReply reply = FakeReply::json(large);
+        f.server.on("GET", "/state").always(unannounced ? reply.withoutLength().trickle(4096, 1) : reply);
+        const int changesBefore = f.changes;
+        f.sync();
+        QVERIFY(f.changes > changesBefore);
+        QVERIFY(!f.store->online());
+        QVERIFY(f.store->stateTooLarge());
+        QCOMPARE(f.store->salons().size(), 2);
+        QCOMPARE(f.store->bookings().size(), 2);
+
+        f.server.on("GET", "/state").handle([&](const RecordedRequest&) { return FakeReply::json(f.state); });
+        f.sync();
+        QVERIFY(f.store->online());
+        QVERIFY(!f.store->stateTooLarge());
+    }
+
     void changeNotices()
     {
         StoreFixture f;

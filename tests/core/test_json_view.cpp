@@ -15,6 +15,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -85,12 +86,17 @@ QString difference(const jv::Value& v, const QJsonValue& q, const QString& at)
     return {};
 }
 
-// Empty when the view and QJsonDocument agree on the text.
-QString compareParse(const QByteArray& text)
+// Empty when the view and QJsonDocument agree on the text; `reuse` is the node storage to parse
+// into, given back after the comparison.
+QString compareParse(const QByteArray& text, jv::Document::Nodes* reuse = nullptr)
 {
     QJsonParseError error{};
     const QJsonDocument q = QJsonDocument::fromJson(text, &error);
-    const std::optional<jv::Document> v = jv::Document::parse(text);
+    std::optional<jv::Document> v = jv::Document::parse(text, reuse);
+    const auto giveBack = qScopeGuard([&] {
+        if (v && reuse)
+            *reuse = v->takeNodes();
+    });
     const bool qOk = error.error == QJsonParseError::NoError;
     if (qOk != v.has_value())
         return qOk ? u"the view refuses what QJsonDocument reads"_s : u"the view reads what QJsonDocument refuses"_s;
@@ -161,6 +167,7 @@ private Q_SLOTS:
     void parseLikeQJsonDocument_data();
     void parseLikeQJsonDocument();
     void nestingLimit();
+    void reusedNodes();
     void mutations();
     void lookups();
     void recordsLikeTree_data();
@@ -272,6 +279,26 @@ void TestJsonView::nestingLimit()
     QVERIFY(!jv::Document::parse(nested(1025)));
     for (const int depth : {1, 2, 1023, 1024, 1025, 5000})
         QCOMPARE(compareParse(nested(depth)), QString());
+}
+
+void TestJsonView::reusedNodes()
+{
+    // One node storage through texts large and small, valid and not: each reads as it would
+    // fresh, nothing of the text before shows through, and the storage is the same throughout.
+    jv::Document::Nodes nodes;
+    QCOMPARE(compareParse(sample + QByteArray(), &nodes), QString());
+    const QByteArray large = "[" + QByteArray("{\"k\":[1,2,\"x\"]},").repeated(2000) + "0]";
+    QCOMPARE(compareParse(large, &nodes), QString());
+    const std::size_t capacity = nodes.capacity();
+    QVERIFY(capacity >= 2000 * 5);
+    const auto* storage = nodes.data();
+    const QList<QByteArray> texts = {"{}", "[1,2", "{\"a\":[true,{\"b\":null}]}", "x", "[]", sample, nested(1025),
+                                     "{\"a\":1,\"a\":2}", nested(40)};
+    for (const QByteArray& text : texts) {
+        QCOMPARE(compareParse(text, &nodes), QString());
+        QCOMPARE(nodes.capacity(), capacity);
+        QCOMPARE(nodes.data(), storage);
+    }
 }
 
 void TestJsonView::mutations()

@@ -299,6 +299,39 @@ bool WizardLogic::togetherChosen(const AppStore& store) const
     return n > 1;
 }
 
+const QSet<QString>& WizardLogic::titlesOfMaster(const Worker& worker) const
+{
+    MasterTitles& m = m_masterTitles[worker.id];
+    if (m.titles.isEmpty() || m.services != worker.services) {
+        m.services = worker.services;
+        m.titles = QSet<QString>(worker.services.begin(), worker.services.end());
+        m.placeStamp = 0;
+    }
+    return m.titles;
+}
+
+bool WizardLogic::doesAnyOf(const Worker& worker, const Salon& salon) const
+{
+    PlaceTitles& p = m_placeTitles;
+    if (p.stamp == 0 || p.salonId != salon.id || p.services != salon.services) {
+        p.salonId = salon.id;
+        p.services = salon.services;
+        p.titles.clear();
+        for (const Service& s : salon.services)
+            p.titles.insert(s.title);
+        ++p.stamp;
+    }
+    const QSet<QString>& does = titlesOfMaster(worker);
+    MasterTitles& m = m_masterTitles[worker.id];
+    if (m.placeStamp != p.stamp) {
+        m.placeStamp = p.stamp;
+        const QSet<QString>& fewer = does.size() < p.titles.size() ? does : p.titles;
+        const QSet<QString>& more = does.size() < p.titles.size() ? p.titles : does;
+        m.doesAny = std::any_of(fewer.begin(), fewer.end(), [&](const QString& t) { return more.contains(t); });
+    }
+    return m.doesAny;
+}
+
 QList<Service> WizardLogic::visibleFor(const std::optional<QString>& worker, const AppStore& store) const
 {
     const Salon place = salon(store);
@@ -306,9 +339,10 @@ QList<Service> WizardLogic::visibleFor(const std::optional<QString>& worker, con
         for (const Worker& w : store.staffOf(place)) {
             if (w.name != *worker)
                 continue;
+            const QSet<QString>& does = titlesOfMaster(w);
             QList<Service> mine;
             for (const Service& s : place.services) {
-                if (w.services.contains(s.title))
+                if (does.contains(s.title))
                     mine.append(s);
             }
             if (!mine.isEmpty())
@@ -326,12 +360,16 @@ QList<Service> WizardLogic::visibleServices(const AppStore& store) const
 
 QList<Worker> WizardLogic::staffFor(const QList<Service>& chosen, const Salon& salon, const AppStore& store) const
 {
-    const QStringList wanted = titlesOf(chosen.isEmpty() ? salon.services : chosen);
+    const QStringList wanted = titlesOf(chosen);
     QList<Worker> out;
     for (const Worker& w : store.staffOf(salon)) {
-        const auto does = [&](const QString& title) { return w.services.contains(title); };
-        const bool fits = chosen.isEmpty() ? std::any_of(wanted.begin(), wanted.end(), does)
-                                           : std::all_of(wanted.begin(), wanted.end(), does);
+        bool fits = false;
+        if (chosen.isEmpty()) {
+            fits = doesAnyOf(w, salon);
+        } else {
+            const QSet<QString>& does = titlesOfMaster(w);
+            fits = std::all_of(wanted.begin(), wanted.end(), [&](const QString& t) { return does.contains(t); });
+        }
         if (fits)
             out.append(w);
     }
@@ -418,14 +456,60 @@ QList<Block> WizardLogic::blocks(const AppStore& store, const QDateTime& now) co
     return out;
 }
 
+const QList<int>* WizardLogic::freeOf(const QString& dayKey, const QString& worker) const
+{
+    FreeByMaster& index = m_freeByMaster;
+    if (!index.slots.isSharedWith(m_state.slots) || index.slots.isEmpty() != m_state.slots.isEmpty()) {
+        index.slots = m_state.slots;
+        index.days.clear();
+    }
+    const auto found = m_state.slots.constFind(dayKey);
+    if (found == m_state.slots.constEnd())
+        return nullptr;
+    QHash<QString, QList<int>>& day = index.days[dayKey];
+    auto mine = day.find(worker);
+    if (mine == day.end()) {
+        QList<int> positions;
+        const QList<Slot>& slots = found->slots;
+        for (int i = 0; i < int(slots.size()); ++i) {
+            const Slot& s = slots.at(i);
+            if (s.available && !s.plan && (s.workers.isEmpty() || s.workers.contains(worker)))
+                positions.append(i);
+        }
+        mine = day.insert(worker, std::move(positions));
+    }
+    return &*mine;
+}
+
 QList<Slot> WizardLogic::free(const QDateTime& date, const QDateTime& now) const
 {
-    return freeSlots(m_state.slots, date, m_state.worker, now);
+    // An empty name is nobody's: the general rule holds it (nothing but the free-for-all times).
+    if (!m_state.worker || m_state.worker->isEmpty())
+        return freeSlots(m_state.slots, date, m_state.worker, now);
+    const QString key = dateKey(date);
+    const QList<int>* positions = freeOf(key, *m_state.worker);
+    QList<Slot> out;
+    if (!positions)
+        return out;
+    const QList<Slot>& slots = m_state.slots.constFind(key)->slots;
+    for (const int i : *positions) {
+        if (slots.at(i).startAt > now)
+            out.append(slots.at(i));
+    }
+    return out;
 }
 
 std::optional<QDateTime> WizardLogic::nextFree(const QDateTime& from, const QDateTime& now) const
 {
-    return booking::nextFree(m_state.slots, from, m_state.worker, now);
+    // As booking::nextFree, through the index by master.
+    for (const QDateTime& dayStart : chipDays(now)) {
+        if (dayStart <= from)
+            continue;
+        const QList<Slot> found = free(dayStart, now);
+        if (!found.isEmpty())
+            return found.first().startAt;
+    }
+    return std::nullopt;
 }
 
 std::optional<Slot> WizardLogic::slotAt(const QDateTime& time, const QDateTime& now) const

@@ -9,7 +9,9 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <optional>
@@ -358,10 +360,41 @@ private:
     QList<Worker> staffFor(const QList<Service>& chosen, const Salon& salon, const AppStore& store) const;
     std::optional<Slot> slotAt(const QDateTime& time, const QDateTime& now) const;
     qint64 driveSeconds() const;
+    // The titles a master does, as a set, kept while his list of titles stays the same.
+    const QSet<QString>& titlesOfMaster(const Worker& worker) const;
+    // Whether a master does any of the place's services, kept while both lists stay the same.
+    bool doesAnyOf(const Worker& worker, const Salon& salon) const;
 
     Opening m_opening;
     WizardState m_state;
     quint64 m_loads = 0;
+
+    // Worked out once per master (by id) and place, so that a selection costs as much at many
+    // services and masters as at a few.
+    struct MasterTitles {
+        QStringList services;
+        QSet<QString> titles;
+        // The place's titles this was answered for (its stamp), and the answer.
+        quint64 placeStamp = 0;
+        bool doesAny = false;
+    };
+    struct PlaceTitles {
+        QString salonId;
+        QList<Service> services;
+        QSet<QString> titles;
+        quint64 stamp = 0;
+    };
+    mutable QHash<QString, MasterTitles> m_masterTitles;
+    mutable PlaceTitles m_placeTitles;
+    // The loaded free times by master, kept until the next load: per day key and master name,
+    // the positions in that day's slots of the ones he may take (available, without a plan, with
+    // him or nobody listed), in server order.
+    struct FreeByMaster {
+        SlotsMap slots;
+        QHash<QString, QHash<QString, QList<int>>> days;
+    };
+    mutable FreeByMaster m_freeByMaster;
+    const QList<int>* freeOf(const QString& dayKey, const QString& worker) const;
 };
 
 } // namespace booking

@@ -5,10 +5,95 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace explore {
+
+namespace {
+
+// Search texts as one byte per UTF-16 unit, for a quick byte search: ASCII as it is, the Russian
+// letters and the other Cyrillic ones of the region, and some Latin letters and punctuation of
+// names. A unit without a byte (0) leaves the text as it is. The mapping is one to one, so a text
+// holds a needle exactly when their bytes do.
+const std::array<quint8, 65536>& foldTable()
+{
+    static const std::array<quint8, 65536> table = [] {
+        std::array<quint8, 65536> t{};
+        for (char16_t c = 1; c < 0x80; ++c)
+            t[c] = quint8(c);
+        for (char16_t c = 0x430; c < 0x460; ++c)
+            t[c] = quint8(0x80 + (c - 0x430));
+        for (char16_t c = 0x400; c < 0x430; ++c)
+            t[c] = quint8(0xB0 + (c - 0x400));
+        const char16_t more[] = {0x493,  0x49B,  0x4A3,  0x4AF,  0x4B1,  0x4BB, 0x4D9, 0x4E9, 0x497, 0x4B3, 0xAB,
+                                 0xBB,   0x2116, 0x2014, 0x2013, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E, 0x2026, 0xB7,
+                                 0xE9,   0xE8,   0xFC,   0xF6,   0xE4,   0xE7,  0x15F, 0x131, 0x11F, 0xF1};
+        static_assert(std::size(more) == 32);
+        for (std::size_t i = 0; i < std::size(more); ++i)
+            t[more[i]] = quint8(0xE0 + i);
+        return t;
+    }();
+    return table;
+}
+
+// The bytes of a text; false when a unit has none.
+bool fold(QStringView text, QByteArray& out)
+{
+    const std::array<quint8, 65536>& table = foldTable();
+    out.resize(text.size());
+    char* to = out.data();
+    for (const QChar c : text) {
+        const quint8 b = table[c.unicode()];
+        if (b == 0) {
+            out.clear();
+            return false;
+        }
+        *to++ = char(b);
+    }
+    return true;
+}
+
+std::array<quint64, 4> lettersOf(const QByteArray& bytes)
+{
+    std::array<quint64, 4> set{};
+    for (const char c : bytes)
+        set[quint8(c) >> 6] |= quint64(1) << (quint8(c) & 63);
+    return set;
+}
+
+bool holdsAll(const std::array<quint64, 4>& set, const std::array<quint64, 4>& wanted)
+{
+    return (set[0] & wanted[0]) == wanted[0] && (set[1] & wanted[1]) == wanted[1] && (set[2] & wanted[2]) == wanted[2]
+        && (set[3] & wanted[3]) == wanted[3];
+}
+
+bool containsBytes(const QByteArray& haystack, const QByteArray& needle)
+{
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return true;
+    if (haystack.size() < n)
+        return false;
+    const char* p = haystack.constData();
+    const char* const last = p + (haystack.size() - n) + 1;
+    const char first = needle.at(0);
+    while (p < last) {
+        p = static_cast<const char*>(std::memchr(p, first, std::size_t(last - p)));
+        if (!p)
+            return false;
+        if (std::memcmp(p + 1, needle.constData() + 1, std::size_t(n - 1)) == 0)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
+// Searches remembered for the next keystrokes of the same choices.
+constexpr qsizetype searchesKept = 24;
+
+} // namespace
 
 QString needleOf(const QString& query)
 {
@@ -108,16 +193,42 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
         ++count;
     }
     QSet<QString> cities;
+    qsizetype rows = 0;
+    for (const Salon& s : salons)
+        rows += s.services.size();
+    m_titleIds.reserve(rows);
+    // Services mostly share a few industries: the last one found is tried first.
+    qsizetype last = 0;
+    const auto industryIndex = [this, &last](const QString& id) {
+        if (last < m_industryIds.size() && m_industryIds.at(last) == id)
+            return int(last);
+        last = m_industryIds.indexOf(id);
+        if (last < 0) {
+            last = m_industryIds.size();
+            m_industryIds.append(id);
+        }
+        return int(last);
+    };
     for (const Salon& s : salons) {
         if (s.closedAt || !s.listed)
             continue;
         Entry e;
         e.haystack = haystackOf(s);
+        if (fold(e.haystack, e.folded)) {
+            e.letters = lettersOf(e.folded);
+            e.haystack.clear();
+        }
         e.titles.reserve(s.services.size());
         for (const Service& service : s.services) {
-            e.titles.append(service.title);
-            if (!e.industries.contains(service.industry.id))
-                e.industries.append(service.industry.id);
+            auto id = m_titleIds.constFind(service.title);
+            if (id == m_titleIds.cend()) {
+                id = m_titleIds.insert(service.title, int(m_titles.size()));
+                m_titles.append(service.title);
+            }
+            const int industry = industryIndex(service.industry.id);
+            e.titles.append({*id, industry});
+            if (!e.industries.contains(industry))
+                e.industries.append(industry);
         }
         const auto found = stars.constFind(s.id);
         if (found != stars.cend() && found->second > 0) {
@@ -133,6 +244,10 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
     }
     m_cities = QStringList(cities.begin(), cities.end());
     std::sort(m_cities.begin(), m_cities.end());
+    m_titleOrder.resize(m_titles.size());
+    for (qsizetype i = 0; i < m_titleOrder.size(); ++i)
+        m_titleOrder[i] = int(i);
+    std::sort(m_titleOrder.begin(), m_titleOrder.end(), [this](int a, int b) { return m_titles.at(a) < m_titles.at(b); });
 }
 
 bool Catalogue::isOf(const QList<Salon>& salons, const QList<Review>& reviews,
@@ -158,16 +273,17 @@ QList<Industry> Catalogue::industriesIn(const std::optional<QString>& city) cons
     const QString key = offerKey(city, std::nullopt);
     if (const auto it = m_industriesIn.constFind(key); it != m_industriesIn.cend())
         return *it;
-    QSet<QString> ids;
+    QList<bool> offered(m_industryIds.size(), false);
     for (qsizetype i = 0; i < m_places.size(); ++i) {
         if (!city || m_places.at(i).city == *city) {
-            for (const QString& id : m_entries.at(i).industries)
-                ids.insert(id);
+            for (const int k : m_entries.at(i).industries)
+                offered[k] = true;
         }
     }
     QList<Industry> out;
     for (const Industry& industry : m_industries) {
-        if (ids.contains(industry.id))
+        const qsizetype k = m_industryIds.indexOf(industry.id);
+        if (k >= 0 && offered.at(k))
             out.append(industry);
     }
     m_industriesIn.insert(key, out);
@@ -179,32 +295,39 @@ QStringList Catalogue::categoriesIn(const std::optional<QString>& city, const st
     const QString key = offerKey(city, industry);
     if (const auto it = m_categoriesIn.constFind(key); it != m_categoriesIn.cend())
         return *it;
-    QHash<QString, int> counts;
-    QSet<QString> titles;
-    for (qsizetype i = 0; i < m_places.size(); ++i) {
-        const Salon& s = m_places.at(i);
-        if (city && s.city != *city)
-            continue;
-        titles.clear();
-        for (const Service& service : s.services) {
-            if (!industry || service.industry.id == industry->id)
-                titles.insert(service.title);
+    // Places per title, a title counting once per place (seen[t] is the last place that counted it).
+    const qsizetype titles = m_titles.size();
+    const int wanted = industry ? int(m_industryIds.indexOf(industry->id)) : -1;
+    QList<int> counts(titles, 0);
+    QList<int> seen(titles, -1);
+    int most = 0;
+    if (!industry || wanted >= 0) {
+        for (qsizetype i = 0; i < m_places.size(); ++i) {
+            if (city && m_places.at(i).city != *city)
+                continue;
+            for (const auto& [t, k] : m_entries.at(i).titles) {
+                if (seen.at(t) == int(i) || (industry && k != wanted))
+                    continue;
+                seen[t] = int(i);
+                most = std::max(most, ++counts[t]);
+            }
         }
-        // A title counts once per place.
-        for (const QString& t : std::as_const(titles))
-            ++counts[t];
     }
-    QList<std::pair<int, QString>> ranked;
-    ranked.reserve(counts.size());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        ranked.append({it.value(), it.key()});
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
-    QStringList out;
-    out.reserve(ranked.size());
-    for (auto& [count, title] : ranked)
-        out.append(std::move(title));
+    // Most widespread first, then in code-unit order: the titles in that order are placed by
+    // their counts (a counting sort).
+    QList<qsizetype> from(most + 2, 0);
+    for (const int c : std::as_const(counts)) {
+        if (c > 0)
+            ++from[most - c + 1];
+    }
+    for (qsizetype c = 1; c < from.size(); ++c)
+        from[c] += from[c - 1];
+    QStringList out(from.last());
+    for (const int t : std::as_const(m_titleOrder)) {
+        const int c = counts.at(t);
+        if (c > 0)
+            out[from[most - c]++] = m_titles.at(t);
+    }
     m_categoriesIn.insert(key, out);
     return out;
 }
@@ -220,16 +343,34 @@ void Catalogue::keepValid(Filters& filters) const
 
 QList<qsizetype> Catalogue::baseOf(const Filters& filters) const
 {
+    const int industry = filters.industry ? int(m_industryIds.indexOf(filters.industry->id)) : -1;
+    if (filters.industry && industry < 0)
+        return {};
     QList<qsizetype> out;
     out.reserve(m_places.size());
     for (qsizetype i = 0; i < m_places.size(); ++i) {
         if (filters.city && m_places.at(i).city != *filters.city)
             continue;
-        if (filters.industry && !m_entries.at(i).industries.contains(filters.industry->id))
+        if (filters.industry && !m_entries.at(i).industries.contains(industry))
             continue;
         out.append(i);
     }
     return out;
+}
+
+bool Catalogue::passes(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
+                       const std::array<quint64, 4>& letters, int category) const
+{
+    // Exact: same case, same spaces.
+    if (category >= 0
+        && std::none_of(e.titles.begin(), e.titles.end(), [category](const auto& t) { return t.first == category; }))
+        return false;
+    if (needle.isEmpty())
+        return true;
+    if (!e.haystack.isEmpty() || e.folded.isEmpty())
+        return matchesText(e.haystack, needle);
+    // A text of bytes holds no unit without one.
+    return foldable && holdsAll(e.letters, letters) && containsBytes(e.folded, folded);
 }
 
 QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizetype>& base) const
@@ -237,17 +378,42 @@ QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizet
     const QString needle = needleOf(filters.query);
     if (needle.isEmpty() && !filters.category)
         return base;
-    QList<qsizetype> out;
-    out.reserve(base.size());
-    for (const qsizetype i : base) {
-        const Entry& e = m_entries.at(i);
-        // Exact: same case, same spaces.
-        if (filters.category && !e.titles.contains(*filters.category))
-            continue;
-        if (!matchesText(e.haystack, needle))
-            continue;
-        out.append(i);
+    int category = -1;
+    if (filters.category) {
+        category = m_titleIds.value(*filters.category, -1);
+        if (category < 0)
+            return {};
     }
+    // An earlier search of the same choices whose text this one contains holds every result;
+    // the longest such text narrows the most.
+    const QString industry = filters.industry ? filters.industry->id : QString();
+    qsizetype earlier = -1;
+    for (qsizetype k = 0; k < m_searches.size(); ++k) {
+        const Search& s = m_searches.at(k);
+        if (s.city != filters.city || s.industry != industry || s.category != filters.category
+            || !needle.contains(s.needle))
+            continue;
+        if (s.needle.size() == needle.size()) {
+            // The same search: taken as it is, and kept as the newest.
+            m_searches.move(k, m_searches.size() - 1);
+            return m_searches.constLast().results;
+        }
+        if (earlier < 0 || s.needle.size() > m_searches.at(earlier).needle.size())
+            earlier = k;
+    }
+    QByteArray folded;
+    const bool foldable = fold(needle, folded);
+    const std::array<quint64, 4> letters = lettersOf(folded);
+    const QList<qsizetype>& candidates = earlier >= 0 ? m_searches.at(earlier).results : base;
+    QList<qsizetype> out;
+    out.reserve(candidates.size());
+    for (const qsizetype i : candidates) {
+        if (passes(m_entries.at(i), needle, folded, foldable, letters, category))
+            out.append(i);
+    }
+    if (m_searches.size() >= searchesKept)
+        m_searches.removeFirst();
+    m_searches.append({filters.city, industry, filters.category, needle, out});
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -60,8 +61,10 @@ void keepValid(Filters& filters, const QStringList& cities,
                    categoriesIn);
 
 // The catalogue places (open and listed, in the store's order) with their search texts and
-// ratings. Built once per state: every search is then one pass over it, and what depends only on
-// the city and the industry is remembered.
+// ratings. Built once per state. A search narrows the results of an earlier one whose text the
+// new text contains (typing on), or takes a remembered answer (erasing back); otherwise it is one
+// pass over compact search texts, skipping places that lack a letter of the text. What depends only
+// on the city and the industry is remembered.
 class Catalogue {
 public:
     Catalogue() = default;
@@ -88,19 +91,37 @@ public:
 
     // Positions in places(): the city's places with a service of the industry.
     QList<qsizetype> baseOf(const Filters& filters) const;
-    // Those of `base` passing the category (exact title) and the text.
+    // Those of `base` (baseOf(filters)) passing the category (exact title) and the text.
     QList<qsizetype> resultsOf(const Filters& filters, const QList<qsizetype>& base) const;
     // The first `count` of `base` by rating, highest first (equal ratings in base order).
     QList<qsizetype> topRated(const QList<qsizetype>& base, qsizetype count) const;
 
 private:
     struct Entry {
+        // The search text one byte per character (see the source); empty with the text kept as
+        // it is when a character has no byte.
+        QByteArray folded;
         QString haystack;
-        QStringList titles;
-        QStringList industries;
+        // The letters of the search text: bit b of the set is byte b of `folded`.
+        std::array<quint64, 4> letters{};
+        // The titles of its services, as indexes into m_titles, each with its industry as an
+        // index into m_industryIds.
+        QList<std::pair<int, int>> titles;
+        // Its industries, each once, as indexes into m_industryIds.
+        QList<int> industries;
         double rating = 0;
         int reviews = 0;
     };
+    // A search made, for the ones after it.
+    struct Search {
+        std::optional<QString> city;
+        QString industry;
+        std::optional<QString> category;
+        QString needle;
+        QList<qsizetype> results;
+    };
+    bool passes(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
+                const std::array<quint64, 4>& letters, int category) const;
     struct Offer {
         QList<Industry> industries;
         std::optional<QStringList> categories;
@@ -113,6 +134,13 @@ private:
     QList<Salon> m_places;
     QList<Entry> m_entries;
     QStringList m_cities;
+    // Every service title once, and their indexes in code-unit order of the titles.
+    QStringList m_titles;
+    QHash<QString, int> m_titleIds;
+    QList<int> m_titleOrder;
+    // Every industry id of a service once.
+    QStringList m_industryIds;
+    mutable QList<Search> m_searches;
     mutable QHash<QString, QList<Industry>> m_industriesIn;
     mutable QHash<QString, QStringList> m_categoriesIn;
 };

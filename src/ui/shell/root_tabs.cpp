@@ -18,6 +18,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
@@ -375,11 +376,12 @@ QWidget* SideNav::rowGroup() const { return m_list->parentWidget(); }
 
 QString SideNav::groupHeader() const { return m_group->isHidden() ? QString() : m_group->plain(); }
 
-void SideNav::setFooter(const QString& name, bool offline)
+void SideNav::setFooter(const QString& name, bool offline, bool stateTooLarge)
 {
     m_avatar->setName(name);
     m_name->setPlain(name.trimmed().isEmpty() ? tr2(u"Профиль"_s, u"Profile"_s) : name);
-    m_offlineText->setPlain(tr2(u"Нет интернета"_s, u"Offline"_s));
+    m_offlineText->setPlain(stateTooLarge ? tr2(u"Не обновлено: данных слишком много"_s, u"Not updated: too much data"_s)
+                                          : tr2(u"Нет интернета"_s, u"Offline"_s));
     m_offline->setVisible(offline);
 }
 
@@ -392,6 +394,8 @@ QStringList SideNav::rowTexts() const
 }
 
 bool SideNav::offlineShown() const { return !m_offline->isHidden(); }
+
+QString SideNav::offlineText() const { return m_offlineText->plain(); }
 
 void SideNav::paintEvent(QPaintEvent*)
 {
@@ -576,7 +580,8 @@ void RootTabs::refresh()
             m_side->setHeader(u"Ulvo"_s, tr2(u"Запись к специалистам"_s, u"Book a specialist"_s));
         }
         m_side->setGroupHeader(secondaryGroupHeader(rules.solo, industry));
-        m_side->setFooter(store.account() ? store.account()->name : QString(), !store.online());
+        m_side->setFooter(store.account() ? store.account()->name : QString(), !store.online(),
+                          store.stateTooLarge());
     } else {
         const QList<SectionInfo> tabs = tabSections(rules);
         index = clampedTab(m_tab[m_work], int(tabs.size()));
@@ -761,8 +766,10 @@ void RootTabs::resizeEvent(QResizeEvent* e)
         layoutParts();
 }
 
-void RootTabs::paintEvent(QPaintEvent*)
+void RootTabs::paintEvent(QPaintEvent* e)
 {
+    // Only what is exposed: the pages and the bars cover most of it.
     QPainter p(this);
-    p.fillRect(rect(), DS::palette().background);
+    for (const QRect& r : e->region())
+        p.fillRect(r, DS::palette().background);
 }

@@ -40,7 +40,8 @@ public:
     void setEntries(const QList<ShellEntry>& entries, const QString& selectedId);
     void setHeader(const QString& title, const QString& subtitle);
     void setGroupHeader(const QString& header);
-    void setFooter(const QString& name, bool offline);
+    // A state too large to read says so in place of the offline words.
+    void setFooter(const QString& name, bool offline, bool stateTooLarge = false);
 
     QString selectedId() const { return m_selected; }
     // The rows in order (for tests and screen readers).
@@ -48,6 +49,7 @@ public:
     // What screen readers read for each row.
     QStringList rowTexts() const;
     bool offlineShown() const;
+    QString offlineText() const;
     QString groupHeader() const;
     // The group screen readers find the rows in.
     QWidget* rowGroup() const;

@@ -11,6 +11,7 @@
 #include "ui/shell/salon_only_gate.h"
 #include "ui/shell/transition.h"
 
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
 #include <QtWidgets/QBoxLayout>
@@ -31,10 +32,12 @@ protected:
         if (child)
             child->setGeometry(rect());
     }
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
+        // Only what is exposed: the pages over the backdrop cover most of it.
         QPainter p(this);
-        p.fillRect(rect(), DS::palette().background);
+        for (const QRect& r : e->region())
+            p.fillRect(r, DS::palette().background);
     }
 };
 

@@ -686,6 +686,16 @@ private Q_SLOTS:
         QCOMPARE(freeSlots(m, t, text(master), now0).size(), free ? 1 : 0);
         // A day not loaded has nothing free.
         QVERIFY(freeSlots(m, t.addDays(1), text(master), now0).isEmpty());
+
+        // The wizard's own reading, kept per master, gives the same and follows a new load.
+        WizardLogic w = wizard(u"p1"_s);
+        w.state().worker = text(master);
+        w.state().slots = m;
+        QCOMPARE(w.free(t, now0).size(), free ? 1 : 0);
+        QCOMPARE(w.free(t, now0).size(), free ? 1 : 0);
+        QVERIFY(w.free(t.addDays(1), now0).isEmpty());
+        w.state().slots = mapOf({day(t.date(), {slot(t, {}, true, std::nullopt)})});
+        QCOMPARE(w.free(t, now0).size(), startHour > 10 ? 1 : 0);
     }
 
     void dayChips()

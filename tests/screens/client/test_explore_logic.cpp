@@ -175,6 +175,58 @@ private Q_SLOTS:
         QCOMPARE(idsOf(c, c.resultsOf(f, c.baseOf(f))), found);
     }
 
+    // Searches one after another on one catalogue (typing on, erasing, changing the choices) find
+    // what a plain reading of every search text finds, also for texts and names with characters
+    // of any script.
+    void searchesInARow_data()
+    {
+        QTest::addColumn<QStringList>("queries"); // "text|city|industry|category", "-" for none
+        QTest::addRow("typed and erased") << QStringList{u"м|-|-|-"_s, u"ма|-|-|-"_s, u"ман|-|-|-"_s,
+                                                         u"мани|-|-|-"_s, u"ман|-|-|-"_s, u"ма|-|-|-"_s,
+                                                         u"м|-|-|-"_s, u"|-|-|-"_s};
+        QTest::addRow("the city changes under the text")
+            << QStringList{u"ма|-|-|-"_s, u"ма|Бишкек|-|-"_s, u"ман|Бишкек|-|-"_s, u"ман|-|-|-"_s, u"ман|Ош|-|-"_s};
+        QTest::addRow("the industry and the category change under the text")
+            << QStringList{u"с|-|-|-"_s, u"с|-|beauty|-"_s, u"ст|-|beauty|-"_s, u"ст|-|dental|-"_s,
+                           u"ст|-|-|Стрижка"_s, u"с|-|-|Стрижка"_s, u"с|-|-|-"_s};
+        QTest::addRow("a text that is not the last one extended") << QStringList{
+            u"студия|-|-|-"_s, u"киевская|-|-|-"_s, u"студия a|-|-|-"_s, u"студия|-|-|-"_s, u"я a|-|-|-"_s};
+        QTest::addRow("characters of other scripts")
+            << QStringList{u"😀|-|-|-"_s, u"straße|-|-|-"_s, u"stra|-|-|-"_s, u"straß|-|-|-"_s,
+                           u"«ulvo»|-|-|-"_s, u"ulvo|-|-|-"_s, u"寿司|-|-|-"_s, u"寿|-|-|-"_s, u"ң|-|-|-"_s,
+                           u"өң|-|-|-"_s, u"é|-|-|-"_s};
+        QTest::addRow("nothing, then something") << QStringList{u"zzz|-|-|-"_s, u"zz|-|-|-"_s, u"z|-|-|-"_s,
+                                                               u"|-|-|-"_s, u"nails|-|-|Nails"_s};
+    }
+
+    void searchesInARow()
+    {
+        QFETCH(QStringList, queries);
+        QList<Salon> list = fixture();
+        list.append(place(u"d"_s, u"Бишкек"_s, u"Свердловский"_s, {{u"Straße 😀", &beauty}, {u"寿司", &beauty}}));
+        list.append(place(u"e"_s, u"Ош"_s, {}, {{u"Маникюр", &beauty}, {u"Өңдөө", &beauty}}));
+        list.last().name = u"Салон «Ulvo» №5 é"_s;
+        const Catalogue c(list, {}, Industries().all());
+        for (const QString& q : std::as_const(queries)) {
+            const QStringList parts = q.split(u'|');
+            const Filters f{maybe(parts.at(1)), industryNamed(parts.at(2)), maybe(parts.at(3)), parts.at(0)};
+            QStringList expected;
+            for (const Salon& s : list) {
+                if (s.closedAt || !s.listed || (f.city && s.city != *f.city))
+                    continue;
+                const bool hasIndustry = !f.industry
+                    || std::any_of(s.services.begin(), s.services.end(),
+                                   [&](const Service& svc) { return svc.industry.id == f.industry->id; });
+                const bool hasCategory = !f.category
+                    || std::any_of(s.services.begin(), s.services.end(),
+                                   [&](const Service& svc) { return svc.title == *f.category; });
+                if (hasIndustry && hasCategory && matchesText(haystackOf(s), needleOf(f.query)))
+                    expected.append(s.id);
+            }
+            QCOMPARE(idsOf(c, c.resultsOf(f, c.baseOf(f))), expected);
+        }
+    }
+
     void baseList()
     {
         const Catalogue c(fixture(), {}, Industries().all());

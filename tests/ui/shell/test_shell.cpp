@@ -934,6 +934,15 @@ private Q_SLOTS:
         s.f.sync();
         s.settle();
         QVERIFY(nav->offlineShown());
+        QCOMPARE(nav->offlineText(), u"Нет интернета"_s);
+        // A state over the cap: the words say why nothing is new.
+        s.f.server.on("GET", "/state").handle([&](const RecordedRequest&) { return FakeReply::json(s.f.state); });
+        s.f.store->api().setSizeCaps(64, Api::defaultCap);
+        s.f.sync();
+        s.settle();
+        QVERIFY(nav->offlineShown());
+        QCOMPARE(nav->offlineText(), u"Не обновлено: данных слишком много"_s);
+        QCOMPARE(nav->rowTexts().first(), u"Расписание, 3"_s);
     }
 
     // A row's tap that brings other entries does not delete the row under itself: it goes at the
