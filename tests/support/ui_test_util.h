@@ -2,8 +2,10 @@
 
 #include "kit/ds.h"
 #include "kit/haptics.h"
+#include "kit/list/ds_list.h"
 
 #include <QtCore/QList>
+#include <QtWidgets/QWidget>
 
 // Records every haptic the kit gives.
 class RecordingHaptics : public Haptics {
@@ -33,4 +35,19 @@ inline void resetKit(RecordingHaptics& haptics)
     haptics.given.clear();
     DS::applyTheme(false);
     isRussian = true;
+}
+
+// Whether a round of Tab presses reached a control: the control itself, or the kit list whose row
+// holds it (a row's controls are reached from their row). A list without rows is no stop.
+inline bool reachedByTab(QWidget* target, const QList<QWidget*>& stops)
+{
+    if (stops.contains(target))
+        return true;
+    if (auto* list = qobject_cast<DSList*>(target); list && list->count() == 0)
+        return true;
+    for (QWidget* a = target->parentWidget(); a; a = a->parentWidget()) {
+        if (auto* list = qobject_cast<DSList*>(a); list && list->rowOfWidget(target) >= 0)
+            return stops.contains(list);
+    }
+    return false;
 }

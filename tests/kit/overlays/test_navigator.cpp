@@ -243,9 +243,9 @@ private Q_SLOTS:
         nav->push(page);
         settle();
         auto* sheet = detail::openConfirmSheet(page, {}, u"Title"_s, {}, {});
-        QTRY_VERIFY(sheet->hasFocus());
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
         QPointer<BottomSheet> guard = sheet;
-        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(sheet->isFinished());
         QCOMPARE(nav->depth(), 1);
         QTRY_VERIFY(guard.isNull());

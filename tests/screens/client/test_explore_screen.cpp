@@ -403,6 +403,42 @@ private Q_SLOTS:
         QVERIFY(!page->ownerView());
     }
 
+    // For the keyboard the cards are one named stop after the header's controls: the first card in
+    // view is current with its ring, Down moves on and brings the card into view, Right reaches the
+    // current card's heart, and Tab leaves the cards; no heart is a Tab stop.
+    void cardsAreOneTabStop()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, bigState(12));
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        QApplication::setActiveWindow(s.nav.get());
+        s.find<QWidget>(u"cityMenu"_s)->setFocus(Qt::OtherFocusReason);
+        QList<QWidget*> stops;
+        for (int i = 0; i < 30 && !list->hasFocus(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QVERIFY(list->hasFocus());
+        for (QWidget* w : std::as_const(stops))
+            QVERIFY2(!qobject_cast<FavoriteButton*>(w), qPrintable(w->objectName()));
+        QVERIFY(!QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name).isEmpty());
+        const auto [first, last] = list->visibleRows();
+        QCOMPARE(list->currentRow(), first);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), first + 4);
+        QVERIFY(list->viewport()->rect().contains(list->rowRect(first + 4)));
+        QTest::keyClick(list, Qt::Key_Right);
+        auto* heart = qobject_cast<FavoriteButton*>(QApplication::focusWidget());
+        QVERIFY(heart);
+        QCOMPARE(heart->salonId(), screen->resultIds().at(first + 4));
+        QVERIFY(heart->showsFocusRing());
+        QTest::keyClick(heart, Qt::Key_Tab);
+        QVERIFY(!list->hasFocus());
+        QVERIFY(!qobject_cast<FavoriteButton*>(QApplication::focusWidget()));
+    }
+
     // A card is read as one item: its name, rating, category and locality, services and price,
     // with its heart inside.
     void rowsReadAsOneItem_data()

@@ -222,7 +222,7 @@ private Q_SLOTS:
         }
         if (client) {
             for (QWidget* target : std::as_const(targets))
-                QVERIFY2(stops.contains(target), qPrintable(acc(target)->text(QAccessible::Name)));
+                QVERIFY2(reachedByTab(target, stops), qPrintable(acc(target)->text(QAccessible::Name)));
         } else {
             for (const QString& label : std::as_const(expected))
                 QVERIFY2(reached.contains(label), qPrintable(label));
@@ -289,7 +289,7 @@ private Q_SLOTS:
             stops << stop;
         }
         for (QWidget* target : std::as_const(targets))
-            QVERIFY2(stops.contains(target), qPrintable(target->objectName()));
+            QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName()));
     }
 
     // The workspace's own pages in their sections: at every width and for every work role, a
@@ -449,7 +449,7 @@ private Q_SLOTS:
             stops << stop;
         }
         for (QWidget* target : std::as_const(targets))
-            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
+            QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
     }
 
     // The sections' own pages, at every width and for every role: each control of the profile page
@@ -522,8 +522,8 @@ private Q_SLOTS:
             stops << stop;
         }
         for (QWidget* target : std::as_const(targets)) {
-            const bool reached = std::any_of(stops.begin(), stops.end(), [target](QWidget* w) {
-                return w == target || target->isAncestorOf(w);
+            const bool reached = reachedByTab(target, stops) || std::any_of(stops.begin(), stops.end(), [target](QWidget* w) {
+                return target->isAncestorOf(w);
             });
             QVERIFY2(reached, qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
         }
@@ -661,7 +661,7 @@ private Q_SLOTS:
                 QVERIFY2(p->showsFocusRing(), qPrintable(name));
         }
         for (QWidget* target : std::as_const(targets))
-            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
+            QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter
