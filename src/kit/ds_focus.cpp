@@ -220,6 +220,8 @@ QWidget* tabTarget(QWidget* from, bool next)
 
 bool keyboardInUse() { return keyboard; }
 
+void setKeyboardInUse(bool inUse) { keyboard = inUse; }
+
 void giveFocus(QWidget* widget)
 {
     if (widget)

@@ -32,6 +32,8 @@ QWidget* tabTarget(QWidget* from, bool next);
 
 // Whether the user's last input was a key (not a press of the mouse or a touch).
 bool keyboardInUse();
+// For filters that take a press before the kit sees it.
+void setKeyboardInUse(bool inUse);
 // Gives the widget the focus on the app's behalf: with the focus ring when the keyboard is in use.
 void giveFocus(QWidget* widget);
 // The first Tab stop in the widget (itself included), or nullptr.

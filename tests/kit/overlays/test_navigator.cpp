@@ -1,5 +1,6 @@
 #include "kit/controls/ds_button.h"
 #include "kit/overlays/confirm_sheet.h"
+#include "kit/ds_pressable.h"
 #include "kit/overlays/navigator.h"
 
 #include "support/ui_test_util.h"
@@ -235,6 +236,38 @@ private Q_SLOTS:
         QCOMPARE(nav->top(), a);
         QVERIFY(a->isVisible());
         QVERIFY(!nav->home()->isVisible());
+    }
+
+    // The control a page covered takes the focus back when the page goes: with its ring after a
+    // key (Esc), without one after the mouse's back button.
+    void coveredControlGetsTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addRow("Esc") << true;
+        QTest::addRow("the mouse's back button") << false;
+    }
+    void coveredControlGetsTheFocusBack()
+    {
+        QFETCH(bool, byKey);
+        auto* opener = new DSPressable(nav->home());
+        opener->setAccessibleName(u"Open"_s);
+        opener->setOnTap([] {});
+        nav->home()->layout()->addWidget(opener);
+        opener->show();
+        QApplication::setActiveWindow(nav.get());
+        opener->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(opener->showsFocusRing());
+        nav->push(makePage(u"a"_s));
+        settle();
+        QVERIFY(!opener->hasFocus());
+        if (byKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(nav->top(), Qt::BackButton);
+        settle();
+        QCOMPARE(nav->depth(), 0);
+        QVERIFY(opener->hasFocus());
+        QCOMPARE(opener->showsFocusRing(), byKey);
     }
 
     void anOpenSheetTakesTheBackKeyFirst()
