@@ -257,11 +257,13 @@ QWidget* returnTarget(QWidget* window, QWidget* preferred)
 
 void scrollIntoView(QWidget* widget)
 {
-    for (QWidget* a = widget ? widget->parentWidget() : nullptr; a && !a->isWindow(); a = a->parentWidget()) {
+    for (QWidget* a = widget ? widget->parentWidget() : nullptr; a; a = a->parentWidget()) {
         if (auto* list = qobject_cast<DSList*>(a))
             list->ensureWidgetVisible(widget);
         else if (auto* area = qobject_cast<QScrollArea*>(a); area && area->widget() && area->widget()->isAncestorOf(widget))
             area->ensureWidgetVisible(widget, 0, focusMargin);
+        if (a->isWindow())
+            break;
     }
 }
 

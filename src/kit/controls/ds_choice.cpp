@@ -1,6 +1,7 @@
 #include "kit/controls/ds_choice.h"
 
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/haptics.h"
 
 #include <QtCore/QEvent>
@@ -131,10 +132,7 @@ DSChipRow::DSChipRow(const QList<QWidget*>& children, QWidget* parent) : QScroll
     m_content->setAutoFillBackground(false);
 
     // Keyboard focus on a child brings it into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && m_content->isAncestorOf(now))
-            ensureWidgetVisible(now, 0, 0);
-    });
+    DS::installKeyboardFocus();
     setChildren(children);
 }
 
