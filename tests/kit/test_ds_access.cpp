@@ -204,6 +204,17 @@ private Q_SLOTS:
         }
     }
 
+    // A section's title is read as a heading.
+    void sectionTitlesAreHeadings()
+    {
+        DSSectionHeader header(u"Услуги"_s, u"Все"_s, noop);
+        auto* title = header.findChild<DSText*>();
+        QVERIFY(title);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(title);
+        QCOMPARE(a->role(), QAccessible::Heading);
+        QCOMPARE(a->text(QAccessible::Name), u"Услуги"_s);
+    }
+
     // Pages are containers: Tab goes from control to control, never to the page or its scroll area.
     void containersTakeNoTabStop()
     {

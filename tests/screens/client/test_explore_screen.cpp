@@ -403,7 +403,8 @@ private Q_SLOTS:
         QVERIFY(!page->ownerView());
     }
 
-    // For the keyboard the cards are one named stop after the header's controls: the first card in
+    // For the keyboard the cards are one named stop after the header's controls (a chip row is one
+    // stop too): the first card in
     // view is current with its ring, Down moves on and brings the card into view, Right reaches the
     // current card's heart, and Tab leaves the cards; no heart is a Tab stop.
     void cardsAreOneTabStop()
@@ -422,6 +423,10 @@ private Q_SLOTS:
         QVERIFY(list->hasFocus());
         for (QWidget* w : std::as_const(stops))
             QVERIFY2(!qobject_cast<FavoriteButton*>(w), qPrintable(w->objectName()));
+        // The search, each chip row and the top-rated strip are one stop each, then the cards.
+        QCOMPARE(stops.size(), 5);
+        QCOMPARE(stops.at(1)->objectName(), u"industry_all"_s);
+        QCOMPARE(stops.at(2)->objectName(), u"category_all"_s);
         QVERIFY(!QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name).isEmpty());
         const auto [first, last] = list->visibleRows();
         QCOMPARE(list->currentRow(), first);

@@ -502,7 +502,7 @@ private Q_SLOTS:
         }
         QVERIFY(seen.contains(t.find(u"bookButton"_s)));
         QVERIFY(seen.contains(t.find(u"confirm_b-request"_s)));
-        QVERIFY(seen.contains(t.find(u"mode_week"_s)));
+        QVERIFY(reachedByTab(t.find(u"mode_week"_s), seen.values()));
         QVERIFY(seen.contains(t.screen->list()));
     }
 };

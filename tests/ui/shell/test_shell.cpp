@@ -562,7 +562,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QApplication::setActiveWindow(s.app.get());
         page->setFocus();
-        QSet<QString> reached;
+        QList<QWidget*> stops;
         for (int i = 0; i < 40; ++i) {
             QWidget* from = QApplication::focusWidget();
             QVERIFY(from);
@@ -570,11 +570,12 @@ private Q_SLOTS:
             QWidget* stop = QApplication::focusWidget();
             QVERIFY(stop);
             QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
-            if (page->isAncestorOf(stop))
-                reached.insert(stop->objectName());
+            stops << stop;
         }
-        for (const QString& control : std::as_const(controls))
-            QVERIFY2(reached.contains(control), qPrintable(control));
+        for (const QString& control : std::as_const(controls)) {
+            QWidget* w = page->findChild<QWidget*>(control);
+            QVERIFY2(w && reachedByTab(w, stops), qPrintable(control));
+        }
     }
 
     // Each feature's pages, at every width and for every role that has them: every control shown
