@@ -247,7 +247,9 @@ public:
     QColor fillColor() const;
     QColor contentColor() const;
 
-    QString accessibleText() const override { return m_label; }
+    QString label() const { return m_label; }
+    // The label, or the accessible name given (the time with its group, say).
+    QString accessibleText() const override { return accessibleName().isEmpty() ? m_label : accessibleName(); }
     void addAccessibleState(QAccessible::State& state) const override;
 
 protected:

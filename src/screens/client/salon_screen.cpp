@@ -149,6 +149,11 @@ class ServiceRowView final : public DSPressable {
 public:
     ServiceRowView(const place::ServiceRow& r, QWidget* parent = nullptr) : DSPressable(parent), m_title(r.title)
     {
+        // Read as shown: the title, the length and the price.
+        for (const QString& part : {r.length, r.price.value_or(QString())}) {
+            if (!part.isEmpty())
+                m_title += u", "_s + part;
+        }
         QHBoxLayout* row = ui::row(this, DS::Space::m);
         row->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
         row->addWidget(new DSIconTile(DS::iconFor(r.title), serviceIcon));
@@ -180,7 +185,7 @@ public:
     }
 
 private:
-    QString m_title;
+    QString m_title; // with the length and price, as read
 };
 
 // A specialist: photo, first name, first service, rating when reviewed, the count of works.

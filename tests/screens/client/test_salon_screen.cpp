@@ -19,6 +19,7 @@
 #include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QJsonArray>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -222,6 +223,12 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"s2"_s, u"servicePrice"_s), u"1 200 сом / час"_s);
         // A free service shows no price.
         QCOMPARE(textOf(u"s3"_s, u"servicePrice"_s), u"-"_s);
+        // A row is read as it shows: with its length and price.
+        auto readOf = [&](const QString& row) {
+            return QAccessible::queryAccessibleInterface(s.find<QWidget>(u"service_"_s + row))->text(QAccessible::Name);
+        };
+        QCOMPARE(readOf(u"s1"_s), textOf(u"s1"_s, u"serviceTitle"_s) + u", 90 мин, 1 500 сом"_s);
+        QCOMPARE(readOf(u"s3"_s), textOf(u"s3"_s, u"serviceTitle"_s) + u", "_s + textOf(u"s3"_s, u"serviceLength"_s));
     }
 
     void callNeedsDigits_data()
@@ -505,6 +512,10 @@ private Q_SLOTS:
         for (ReviewTile* t : s.find<QWidget>(u"reviews"_s)->findChildren<ReviewTile*>()) {
             shown << t->reviewId();
             QCOMPARE(t->menu() != nullptr, menus);
+            // The menu says whose review it acts on.
+            if (t->menu())
+                QCOMPARE(QAccessible::queryAccessibleInterface(t->menu())->text(QAccessible::Name),
+                         u"Действия с отзывом: "_s + t->nameLabel()->plain());
         }
         QCOMPARE(shown, (QStringList{u"r4"_s, u"r3"_s, u"r2"_s, u"r1"_s, u"r6"_s}));
         auto* third = s.find<QWidget>(u"reviews"_s)->findChildren<ReviewTile*>().at(1);
