@@ -8,6 +8,7 @@
 #include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_marks.h"
 #include "kit/ds.h"
+#include "kit/ds_accessible.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
@@ -328,6 +329,8 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     : QWidget(parent), m_store(store), m_salon(salon), m_ownerView(ownerView)
 {
     setObjectName(u"salonScreen"_s);
+    // The top bar floats over the page and is raised over it: read it first all the same.
+    readInVisualOrder(this);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"salonScroll"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -191,6 +191,32 @@ private Q_SLOTS:
             QVERIFY2(!visible(s, name), qPrintable(name));
     }
 
+    // The tree is read as the page shows: the top bar (Back first) before the page, the booking bar
+    // last.
+    void readsInVisualOrder()
+    {
+        withBooking();
+        ScreenFrame s;
+        QVERIFY(open(s, u"a/b c"_s));
+        QList<QObject*> read;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* c = node->child(i);
+                if (!c || c->state().invisible)
+                    continue;
+                read << c->object();
+                walk(c);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(s.find<QWidget>(u"salonScreen"_s)));
+        const qsizetype back = read.indexOf(s.find<QWidget>(u"back"_s));
+        const qsizetype book = read.indexOf(s.find<QWidget>(u"book"_s));
+        const qsizetype page = read.indexOf(s.find<QWidget>(u"salonScroll"_s));
+        QVERIFY2(back >= 0 && book >= 0 && page >= 0, qPrintable(u"%1 %2 %3"_s.arg(back).arg(book).arg(page)));
+        QVERIFY(back < page);
+        QVERIFY(page < book);
+    }
+
     void reviewsShowTheFiveNewestAsPlainText()
     {
         ScreenFrame s;
