@@ -529,55 +529,6 @@ private Q_SLOTS:
         }
     }
 
-    // The features' pages, built by their own factories, at every width and for every role of the
-    // work area: each Tab stop on the page is named, and the page's own controls are among them.
-    void schedulePageReachableByKeyboard_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QByteArray>("role");
-        QTest::addColumn<QString>("section");
-        QTest::addColumn<QStringList>("controls");
-        for (int width : {1400, 900, 500}) {
-            for (const char* role : {"director", "admin", "master"}) {
-                QTest::addRow("schedule, %d, %s", width, role)
-                    << width << QByteArray(role) << "schedule" << QStringList{u"bookButton"_s, u"mode_week"_s};
-            }
-        }
-    }
-    void schedulePageReachableByKeyboard()
-    {
-        QFETCH(int, width);
-        QFETCH(QByteArray, role);
-        QFETCH(QString, section);
-        QFETCH(QStringList, controls);
-        ShellScreens screens;
-        addScheduleScreens(screens);
-        const QByteArray me = "{\"salonRole\":\"" + role + "\",\"providerId\":\"p1\"}";
-        Shell s(width, me.constData(), screens);
-        RootTabs* tabs = s.tabs();
-        QVERIFY(tabs);
-        tabs->selectSection(section);
-        s.settle();
-        QWidget* page = tabs->pageOf(section);
-        QVERIFY(page);
-        QApplication::setActiveWindow(s.app.get());
-        page->setFocus();
-        QList<QWidget*> stops;
-        for (int i = 0; i < 40; ++i) {
-            QWidget* from = QApplication::focusWidget();
-            QVERIFY(from);
-            QTest::keyClick(from, Qt::Key_Tab);
-            QWidget* stop = QApplication::focusWidget();
-            QVERIFY(stop);
-            QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
-            stops << stop;
-        }
-        for (const QString& control : std::as_const(controls)) {
-            QWidget* w = page->findChild<QWidget*>(control);
-            QVERIFY2(w && reachedByTab(w, stops), qPrintable(control));
-        }
-    }
-
     // Each feature's pages, at every width and for every role that has them: every control shown
     // is a Tab stop with a name, and the kit's controls show their focus ring when reached.
     void featurePagesReachableByKeyboard_data()
@@ -601,6 +552,8 @@ private Q_SLOTS:
             for (const char* role : {"director", "master"})
                 QTest::addRow("chats, %d, %s", width, role) << u"chats"_s << width << QString::fromLatin1(role) << none;
             QTest::addRow("chats, team side, %d", width) << u"chats"_s << width << u"director"_s << teamSide;
+            for (const char* role : {"director", "admin", "master"})
+                QTest::addRow("schedule, %d, %s", width, role) << u"schedule"_s << width << QString::fromLatin1(role) << none;
         }
     }
     void featurePagesReachableByKeyboard()
