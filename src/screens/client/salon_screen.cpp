@@ -352,10 +352,7 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     });
     connect(own, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
     connect(m_scrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
-    QVBoxLayout* col = ui::backdropPage(this, m_scroll);
-    buildBar();
-    col->addWidget(m_bar);
-
+    // Made in the order Tab visits them: the top bar, the page, the booking bar.
     m_topBar = new QWidget(this);
     QHBoxLayout* top = ui::row(m_topBar, DS::Space::m);
     top->setContentsMargins(DS::Space::s, DS::Space::xs, DS::Space::m, 0);
@@ -391,6 +388,10 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     // setWidget() turns the background filling on; the page's backdrop shows through.
     m_body->setAutoFillBackground(false);
     m_body->installEventFilter(this);
+    QVBoxLayout* col = ui::backdropPage(this, m_scroll);
+    buildBar();
+    col->addWidget(m_bar);
+
     // The floating bar follows the area's size.
     m_scroll->installEventFilter(this);
     refresh();

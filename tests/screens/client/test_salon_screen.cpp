@@ -191,29 +191,58 @@ private Q_SLOTS:
             QVERIFY2(!visible(s, name), qPrintable(name));
     }
 
-    // The tree is read as the page shows: the top bar (Back first) before the page, the booking bar
-    // last.
-    void readsInVisualOrder()
+    // The tree is read and Tab moves as the page shows: the top bar (Back, the heart, the menu)
+    // before the page, the booking bar last.
+    void followsTheVisualOrder_data()
     {
+        QTest::addColumn<bool>("byTab");
+        QTest::addRow("screen reader") << false;
+        QTest::addRow("Tab") << true;
+    }
+    void followsTheVisualOrder()
+    {
+        QFETCH(bool, byTab);
         withBooking();
         ScreenFrame s;
         QVERIFY(open(s, u"a/b c"_s));
+        auto* screen = s.find<QWidget>(u"salonScreen"_s);
         QList<QObject*> read;
-        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-            for (int i = 0; i < node->childCount(); ++i) {
-                QAccessibleInterface* c = node->child(i);
-                if (!c || c->state().invisible)
-                    continue;
-                read << c->object();
-                walk(c);
+        if (byTab) {
+            QApplication::setActiveWindow(s.nav.get());
+            screen->setFocus(Qt::OtherFocusReason);
+            for (int i = 0; i < 60; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* at = QApplication::focusWidget();
+                if (!at || read.contains(at))
+                    break;
+                read << at;
             }
-        };
-        walk(QAccessible::queryAccessibleInterface(s.find<QWidget>(u"salonScreen"_s)));
-        const qsizetype back = read.indexOf(s.find<QWidget>(u"back"_s));
-        const qsizetype book = read.indexOf(s.find<QWidget>(u"book"_s));
-        const qsizetype page = read.indexOf(s.find<QWidget>(u"salonScroll"_s));
-        QVERIFY2(back >= 0 && book >= 0 && page >= 0, qPrintable(u"%1 %2 %3"_s.arg(back).arg(book).arg(page)));
-        QVERIFY(back < page);
+        } else {
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface* c = node->child(i);
+                    if (!c || c->state().invisible)
+                        continue;
+                    read << c->object();
+                    walk(c);
+                }
+            };
+            walk(QAccessible::queryAccessibleInterface(screen));
+        }
+        auto* scroll = s.find<QWidget>(u"salonScroll"_s);
+        const auto at = [&](const QString& name) { return read.indexOf(s.find<QWidget>(name)); };
+        qsizetype page = -1;
+        for (qsizetype i = 0; i < read.size() && page < 0; ++i) {
+            auto* w = qobject_cast<QWidget*>(read.at(i));
+            if (w && (w == scroll || scroll->isAncestorOf(w)))
+                page = i;
+        }
+        const qsizetype back = at(u"back"_s), heart = at(u"pageFavorite"_s), menu = at(u"pageSafetyMenu"_s);
+        const qsizetype book = at(u"book"_s);
+        QVERIFY2(back >= 0 && heart >= 0 && menu >= 0 && page >= 0 && book >= 0,
+                 qPrintable(u"%1 %2 %3 %4 %5"_s.arg(back).arg(heart).arg(menu).arg(page).arg(book)));
+        QVERIFY(back < heart && heart < menu);
+        QVERIFY(menu < page);
         QVERIFY(page < book);
     }
 
