@@ -3,6 +3,8 @@
 #include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+
 namespace {
 
 class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -82,6 +84,44 @@ private:
     AccessibleInfo* m_info;
 };
 
+// A container read top to bottom as it shows, whatever order its children were made or raised in
+// (a bar floated over a page, made after it, is read first).
+class VisualOrderAccessible : public QAccessibleWidget {
+public:
+    explicit VisualOrderAccessible(QWidget* w) : QAccessibleWidget(w) {}
+
+    int childCount() const override { return int(ordered().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> c = ordered();
+        return index >= 0 && index < c.size() ? QAccessible::queryAccessibleInterface(c.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(ordered().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget*> ordered() const
+    {
+        QList<QWidget*> out;
+        for (QObject* o : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isWindow())
+                out.append(w);
+        }
+        // By the top edge; of two starting together, the shorter one (a bar over a page) first.
+        std::stable_sort(out.begin(), out.end(), [](const QWidget* a, const QWidget* b) {
+            const QRect ra = a->geometry();
+            const QRect rb = b->geometry();
+            return ra.top() != rb.top() ? ra.top() < rb.top() : ra.bottom() < rb.bottom();
+        });
+        return out;
+    }
+};
+
+constexpr const char* visualOrderProperty = "readsInVisualOrder";
+
 QAccessibleInterface* kitFactory(const QString&, QObject* object)
 {
     auto* w = qobject_cast<QWidget*>(object);
@@ -89,6 +129,8 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object)
         return nullptr;
     if (auto* info = dynamic_cast<AccessibleInfo*>(w))
         return new KitAccessible(w, info);
+    if (w->property(visualOrderProperty).toBool())
+        return new VisualOrderAccessible(w);
     return nullptr;
 }
 
@@ -106,6 +148,12 @@ void notifyAccessibility(QAccessibleEvent& event)
 }
 
 void setAccessibilityWatcher(AccessibilityWatcher w) { watcher = w; }
+
+void readInVisualOrder(QWidget* container)
+{
+    installKitAccessibility();
+    container->setProperty(visualOrderProperty, true);
+}
 
 void installKitAccessibility()
 {

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QWidget;
+
 // A numeric value a screen reader may read and set (a score of 1 to 5, say).
 struct AccessibleRange {
     double current = 0;
@@ -43,6 +45,10 @@ public:
 };
 
 void installKitAccessibility();
+
+// Screen readers read the container's children top to bottom as they show, not in the order they
+// were made or raised in. Set before the container is first read.
+void readInVisualOrder(QWidget* container);
 
 // Tells screen readers of a change (an alert, a new state). Every kit announcement goes through
 // here, so that a watcher (a test) sees what was told even where no screen reader listens.

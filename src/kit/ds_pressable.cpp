@@ -1,6 +1,7 @@
 #include "kit/ds_pressable.h"
 
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -12,6 +13,7 @@
 DSPressable::DSPressable(QWidget* parent) : QWidget(parent)
 {
     installKitAccessibility();
+    DS::installKeyboardFocus();
     setAttribute(Qt::WA_Hover);
     refreshInteractivity();
 }

@@ -7,6 +7,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
+#include "kit/list/ds_list.h"
 #include "kit/pictures/photo_pager.h"
 #include "support/focus_kinds.h"
 #include "support/ui_test_util.h"
@@ -203,6 +204,17 @@ private Q_SLOTS:
         }
     }
 
+    // A section's title is read as a heading.
+    void sectionTitlesAreHeadings()
+    {
+        DSSectionHeader header(u"Услуги"_s, u"Все"_s, noop);
+        auto* title = header.findChild<DSText*>();
+        QVERIFY(title);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(title);
+        QCOMPARE(a->role(), QAccessible::Heading);
+        QCOMPARE(a->text(QAccessible::Name), u"Услуги"_s);
+    }
+
     // Pages are containers: Tab goes from control to control, never to the page or its scroll area.
     void containersTakeNoTabStop()
     {
@@ -228,6 +240,83 @@ private Q_SLOTS:
             stops << w->objectName();
         }
         QCOMPARE(stops, (QStringList{u"b"_s, u"a"_s, u"b"_s, u"a"_s}));
+    }
+
+    // A control that takes the focus below or above the view of a page or a list (by Tab, or
+    // given by the app) is scrolled into view.
+    void focusedControlsScrollIntoView_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<bool>("byTab");
+        QTest::addRow("page, Tab") << false << true;
+        QTest::addRow("page, given") << false << false;
+        QTest::addRow("list header, Shift+Tab") << true << true;
+        QTest::addRow("list header, given") << true << false;
+    }
+    void focusedControlsScrollIntoView()
+    {
+        QFETCH(bool, list);
+        QFETCH(bool, byTab);
+        QList<DSButton*> buttons;
+        for (int i = 0; i < 12; ++i) {
+            buttons << new DSButton(u"Кнопка "_s + QString::number(i), noop);
+            buttons.last()->setObjectName(u"b"_s + QString::number(i));
+        }
+        // A list whose rows fill many views, under one block of buttons.
+        struct Rows : DSListDelegate {
+            int count() const override { return 60; }
+            int rowHeight(int, int) const override { return 50; }
+            void paintRow(QPainter&, int, const QRect&, const DSListRowState&) const override {}
+            QString accessibleText(int row) const override { return QString::number(row); }
+        } rows;
+        QWidget* body = nullptr;
+        DSList* shownList = nullptr;
+        if (list) {
+            auto* l = new DSList;
+            l->setAccessibleName(u"Строки"_s);
+            auto* block = new QWidget;
+            auto* col = new QVBoxLayout(block);
+            for (DSButton* b : buttons)
+                col->addWidget(b);
+            l->addHeaderBlock(block);
+            l->setDelegate(&rows);
+            shownList = l;
+            body = l;
+        } else {
+            auto* page = new DSPage;
+            for (DSButton* b : buttons)
+                page->addBlock(b);
+            body = page;
+        }
+        Frame f(body);
+        f.window.resize(360, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QApplication::setActiveWindow(&f.window);
+        QTRY_VERIFY(f.window.isActiveWindow());
+        auto* area = static_cast<QAbstractScrollArea*>(body);
+        QWidget* target = nullptr;
+        if (list) {
+            // From the rows at the end, back to the last button at the top.
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            target = buttons.last();
+            if (byTab) {
+                shownList->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(shownList, Qt::Key_Backtab);
+            } else {
+                target->setFocus(Qt::OtherFocusReason);
+            }
+        } else {
+            target = buttons.at(8);
+            if (byTab) {
+                buttons.at(7)->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(buttons.at(7), Qt::Key_Tab);
+            } else {
+                target->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        QCOMPARE(QApplication::focusWidget(), target);
+        const QRect shown(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
+        QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(QString::number(shown.top())));
     }
 
     // An error is the editor's description while it shows, and a new error is announced once.

@@ -313,9 +313,23 @@ void bookingSet(bool dark, bool russian, int width)
         args.preselected = s.f.store->salonById(u"p1"_s)->services.first();
         args.start = QDateTime(QDate(2025, 3, 6), QTime(10, 0));
         BookingScreen* w = openWizard(s, width, args);
-        tapIn(w, u"book"_s);
+        const bool refusal = QByteArray(outcome) == "refusal";
+        if (refusal) {
+            // By the keyboard: Enter on "book", then Esc on the sheet; the focus comes back.
+            QApplication::setActiveWindow(s.nav.get());
+            auto* book = w->findChild<DSPressable*>(u"book"_s);
+            book->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(book, Qt::Key_Return);
+        } else {
+            tapIn(w, u"book"_s);
+        }
         (void)QTest::qWaitFor([&s] { return !s.nav->findChildren<BottomSheet*>().isEmpty(); }, 3000);
         save(s, u"wizard_"_s + QString::fromLatin1(outcome), dark, russian, width);
+        if (refusal && QApplication::focusWidget()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            (void)QTest::qWaitFor([&s] { return s.nav->findChildren<BottomSheet*>().isEmpty(); }, 3000);
+            save(s, u"wizard_refusal_focus"_s, dark, russian, width);
+        }
         for (BottomSheet* sheet : s.nav->findChildren<BottomSheet*>())
             sheet->done(BottomSheet::Dismissed);
         (void)QTest::qWaitFor([&s] { return s.f.store->isIdle(); }, 3000);
@@ -501,6 +515,14 @@ void exploreSet(bool dark, bool russian, int width)
     s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
     auto* screen = s.show(new ExploreScreen(*s.f.store), QSize(width, 820));
     save(s, u"explore"_s, dark, russian, width);
+    // The cards reached by the keyboard: the current one rings, brought into view.
+    QApplication::setActiveWindow(s.nav.get());
+    screen->list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->list(), Qt::Key_Down);
+    save(s, u"explore_focus_row"_s, dark, russian, width);
+    screen->list()->clearFocus();
+    screen->list()->scrollToRow(0, DSList::ScrollHint::top);
+    screen->list()->verticalScrollBar()->setValue(0);
     QLineEdit* edit = screen->findChild<DSSearchField*>(u"search"_s)->lineEdit();
     edit->insert(u"ничего такого"_s);
     save(s, u"explore_empty"_s, dark, russian, width);

@@ -1,11 +1,15 @@
 #include "kit/controls/ds_choice.h"
 
+#include "kit/controls/ds_chip.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/haptics.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QTextLayout>
@@ -104,6 +108,46 @@ QPainterPath roundedShape(const QRectF& rect, qreal radius, qreal border)
     return path;
 }
 
+constexpr int fadeWidth = 28;
+
+// The soft ends of a chip row that runs on past its edges; the clicks go through.
+class ChipRowFade final : public QWidget {
+public:
+    explicit ChipRowFade(DSChipRow* row) : QWidget(row), m_row(row)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Qt::Edges edges = m_row->overflowEdges();
+        if (!edges)
+            return;
+        QPainter p(this);
+        const QColor solid = DS::palette().background;
+        QColor clear = solid;
+        clear.setAlpha(0);
+        const int w = std::min(fadeWidth, width() / 2);
+        if (edges & Qt::LeftEdge) {
+            QLinearGradient g(0, 0, w, 0);
+            g.setColorAt(0, solid);
+            g.setColorAt(1, clear);
+            p.fillRect(QRect(0, 0, w, height()), g);
+        }
+        if (edges & Qt::RightEdge) {
+            QLinearGradient g(width() - w, 0, width(), 0);
+            g.setColorAt(0, clear);
+            g.setColorAt(1, solid);
+            p.fillRect(QRect(width() - w, 0, w, height()), g);
+        }
+    }
+
+private:
+    DSChipRow* m_row;
+};
+
 } // namespace
 
 // ---- DSChipRow ----
@@ -131,10 +175,12 @@ DSChipRow::DSChipRow(const QList<QWidget*>& children, QWidget* parent) : QScroll
     m_content->setAutoFillBackground(false);
 
     // Keyboard focus on a child brings it into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && m_content->isAncestorOf(now))
-            ensureWidgetVisible(now, 0, 0);
-    });
+    DS::installKeyboardFocus();
+    m_fade = new ChipRowFade(this);
+    const auto refade = [this] { m_fade->update(); };
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, refade);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, refade);
+    connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, refade);
     setChildren(children);
 }
 
@@ -155,11 +201,78 @@ void DSChipRow::addChild(QWidget* child)
         return;
     m_layout->insertWidget(m_layout->count() - 1, child, 0, Qt::AlignVCenter);
     m_children.append(child);
+    child->installEventFilter(this);
     relayout();
 }
 
 int DSChipRow::scrollOffset() const { return horizontalScrollBar()->value(); }
 int DSChipRow::maxScrollOffset() const { return horizontalScrollBar()->maximum(); }
+
+Qt::Edges DSChipRow::overflowEdges() const
+{
+    Qt::Edges edges;
+    if (scrollOffset() > 0)
+        edges |= Qt::LeftEdge;
+    if (scrollOffset() < maxScrollOffset())
+        edges |= Qt::RightEdge;
+    return edges;
+}
+
+QWidget* DSChipRow::childOf(QWidget* w) const
+{
+    for (QWidget* a = w; a && a != this; a = a->parentWidget()) {
+        if (m_children.contains(a))
+            return a;
+    }
+    return nullptr;
+}
+
+QList<QWidget*> DSChipRow::tabStops(const QList<QWidget*>& inside) const
+{
+    if (inside.isEmpty())
+        return {};
+    if (m_current && inside.contains(m_current.data()))
+        return {m_current.data()};
+    for (QWidget* w : inside) {
+        if (auto* chip = qobject_cast<DSChip*>(w); chip && chip->isSelected())
+            return {w};
+    }
+    return {inside.first()};
+}
+
+QWidget* DSChipRow::stopFor(QWidget* inside) const
+{
+    Q_UNUSED(inside);
+    return m_current.data();
+}
+
+void DSChipRow::keyPressEvent(QKeyEvent* e)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* at = focus ? childOf(focus) : nullptr;
+    const int key = e->key();
+    if (!at || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)
+        || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
+        QScrollArea::keyPressEvent(e);
+        return;
+    }
+    QList<QWidget*> chips;
+    for (QWidget* c : std::as_const(m_children)) {
+        if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && !c->isHidden())
+            chips.append(c);
+    }
+    const qsizetype i = chips.indexOf(at);
+    qsizetype to = i;
+    if (key == Qt::Key_Home)
+        to = 0;
+    else if (key == Qt::Key_End)
+        to = chips.size() - 1;
+    else
+        to = std::clamp<qsizetype>(i + (key == Qt::Key_Right ? 1 : -1), 0, chips.size() - 1);
+    e->accept();
+    if (to >= 0 && to < chips.size() && to != i)
+        chips.at(to)->setFocus(Qt::TabFocusReason);
+}
 
 QSize DSChipRow::sizeHint() const
 {
@@ -180,12 +293,20 @@ void DSChipRow::resizeEvent(QResizeEvent* e)
 {
     QScrollArea::resizeEvent(e);
     relayout();
+    if (m_fade) {
+        m_fade->setGeometry(rect());
+        m_fade->raise();
+    }
 }
 
 bool DSChipRow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_content && e->type() == QEvent::LayoutRequest)
         relayout();
+    if (e->type() == QEvent::FocusIn && watched != m_content) {
+        if (QWidget* child = childOf(qobject_cast<QWidget*>(watched)))
+            m_current = child;
+    }
     return QScrollArea::eventFilter(watched, e);
 }
 

@@ -4,9 +4,11 @@
 // time chips of the booking strips. They keep no state of their own: the caller sets the value and
 // the callbacks report what the user asked for.
 
+#include "kit/ds_focus.h"
 #include "kit/ds_pressable.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtWidgets/QScrollArea>
 
@@ -18,7 +20,7 @@ class QVariantAnimation;
 // Views (usually chips) side by side in one horizontally scrolling line, in the given order, with
 // no space added between them. The mouse wheel scrolls it sideways; a focused child is scrolled
 // into view.
-class DSChipRow : public QScrollArea {
+class DSChipRow : public QScrollArea, public DS::FocusGroup {
     Q_OBJECT
 public:
     explicit DSChipRow(const QList<QWidget*>& children = {}, QWidget* parent = nullptr);
@@ -30,6 +32,13 @@ public:
 
     int scrollOffset() const;
     int maxScrollOffset() const;
+    // The ends the row runs on past (Qt::LeftEdge, Qt::RightEdge): they fade out.
+    Qt::Edges overflowEdges() const;
+
+    // For the keyboard the row is one Tab stop: the chip last focused, else the selected one, else
+    // the first; Left, Right, Home and End move between the chips.
+    QList<QWidget*> tabStops(const QList<QWidget*>& inside) const override;
+    QWidget* stopFor(QWidget* inside) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -37,14 +46,18 @@ public:
 protected:
     void wheelEvent(QWheelEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void relayout();
+    QWidget* childOf(QWidget* w) const;
 
     QWidget* m_content;
     QHBoxLayout* m_layout;
     QList<QWidget*> m_children;
+    QPointer<QWidget> m_current;
+    QWidget* m_fade = nullptr;
 };
 
 // One option of a choice: an icon and a label of up to two lines on a rounded tile.
@@ -234,7 +247,9 @@ public:
     QColor fillColor() const;
     QColor contentColor() const;
 
-    QString accessibleText() const override { return m_label; }
+    QString label() const { return m_label; }
+    // The label, or the accessible name given (the time with its group, say).
+    QString accessibleText() const override { return accessibleName().isEmpty() ? m_label : accessibleName(); }
     void addAccessibleState(QAccessible::State& state) const override;
 
 protected:

@@ -291,6 +291,7 @@ DSSectionHeader::DSSectionHeader(const QString& title, const QString& actionLabe
     row->setContentsMargins(0, 0, 0, 0);
     m_title = new DSText(title, T::title, this);
     m_title->setWordWrap(true);
+    m_title->setAccessibleRole(QAccessible::Heading);
     row->addWidget(m_title, 1);
     if (!actionLabel.isEmpty())
         row->addWidget(new ActionLabel(actionLabel, std::move(onAction), this), 0, Qt::AlignVCenter);

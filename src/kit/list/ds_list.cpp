@@ -272,6 +272,7 @@ DSList::DSList(QWidget* parent)
       m_wheel(new QVariantAnimation(this))
 {
     installKitAccessibility();
+    DS::installKeyboardFocus();
     static const bool factory = [] {
         QAccessible::installFactory(listFactory);
         return true;
@@ -1017,6 +1018,35 @@ void DSList::keyPressEvent(QKeyEvent* e)
     }
     const int n = count();
     const int h = extent();
+    const int into = sideways() ? Qt::Key_Down : Qt::Key_Right;
+    const int outOf = sideways() ? Qt::Key_Up : Qt::Key_Left;
+    // Keys a row widget let through: back to its row, or on from it.
+    const bool moving = e->key() == Qt::Key_Down || e->key() == Qt::Key_Up || e->key() == Qt::Key_Left
+                        || e->key() == Qt::Key_Right || e->key() == Qt::Key_Home || e->key() == Qt::Key_End
+                        || e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus)) {
+        const int row = rowOfWidget(focus);
+        if (row < 0 || !moving) {
+            QAbstractScrollArea::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        moveCurrent(row, true);
+        setFocus(Qt::TabFocusReason);
+        if (e->key() == outOf)
+            return;
+    } else if (e->key() == into && m_current >= 0) {
+        if (QWidget* w = widgetForRow(m_current)) {
+            const QList<QWidget*> inside = w->findChildren<QWidget*>();
+            for (QWidget* c : QList<QWidget*>{w} + inside) {
+                if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(this)) {
+                    e->accept();
+                    c->setFocus(Qt::TabFocusReason);
+                    return;
+                }
+            }
+        }
+    }
     // Without a current row, keys start from the rows in view.
     const int startDown = focusableFrom(std::max(0, visibleRows().first), 1);
     auto byPage = [&](int direction) {
@@ -1100,6 +1130,22 @@ void DSList::focusInEvent(QFocusEvent* e)
 {
     m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
                       || e->reason() == Qt::ShortcutFocusReason;
+    // Reached by the keyboard: a row is current (the first in view) and shows.
+    if (m_keyboardFocus && m_delegate && count() > 0) {
+        if (m_current < 0) {
+            int row = focusableFrom(std::max(0, visibleRows().first), 1);
+            if (row < 0)
+                row = focusableFrom(0, 1);
+            if (row >= 0)
+                moveCurrent(row, true);
+        }
+        if (m_current >= 0) {
+            const QRect r = rowRect(m_current);
+            if (sideways() ? r.left() < 0 || r.right() >= viewport()->width()
+                           : r.top() < 0 || r.bottom() >= viewport()->height())
+                scrollToRow(m_current);
+        }
+    }
     updateRow(m_current);
     QAbstractScrollArea::focusInEvent(e);
     notifyFocus();
@@ -1204,4 +1250,65 @@ void DSList::notifyFocus()
         QAccessibleEvent focus(row, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
+}
+
+// --- keyboard focus ---------------------------------------------------------------------------
+
+int DSList::rowOfWidget(const QWidget* w) const
+{
+    for (const QWidget* a = w; a; a = a->parentWidget()) {
+        if (a->parentWidget() == viewport()) {
+            for (const Bound& b : m_bound) {
+                if (b.widget == a)
+                    return b.row;
+            }
+            return -1;
+        }
+        if (a == this)
+            break;
+    }
+    return -1;
+}
+
+QList<QWidget*> DSList::tabStops(const QList<QWidget*>& inside) const
+{
+    QList<QWidget*> stops;
+    for (QWidget* w : inside) {
+        if (w == this || rowOfWidget(w) >= 0)
+            continue;
+        // Idle pooled widgets are hidden; what is left are the header blocks' controls.
+        stops.append(w);
+    }
+    if (m_delegate && focusableFrom(0, 1) >= 0 && inside.contains(const_cast<DSList*>(this)))
+        stops.append(const_cast<DSList*>(this));
+    return stops;
+}
+
+QWidget* DSList::stopFor(QWidget* inside) const
+{
+    return rowOfWidget(inside) >= 0 ? const_cast<DSList*>(this) : nullptr;
+}
+
+void DSList::ensureWidgetVisible(QWidget* w)
+{
+    if (!w || !isAncestorOf(w))
+        return;
+    const int row = rowOfWidget(w);
+    if (row >= 0) {
+        scrollToRow(row);
+        return;
+    }
+    if (w->parentWidget() == this || !viewport()->isAncestorOf(w) || sideways())
+        return;
+    // A header block's control, in content coordinates.
+    const QRect r(w->mapTo(viewport(), QPoint(0, 0)) + QPoint(0, scrollTop()), w->size());
+    const int margin = DS::Space::l;
+    const int h = extent();
+    int y = scrollTop();
+    if (r.top() - margin < y)
+        y = std::max(0, r.top() - margin);
+    else if (r.bottom() + margin >= y + h)
+        y = std::min(r.top() - margin, r.bottom() + margin - h + 1);
+    if (y != scrollTop())
+        setScrollTop(y);
 }

@@ -25,6 +25,7 @@
 // the view stays where it is across inserts and removals above it, and across a reset when the
 // delegate gives row ids.
 
+#include "kit/ds_focus.h"
 #include "kit/ds_tokens.h"
 #include "kit/list/ds_list_layout.h"
 
@@ -156,7 +157,7 @@ public:
     virtual void loadMore() {}
 };
 
-class DSList : public QAbstractScrollArea {
+class DSList : public QAbstractScrollArea, public DS::FocusGroup {
     Q_OBJECT
 public:
     enum class ScrollHint { ensureVisible, top, center };
@@ -203,6 +204,16 @@ public:
     void scrollToRow(int row, ScrollHint hint = ScrollHint::ensureVisible);
     // Runs the row's activation, as a tap would.
     void activateRow(int row);
+
+    // For the keyboard the list is one Tab stop, after the controls of its header blocks: arrows
+    // move the current row, Right (Down in a sideways list) goes into the current row's widget and
+    // Left (Up) comes back; the row widgets are no Tab stops of their own.
+    QList<QWidget*> tabStops(const QList<QWidget*>& inside) const override;
+    QWidget* stopFor(QWidget* inside) const override;
+    // The row a widget inside a row widget belongs to (-1 for none: a header block's control, say).
+    int rowOfWidget(const QWidget* w) const;
+    // Scrolls a header block's control or a row widget into view.
+    void ensureWidgetVisible(QWidget* w);
 
     // Geometry, in viewport coordinates.
     QRect rowRect(int row) const;

@@ -2,6 +2,8 @@
 
 #include "kit/controls/ds_button.h"
 #include "kit/ds.h"
+#include "kit/ds_accessible.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 
 #include <QCoro/QCoroFuture>
@@ -12,6 +14,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QAccessible>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 
@@ -52,7 +56,8 @@ protected:
 BottomSheet::BottomSheet(QWidget* window) : QWidget(window), m_slide(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus only while it has no control of its own; Tab goes round the controls.
+    setFocusPolicy(Qt::ClickFocus);
     // The navigator leaves back keys to an open modal overlay.
     setProperty("modalOverlay", true);
     m_panel = new SheetPanel(this);
@@ -98,10 +103,17 @@ BottomSheet::~BottomSheet()
 
 void BottomSheet::open()
 {
+    DS::installKeyboardFocus();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        m_opener = focus;
     setGeometry(parentWidget()->rect());
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = DS::firstStopIn(m_panel))
+        DS::giveFocus(first);
+    else
+        setFocus(Qt::OtherFocusReason);
     m_slide->stop();
     m_slide->setDuration(DS::motion(250));
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
@@ -116,6 +128,15 @@ void BottomSheet::done(int result)
     if (m_finished)
         return;
     m_finished = true;
+    // Back keys and Tab are the page's again while the sheet slides away.
+    setProperty("modalOverlay", false);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == this || isAncestorOf(focus)) {
+        if (QWidget* back = DS::returnTarget(window(), m_opener))
+            DS::giveFocus(back);
+        else
+            clearFocus();
+    }
     Q_EMIT finished(result);
     m_slide->stop();
     m_slide->setDuration(DS::motion(200));
@@ -226,7 +247,10 @@ BottomSheet* openConfirmSheet(QWidget* context, const QList<ChoiceButton>& choic
     auto* sheet = new BottomSheet(window);
     QVBoxLayout* column = sheet->content();
 
+    sheet->setAccessibleName(title);
     auto* heading = new DSText(title, T::title, sheet);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    heading->setAccessibleRole(QAccessible::Heading);
     heading->setAlignment(Qt::AlignHCenter);
     heading->setWordWrap(true);
     column->addWidget(heading);
@@ -290,6 +314,9 @@ BottomSheet* openConfirmSheet(QWidget* context, const QList<ChoiceButton>& choic
                               sheet);
     column->addWidget(last);
     sheet->open();
+    // The focus is on the first button: the title is announced with the sheet.
+    QAccessibleEvent alert(heading, QAccessible::Alert);
+    notifyAccessibility(alert);
     return sheet;
 }
 

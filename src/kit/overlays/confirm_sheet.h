@@ -4,6 +4,7 @@
 // reports its end through finished(); awaiting it never runs a nested event loop.
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -15,7 +16,8 @@ class QScrollArea;
 
 // A modal sheet over the whole window: a scrim that closes it, a panel rising from the bottom
 // (surface, top corners 28, a drag handle), Esc / Alt+Left / the mouse back button and a drag
-// down on the panel to dismiss.
+// down on the panel to dismiss. The focus goes to its first control as it opens and back to where
+// it was (or to a named control of the page) as it closes; Tab stays inside while it is open.
 class BottomSheet : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +55,8 @@ private:
     qreal m_drag = 0;
     qreal m_dragStart = -1;
     bool m_finished = false;
+    // Where the focus was when the sheet opened: it goes back there when the sheet closes.
+    QPointer<QWidget> m_opener;
 };
 
 template <class V>

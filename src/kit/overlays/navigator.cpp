@@ -2,6 +2,7 @@
 
 #include "kit/controls/ds_button.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QCoreApplication>
@@ -119,6 +120,7 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent), m_transition(new QVaria
     });
     connect(m_transition, &QVariantAnimation::finished, this, &Navigator::settle);
     qApp->installEventFilter(this);
+    DS::installKeyboardFocus();
 }
 
 Navigator::~Navigator()
@@ -269,8 +271,11 @@ void Navigator::pop(RouteResult result)
     finishRoute(*route, std::move(result));
     delete route;
     animate(below, leaving, kind, false);
-    if (focus)
-        focus->setFocus(Qt::OtherFocusReason);
+    // Back where it was, with its ring when the keyboard is in use.
+    if (focus && focus->isEnabled())
+        DS::giveFocus(focus);
+    else if (QWidget* first = DS::firstStopIn(below))
+        DS::giveFocus(first);
     else if (below)
         below->setFocus(Qt::OtherFocusReason);
     Q_EMIT stackChanged();
@@ -408,6 +413,7 @@ void Navigator::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::BackButton && !m_routes.isEmpty()) {
         e->accept();
+        DS::setKeyboardInUse(false);
         maybePop();
         return;
     }
@@ -421,6 +427,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::BackButton) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w != this && isAncestorOf(w) && !m_routes.isEmpty() && !overlayOpen()) {
+            DS::setKeyboardInUse(false);
             maybePop();
             return true;
         }

@@ -1,6 +1,7 @@
 #include "kit/pictures/photo_pager.h"
 
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
 
@@ -312,7 +313,7 @@ void PhotoPager::close()
     m_closing = true;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_returnFocus)
-        m_returnFocus->setFocus(Qt::OtherFocusReason);
+        DS::giveFocus(m_returnFocus);
     Q_EMIT closed();
     m_slide->stop();
     m_slide->setDuration(DS::motion(220));

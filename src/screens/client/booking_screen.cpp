@@ -633,7 +633,11 @@ void BookingScreen::renderDays(const QDateTime& now, bool ru)
         const DayChip& c = chips.at(i);
         DSDayChip* chip = m_dayChips.at(i);
         chip->setWeekdayLabel(weekdayText(c.day, ru));
-        chip->setSemanticLabel(dateText(c.day, ru));
+        // Read as shown: the weekday, the date and the free count under it.
+        QString name = weekdayText(c.day, ru) + u", "_s + dateText(c.day, ru);
+        if (!c.accessibleValue.isEmpty())
+            name += u", "_s + c.accessibleValue;
+        chip->setSemanticLabel(name);
         chip->setSelected(c.selected);
         chip->setSubLabel(c.sub);
         chip->setSubColor(c.free && *c.free >= 1 ? std::optional<QColor>(DS::green()) : std::nullopt);
@@ -698,8 +702,12 @@ void BookingScreen::renderTimes(const QDateTime& now, bool ru)
             m_groupWraps[g]->setVisible(found != groups.end());
             QList<QWidget*> items;
             if (found != groups.end()) {
-                for (const Slot& s : found->slots)
-                    items.append(timeChip(s, mixed));
+                for (const Slot& s : found->slots) {
+                    DSTimeChip* chip = timeChip(s, mixed);
+                    // Read with its group: "Утро, 09:00".
+                    chip->setAccessibleName(groupName(group, ru) + u", "_s + chip->label());
+                    items.append(chip);
+                }
             }
             // Chips are kept for reuse: the ones left out are hidden, not deleted.
             DSWrap* wrap = m_groupWraps[g];

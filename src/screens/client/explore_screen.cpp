@@ -349,6 +349,7 @@ void ExploreScreen::renderListHeader(const explore::View& view)
     auto* header = map ? new DSSectionHeader(h.title, h.action, [this] { openMap(); }) : new DSSectionHeader(h.title);
     header->setObjectName(u"listTitle"_s);
     header->setAccessibleName(h.title);
+    m_list->setAccessibleName(h.title);
     replaceChild(m_listHeaderLayout, header);
 }
 

@@ -9,6 +9,7 @@
 #include "kit/pictures/ds_picture.h"
 #include "kit/pictures/photo_pager.h"
 #include "screens/client/review_rules.h"
+#include "screens/client/review_texts.h"
 #include "screens/common/safety_menu.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -97,8 +98,11 @@ void ReviewTile::render()
     } else if (m_menu) {
         m_menu->setSettings(reviewSafety(m_review));
     }
-    if (m_menu)
+    if (m_menu) {
         m_menu->setVisible(offered);
+        // Says whose review it acts on.
+        m_menu->setTooltip(txt::review::menuOf(m_review.clientName));
+    }
     syncPhotos();
 }
 

@@ -119,13 +119,22 @@ const CardFrame& cardFrame(const QSize& size, qreal dpr)
 // The corners of paintCardCorners() over children that paint square, with the owner's focus ring.
 class RoundCorners final : public QWidget {
 public:
-    RoundCorners(qreal radius, const DSPressable* owner, QWidget* parent)
+    RoundCorners(qreal radius, DSPressable* owner, QWidget* parent)
         : QWidget(parent), m_radius(radius), m_owner(owner)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The owner's own repaint skips what its opaque cover hides, this included: the ring
+        // follows the owner's focus here.
+        owner->installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_owner && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, e);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);

@@ -8,6 +8,7 @@
 #include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_marks.h"
 #include "kit/ds.h"
+#include "kit/ds_accessible.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
@@ -149,6 +150,11 @@ class ServiceRowView final : public DSPressable {
 public:
     ServiceRowView(const place::ServiceRow& r, QWidget* parent = nullptr) : DSPressable(parent), m_title(r.title)
     {
+        // Read as shown: the title, the length and the price.
+        for (const QString& part : {r.length, r.price.value_or(QString())}) {
+            if (!part.isEmpty())
+                m_title += u", "_s + part;
+        }
         QHBoxLayout* row = ui::row(this, DS::Space::m);
         row->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
         row->addWidget(new DSIconTile(DS::iconFor(r.title), serviceIcon));
@@ -180,7 +186,7 @@ public:
     }
 
 private:
-    QString m_title;
+    QString m_title; // with the length and price, as read
 };
 
 // A specialist: photo, first name, first service, rating when reviewed, the count of works.
@@ -323,6 +329,8 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     : QWidget(parent), m_store(store), m_salon(salon), m_ownerView(ownerView)
 {
     setObjectName(u"salonScreen"_s);
+    // The top bar floats over the page and is raised over it: read it first all the same.
+    readInVisualOrder(this);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"salonScroll"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -344,10 +352,7 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     });
     connect(own, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
     connect(m_scrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
-    QVBoxLayout* col = ui::backdropPage(this, m_scroll);
-    buildBar();
-    col->addWidget(m_bar);
-
+    // Made in the order Tab visits them: the top bar, the page, the booking bar.
     m_topBar = new QWidget(this);
     QHBoxLayout* top = ui::row(m_topBar, DS::Space::m);
     top->setContentsMargins(DS::Space::s, DS::Space::xs, DS::Space::m, 0);
@@ -383,6 +388,10 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     // setWidget() turns the background filling on; the page's backdrop shows through.
     m_body->setAutoFillBackground(false);
     m_body->installEventFilter(this);
+    QVBoxLayout* col = ui::backdropPage(this, m_scroll);
+    buildBar();
+    col->addWidget(m_bar);
+
     // The floating bar follows the area's size.
     m_scroll->installEventFilter(this);
     refresh();

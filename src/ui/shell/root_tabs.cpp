@@ -4,6 +4,7 @@
 #include "kit/controls/ds_avatar.h"
 #include "kit/controls/ds_tiles.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
@@ -729,11 +730,9 @@ void RootTabs::focusPage()
     if (!page || !page->isVisible())
         return;
     // The page's first control takes it; a page with none holds it itself.
-    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    if (QWidget* first = DS::firstStopIn(page)) {
+        DS::giveFocus(first);
+        return;
     }
     page->setFocus(Qt::OtherFocusReason);
 }

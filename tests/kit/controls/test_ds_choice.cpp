@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -354,6 +355,62 @@ private Q_SLOTS:
         QCOMPARE(a->role(), QAccessible::ComboBox);
         QCOMPARE(a->text(QAccessible::Name), u"Филиал"_s);
         QVERIFY(a->state().disabled);
+    }
+
+    // For the keyboard a chip row is one stop (the selected chip first, then the chip last
+    // focused); the arrows, Home and End move along it; the ends it runs on past fade out.
+    void chipRowIsOneStop_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("focused"); // -1: a control outside the row
+        QTest::addColumn<int>("edges");
+        using K = QList<int>;
+        const int at3 = int(Qt::RightEdge);
+        QTest::addRow("tab comes to the selected chip") << K{Qt::Key_Tab} << 3 << -1;
+        QTest::addRow("right moves on") << K{Qt::Key_Tab, Qt::Key_Right} << 4 << -1;
+        QTest::addRow("left moves back") << K{Qt::Key_Tab, Qt::Key_Left, Qt::Key_Left} << 1 << -1;
+        QTest::addRow("home stops at the first") << K{Qt::Key_Tab, Qt::Key_Home, Qt::Key_Left} << 0 << at3;
+        QTest::addRow("end shows the last") << K{Qt::Key_Tab, Qt::Key_End} << 11 << int(Qt::LeftEdge);
+        QTest::addRow("tab leaves the row") << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Tab} << -1 << -1;
+        QTest::addRow("shift+tab comes back to the last chip")
+            << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Tab, Qt::Key_Backtab} << 4 << -1;
+    }
+    void chipRowIsOneStop()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, focused);
+        QFETCH(int, edges);
+        QWidget window;
+        auto* before = new DSChip(u"До"_s, false, [] {});
+        QList<QWidget*> chips;
+        for (int i = 0; i < 12; ++i)
+            chips << new DSChip(u"Категория %1"_s.arg(i), i == 3, [] {});
+        auto* row = new DSChipRow(chips);
+        auto* after = new DSChip(u"После"_s, false, [] {});
+        auto* col = new QVBoxLayout(&window);
+        col->addWidget(before);
+        col->addWidget(row);
+        col->addWidget(after);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QCOMPARE(row->overflowEdges(), Qt::Edges(Qt::RightEdge));
+        before->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(before->hasFocus());
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QWidget* now = QApplication::focusWidget();
+        if (focused < 0) {
+            QCOMPARE(now, static_cast<QWidget*>(after));
+        } else {
+            QCOMPARE(now, chips.at(focused));
+            QVERIFY(static_cast<DSChip*>(now)->showsFocusRing());
+            const QRect shown(now->mapTo(row->viewport(), QPoint(0, 0)), now->size());
+            QVERIFY(row->viewport()->rect().contains(shown));
+        }
+        if (edges >= 0)
+            QCOMPARE(row->overflowEdges(), Qt::Edges(edges));
     }
 
     // The wheel moves the row sideways; at an end it passes the wheel on.

@@ -1,4 +1,5 @@
 #include "kit/ds.h"
+#include "kit/ds_pressable.h"
 #include "kit/list/ds_list.h"
 #include "kit/list/ds_list_layout.h"
 #include "support/ui_test_util.h"
@@ -11,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
 
 #include <set>
 
@@ -66,11 +68,23 @@ public:
     bool isSelected(int row) const override { return items[size_t(row)].selected; }
     QString rowId(int row) const override { return items[size_t(row)].id; }
     int widgetKind(int row) const override { return items[size_t(row)].kind; }
-    QWidget* createWidget(int, QWidget* parent) override { return new QLineEdit(parent); }
+    // Kind 0 is a text field, kind 1 a button.
+    QWidget* createWidget(int kind, QWidget* parent) override
+    {
+        if (kind == 1) {
+            auto* button = new DSPressable(parent);
+            button->setOnTap([] {});
+            return button;
+        }
+        return new QLineEdit(parent);
+    }
     void bindWidget(int row, QWidget* widget) override
     {
         binds << qMakePair(row, widget);
-        static_cast<QLineEdit*>(widget)->setText(items[size_t(row)].id);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->setText(items[size_t(row)].id);
+        else
+            widget->setAccessibleName(items[size_t(row)].id);
     }
     void loadMore() override
     {
@@ -459,6 +473,84 @@ private Q_SLOTS:
         // The current row is always brought into view.
         const QRect r = f.list.rowRect(current);
         QVERIFY(f.list.viewport()->rect().contains(r));
+    }
+
+    // For the keyboard the list is one stop after its header blocks' controls: Tab never stops at
+    // the row widgets, which are reached from their row (Right in, Left out, Up and Down move on).
+    void tabTakesTheListAsOneStop_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("focus"); // a control's name, "list", or "row:N" for a row's widget
+        QTest::addColumn<int>("current");
+        using K = QList<int>;
+        const int tab = Qt::Key_Tab;
+        const int back = Qt::Key_Backtab;
+        QTest::addRow("tab reaches the header's control first") << u"before"_s << K{tab} << u"inHeader"_s << -1;
+        QTest::addRow("then the rows, the first current") << u"before"_s << K{tab, tab} << u"list"_s << 0;
+        QTest::addRow("tab leaves the list") << u"before"_s << K{tab, tab, tab} << u"after"_s << 0;
+        QTest::addRow("shift+tab comes to the rows") << u"after"_s << K{back} << u"list"_s << 0;
+        QTest::addRow("then to the header") << u"after"_s << K{back, back} << u"inHeader"_s << 0;
+        QTest::addRow("right goes into the row") << u"before"_s << K{tab, tab, Qt::Key_Down, Qt::Key_Right}
+                                                 << u"row:1"_s << 1;
+        QTest::addRow("left comes back to the row")
+            << u"before"_s << K{tab, tab, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left} << u"list"_s << 1;
+        QTest::addRow("down from a row's widget moves on")
+            << u"before"_s << K{tab, tab, Qt::Key_Right, Qt::Key_Down} << u"list"_s << 1;
+        QTest::addRow("tab from a row's widget leaves the list")
+            << u"before"_s << K{tab, tab, Qt::Key_Right, tab} << u"after"_s << 0;
+        QTest::addRow("shift+tab from a row's widget leaves it too")
+            << u"before"_s << K{tab, tab, Qt::Key_Right, back} << u"inHeader"_s << 0;
+    }
+    void tabTakesTheListAsOneStop()
+    {
+        QFETCH(QString, from);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, focus);
+        QFETCH(int, current);
+        QWidget window;
+        auto* before = new DSPressable;
+        before->setObjectName(u"before"_s);
+        before->setOnTap([] {});
+        ItemDelegate delegate;
+        delegate.items = itemsOf(QList<int>(40, 50));
+        for (Item& item : delegate.items)
+            item.kind = 1;
+        auto* list = new DSList;
+        list->setAccessibleName(u"Clients"_s);
+        auto* header = new DSPressable;
+        header->setObjectName(u"inHeader"_s);
+        header->setOnTap([] {});
+        header->setFixedHeight(40);
+        list->addHeaderBlock(header);
+        list->setDelegate(&delegate);
+        auto* after = new DSPressable;
+        after->setObjectName(u"after"_s);
+        after->setOnTap([] {});
+        auto* col = new QVBoxLayout(&window);
+        for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(list), static_cast<QWidget*>(after)})
+            col->addWidget(w);
+        before->setFixedHeight(40);
+        after->setFixedHeight(40);
+        window.resize(360, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        window.findChild<QWidget*>(from)->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(QApplication::focusWidget());
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        const QString reached = now == list                    ? u"list"_s
+                                : list->rowOfWidget(now) >= 0 ? u"row:"_s + QString::number(list->rowOfWidget(now))
+                                                              : now->objectName();
+        QCOMPARE(reached, focus);
+        QCOMPARE(list->currentRow(), current);
+        if (now == list || list->rowOfWidget(now) >= 0)
+            QVERIFY(list->viewport()->rect().contains(list->rowRect(current)));
+        if (auto* p = qobject_cast<DSPressable*>(now))
+            QVERIFY(p->showsFocusRing());
     }
 
     // PageDown moves a view's height (400 px over 50 px rows): from the top of the view to row 7,

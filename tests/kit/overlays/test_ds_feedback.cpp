@@ -1,5 +1,7 @@
 #include "kit/controls/ds_button.h"
 #include "kit/ds.h"
+#include "kit/ds_accessible.h"
+#include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/toast.h"
@@ -13,6 +15,8 @@
 #include <QtWidgets/QLabel>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -62,6 +66,9 @@ std::shared_ptr<Outcome<T>> watch(QCoro::Task<T>&& task)
     });
     return out;
 }
+
+QList<std::pair<QObject*, QAccessible::Event>> heard;
+void record(QAccessibleEvent* e) { heard.append({e->object(), e->type()}); }
 
 } // namespace
 
@@ -218,6 +225,77 @@ private Q_SLOTS:
         button(openSheet(frame.get()), QStringLiteral("Cancel"))->activate();
         QTRY_VERIFY(result->done);
         QCOMPARE(result->value, std::nullopt);
+    }
+
+    // The sheet's first control takes the focus as it opens (its title a heading, announced); Tab
+    // goes round the sheet's controls; however it closes, the focus goes back to the control that
+    // opened it with its ring, or, that control gone, to a named control of the page.
+    void sheetTakesAndGivesBackTheFocus_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("openerGone");
+        QTest::addRow("a choice") << u"choice"_s << false;
+        QTest::addRow("cancel") << u"cancel"_s << false;
+        QTest::addRow("Esc") << u"esc"_s << false;
+        QTest::addRow("the scrim") << u"scrim"_s << false;
+        QTest::addRow("the opener gone meanwhile") << u"esc"_s << true;
+    }
+    void sheetTakesAndGivesBackTheFocus()
+    {
+        QFETCH(QString, close);
+        QFETCH(bool, openerGone);
+        auto frame = makeFrame();
+        auto* other = new DSPressable(frame.get());
+        other->setAccessibleName(u"Other"_s);
+        other->setOnTap([] {});
+        other->setGeometry(0, 0, 100, 40);
+        auto* opener = new DSPressable(frame.get());
+        opener->setAccessibleName(u"Opener"_s);
+        opener->setOnTap([] {});
+        opener->setGeometry(0, 50, 100, 40);
+        other->show();
+        opener->show();
+        QApplication::setActiveWindow(frame.get());
+        other->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(other->hasFocus());
+        QTest::keyClick(other, Qt::Key_Tab);
+        QVERIFY(opener->showsFocusRing());
+        heard.clear();
+        setAccessibilityWatcher(record);
+        QList<ConfirmChoice<int>> choices{{u"One"_s, 1, false}, {u"Two"_s, 2, false}};
+        auto result = watch(showConfirmSheet<int>(opener, choices, u"Pick"_s));
+        BottomSheet* sheet = openSheet(frame.get());
+        setAccessibilityWatcher(nullptr);
+        QVERIFY(sheet);
+        auto* first = qobject_cast<DSButton*>(QApplication::focusWidget());
+        QVERIFY(first);
+        QCOMPARE(first->label(), u"One"_s);
+        QVERIFY(first->showsFocusRing());
+        auto* title = sheet->findChild<DSText*>(u"sheetTitle"_s);
+        QVERIFY(title);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(title);
+        QCOMPARE(read->role(), QAccessible::Heading);
+        QCOMPARE(read->text(QAccessible::Name), u"Pick"_s);
+        QVERIFY(heard.contains(std::pair<QObject*, QAccessible::Event>(title, QAccessible::Alert)));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        if (openerGone)
+            delete opener;
+        if (close == u"choice")
+            button(sheet, u"Two"_s)->activate();
+        else if (close == u"cancel")
+            button(sheet, u"Отмена"_s)->activate();
+        else if (close == u"esc")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        QWidget* back = QApplication::focusWidget();
+        QCOMPARE(back, openerGone ? other : static_cast<QWidget*>(opener));
+        if (close != u"scrim")
+            QVERIFY(static_cast<DSPressable*>(back)->showsFocusRing());
+        QTRY_VERIFY(result->done);
+        QCOMPARE(result->value, close == u"choice" ? std::optional<int>(2) : std::nullopt);
     }
 
     void sheetWithoutChoicesIsANotice_data()

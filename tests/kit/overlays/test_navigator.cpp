@@ -1,9 +1,11 @@
 #include "kit/controls/ds_button.h"
 #include "kit/overlays/confirm_sheet.h"
+#include "kit/ds_pressable.h"
 #include "kit/overlays/navigator.h"
 
 #include "support/ui_test_util.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -50,6 +52,18 @@ std::shared_ptr<Slot> pushAwaited(Navigator& nav, QWidget* page, RouteKind kind 
     auto slot = std::make_shared<Slot>();
     collect(&nav, page, kind, slot);
     return slot;
+}
+
+// Whether a screen reader finds the widget or anything inside it showing.
+bool readAsShowing(QWidget* w)
+{
+    if (!QAccessible::queryAccessibleInterface(w)->state().invisible)
+        return true;
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        if (!QAccessible::queryAccessibleInterface(child)->state().invisible)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -224,6 +238,50 @@ private Q_SLOTS:
         QVERIFY(!pending->result.has_value());
     }
 
+    // A covered page, and everything on it, is hidden from screen readers from the moment it is
+    // covered, through the transition, until it is the top again.
+    void coveredPagesAreHiddenFromTheTree_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("top");
+        QTest::addRow("a page over home") << QStringList{u"push:a"_s} << u"a"_s;
+        QTest::addRow("a dialog over a page") << QStringList{u"push:a"_s, u"dialog:b"_s} << u"b"_s;
+        QTest::addRow("back to the page below") << QStringList{u"push:a"_s, u"push:b"_s, u"pop"_s} << u"a"_s;
+        QTest::addRow("back home") << QStringList{u"push:a"_s, u"pop"_s} << u"home"_s;
+        QTest::addRow("a push during a pop")
+            << QStringList{u"push:a"_s, u"push:b"_s, u"pop"_s, u"push:c"_s} << u"c"_s;
+        QTest::addRow("the top page deleted") << QStringList{u"push:a"_s, u"push:b"_s, u"delete"_s} << u"a"_s;
+    }
+    void coveredPagesAreHiddenFromTheTree()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, top);
+        QList<QPointer<QWidget>> pages{nav->home()};
+        const auto check = [&](const char* when) {
+            for (const QPointer<QWidget>& p : std::as_const(pages)) {
+                if (p && p != nav->top())
+                    QVERIFY2(!readAsShowing(p), qPrintable(p->objectName() + u" while "_s + QString::fromLatin1(when)));
+            }
+        };
+        for (const QString& step : steps) {
+            const QString name = step.section(u':', 1);
+            if (step.startsWith(u"push:") || step.startsWith(u"dialog:")) {
+                pages << makePage(name);
+                nav->push(pages.last(), step.startsWith(u"dialog:") ? RouteKind::fullscreenDialog : RouteKind::page);
+            } else if (step == u"pop") {
+                nav->pop();
+            } else if (step == u"delete") {
+                delete nav->top();
+            }
+            check("moving");
+        }
+        settle();
+        check("settled");
+        QCOMPARE(nav->top()->objectName(), top);
+        QVERIFY(!QAccessible::queryAccessibleInterface(nav->top())->state().invisible);
+        QVERIFY(!QAccessible::queryAccessibleInterface(nav->top()->findChild<QLineEdit*>())->state().invisible);
+    }
+
     void rapidChangesEndOnTheRightPage()
     {
         QWidget* a = makePage(u"a"_s);
@@ -237,15 +295,47 @@ private Q_SLOTS:
         QVERIFY(!nav->home()->isVisible());
     }
 
+    // The control a page covered takes the focus back when the page goes: with its ring after a
+    // key (Esc), without one after the mouse's back button.
+    void coveredControlGetsTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addRow("Esc") << true;
+        QTest::addRow("the mouse's back button") << false;
+    }
+    void coveredControlGetsTheFocusBack()
+    {
+        QFETCH(bool, byKey);
+        auto* opener = new DSPressable(nav->home());
+        opener->setAccessibleName(u"Open"_s);
+        opener->setOnTap([] {});
+        nav->home()->layout()->addWidget(opener);
+        opener->show();
+        QApplication::setActiveWindow(nav.get());
+        opener->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(opener->showsFocusRing());
+        nav->push(makePage(u"a"_s));
+        settle();
+        QVERIFY(!opener->hasFocus());
+        if (byKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(nav->top(), Qt::BackButton);
+        settle();
+        QCOMPARE(nav->depth(), 0);
+        QVERIFY(opener->hasFocus());
+        QCOMPARE(opener->showsFocusRing(), byKey);
+    }
+
     void anOpenSheetTakesTheBackKeyFirst()
     {
         QWidget* page = makePage(u"a"_s);
         nav->push(page);
         settle();
         auto* sheet = detail::openConfirmSheet(page, {}, u"Title"_s, {}, {});
-        QTRY_VERIFY(sheet->hasFocus());
+        QTRY_VERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
         QPointer<BottomSheet> guard = sheet;
-        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(sheet->isFinished());
         QCOMPARE(nav->depth(), 1);
         QTRY_VERIFY(guard.isNull());

@@ -143,7 +143,8 @@ private Q_SLOTS:
         QCOMPARE(screen->rowIds().first(), u"b1"_s);
     }
 
-    // The card, both segments, the list and the review buttons are named Tab stops.
+    // The card, both segments and the list are named Tab stops; the review buttons are reached from
+    // their rows.
     void keyboardReach()
     {
         ScreenFrame s;
@@ -153,17 +154,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(s.nav.get()));
         QApplication::setActiveWindow(s.nav.get());
         screen->setFocus();
-        QSet<QString> reached;
+        QList<QWidget*> stops;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* stop = QApplication::focusWidget();
             QVERIFY(stop);
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stop);
             QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
-            reached << stop->objectName();
+            stops << stop;
         }
-        for (const char* name : {"nextVisit", "upcomingSegment", "pastSegment", "myBookingsList", "review_h1"})
-            QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
+        // A row's review button is reached from its row.
+        for (const char* name : {"nextVisit", "upcomingSegment", "pastSegment", "myBookingsList", "review_h1"}) {
+            QWidget* w = s.find<QWidget>(QString::fromLatin1(name));
+            QVERIFY2(w && reachedByTab(w, stops), name);
+        }
     }
 
     // Hundreds of visits: widgets only for the rows in view.

@@ -584,7 +584,7 @@ private Q_SLOTS:
                 QVERIFY2(p->showsFocusRing(), qPrintable(p->accessibleText()));
         }
         for (QWidget* target : std::as_const(targets))
-            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
+            QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
         c.pressLong(u"r"_s);
         QTRY_COMPARE(sheetChoices(c.s), (QStringList{u"action_pin"_s, u"action_copy"_s}));
         openSheet(c.s)->done(BottomSheet::Dismissed);

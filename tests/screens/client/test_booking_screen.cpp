@@ -19,6 +19,7 @@
 #include "ui/map/map_settings.h"
 #include "ui/shell/ulvo_app.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -164,6 +165,13 @@ private Q_SLOTS:
         QTRY_COMPARE(w->logic().state().day, QDateTime(QDate(2025, 3, 6), QTime(0, 0)));
         QVERIFY(w->findChild<DSDayChip*>(u"day:2025-03-06"_s)->isSelected());
         QVERIFY(w->findChild<DSDayChip*>(u"day:2025-03-05"_s)->isMuted());
+        // Day chips are read with their weekday and free count, time chips with their group.
+        const auto nameOf = [w](const QString& chip) {
+            return QAccessible::queryAccessibleInterface(w->findChild<QWidget*>(chip))->text(QAccessible::Name);
+        };
+        QCOMPARE(nameOf(u"day:2025-03-06"_s), u"Thu, March 6, 3 free"_s);
+        QCOMPARE(nameOf(u"day:2025-03-05"_s), u"Wed, March 5, fully booked"_s);
+        QCOMPARE(nameOf(u"time:11:00"_s), u"Morning, 11:00"_s);
         QVERIFY(tapIn(w, u"master:Бермет"_s));
         // Free for her: a slot naming her, and one naming nobody (anyone).
         QVERIFY(w->findChild<DSTimeChip*>(u"time:11:00"_s));

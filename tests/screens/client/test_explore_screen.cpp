@@ -15,9 +15,13 @@
 #include <QtCore/QJsonArray>
 #include <QtGui/QAccessible>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using testutil::obj;
@@ -83,6 +87,24 @@ bool shown(ScreenFrame& s, const QString& name)
 {
     QWidget* w = s.find<QWidget>(name);
     return w && w->isVisibleTo(s.nav.get());
+}
+
+// The pixels where two pictures of one size differ by more than gradient rounding.
+int clearlyDifferentPixels(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            n += d > 8 ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 } // namespace
@@ -403,6 +425,47 @@ private Q_SLOTS:
         QVERIFY(!page->ownerView());
     }
 
+    // For the keyboard the cards are one named stop after the header's controls (a chip row is one
+    // stop too): the first card in
+    // view is current with its ring, Down moves on and brings the card into view, Right reaches the
+    // current card's heart, and Tab leaves the cards; no heart is a Tab stop.
+    void cardsAreOneTabStop()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, bigState(12));
+        QVERIFY(screen);
+        DSList* list = screen->list();
+        QApplication::setActiveWindow(s.nav.get());
+        s.find<QWidget>(u"cityMenu"_s)->setFocus(Qt::OtherFocusReason);
+        QList<QWidget*> stops;
+        for (int i = 0; i < 30 && !list->hasFocus(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QVERIFY(list->hasFocus());
+        for (QWidget* w : std::as_const(stops))
+            QVERIFY2(!qobject_cast<FavoriteButton*>(w), qPrintable(w->objectName()));
+        // The search, each chip row and the top-rated strip are one stop each, then the cards.
+        QCOMPARE(stops.size(), 5);
+        QCOMPARE(stops.at(1)->objectName(), u"industry_all"_s);
+        QCOMPARE(stops.at(2)->objectName(), u"category_all"_s);
+        QVERIFY(!QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name).isEmpty());
+        const auto [first, last] = list->visibleRows();
+        QCOMPARE(list->currentRow(), first);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), first + 4);
+        QVERIFY(list->viewport()->rect().contains(list->rowRect(first + 4)));
+        QTest::keyClick(list, Qt::Key_Right);
+        auto* heart = qobject_cast<FavoriteButton*>(QApplication::focusWidget());
+        QVERIFY(heart);
+        QCOMPARE(heart->salonId(), screen->resultIds().at(first + 4));
+        QVERIFY(heart->showsFocusRing());
+        QTest::keyClick(heart, Qt::Key_Tab);
+        QVERIFY(!list->hasFocus());
+        QVERIFY(!qobject_cast<FavoriteButton*>(QApplication::focusWidget()));
+    }
+
     // A card is read as one item: its name, rating, category and locality, services and price,
     // with its heart inside.
     void rowsReadAsOneItem_data()
@@ -490,6 +553,46 @@ private Q_SLOTS:
         edit->insert(u"место 12"_s);
         QCOMPARE(screen->resultIds().size(), 11); // 12, 120…129
         QVERIFY(list->pooledWidgetCount() <= made);
+    }
+
+
+    // What the window shows of the top-rated strip matches a fresh drawing after each keyboard
+    // step: a card's ring comes with the focus and goes with it, even where its cover fills it.
+    void featuredRingFollowsTheFocus()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, bigState(12));
+        QVERIFY(screen);
+        QApplication::setActiveWindow(s.nav.get());
+        QVERIFY(QTest::qWaitForWindowExposed(s.nav.get()));
+        // The row's viewport: what of the strip is in view.
+        QWidget* strip = s.find<QWidget>(u"featured_x0"_s)->parentWidget()->parentWidget();
+        const auto shownAsDrawn = [&] {
+            QCoreApplication::processEvents();
+            const QRect area(strip->mapTo(s.nav.get(), QPoint(0, 0)), strip->size());
+            const QImage shown = s.nav->screen()->grabWindow(s.nav->winId()).toImage().copy(area);
+            const QImage drawn = s.nav->grab(area).toImage();
+            return shown.size() == drawn.size() && clearlyDifferentPixels(shown, drawn) == 0;
+        };
+        s.find<QWidget>(u"cityMenu"_s)->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 30 && !qobject_cast<FeaturedCard*>(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* first = qobject_cast<FeaturedCard*>(QApplication::focusWidget());
+        QVERIFY(first && first->showsFocusRing());
+        QVERIFY2(shownAsDrawn(), "Tab onto the first card");
+        QTest::keyClick(first, Qt::Key_Right);
+        auto* second = qobject_cast<FeaturedCard*>(QApplication::focusWidget());
+        QVERIFY(second && second != first && second->showsFocusRing());
+        QVERIFY2(shownAsDrawn(), "Right to the next card");
+        QTest::keyClick(second, Qt::Key_Tab);
+        QVERIFY(!second->hasFocus());
+        QVERIFY2(shownAsDrawn(), "Tab on to the list");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), second);
+        QVERIFY2(shownAsDrawn(), "Shift+Tab back to the card");
+        QTest::mouseClick(s.find<QWidget>(u"search"_s), Qt::LeftButton);
+        QVERIFY(!second->hasFocus());
+        QVERIFY2(shownAsDrawn(), "a click on the search");
     }
 
     void bothMapButtonsPassTheResults()

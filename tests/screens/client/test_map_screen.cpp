@@ -13,6 +13,7 @@
 #include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
@@ -595,6 +596,13 @@ private Q_SLOTS:
         for (const Salon& salon : map->salons())
             ids << salon.id;
         QCOMPARE(ids, explore->resultIds());
+        // The covered list is hidden from screen readers until the map closes.
+        const auto readAsShown = [](QWidget* w) { return !QAccessible::queryAccessibleInterface(w)->state().invisible; };
+        QVERIFY(!readAsShown(explore));
+        QVERIFY(!readAsShown(explore->list()));
+        QVERIFY(readAsShown(map));
+        QVERIFY(app.navigator()->maybePop());
+        QTRY_VERIFY(readAsShown(explore->list()));
         ExploreScreen::setMapOpener({});
     }
 };

@@ -19,6 +19,7 @@
 #include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QJsonArray>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -190,6 +191,61 @@ private Q_SLOTS:
             QVERIFY2(!visible(s, name), qPrintable(name));
     }
 
+    // The tree is read and Tab moves as the page shows: the top bar (Back, the heart, the menu)
+    // before the page, the booking bar last.
+    void followsTheVisualOrder_data()
+    {
+        QTest::addColumn<bool>("byTab");
+        QTest::addRow("screen reader") << false;
+        QTest::addRow("Tab") << true;
+    }
+    void followsTheVisualOrder()
+    {
+        QFETCH(bool, byTab);
+        withBooking();
+        ScreenFrame s;
+        QVERIFY(open(s, u"a/b c"_s));
+        auto* screen = s.find<QWidget>(u"salonScreen"_s);
+        QList<QObject*> read;
+        if (byTab) {
+            QApplication::setActiveWindow(s.nav.get());
+            screen->setFocus(Qt::OtherFocusReason);
+            for (int i = 0; i < 60; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* at = QApplication::focusWidget();
+                if (!at || read.contains(at))
+                    break;
+                read << at;
+            }
+        } else {
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface* c = node->child(i);
+                    if (!c || c->state().invisible)
+                        continue;
+                    read << c->object();
+                    walk(c);
+                }
+            };
+            walk(QAccessible::queryAccessibleInterface(screen));
+        }
+        auto* scroll = s.find<QWidget>(u"salonScroll"_s);
+        const auto at = [&](const QString& name) { return read.indexOf(s.find<QWidget>(name)); };
+        qsizetype page = -1;
+        for (qsizetype i = 0; i < read.size() && page < 0; ++i) {
+            auto* w = qobject_cast<QWidget*>(read.at(i));
+            if (w && (w == scroll || scroll->isAncestorOf(w)))
+                page = i;
+        }
+        const qsizetype back = at(u"back"_s), heart = at(u"pageFavorite"_s), menu = at(u"pageSafetyMenu"_s);
+        const qsizetype book = at(u"book"_s);
+        QVERIFY2(back >= 0 && heart >= 0 && menu >= 0 && page >= 0 && book >= 0,
+                 qPrintable(u"%1 %2 %3 %4 %5"_s.arg(back).arg(heart).arg(menu).arg(page).arg(book)));
+        QVERIFY(back < heart && heart < menu);
+        QVERIFY(menu < page);
+        QVERIFY(page < book);
+    }
+
     void reviewsShowTheFiveNewestAsPlainText()
     {
         ScreenFrame s;
@@ -222,6 +278,12 @@ private Q_SLOTS:
         QCOMPARE(textOf(u"s2"_s, u"servicePrice"_s), u"1 200 сом / час"_s);
         // A free service shows no price.
         QCOMPARE(textOf(u"s3"_s, u"servicePrice"_s), u"-"_s);
+        // A row is read as it shows: with its length and price.
+        auto readOf = [&](const QString& row) {
+            return QAccessible::queryAccessibleInterface(s.find<QWidget>(u"service_"_s + row))->text(QAccessible::Name);
+        };
+        QCOMPARE(readOf(u"s1"_s), textOf(u"s1"_s, u"serviceTitle"_s) + u", 90 мин, 1 500 сом"_s);
+        QCOMPARE(readOf(u"s3"_s), textOf(u"s3"_s, u"serviceTitle"_s) + u", "_s + textOf(u"s3"_s, u"serviceLength"_s));
     }
 
     void callNeedsDigits_data()
@@ -505,6 +567,10 @@ private Q_SLOTS:
         for (ReviewTile* t : s.find<QWidget>(u"reviews"_s)->findChildren<ReviewTile*>()) {
             shown << t->reviewId();
             QCOMPARE(t->menu() != nullptr, menus);
+            // The menu says whose review it acts on.
+            if (t->menu())
+                QCOMPARE(QAccessible::queryAccessibleInterface(t->menu())->text(QAccessible::Name),
+                         u"Действия с отзывом: "_s + t->nameLabel()->plain());
         }
         QCOMPARE(shown, (QStringList{u"r4"_s, u"r3"_s, u"r2"_s, u"r1"_s, u"r6"_s}));
         auto* third = s.find<QWidget>(u"reviews"_s)->findChildren<ReviewTile*>().at(1);

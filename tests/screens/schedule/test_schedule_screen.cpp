@@ -538,8 +538,11 @@ private Q_SLOTS:
         }
         QVERIFY(seen.contains(t.find(u"bookButton"_s)));
         QVERIFY(seen.contains(t.find(u"confirm_b-request"_s)));
-        QVERIFY(seen.contains(t.find(u"mode_week"_s)));
-        QVERIFY(seen.contains(t.screen->list()));
+        QVERIFY(reachedByTab(t.find(u"mode_week"_s), seen.values()));
+        // With the board shown the day's rows are not listed: the list holds only its header blocks,
+        // whose controls are the stops, and the board is the stop for the visits.
+        QCOMPARE(t.screen->list()->count(), 0);
+        QVERIFY(!seen.contains(t.screen->list()));
         QVERIFY(seen.contains(t.screen->board()));
     }
 };

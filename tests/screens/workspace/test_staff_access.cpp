@@ -48,7 +48,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Open>("open");
         QTest::addColumn<int>("stops");
-        QTest::addRow("team") << Open([](ScreenFrame& s) { return page(s, new TeamScreen(*s.f.store)); }) << 12;
+        // The staff list is one stop; its rows' controls are reached from their row.
+        QTest::addRow("team") << Open([](ScreenFrame& s) { return page(s, new TeamScreen(*s.f.store)); }) << 3;
         QTest::addRow("add staff") << Open([](ScreenFrame& s) -> QWidget* {
             auto* team = page(s, new TeamScreen(*s.f.store));
             return showAddStaffSheet(team, *s.f.store)->sheet();

@@ -222,7 +222,7 @@ private Q_SLOTS:
         }
         if (client) {
             for (QWidget* target : std::as_const(targets))
-                QVERIFY2(stops.contains(target), qPrintable(acc(target)->text(QAccessible::Name)));
+                QVERIFY2(reachedByTab(target, stops), qPrintable(acc(target)->text(QAccessible::Name)));
         } else {
             for (const QString& label : std::as_const(expected))
                 QVERIFY2(reached.contains(label), qPrintable(label));
@@ -289,7 +289,7 @@ private Q_SLOTS:
             stops << stop;
         }
         for (QWidget* target : std::as_const(targets))
-            QVERIFY2(stops.contains(target), qPrintable(target->objectName()));
+            QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName()));
     }
 
     // The workspace's own pages in their sections: at every width and for every work role, a
@@ -449,7 +449,7 @@ private Q_SLOTS:
             stops << stop;
         }
         for (QWidget* target : std::as_const(targets))
-            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
+            QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
     }
 
     // The sections' own pages, at every width and for every role: each control of the profile page
@@ -522,62 +522,11 @@ private Q_SLOTS:
             stops << stop;
         }
         for (QWidget* target : std::as_const(targets)) {
-            const bool reached = std::any_of(stops.begin(), stops.end(), [target](QWidget* w) {
-                return w == target || target->isAncestorOf(w);
+            const bool reached = reachedByTab(target, stops) || std::any_of(stops.begin(), stops.end(), [target](QWidget* w) {
+                return target->isAncestorOf(w);
             });
             QVERIFY2(reached, qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
         }
-    }
-
-    // The features' pages, built by their own factories, at every width and for every role of the
-    // work area: each Tab stop on the page is named, and the page's own controls are among them.
-    void schedulePageReachableByKeyboard_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QByteArray>("role");
-        QTest::addColumn<QString>("section");
-        QTest::addColumn<QStringList>("controls");
-        for (int width : {1400, 900, 500}) {
-            for (const char* role : {"director", "admin", "master"}) {
-                // Wide windows show the masters board.
-                QStringList controls{u"bookButton"_s, u"mode_week"_s};
-                if (width >= 1000)
-                    controls << u"dayBoard"_s;
-                QTest::addRow("schedule, %d, %s", width, role) << width << QByteArray(role) << "schedule" << controls;
-            }
-        }
-    }
-    void schedulePageReachableByKeyboard()
-    {
-        QFETCH(int, width);
-        QFETCH(QByteArray, role);
-        QFETCH(QString, section);
-        QFETCH(QStringList, controls);
-        ShellScreens screens;
-        addScheduleScreens(screens);
-        const QByteArray me = "{\"salonRole\":\"" + role + "\",\"providerId\":\"p1\"}";
-        Shell s(width, me.constData(), screens);
-        RootTabs* tabs = s.tabs();
-        QVERIFY(tabs);
-        tabs->selectSection(section);
-        s.settle();
-        QWidget* page = tabs->pageOf(section);
-        QVERIFY(page);
-        QApplication::setActiveWindow(s.app.get());
-        page->setFocus();
-        QSet<QString> reached;
-        for (int i = 0; i < 40; ++i) {
-            QWidget* from = QApplication::focusWidget();
-            QVERIFY(from);
-            QTest::keyClick(from, Qt::Key_Tab);
-            QWidget* stop = QApplication::focusWidget();
-            QVERIFY(stop);
-            QVERIFY2(!acc(stop)->text(QAccessible::Name).isEmpty(), stop->metaObject()->className());
-            if (page->isAncestorOf(stop))
-                reached.insert(stop->objectName());
-        }
-        for (const QString& control : std::as_const(controls))
-            QVERIFY2(reached.contains(control), qPrintable(control));
     }
 
     // Each feature's pages, at every width and for every role that has them: every control shown
@@ -603,6 +552,8 @@ private Q_SLOTS:
             for (const char* role : {"director", "master"})
                 QTest::addRow("chats, %d, %s", width, role) << u"chats"_s << width << QString::fromLatin1(role) << none;
             QTest::addRow("chats, team side, %d", width) << u"chats"_s << width << u"director"_s << teamSide;
+            for (const char* role : {"director", "admin", "master"})
+                QTest::addRow("schedule, %d, %s", width, role) << u"schedule"_s << width << QString::fromLatin1(role) << none;
         }
     }
     void featurePagesReachableByKeyboard()
@@ -664,7 +615,7 @@ private Q_SLOTS:
                 QVERIFY2(p->showsFocusRing(), qPrintable(name));
         }
         for (QWidget* target : std::as_const(targets))
-            QVERIFY2(stops.contains(target), qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
+            QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName() + u' ' + acc(target)->text(QAccessible::Name)));
     }
 
     // Arrow keys move between the tabs (left, right) or the side rows (up, down), wrapping; Enter

@@ -1,0 +1,48 @@
+#pragma once
+
+// Keyboard focus across the kit's composite controls. A focus group (the virtualised list, a chip
+// row) gathers the focusable widgets inside it into stops of its own: Tab and Shift+Tab go from
+// stop to stop in the window's focus chain, a group's stops in its place. A widget that takes the
+// focus by keyboard or by the app is scrolled into view in every scroll area around it.
+
+#include <QtCore/QList>
+
+class QWidget;
+
+namespace DS {
+
+class FocusGroup {
+public:
+    virtual ~FocusGroup() = default;
+    // The group's Tab stops, given the focusable widgets inside it in chain order (nested groups
+    // already folded into their stops; the group itself among them when it takes focus).
+    virtual QList<QWidget*> tabStops(const QList<QWidget*>& inside) const = 0;
+    // The stop that stands for a focused widget inside the group that is not a stop itself.
+    virtual QWidget* stopFor(QWidget* inside) const = 0;
+};
+
+// Installs the Tab handling and the scrolling into view (once; the kit's groups call it).
+void installKeyboardFocus();
+
+// The window's Tab stops in order, groups folded.
+QList<QWidget*> tabStops(QWidget* window);
+// Where Tab (next) or Shift+Tab goes from a widget; nullptr when no group is involved (the
+// toolkit's own order holds).
+QWidget* tabTarget(QWidget* from, bool next);
+
+// Whether the user's last input was a key (not a press of the mouse or a touch).
+bool keyboardInUse();
+// For filters that take a press before the kit sees it.
+void setKeyboardInUse(bool inUse);
+// Gives the widget the focus on the app's behalf: with the focus ring when the keyboard is in use.
+void giveFocus(QWidget* widget);
+// The first Tab stop in the widget (itself included), or nullptr.
+QWidget* firstStopIn(QWidget* widget);
+// Where the focus goes back to when something over the page closes: the widget, while it is still
+// shown and enabled; else the first named Tab stop of the window outside modal overlays.
+QWidget* returnTarget(QWidget* window, QWidget* preferred);
+
+// Scrolls every scroll area around the widget so that it shows.
+void scrollIntoView(QWidget* widget);
+
+} // namespace DS
