@@ -80,11 +80,15 @@ struct ScreenFigures {
     QList<double> scrollSteps;
     int cardWidgets = 0;
     qsizetype rows = 0;
+    // A new catalogue from a pass: the refresh it calls, and the longest turn until the list shows it.
+    double changeRefresh = 0;
+    double changeTurn = 0;
+    bool changeShown = false;
 };
 
 // The screen over a store that holds the state: keystrokes typed and erased, then the results
 // scrolled through from top to bottom, each step painted at once.
-ScreenFigures screenFigures(const QByteArray& state, int rounds, bool quick)
+ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, int rounds, bool quick)
 {
     ScreenFigures out;
     FakeServer server;
@@ -178,6 +182,22 @@ ScreenFigures screenFigures(const QByteArray& state, int rounds, bool quick)
             out.scrollSteps.append(ms);
         }
         out.cardWidgets = list->pooledWidgetCount();
+
+        // A pass brings a catalogue with one place more: the refresh it calls, then every turn of
+        // the event loop until the list has the new place.
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        server.on("GET", "/state").always(FakeReply::raw(200, changed, "application/json"));
+        testutil::await(store->sync());
+        const qsizetype before = list->count();
+        out.changeRefresh = threadMs([&] { screen.refresh(); });
+        QElapsedTimer waited;
+        waited.start();
+        while (list->count() == before && waited.elapsed() < 60000)
+            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
+        out.changeShown = list->count() != before;
+        for (int i = 0; i < 3; ++i)
+            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
     }
     // The store goes only once nothing is in flight.
     while (!store->isIdle())
@@ -310,7 +330,9 @@ int main(int argc, char** argv)
                 budgetMs);
     std::printf("map regrouping on a zoom step, worst: %.3f ms (goal: at most %.2f ms)\n", regroup, budgetMs);
 
-    const ScreenFigures screen = screenFigures(makeState(sizes), rounds, quick);
+    StateSizes more = sizes;
+    ++more.places;
+    const ScreenFigures screen = screenFigures(makeState(sizes), makeState(more), rounds, quick);
     if (screen.rows == 0) {
         std::fprintf(stderr, "the screen showed no places\n");
         return 1;
@@ -336,5 +358,13 @@ int main(int argc, char** argv)
                 static_cast<long long>(sorted.size()), median, p95);
     std::printf("scroll step through the results, painted, worst: %.3f ms (goal: at most %.2f ms)\n",
                 screen.scrollStep, budgetMs);
+    if (!screen.changeShown) {
+        std::fprintf(stderr, "the screen never showed the new catalogue\n");
+        return 1;
+    }
+    std::printf("catalogue change on the screen: refresh %.3f ms, longest turn after it %.3f ms\n",
+                screen.changeRefresh, screen.changeTurn);
+    std::printf("event loop blocked by a catalogue change, worst: %.3f ms (goal: at most %.2f ms)\n",
+                std::max(screen.changeRefresh, screen.changeTurn), budgetMs);
     return 0;
 }
