@@ -321,7 +321,11 @@ private Q_SLOTS:
     {
         Board t;
         QApplication::setActiveWindow(t.s.nav.get());
+        // What the first frame started (loads, a late layout) ends before the walk.
+        QTest::qWait(100);
+        QTRY_VERIFY(t.s.f.store->isIdle());
         t.board()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(t.board()->hasFocus());
         const int blocks = int(t.board()->boardLayout().blocks.size());
         QSet<int> seen{t.board()->currentBlock()};
         for (int i = 1; i < blocks; ++i) {
