@@ -41,10 +41,10 @@ RowGroup::RowGroup(std::function<void(const QString& key)> open, QWidget* parent
     hide();
 }
 
-void RowGroup::setRows(const QString& header, const QList<RowSpec>& rows)
+void RowGroup::setRows(const QString& header, const QList<RowContent>& rows)
 {
     QStringList keys;
-    for (const RowSpec& r : rows)
+    for (const RowContent& r : rows)
         keys << r.key;
     setVisible(!rows.isEmpty());
     if (m_group && keys == m_keys && header == m_header) {
@@ -58,7 +58,7 @@ void RowGroup::setRows(const QString& header, const QList<RowSpec>& rows)
     if (m_group)
         ui::retire(m_group);
     m_group = new DSGroup(header);
-    for (const RowSpec& r : rows) {
+    for (const RowContent& r : rows) {
         auto* trailing = new QWidget;
         QHBoxLayout* line = ui::row(trailing, DS::Space::s);
         auto* count = new DSText(QString(), T::caption);
@@ -79,13 +79,13 @@ void RowGroup::setRows(const QString& header, const QList<RowSpec>& rows)
     m_layout->addWidget(m_group);
 }
 
-void RowGroup::fill(const Shown& shown, const RowSpec& spec)
+void RowGroup::fill(const Shown& shown, const RowContent& content)
 {
-    shown.row->setIcon(spec.icon);
-    shown.row->setTitle(spec.title);
-    shown.count->setPlain(spec.count);
-    shown.count->setVisible(!spec.count.isEmpty());
+    shown.row->setIcon(content.icon);
+    shown.row->setTitle(content.title);
+    shown.count->setPlain(content.count);
+    shown.count->setVisible(!content.count.isEmpty());
     shown.badge->setColor(DS::palette().accent);
-    shown.badge->setText(spec.badge);
-    shown.badge->setVisible(!spec.badge.isEmpty());
+    shown.badge->setText(content.badge);
+    shown.badge->setVisible(!content.badge.isEmpty());
 }

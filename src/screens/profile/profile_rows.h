@@ -32,7 +32,7 @@ private:
     QVBoxLayout* m_layout;
 };
 
-struct RowSpec {
+struct RowContent {
     // The row's object name is "row_" + key.
     QString key;
     QString icon;
@@ -47,7 +47,7 @@ public:
     explicit RowGroup(std::function<void(const QString& key)> open, QWidget* parent = nullptr);
 
     // Hidden without rows.
-    void setRows(const QString& header, const QList<RowSpec>& rows);
+    void setRows(const QString& header, const QList<RowContent>& rows);
     QStringList keys() const { return m_keys; }
     DSGroup* group() const { return m_group; }
 
@@ -57,7 +57,7 @@ private:
         DSText* count;
         DSBadge* badge;
     };
-    void fill(const Shown& shown, const RowSpec& spec);
+    void fill(const Shown& shown, const RowContent& content);
 
     std::function<void(const QString&)> m_open;
     QVBoxLayout* m_layout;

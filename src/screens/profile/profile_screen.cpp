@@ -210,12 +210,12 @@ void ProfileScreen::refresh()
     m_roleBadge->setColor(DS::blue());
     m_work->refresh();
 
-    QList<RowSpec> blocked;
+    QList<RowContent> blocked;
     if (token)
         blocked.append({u"blocked"_s, u"block"_s, t::blocked()});
     m_blocked->setRows(QString(), blocked);
 
-    QList<RowSpec> accountRows;
+    QList<RowContent> accountRows;
     if (token && work) {
         const qsizetype invitations = m_store.invitations().size();
         accountRows.append({u"workAccount"_s, u"work_outline"_s, t::workAccount(), QString(),
@@ -225,14 +225,14 @@ void ProfileScreen::refresh()
     }
     m_account->setRows(QString(), accountRows);
 
-    QList<RowSpec> workRows;
+    QList<RowContent> workRows;
     if (work) {
         for (const profile::WorkRow& r : profile::workRows(m_store, ru))
             workRows.append({r.key, r.icon, r.title, r.count});
     }
     m_workRows->setRows(work ? profile::workGroupTitle(m_store, ru) : QString(), workRows);
 
-    QList<RowSpec> mine;
+    QList<RowContent> mine;
     if (!work) {
         if (token) {
             const qsizetype notices = m_store.clientNotices().size();
