@@ -6,6 +6,7 @@
 // opening a long conversation costs until its first picture, how many widgets that makes, and
 // what a new message at its end costs.
 
+#include "goal_line.h"
 #include "core/store_fixture.h"
 #include "kit/ds.h"
 #include "kit/list/ds_list.h"
@@ -76,11 +77,6 @@ double timed(const std::function<void()>& f)
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-void goal(const char* what, double value, const char* unit, double limit)
-{
-    std::printf("%s: %.2f %s (goal: at most %.2f)\n", what, value, unit, limit);
 }
 
 // The chats tab of a place with many clients: a sync that brings a new message, then the tab's

@@ -4,6 +4,7 @@
 //   day_board           40 masters with 30 visits and 10 free windows each on the shown day; best of rounds
 //   day_board --quick   the same day, one round (a smoke run)
 
+#include "goal_line.h"
 #include "core/store_fixture.h"
 #include "thread_time.h"
 
@@ -91,11 +92,6 @@ QJsonObject calendarReply(const QDate& day)
         {u"workingHours"_s, QJsonObject{{u"open"_s, u"08:00"_s}, {u"close"_s, u"21:00"_s}, {u"breakStart"_s, u"13:00"_s},
                                         {u"breakEnd"_s, u"14:00"_s}}},
         {u"workers"_s, workers}};
-}
-
-void goal(const char* what, double value, const char* unit, double limit)
-{
-    std::printf("%s: %.2f %s (goal: at most %.2f)\n", what, value, unit, limit);
 }
 
 } // namespace

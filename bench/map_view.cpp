@@ -2,6 +2,7 @@
 // between zoom levels, and turned), the heap over a 2 s drag, and the bound of the tile cache.
 // map_view [--quick]. The goals are fractions of the 16.7 ms frame of a 60 Hz display.
 
+#include "goal_line.h"
 #include "kit/ds.h"
 #include "kit/map/tile_map_view.h"
 #include "kit/map/tile_source.h"
@@ -141,11 +142,6 @@ double dragFrameMs(TileMapView& view, QImage& target, const MapCamera& camera, i
     QApplication::processEvents();
     mouse(view, QEvent::MouseButtonRelease, at);
     return ms;
-}
-
-void goal(const char* what, double value, const char* unit, double limit)
-{
-    std::printf("%s: %.2f %s (goal: at most %.2f)\n", what, value, unit, limit);
 }
 
 } // namespace

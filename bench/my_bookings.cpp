@@ -4,6 +4,7 @@
 //   my_bookings           best of rounds
 //   my_bookings --quick   one round (a smoke run)
 
+#include "goal_line.h"
 #include "core/store_fixture.h"
 #include "core/values.h"
 #include "kit/ds.h"
@@ -74,11 +75,6 @@ double timed(const std::function<void()>& f)
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-void goal(const char* what, double value, const char* unit, double limit)
-{
-    std::printf("%s: %.2f %s (goal: at most %.2f)\n", what, value, unit, limit);
 }
 
 bool loadState(StoreFixture& f, const QJsonObject& state, const char* user)

@@ -5,6 +5,7 @@
 //   reports_clients            the large business, best of several rounds
 //   reports_clients --quick    a small one, one round (a smoke run)
 
+#include "goal_line.h"
 #include "thread_time.h"
 
 #include "core/app_store.h"
@@ -93,11 +94,6 @@ QByteArray makeState(const Sizes& z)
     const QJsonObject state{{u"services"_s, services}, {u"providers"_s, places}, {u"workers"_s, workers},
                             {u"bookings"_s, bookings}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact);
-}
-
-void goal(const char* what, double value, const char* unit, double limit)
-{
-    std::printf("%s: %.3f %s (goal: at most %.2f)\n", what, value, unit, limit);
 }
 
 } // namespace
@@ -227,18 +223,18 @@ int main(int argc, char** argv)
                 "%lld clients\n",
                 sizes.bookings, sizes.days, sizes.branches, static_cast<long long>(store->salonBookings().size()),
                 static_cast<long long>(grouped.size()));
-    goal("reports figures for one period and scope, worst", worstAggregate, "ms", frameMs / 2);
+    goal("reports figures for one period and scope, worst", worstAggregate, "ms", frameMs / 2, 3);
     goal("reports page on a switch of the period or the branches (or the clock), worst", reportsRender, "ms",
-         frameMs / 2);
+         frameMs / 2, 3);
     std::printf("  reports' facts worked out once for a state of the bookings: %.3f ms; the page's refresh for a "
                 "new state: %.3f ms\n",
                 factsMs, reportsRefresh);
-    goal("client base grouped from the branch's bookings", grouping, "ms", frameMs / 4);
+    goal("client base grouped from the branch's bookings", grouping, "ms", frameMs / 4, 3);
     std::printf("  client base sorted for an order: %.3f ms\n", sorting);
-    goal("client search keystroke, worst", keystroke, "ms", frameMs / 4);
+    goal("client search keystroke, worst", keystroke, "ms", frameMs / 4, 3);
     goal("client search keystroke on the screen (list refreshed and painted), worst", screenKeystroke, "ms",
-         frameMs / 4);
+         frameMs / 4, 3);
     std::printf("  client screen refresh for a new state (regrouped and painted): %.3f ms\n", screenRefresh);
-    goal("client list widgets made", widgets, "widgets", rowsInView);
+    goal("client list widgets made", widgets, "widgets", rowsInView, 3);
     return 0;
 }

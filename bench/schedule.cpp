@@ -5,6 +5,8 @@
 //   schedule           40 masters, 1,200 visits on the shown day, 20,000 in all; best of rounds
 //   schedule --quick   the same place, one round (a smoke run)
 
+#include "goal_line.h"
+#include "thread_time.h"
 #include "core/store_fixture.h"
 
 #include "core/day_calendar.h"
@@ -89,21 +91,6 @@ QJsonObject calendarReply(const QDate& day, int windows)
         workers.append(QJsonObject{{u"name"_s, masterName(m)}, {u"freeWindows"_s, free}});
     }
     return QJsonObject{{u"closed"_s, false}, {u"workers"_s, workers}};
-}
-
-// The event loop's own time for f, in milliseconds.
-double threadMs(const std::function<void()>& f)
-{
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    f();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
-}
-
-void goal(const char* what, double value, const char* unit, double limit)
-{
-    std::printf("%s: %.2f %s (goal: at most %.2f)\n", what, value, unit, limit);
 }
 
 } // namespace

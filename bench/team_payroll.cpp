@@ -6,6 +6,7 @@
 //   team_payroll           the network above; median of rounds
 //   team_payroll --quick   a small network, one round (a smoke run)
 
+#include "goal_line.h"
 #include "core/store_fixture.h"
 #include "kit/ds.h"
 #include "kit/list/ds_list.h"
@@ -99,11 +100,6 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-void goal(const char* what, double value, const char* unit, double limit)
-{
-    std::printf("%s: %.2f %s (goal: at most %.2f)\n", what, value, unit, limit);
 }
 
 } // namespace

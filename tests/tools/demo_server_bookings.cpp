@@ -42,17 +42,7 @@ void DemoServer::seedBookings()
     const QString name = u"Айпери Садыкова"_s;
     auto visit = [&](const char* id, const char* place, const char* serviceId, const QString& master,
                      const QDateTime& start, const char* status) {
-        QJsonObject b{{u"id"_s, QString::fromLatin1(id)},
-                      {u"providerId"_s, QString::fromLatin1(place)},
-                      {u"clientName"_s, name},
-                      {u"clientPhone"_s, client},
-                      {u"serviceIds"_s, QJsonArray{QString::fromLatin1(serviceId)}},
-                      {u"serviceId"_s, QString::fromLatin1(serviceId)},
-                      {u"startAt"_s, iso(start)},
-                      {u"worker"_s, master},
-                      {u"status"_s, QString::fromLatin1(status)},
-                      {u"reviewable"_s, false},
-                      {u"bookedByPlace"_s, false}};
+        QJsonObject b = visitJson({id, place, serviceId, master, name, client, start, status, false});
         m_bookings.append(b);
         return int(m_bookings.size()) - 1;
     };

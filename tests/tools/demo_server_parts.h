@@ -111,6 +111,33 @@ inline bool occupies(const QJsonObject& booking)
     return s != u"canceled" && s != u"noShow";
 }
 
+// A seeded visit of one service, as the state lists bookings.
+struct SeedVisit {
+    const char* id;
+    const char* place;
+    const char* serviceId;
+    QString master;
+    QString client;
+    QString phone;
+    QDateTime start;
+    const char* status;
+    bool bookedByPlace;
+};
+inline QJsonObject visitJson(const SeedVisit& v)
+{
+    return QJsonObject{{u"id"_s, QString::fromLatin1(v.id)},
+                       {u"providerId"_s, QString::fromLatin1(v.place)},
+                       {u"clientName"_s, v.client},
+                       {u"clientPhone"_s, v.phone},
+                       {u"serviceIds"_s, QJsonArray{QString::fromLatin1(v.serviceId)}},
+                       {u"serviceId"_s, QString::fromLatin1(v.serviceId)},
+                       {u"startAt"_s, iso(v.start)},
+                       {u"worker"_s, v.master},
+                       {u"status"_s, QString::fromLatin1(v.status)},
+                       {u"reviewable"_s, false},
+                       {u"bookedByPlace"_s, v.bookedByPlace}};
+}
+
 inline QJsonValue textOrNull(const QString& s)
 {
     return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);

@@ -102,17 +102,7 @@ void DemoServer::seedSchedule()
     // one missed, one canceled, moves proposed and made, and requests here and in the east.
     const auto visit = [&](const char* id, const char* place, const char* serviceId, const QString& master,
                            const QString& client, const QString& phone, const QDateTime& start, const char* status) {
-        QJsonObject b{{u"id"_s, QString::fromLatin1(id)},
-                      {u"providerId"_s, QString::fromLatin1(place)},
-                      {u"clientName"_s, client},
-                      {u"clientPhone"_s, phone},
-                      {u"serviceIds"_s, QJsonArray{QString::fromLatin1(serviceId)}},
-                      {u"serviceId"_s, QString::fromLatin1(serviceId)},
-                      {u"startAt"_s, iso(start)},
-                      {u"worker"_s, master},
-                      {u"status"_s, QString::fromLatin1(status)},
-                      {u"reviewable"_s, false},
-                      {u"bookedByPlace"_s, true}};
+        QJsonObject b = visitJson({id, place, serviceId, master, client, phone, start, status, true});
         const QString s = QString::fromLatin1(status);
         if (s == u"inProgress" || s == u"readyForPayment")
             b.insert(u"actualStartAt"_s, iso(start));
