@@ -1,10 +1,11 @@
 // The six plug-ins' registration functions: each creates its service and hands it to the engine.
+// The key store's and the position's libraries load when those services are first used.
 
 #include "ulvo_embedding.h"
 
 #include "app_links.h"
 #include "desktop_services.h"
-#include "secure_storage.h"
+#include "lazy_plugins.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStandardPaths>
@@ -66,16 +67,14 @@ void ulvo_file_selector_register(UlvoPluginRegistrar* registrar)
 
 void ulvo_secure_storage_register(UlvoPluginRegistrar* registrar)
 {
-    auto* store = new DesktopSecureStore(makeKeychainBackend(u"jor.kestravon.ulvo"_s));
-    ulvo_plugin_registrar_set_service(registrar, static_cast<SecureStore*>(store), [](void* s) {
-        delete static_cast<DesktopSecureStore*>(static_cast<SecureStore*>(s));
-    });
+    auto* store = new LazySecureStore(pluginLibraryDir() + u"/secure_storage.so"_s);
+    ulvo_plugin_registrar_set_service(registrar, static_cast<SecureStore*>(store), destroyService<SecureStore>);
 }
 
 void ulvo_geolocation_register(UlvoPluginRegistrar* registrar)
 {
-    ulvo_plugin_registrar_set_service(registrar, static_cast<Geolocator*>(new DesktopGeolocator),
-                                      destroyService<Geolocator>);
+    auto* geolocator = new LazyGeolocator(pluginLibraryDir() + u"/geolocation.so"_s);
+    ulvo_plugin_registrar_set_service(registrar, static_cast<Geolocator*>(geolocator), destroyService<Geolocator>);
 }
 
 void ulvo_share_register(UlvoPluginRegistrar* registrar)

@@ -1,5 +1,7 @@
 #include "secure_storage.h"
 
+#include "lazy_plugins.h"
+
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
@@ -156,4 +158,9 @@ QCoro::Task<bool> DesktopSecureStore::remove(QString key)
     m_memory.remove(key);
     endTurn();
     co_return ok;
+}
+
+extern "C" ULVO_EXPORT_SYMBOL SecureStore* ulvo_secure_storage_create()
+{
+    return new DesktopSecureStore(makeKeychainBackend(QStringLiteral("jor.kestravon.ulvo")));
 }

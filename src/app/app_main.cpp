@@ -11,6 +11,7 @@
 #include "core/values.h"
 #include "kit/controls/ds_tiles.h"
 #include "kit/ds.h"
+#include "kit/ds_fonts.h"
 #include "screens/feature_screens.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/sign_up_screen.h"
@@ -215,8 +216,10 @@ QCoro::Task<> start(QPointer<QWidget> view, AppHolder* holder)
             if (const std::optional<QUrl> first = links->initialLink())
                 s.openLink(*first);
         }
-        // The first synchronisation waits for the first frame to be on the screen.
+        // The first synchronisation and the faces the first frame does not use wait for it to be
+        // on the screen.
         new AfterFirstFrame(view, [store = QPointer<AppStore>(&s)] {
+            DS::loadLaterFonts();
             if (store)
                 store->start();
         });
@@ -236,7 +239,8 @@ extern "C" __attribute__((visibility("default"))) int ulvo_app_main(const UlvoAp
     pinLocalTimeZone();
     if (host->lookupService)
         Platform::installFrom(host->lookupService, host->serviceContext);
-    // The fonts are registered on another thread while the store opens; the frame waits for them.
+    // The first frame's fonts are registered on another thread while the store opens; the frame
+    // waits for them.
     DS::startLoadingFonts();
     if (!view->layout()) {
         auto* layout = new QVBoxLayout(view);

@@ -1,8 +1,10 @@
 #include "kit/ds.h"
+#include "kit/ds_fonts.h"
 
 #include <QtCore/QCache>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QResource>
 #include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
@@ -15,7 +17,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -32,6 +36,12 @@ std::optional<bool> reduceMotionRequest;
 bool reduceMotionDetected = false;
 
 } // namespace
+
+namespace DS {
+namespace {
+void needFace(const QFont& font);
+} // namespace
+} // namespace DS
 
 const Palette& Palette::light()
 {
@@ -53,6 +63,7 @@ TextStyle TextStyle::withWeight(int weight) const
 {
     TextStyle s = *this;
     s.font.setWeight(QFont::Weight(weight));
+    DS::needFace(s.font);
     return s;
 }
 
@@ -73,6 +84,7 @@ TextStyle style(int px, int weight, qreal spacing, const QColor& color)
     if (spacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     f.setHintingPreference(QFont::PreferNoHinting);
+    DS::needFace(f);
     return {f, color};
 }
 
@@ -97,6 +109,7 @@ TextStyle numeric(const TextStyle& s)
     // Qt 6.4 cannot switch "tnum" on, so a face whose digits are the tabular forms stands in;
     // everything it lacks falls back to the main family.
     out.font.setFamilies({DS::numericFontFamily(), DS::fontFamily()});
+    DS::needFace(out.font);
     return out;
 }
 } // namespace T
@@ -169,17 +182,43 @@ QString numericFontFamily() { return QStringLiteral("Inter Tabular"); }
 
 namespace {
 
-// Registers the bundled faces, then fills the font database once for all of them (each
-// registration empties it). Font database calls are thread-safe. The faces go in as data: every
-// thread that draws text opens the faces it uses, from that data rather than from the resources.
-bool registerFonts()
+struct Face {
+    const char* file;
+    int weight;
+    bool numeric;   // the tabular-figures family
+    bool firstFrame; // registered before the first frame; the others once it is shown
+};
+
+// The first frames (sign-in, the shell's tabs) draw in the main family only.
+constexpr std::array<Face, 10> faces{{
+    {"Inter-Regular", 400, false, true},
+    {"Inter-Medium", 500, false, true},
+    {"Inter-SemiBold", 600, false, true},
+    {"Inter-Bold", 700, false, true},
+    {"Inter-ExtraBold", 800, false, true},
+    {"InterTabular-Regular", 400, true, false},
+    {"InterTabular-Medium", 500, true, false},
+    {"InterTabular-SemiBold", 600, true, false},
+    {"InterTabular-Bold", 700, true, false},
+    {"InterTabular-ExtraBold", 800, true, false},
+}};
+
+// Registers one batch of the bundled faces, then fills the font database once for all of them
+// (each registration empties it). Font database calls are thread-safe. The faces go in as data,
+// read in place from the resources when they are stored uncompressed: every thread that draws
+// text opens the faces it uses from that data.
+bool registerFaces(bool firstFrame)
 {
     bool ok = true;
-    for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
-        for (const char* family : {"Inter", "InterTabular"}) {
-            QFile file(QStringLiteral(":/ulvo/fonts/%1-%2.otf").arg(QLatin1StringView(family), QLatin1StringView(face)));
-            ok = file.open(QIODevice::ReadOnly) && QFontDatabase::addApplicationFontFromData(file.readAll()) >= 0 && ok;
-        }
+    for (const Face& face : faces) {
+        if (face.firstFrame != firstFrame)
+            continue;
+        const QResource resource(QStringLiteral(":/ulvo/fonts/%1.otf").arg(QLatin1StringView(face.file)));
+        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                              qsizetype(resource.size()))
+                                    : resource.uncompressedData();
+        ok = resource.isValid() && QFontDatabase::addApplicationFontFromData(data) >= 0 && ok;
     }
     QFontDatabase::families();
     return ok;
@@ -187,46 +226,88 @@ bool registerFonts()
 
 // The fallback fonts of a family are worked out once for all threads: measuring text in the
 // scripts of the app's texts here spares the thread that draws the first frame that work.
-void findFallbacks()
+void findFallbacks(const QString& family)
 {
-    for (const QString& family : {fontFamily(), numericFontFamily()}) {
-        QFont font(family);
-        font.setPixelSize(15);
-        QFontMetricsF(font).horizontalAdvance(QStringLiteral("Aa \u042F\u044F 0"));
-    }
+    QFont font(family);
+    font.setPixelSize(15);
+    QFontMetricsF(font).horizontalAdvance(QStringLiteral("Aa \u042F\u044F 0"));
 }
 
-struct FontWork {
+struct FontBatch {
     std::promise<bool> registered;
     std::shared_future<bool> done = registered.get_future().share();
     std::future<void> thread;
+    std::once_flag started;
 };
 
-FontWork& fontWork()
+FontBatch& firstBatch()
 {
-    static FontWork work;
-    return work;
+    static FontBatch batch;
+    return batch;
 }
 
-std::once_flag fontsStarted;
+FontBatch& laterBatch()
+{
+    static FontBatch batch;
+    return batch;
+}
+
+std::atomic<bool> laterRegistered{false};
+
+void registerLater()
+{
+    laterBatch().registered.set_value(registerFaces(false));
+    laterRegistered = true;
+}
+
+// A style in a face of the later batch waits for it (and starts it when nothing has yet): text
+// is never measured in a stand-in face.
+void needFace(const QFont& font)
+{
+    if (laterRegistered.load(std::memory_order_acquire))
+        return;
+    const bool numeric = font.families().value(0) == numericFontFamily();
+    const bool later = std::any_of(faces.cbegin(), faces.cend(), [&](const Face& f) {
+        return !f.firstFrame && f.numeric == numeric && f.weight == font.weight();
+    });
+    if (!later)
+        return;
+    std::call_once(laterBatch().started, [] { registerLater(); });
+    laterBatch().done.wait();
+}
 
 } // namespace
 
 void startLoadingFonts()
 {
-    std::call_once(fontsStarted, [] {
-        fontWork().thread = std::async(std::launch::async, [] {
-            fontWork().registered.set_value(registerFonts());
-            findFallbacks();
+    std::call_once(firstBatch().started, [] {
+        firstBatch().thread = std::async(std::launch::async, [] {
+            firstBatch().registered.set_value(registerFaces(true));
+            findFallbacks(fontFamily());
+        });
+    });
+}
+
+void loadLaterFonts()
+{
+    std::call_once(laterBatch().started, [] {
+        laterBatch().thread = std::async(std::launch::async, [] {
+            registerLater();
+            findFallbacks(numericFontFamily());
         });
     });
 }
 
 bool loadFonts()
 {
-    // Without an earlier start, the work is done here, on this thread.
-    std::call_once(fontsStarted, [] { fontWork().registered.set_value(registerFonts()); });
-    const bool loaded = fontWork().done.get();
+    // Without an earlier start, every face is registered here, on this thread.
+    std::call_once(firstBatch().started, [] {
+        firstBatch().registered.set_value(registerFaces(true));
+        std::call_once(laterBatch().started, [] { registerLater(); });
+    });
+    bool loaded = firstBatch().done.get();
+    if (laterRegistered)
+        loaded = laterBatch().done.get() && loaded;
     // Text outside the kit's styles (tooltips, context menus, dialogs, a field before its style)
     // is in the caption style: measuring it needs no font of the system's.
     static bool defaultSet = false;
@@ -237,10 +318,17 @@ bool loadFonts()
     return loaded;
 }
 
+bool laterFontsLoaded()
+{
+    return laterRegistered && laterBatch().done.get();
+}
+
 void finishFontWork()
 {
-    if (fontWork().thread.valid())
-        fontWork().thread.wait();
+    if (firstBatch().thread.valid())
+        firstBatch().thread.wait();
+    if (laterBatch().thread.valid())
+        laterBatch().thread.wait();
 }
 
 bool reduceMotion()

@@ -2,7 +2,9 @@
 // desktop's appearance settings, and the service registry.
 
 #include "desktop_services.h"
+#include "geolocation.h"
 #include "kit/ds.h"
+#include "lazy_plugins.h"
 #include "secure_storage.h"
 #include "ui/platform/platform.h"
 #include "ui/platform/platform_rules.h"
@@ -78,6 +80,12 @@ private:
         co_await std::move(sleeping);
     }
 };
+
+bool mapped(const QByteArray& file)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(file);
+}
 
 void writeFile(const QString& path, const QByteArray& text)
 {
@@ -330,16 +338,65 @@ private Q_SLOTS:
     // Start-up loads no positioning plug-in: the source is made when a position is first wanted.
     void positionSourceIsMadeOnFirstUse()
     {
-        const auto positionPluginLoaded = [] {
-            QFile maps(u"/proc/self/maps"_s);
-            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("qtposition_");
-        };
+        const auto positionPluginLoaded = [] { return mapped("qtposition_"); };
         QVERIFY(!positionPluginLoaded());
         DesktopGeolocator geo;
         QVERIFY(!geo.sourceMade());
         QVERIFY(!positionPluginLoaded());
         (void)geo.serviceEnabled();
         QVERIFY(geo.sourceMade());
+    }
+
+    // A plug-in whose library cannot be used says why on its first use and fails its calls.
+    void pluginWithoutItsLibraryReportsWhy_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("why");
+        const QString missing = QDir::tempPath() + u"/ulvo-no-such-folder/plugin.so"_s;
+        QTest::newRow("missing") << missing << missing;
+        QTest::newRow("no entry") << QStringLiteral(ULVO_NOT_A_PLUGIN) << u"has no entry"_s;
+    }
+
+    void pluginWithoutItsLibraryReportsWhy()
+    {
+        QFETCH(QString, library);
+        QFETCH(QString, why);
+        LazySecureStore store(library);
+        QVERIFY(!store.loaded());
+        QVERIFY(store.loadError().isEmpty());
+        QCOMPARE(testutil::await(store.read(u"ulvo.token"_s)), std::nullopt);
+        QVERIFY(store.loadError().contains(why));
+        QVERIFY(!testutil::await(store.write(u"ulvo.token"_s, u"secret"_s)));
+        QVERIFY(!testutil::await(store.remove(u"ulvo.token"_s)));
+
+        LazyGeolocator geo(library);
+        QVERIFY(!geo.serviceEnabled());
+        QVERIFY(geo.loadError().contains(why));
+        QCOMPARE(testutil::await(geo.checkPermission()), LocationPermission::unknown);
+        QCOMPARE(testutil::await(geo.currentPosition(std::chrono::milliseconds(50))), std::nullopt);
+        QVERIFY(!geo.lastKnownPosition());
+        geo.startUpdates();
+        geo.stopUpdates();
+        QVERIFY(!geo.loaded());
+    }
+
+    // The built plug-in libraries load on first use, not before.
+    void pluginLibrariesLoadOnFirstUse()
+    {
+        const QString dir = QStringLiteral(ULVO_PLUGIN_DIR);
+        LazyGeolocator geo(dir + u"/geolocation.so"_s);
+        QVERIFY(!mapped("/geolocation.so"));
+        (void)geo.serviceEnabled();
+        QVERIFY2(geo.loaded(), qPrintable(geo.loadError()));
+        QVERIFY(mapped("/geolocation.so"));
+        if (!geo.serviceEnabled())
+            QCOMPARE(testutil::await(geo.currentPosition(std::chrono::milliseconds(50))), std::nullopt);
+
+        LazySecureStore store(dir + u"/secure_storage.so"_s);
+        QVERIFY(!mapped("/secure_storage.so"));
+        (void)testutil::await(store.remove(u"ulvo.test"_s)); // the desktop may have no key store
+        QVERIFY2(store.loaded(), qPrintable(store.loadError()));
+        QVERIFY(mapped("/secure_storage.so"));
     }
 
     void noPositionSourceMeansServiceOff()
