@@ -1,7 +1,10 @@
-// The bundled fonts registered on another thread while this one goes on, as the app starts.
+// The bundled fonts registered on another thread while this one goes on, as the app starts: the
+// first frame's faces before it, the others after it or when a style first needs them.
 
 #include "kit/ds.h"
+#include "kit/ds_fonts.h"
 
+#include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
@@ -11,6 +14,28 @@
 class TestDsFonts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void tabularFacesComeAfterTheFirstFrame()
+    {
+        DS::startLoadingFonts();
+        QVERIFY(DS::loadFonts());
+        QCOMPARE(QFontDatabase::styles(DS::fontFamily()).size(), 5);
+        QVERIFY(!QFontDatabase::families().contains(DS::numericFontFamily()));
+        QVERIFY(!DS::laterFontsLoaded());
+        // A style in a face not registered yet waits for it: its digits are never measured in a stand-in.
+        const TextStyle code = T::codeEntry();
+        QVERIFY(DS::laterFontsLoaded());
+        QCOMPARE(QFontInfo(code.font).family(), DS::numericFontFamily());
+        // After the first frame: a no-op once they are in; every face is there.
+        DS::loadLaterFonts();
+        DS::finishFontWork();
+        QCOMPARE(QFontDatabase::styles(DS::numericFontFamily()).size(), 5);
+        for (const int weight : {400, 500, 600, 700, 800}) {
+            const QFont font = T::numeric(T::body().withWeight(weight)).font;
+            QCOMPARE(QFontInfo(font).family(), DS::numericFontFamily());
+            QCOMPARE(QFontInfo(font).weight(), weight);
+        }
+    }
+
     void registeredOnAnotherThreadServeThisOne()
     {
         DS::startLoadingFonts();
