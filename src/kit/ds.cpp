@@ -189,7 +189,7 @@ struct Face {
     bool firstFrame; // registered before the first frame; the others once it is shown
 };
 
-// The first frames (sign-in, the shell's tabs) draw in the main family only.
+// The first frames (sign-in, explore) draw in the main family only.
 constexpr std::array<Face, 10> faces{{
     {"Inter-Regular", 400, false, true},
     {"Inter-Medium", 500, false, true},
