@@ -32,6 +32,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -80,7 +81,8 @@ struct ScreenFigures {
     QList<double> scrollSteps;
     int cardWidgets = 0;
     qsizetype rows = 0;
-    // A new catalogue from a pass: the refresh it calls, and the longest turn until the list shows it.
+    // A new catalogue from a pass: the refresh it calls, and the longest turn of the event loop
+    // until the list shows it.
     double changeRefresh = 0;
     double changeTurn = 0;
     bool changeShown = false;
@@ -184,7 +186,8 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         out.cardWidgets = list->pooledWidgetCount();
 
         // A pass brings a catalogue with one place more: the refresh it calls, then every turn of
-        // the event loop until the list has the new place.
+        // the event loop until the list has the new place and the worker that prepares it (and
+        // frees the last one) is done.
         bar->setValue(0);
         QCoreApplication::processEvents();
         server.on("GET", "/state").always(FakeReply::raw(200, changed, "application/json"));
@@ -193,7 +196,10 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         out.changeRefresh = threadMs([&] { screen.refresh(); });
         QElapsedTimer waited;
         waited.start();
-        while (list->count() == before && waited.elapsed() < 60000)
+        const auto changing = [&] {
+            return list->count() == before || explore::catalogueThread().activeThreadCount() > 0;
+        };
+        while (changing() && waited.elapsed() < 60000)
             out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
         out.changeShown = list->count() != before;
         for (int i = 0; i < 3; ++i)
