@@ -519,11 +519,21 @@ QList<Chip> industryChips(const QList<Industry>& industries, const Filters& filt
 }
 
 QList<Chip> categoryChips(const QStringList& categories, const Filters& filters, bool ru,
-                          const std::function<QString(const QString&)>& iconFor)
+                          const std::function<QString(const QString&)>& iconFor, qsizetype from, qsizetype count)
 {
-    QList<Chip> out{{txt::explore::allCategories(ru), u"grid_view"_s, !filters.category, std::nullopt}};
-    for (const QString& c : categories)
-        out.append({c, iconFor ? iconFor(c) : QString(), filters.category == c, c});
+    const qsizetype all = categories.size() + 1;
+    from = std::clamp<qsizetype>(from, 0, all);
+    const qsizetype to = count < 0 ? all : std::min(all, from + count);
+    QList<Chip> out;
+    out.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
+        if (i == 0) {
+            out.append({txt::explore::allCategories(ru), u"grid_view"_s, !filters.category, std::nullopt});
+            continue;
+        }
+        const QString& c = categories.at(i - 1);
+        out.append({c, iconFor(c), filters.category == c, c});
+    }
     return out;
 }
 

@@ -210,9 +210,11 @@ struct Chip {
 // "All services", then one chip per industry on offer: the Russian title, or in English the id
 // with a capital first letter.
 QList<Chip> industryChips(const QList<Industry>& industries, const Filters& filters, bool ru);
-// "All", then one chip per category; icons by the category's title (iconFor), none without it.
+// "All", then one chip per category; icons by the category's title (iconFor). The chips from
+// `from` (0 is "All"), `count` of them at most (all when negative).
 QList<Chip> categoryChips(const QStringList& categories, const Filters& filters, bool ru,
-                          const std::function<QString(const QString&)>& iconFor);
+                          const std::function<QString(const QString&)>& iconFor, qsizetype from = 0,
+                          qsizetype count = -1);
 
 // The label of an industry chip.
 QString industryLabel(const Industry& industry, bool ru);

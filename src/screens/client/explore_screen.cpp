@@ -24,6 +24,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -192,8 +193,19 @@ void ExploreScreen::refresh()
     const QList<Review>& reviews = m_store.reviews();
     const QList<Industry>& industries = m_store.industries().all();
     if (!m_hasCatalogue) {
-        // Nothing shown yet: the first catalogue is made at once.
-        m_catalogue = explore::Catalogue(salons, reviews, industries);
+        // Nothing shown yet: the first catalogue is made at once. It is made on the worker all the
+        // same, which frees it in its turn: memory given back on the thread that took it keeps
+        // the two threads off each other's allocator.
+        auto made = std::make_shared<std::promise<explore::Catalogue>>();
+        std::future<explore::Catalogue> first = made->get_future();
+        explore::catalogueThread().start([made, sources = explore::Sources{salons, reviews, industries}] {
+            try {
+                made->set_value(explore::Catalogue(sources.salons, sources.reviews, sources.industries));
+            } catch (...) {
+                made->set_exception(std::current_exception());
+            }
+        });
+        m_catalogue = first.get();
         m_hasCatalogue = true;
     } else if (m_catalogue.isOf(salons, reviews, industries)) {
         if (m_preparing) {
@@ -275,10 +287,10 @@ void ExploreScreen::renderChips(const explore::View& view)
         for (explore::Chip& c : m_chips[1])
             c.selected = c.value == m_filters.category;
     } else {
-        // Their icons come as the chips are made.
+        // Their chips are worked out batch by batch as they are made.
         m_chipCategories = view.categories;
         m_chipsRussian = ru;
-        m_chips[1] = explore::categoryChips(view.categories, m_filters, ru, {});
+        m_chips[1].clear();
     }
     DSChipRow* chipRows[2] = {m_industries, m_categories};
     for (int r = 0; r < 2; ++r) {
@@ -313,11 +325,15 @@ void ExploreScreen::moreChips(int r)
     // scrolled towards its end.
     constexpr int batch = 24;
     DSChipRow* row = r == 0 ? m_industries : m_categories;
-    const QList<explore::Chip>& chips = m_chips[r];
     const int from = m_chipsShown[r];
-    const int to = std::min<int>(int(chips.size()), from + batch);
+    const int to = std::min(chipCount(r), from + batch);
     if (from >= to)
         return;
+    if (r == 1) {
+        m_chips[1] += explore::categoryChips(m_chipCategories, m_filters, m_chipsRussian,
+                                             [](const QString& t) { return DS::iconFor(t); }, from, to - from);
+    }
+    const QList<explore::Chip>& chips = m_chips[r];
     m_chipsShown[r] = to;
     for (int i = from; i < to; ++i) {
         const explore::Chip& c = chips.at(i);
@@ -327,16 +343,21 @@ void ExploreScreen::moreChips(int r)
             row->addChild(gap);
         }
         auto* chip = new DSChip(c.label, c.selected, chipTap(r, c.value));
-        chip->setIcon(r == 1 && c.value ? DS::iconFor(*c.value) : c.icon);
+        chip->setIcon(c.icon);
         chip->setObjectName((r == 0 ? u"industry_"_s : u"category_"_s) + c.value.value_or(u"all"_s));
         row->addChild(chip);
     }
 }
 
+int ExploreScreen::chipCount(int r) const
+{
+    return r == 0 ? int(m_chips[0].size()) : int(m_chipCategories.size()) + 1;
+}
+
 void ExploreScreen::maybeMoreChips(int r)
 {
     DSChipRow* row = r == 0 ? m_industries : m_categories;
-    if (m_chipsShown[r] < m_chips[r].size() && row->maxScrollOffset() - row->scrollOffset() < 2 * row->width())
+    if (m_chipsShown[r] < chipCount(r) && row->maxScrollOffset() - row->scrollOffset() < 2 * row->width())
         moreChips(r);
 }
 

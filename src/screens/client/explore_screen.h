@@ -54,6 +54,8 @@ private:
     void renderChips(const explore::View& view);
     void moreChips(int row);
     void maybeMoreChips(int row);
+    // The chips of the row, made or not.
+    int chipCount(int row) const;
     std::function<void()> chipTap(int row, const std::optional<QString>& value);
     void renderFeatured(const explore::View& view);
     void renderListHeader(const explore::View& view);
@@ -93,7 +95,8 @@ private:
     QString m_headerKey;
     QString m_emptyKey;
     QString m_industryChipsKey;
-    // The chips of the industry and the category rows, and how many of each are made so far.
+    // The chips of the industry row and those made of the category row, and how many of each
+    // are made so far.
     QList<explore::Chip> m_chips[2];
     int m_chipsShown[2] = {0, 0};
     // What the category chips were made from.

@@ -389,6 +389,21 @@ private Q_SLOTS:
         QVERIFY(categories.at(0).selected);
         QCOMPARE(categories.at(2).icon, u"Ст"_s);
         QCOMPARE(categories.at(2).value, std::optional<QString>(u"Стрижка"_s));
+        // Made a batch at a time, the row is the same.
+        const auto icon = [](const QString& t) { return t.left(2); };
+        const QStringList titles{u"Маникюр"_s, u"Стрижка"_s, u"Чистка"_s};
+        const QList<Chip> row = categoryChips(titles, f, false, icon);
+        QList<Chip> batches = categoryChips(titles, f, false, icon, 0, 2);
+        batches += categoryChips(titles, f, false, icon, 2, 5);
+        QCOMPARE(batches.size(), row.size());
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            QCOMPARE(batches.at(i).label, row.at(i).label);
+            QCOMPARE(batches.at(i).icon, row.at(i).icon);
+            QCOMPARE(batches.at(i).value, row.at(i).value);
+            QCOMPARE(batches.at(i).selected, row.at(i).selected);
+        }
+        QCOMPARE(batches.first().label, u"All"_s);
+        QVERIFY(categoryChips(titles, f, false, icon, 4, 2).isEmpty());
     }
 
     // The prepared catalogue answers what the store's catalogue views answer.
