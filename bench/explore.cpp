@@ -1,7 +1,8 @@
 // The explore list on a large catalogue: what one keystroke in the search field costs (keeping the
 // choices valid, filtering, the top-rated strip and the texts of the cards in view; then the same
 // through the screen itself, with the list refreshed and painted), what a scroll step through the
-// results paints, and what the map's regrouping costs on a zoom step.
+// results paints, what the map's regrouping costs on a zoom step, and the event loop's longest turn
+// while a changed catalogue is prepared on its worker and swapped in.
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
 //   explore --scale N  the catalogue N times as large

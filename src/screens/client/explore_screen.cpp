@@ -268,7 +268,9 @@ QCoro::Task<> ExploreScreen::prepareCatalogue(explore::Sources sources)
         refresh();
         // Tens of thousands of places take milliseconds to free: the last catalogue goes on the
         // worker, which holds its only copy.
-        explore::catalogueThread().start([gone = std::move(last)]() mutable { explore::Catalogue freed = std::move(gone); });
+        explore::catalogueThread().start([gone = std::move(last)]() mutable {
+            const explore::Catalogue freed = std::move(gone);
+        });
     } catch (...) {
         // Not made: the next change asks again.
         if (self && newest->load() == generation)
