@@ -187,8 +187,8 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         out.cardWidgets = list->pooledWidgetCount();
 
         // A pass brings a catalogue with one place more: the refresh it calls, then every turn of
-        // the event loop until the list has the new place and the worker that prepares it (and
-        // frees the last one) is done.
+        // the event loop until the list has the new place, and on until the worker that prepares
+        // it has freed the last one (a little after the swap).
         bar->setValue(0);
         QCoreApplication::processEvents();
         server.on("GET", "/state").always(FakeReply::raw(200, changed, "application/json"));
@@ -197,14 +197,16 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         out.changeRefresh = threadMs([&] { screen.refresh(); });
         QElapsedTimer waited;
         waited.start();
-        const auto changing = [&] {
-            return list->count() == before || explore::catalogueThread().activeThreadCount() > 0;
+        const auto turn = [&] {
+            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
         };
-        while (changing() && waited.elapsed() < 60000)
-            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
+        while (list->count() == before && waited.elapsed() < 60000)
+            turn();
         out.changeShown = list->count() != before;
-        for (int i = 0; i < 3; ++i)
-            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
+        QElapsedTimer shown;
+        shown.start();
+        while ((shown.elapsed() < 500 || explore::catalogueThread().activeThreadCount() > 0) && waited.elapsed() < 60000)
+            turn();
     }
     // The store goes only once nothing is in flight.
     while (!store->isIdle())

@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -42,6 +43,8 @@ constexpr int faceArrow = 24;
 constexpr int cityListMinWidth = 240;
 constexpr int cityListMaxWidth = 360;
 constexpr int cityListRows = 6;
+// After a swap, the new catalogue's first frames come before the last one is freed.
+constexpr int lastCatalogueFreedAfterMs = 100;
 
 ExploreScreen::MapOpener& mapOpener()
 {
@@ -267,9 +270,12 @@ QCoro::Task<> ExploreScreen::prepareCatalogue(explore::Sources sources)
         m_catalogueSwapped = true;
         refresh();
         // Tens of thousands of places take milliseconds to free: the last catalogue goes on the
-        // worker, which holds its only copy.
-        explore::catalogueThread().start([gone = std::move(last)]() mutable {
-            const explore::Catalogue freed = std::move(gone);
+        // worker, which holds its only copy, once the new one has been laid out and painted (the
+        // two would slow each other down).
+        QTimer::singleShot(lastCatalogueFreedAfterMs, [gone = std::move(last)]() mutable {
+            explore::catalogueThread().start([held = std::move(gone)]() mutable {
+                const explore::Catalogue freed = std::move(held);
+            });
         });
     } catch (...) {
         // Not made: the next change asks again.
