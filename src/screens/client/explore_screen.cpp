@@ -322,6 +322,7 @@ void ExploreScreen::renderChips(const explore::View& view)
             continue;
         }
         m_chipsShown[r] = 0;
+        m_chipsWidth[r] = 0;
         chipRows[r]->setChildren({});
         moreChips(r);
     }
@@ -354,6 +355,7 @@ void ExploreScreen::moreChips(int r)
         chip->setIcon(c.icon);
         chip->setObjectName((r == 0 ? u"industry_"_s : u"category_"_s) + c.value.value_or(u"all"_s));
         row->addChild(chip);
+        m_chipsWidth[r] += (i > 0 ? chipGap : 0) + chip->sizeHint().width();
     }
 }
 
@@ -365,7 +367,8 @@ int ExploreScreen::chipCount(int r) const
 void ExploreScreen::maybeMoreChips(int r)
 {
     DSChipRow* row = r == 0 ? m_industries : m_categories;
-    if (m_chipsShown[r] < chipCount(r) && row->maxScrollOffset() - row->scrollOffset() < 2 * row->width())
+    // By the width the chips take: the scroll range lags behind until the row is laid out again.
+    if (m_chipsShown[r] < chipCount(r) && m_chipsWidth[r] - row->width() - row->scrollOffset() < 2 * row->width())
         moreChips(r);
 }
 

@@ -99,6 +99,8 @@ private:
     // are made so far.
     QList<explore::Chip> m_chips[2];
     int m_chipsShown[2] = {0, 0};
+    // How wide the chips made so far are, gaps included.
+    int m_chipsWidth[2] = {0, 0};
     // What the category chips were made from.
     QStringList m_chipCategories;
     bool m_chipsRussian = true;

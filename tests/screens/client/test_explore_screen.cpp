@@ -3,6 +3,7 @@
 #include "screens/client/salon_screen.h"
 
 #include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_picker.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_layout.h"
@@ -295,6 +296,36 @@ private Q_SLOTS:
         s.f.store->setLanguage(false);
         QCOMPARE(s.find<DSChip>(u"category_all"_s)->accessibleText(), u"All"_s);
         QCOMPARE(s.find<DSChip>(selected)->isSelected(), true);
+    }
+
+    // The category chips are made a batch at a time, as the row is scrolled towards its end.
+    void categoryChipsComeAsTheRowScrolls()
+    {
+        QJsonArray services;
+        QJsonArray ids;
+        for (int i = 0; i < 100; ++i) {
+            const QString id = u"t"_s + QString::number(i);
+            services.append(QJsonObject{{u"id"_s, id}, {u"title"_s, u"Услуга "_s + QString::number(i)}, {u"price"_s, 100}});
+            ids.append(id);
+        }
+        QJsonObject st = obj(state);
+        st.insert(u"services"_s, services);
+        st.insert(u"providers"_s, QJsonArray{QJsonObject{
+                                      {u"id"_s, u"p1"_s}, {u"name"_s, u"Лак"_s}, {u"city"_s, u"Бишкек"_s}, {u"serviceIds"_s, ids}}});
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, st);
+        QVERIFY(screen);
+        auto* row = s.find<DSChipRow>(u"categoryChips"_s);
+        QVERIFY(row);
+        QCoreApplication::processEvents();
+        const qsizetype first = row->findChildren<DSChip*>().size();
+        QVERIFY2(first > 1 && first < 101, qPrintable(QString::number(first)));
+        for (int i = 0; i < 50 && row->findChildren<DSChip*>().size() < 101; ++i) {
+            row->horizontalScrollBar()->setValue(row->maxScrollOffset());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(row->findChildren<DSChip*>().size(), 101);
+        QVERIFY(s.find<DSChip>(u"category_Услуга 99"_s));
     }
 
     void headerAndTopRated()
