@@ -1,7 +1,8 @@
 // The explore list on a large catalogue: what one keystroke in the search field costs (keeping the
 // choices valid, filtering, the top-rated strip and the texts of the cards in view; then the same
 // through the screen itself, with the list refreshed and painted), what a scroll step through the
-// results paints, and what the map's regrouping costs on a zoom step.
+// results paints, what the map's regrouping costs on a zoom step, and the event loop's longest turn
+// while a changed catalogue is prepared on its worker and swapped in.
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
 //   explore --scale N  the catalogue N times as large
@@ -32,6 +33,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -80,7 +82,8 @@ struct ScreenFigures {
     QList<double> scrollSteps;
     int cardWidgets = 0;
     qsizetype rows = 0;
-    // A new catalogue from a pass: the refresh it calls, and the longest turn until the list shows it.
+    // A new catalogue from a pass: the refresh it calls, and the longest turn of the event loop
+    // until the list shows it.
     double changeRefresh = 0;
     double changeTurn = 0;
     bool changeShown = false;
@@ -184,7 +187,8 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         out.cardWidgets = list->pooledWidgetCount();
 
         // A pass brings a catalogue with one place more: the refresh it calls, then every turn of
-        // the event loop until the list has the new place.
+        // the event loop until the list has the new place, and on until the worker that prepares
+        // it has freed the last one (a little after the swap).
         bar->setValue(0);
         QCoreApplication::processEvents();
         server.on("GET", "/state").always(FakeReply::raw(200, changed, "application/json"));
@@ -193,11 +197,16 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         out.changeRefresh = threadMs([&] { screen.refresh(); });
         QElapsedTimer waited;
         waited.start();
+        const auto turn = [&] {
+            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
+        };
         while (list->count() == before && waited.elapsed() < 60000)
-            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
+            turn();
         out.changeShown = list->count() != before;
-        for (int i = 0; i < 3; ++i)
-            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
+        QElapsedTimer shown;
+        shown.start();
+        while ((shown.elapsed() < 500 || explore::catalogueThread().activeThreadCount() > 0) && waited.elapsed() < 60000)
+            turn();
     }
     // The store goes only once nothing is in flight.
     while (!store->isIdle())

@@ -3,6 +3,7 @@
 #include "screens/client/explore_texts.h"
 
 #include <QtCore/QSet>
+#include <QtCore/QThreadPool>
 
 #include <algorithm>
 #include <cstring>
@@ -253,13 +254,19 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
 bool Catalogue::isOf(const QList<Salon>& salons, const QList<Review>& reviews,
                      const QList<Industry>& industries) const
 {
+    return sameLists({m_salons, m_reviews, m_industries}, salons, reviews, industries);
+}
+
+bool Catalogue::sameLists(const Sources& sources, const QList<Salon>& salons, const QList<Review>& reviews,
+                          const QList<Industry>& industries)
+{
     // Industries compare by id alone; the chips show their titles and icons too.
     auto same = [](const Industry& a, const Industry& b) {
         return a.id == b.id && a.title == b.title && a.iconKey == b.iconKey;
     };
     // Lists that share their data compare at once.
-    return m_salons == salons && m_reviews == reviews && m_industries.size() == industries.size()
-        && std::equal(m_industries.begin(), m_industries.end(), industries.begin(), same);
+    return sources.salons == salons && sources.reviews == reviews && sources.industries.size() == industries.size()
+        && std::equal(sources.industries.begin(), sources.industries.end(), industries.begin(), same);
 }
 
 QString Catalogue::offerKey(const std::optional<QString>& city, const std::optional<Industry>& industry) const
@@ -445,6 +452,24 @@ View viewOf(const Catalogue& catalogue, Filters& filters)
     return v;
 }
 
+Catalogue preparedCatalogue(const Sources& sources, Filters filters)
+{
+    Catalogue catalogue(sources.salons, sources.reviews, sources.industries);
+    (void)viewOf(catalogue, filters);
+    return catalogue;
+}
+
+QThreadPool& catalogueThread()
+{
+    static QThreadPool* pool = [] {
+        static QThreadPool p;
+        p.setObjectName(u"catalogues"_s);
+        p.setMaxThreadCount(1);
+        return &p;
+    }();
+    return *pool;
+}
+
 // ---- texts of the header, the menu and the chips ----
 
 QString greeting(const QDateTime& now, const std::optional<Account>& account, bool ru)
@@ -494,11 +519,21 @@ QList<Chip> industryChips(const QList<Industry>& industries, const Filters& filt
 }
 
 QList<Chip> categoryChips(const QStringList& categories, const Filters& filters, bool ru,
-                          const std::function<QString(const QString&)>& iconFor)
+                          const std::function<QString(const QString&)>& iconFor, qsizetype from, qsizetype count)
 {
-    QList<Chip> out{{txt::explore::allCategories(ru), u"grid_view"_s, !filters.category, std::nullopt}};
-    for (const QString& c : categories)
+    const qsizetype all = categories.size() + 1;
+    from = std::clamp<qsizetype>(from, 0, all);
+    const qsizetype to = count < 0 ? all : std::min(all, from + count);
+    QList<Chip> out;
+    out.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
+        if (i == 0) {
+            out.append({txt::explore::allCategories(ru), u"grid_view"_s, !filters.category, std::nullopt});
+            continue;
+        }
+        const QString& c = categories.at(i - 1);
         out.append({c, iconFor(c), filters.category == c, c});
+    }
     return out;
 }
 

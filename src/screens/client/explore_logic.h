@@ -20,6 +20,8 @@
 #include <functional>
 #include <optional>
 
+class QThreadPool;
+
 namespace explore {
 
 // The user's choices, kept for as long as the tab lives.
@@ -60,6 +62,13 @@ void keepValid(Filters& filters, const QStringList& cities,
                const std::function<QStringList(const std::optional<QString>&, const std::optional<Industry>&)>&
                    categoriesIn);
 
+// The lists a catalogue is made of, held by value.
+struct Sources {
+    QList<Salon> salons;
+    QList<Review> reviews;
+    QList<Industry> industries;
+};
+
 // The catalogue places (open and listed, in the store's order) with their search texts and
 // ratings. Built once per state. A search narrows the results of an earlier one whose text the
 // new text contains (typing on), or takes a remembered answer (erasing back); otherwise it is one
@@ -73,6 +82,9 @@ public:
     // Built from these very lists: a replaced list (a new state) needs a new catalogue. Cheap
     // while the lists are the ones it was built from.
     bool isOf(const QList<Salon>& salons, const QList<Review>& reviews, const QList<Industry>& industries) const;
+    // Likewise, for lists taken to make one.
+    static bool sameLists(const Sources& sources, const QList<Salon>& salons, const QList<Review>& reviews,
+                          const QList<Industry>& industries);
 
     const QList<Salon>& places() const { return m_places; }
     // The mean of the place's review stars, else its own rating.
@@ -160,6 +172,15 @@ inline constexpr qsizetype featuredCount = 6;
 // Keeps the choices valid, then filters; one linear pass over the catalogue for a new text.
 View viewOf(const Catalogue& catalogue, Filters& filters);
 
+// A catalogue of the lists with the view of the choices worked out on it once, so that the first
+// view of it finds the offer of the city and the industry and the search remembered. Made on a
+// worker from lists held by value (they are only read); the catalogue is touched by no other
+// thread until it is handed over.
+Catalogue preparedCatalogue(const Sources& sources, Filters filters);
+
+// The one thread catalogues are prepared on, in the order asked, and the old ones freed on.
+QThreadPool& catalogueThread();
+
 // "Доброе утро" before 12, "Добрый день" before 18, "Добрый вечер" after, then ", " and the first
 // piece of the account's name split at single spaces when that piece is not empty.
 QString greeting(const QDateTime& now, const std::optional<Account>& account, bool ru);
@@ -189,9 +210,11 @@ struct Chip {
 // "All services", then one chip per industry on offer: the Russian title, or in English the id
 // with a capital first letter.
 QList<Chip> industryChips(const QList<Industry>& industries, const Filters& filters, bool ru);
-// "All", then one chip per category; icons by the category's title (iconFor).
+// "All", then one chip per category; icons by the category's title (iconFor). The chips from
+// `from` (0 is "All"), `count` of them at most (all when negative).
 QList<Chip> categoryChips(const QStringList& categories, const Filters& filters, bool ru,
-                          const std::function<QString(const QString&)>& iconFor);
+                          const std::function<QString(const QString&)>& iconFor, qsizetype from = 0,
+                          qsizetype count = -1);
 
 // The label of an industry chip.
 QString industryLabel(const Industry& industry, bool ru);

@@ -12,6 +12,11 @@
 #include "screens/client/explore_texts.h"
 #include "screens/client/salon_cards.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -20,6 +25,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +43,8 @@ constexpr int faceArrow = 24;
 constexpr int cityListMinWidth = 240;
 constexpr int cityListMaxWidth = 360;
 constexpr int cityListRows = 6;
+// After a swap, the new catalogue's first frames come before the last one is freed.
+constexpr int lastCatalogueFreedAfterMs = 100;
 
 ExploreScreen::MapOpener& mapOpener()
 {
@@ -184,10 +192,46 @@ QWidget* ExploreScreen::buildSearch()
 void ExploreScreen::refresh()
 {
     const bool ru = isRussian;
+    const QList<Salon>& salons = m_store.salons();
+    const QList<Review>& reviews = m_store.reviews();
     const QList<Industry>& industries = m_store.industries().all();
-    if (!m_catalogue.isOf(m_store.salons(), m_store.reviews(), industries))
-        m_catalogue = explore::Catalogue(m_store.salons(), m_store.reviews(), industries);
+    if (!m_hasCatalogue) {
+        // Nothing shown yet: the first catalogue is made at once. It is made on the worker all the
+        // same, which frees it in its turn: memory given back on the thread that took it keeps
+        // the two threads off each other's allocator.
+        auto made = std::make_shared<std::promise<explore::Catalogue>>();
+        std::future<explore::Catalogue> first = made->get_future();
+        explore::catalogueThread().start([made, sources = explore::Sources{salons, reviews, industries}] {
+            try {
+                made->set_value(explore::Catalogue(sources.salons, sources.reviews, sources.industries));
+            } catch (...) {
+                made->set_exception(std::current_exception());
+            }
+        });
+        m_catalogue = first.get();
+        m_hasCatalogue = true;
+    } else if (m_catalogue.isOf(salons, reviews, industries)) {
+        if (m_preparing) {
+            // Back to the lists shown: the one being prepared is given up.
+            m_preparing.reset();
+            ++*m_generation;
+        }
+    } else if (!m_preparing || !explore::Catalogue::sameLists(*m_preparing, salons, reviews, industries)) {
+        prepareCatalogue({salons, reviews, industries});
+    }
     const explore::View view = explore::viewOf(m_catalogue, m_filters);
+
+    // The rows first: what the blocks below do may have the list ask for them.
+    if (m_catalogueSwapped || view.results != m_results) {
+        // Rows of another catalogue are other places at the same positions: the list finds its
+        // top and current rows again by id.
+        m_catalogueSwapped = false;
+        m_results = view.results;
+        m_list->reset();
+    } else if (!m_results.isEmpty()) {
+        // Ratings, favourites and texts may have changed: the cards in view are bound again.
+        m_list->rowsChanged(0, int(m_results.size()) - 1);
+    }
 
     m_greeting->setPlain(explore::greeting(m_store.clock().now(), m_store.account(), ru));
     m_city->setFace(explore::cityFace(m_filters, ru));
@@ -198,13 +242,45 @@ void ExploreScreen::refresh()
     renderFeatured(view);
     renderListHeader(view);
     renderEmpty(view);
+}
 
-    if (view.results != m_results) {
-        m_results = view.results;
-        m_list->reset();
-    } else if (!m_results.isEmpty()) {
-        // Ratings, favourites and texts may have changed: the cards in view are bound again.
-        m_list->rowsChanged(0, int(m_results.size()) - 1);
+// The awaited future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+QCoro::Task<> ExploreScreen::prepareCatalogue(explore::Sources sources)
+{
+    const QPointer<ExploreScreen> self(this);
+    const std::shared_ptr<std::atomic<quint64>> newest = m_generation;
+    const quint64 generation = ++*newest;
+    m_preparing = sources;
+    try {
+        // The worker gets copies of the lists and the choices, nothing of the screen or the store;
+        // a build a newer one has superseded before it started is skipped.
+        QFuture<std::optional<explore::Catalogue>> future = QtConcurrent::run(
+            &explore::catalogueThread(),
+            [sources, filters = m_filters, newest, generation]() -> std::optional<explore::Catalogue> {
+                if (newest->load() != generation)
+                    return std::nullopt;
+                return explore::preparedCatalogue(sources, filters);
+            });
+        std::optional<explore::Catalogue> prepared = co_await future;
+        if (!self || !prepared || newest->load() != generation)
+            co_return;
+        explore::Catalogue last = std::exchange(m_catalogue, std::move(*prepared));
+        prepared.reset();
+        m_preparing.reset();
+        m_catalogueSwapped = true;
+        refresh();
+        // Tens of thousands of places take milliseconds to free: the last catalogue goes on the
+        // worker, which holds its only copy, once the new one has been laid out and painted (the
+        // two would slow each other down).
+        QTimer::singleShot(lastCatalogueFreedAfterMs, [gone = std::move(last)]() mutable {
+            explore::catalogueThread().start([held = std::move(gone)]() mutable {
+                const explore::Catalogue freed = std::move(held);
+            });
+        });
+    } catch (...) {
+        // Not made: the next change asks again.
+        if (self && newest->load() == generation)
+            m_preparing.reset();
     }
 }
 
@@ -219,21 +295,22 @@ void ExploreScreen::renderChips(const explore::View& view)
         for (explore::Chip& c : m_chips[1])
             c.selected = c.value == m_filters.category;
     } else {
+        // Their chips are worked out batch by batch as they are made.
         m_chipCategories = view.categories;
         m_chipsRussian = ru;
-        m_chips[1] = explore::categoryChips(view.categories, m_filters, ru,
-                                            [](const QString& t) { return DS::iconFor(t); });
+        m_chips[1].clear();
     }
     DSChipRow* chipRows[2] = {m_industries, m_categories};
     for (int r = 0; r < 2; ++r) {
         const QList<explore::Chip>& chips = m_chips[r];
-        bool same = r == 1 && sameCategories;
-        if (!same) {
+        // Other categories are other labels; the few industry chips compare by what they show.
+        bool same = sameCategories;
+        if (r == 0) {
             QString key;
             for (const explore::Chip& c : chips)
                 key += c.label + u'\x1f' + c.icon + u'\x1e';
-            same = key == m_chipsKey[r];
-            m_chipsKey[r] = key;
+            same = key == m_industryChipsKey;
+            m_industryChipsKey = key;
         }
         if (same) {
             // The same chips: only the selection moves (a chip is never replaced in its own tap).
@@ -245,6 +322,7 @@ void ExploreScreen::renderChips(const explore::View& view)
             continue;
         }
         m_chipsShown[r] = 0;
+        m_chipsWidth[r] = 0;
         chipRows[r]->setChildren({});
         moreChips(r);
     }
@@ -256,11 +334,15 @@ void ExploreScreen::moreChips(int r)
     // scrolled towards its end.
     constexpr int batch = 24;
     DSChipRow* row = r == 0 ? m_industries : m_categories;
-    const QList<explore::Chip>& chips = m_chips[r];
     const int from = m_chipsShown[r];
-    const int to = std::min<int>(int(chips.size()), from + batch);
+    const int to = std::min(chipCount(r), from + batch);
     if (from >= to)
         return;
+    if (r == 1) {
+        m_chips[1] += explore::categoryChips(m_chipCategories, m_filters, m_chipsRussian,
+                                             [](const QString& t) { return DS::iconFor(t); }, from, to - from);
+    }
+    const QList<explore::Chip>& chips = m_chips[r];
     m_chipsShown[r] = to;
     for (int i = from; i < to; ++i) {
         const explore::Chip& c = chips.at(i);
@@ -273,13 +355,20 @@ void ExploreScreen::moreChips(int r)
         chip->setIcon(c.icon);
         chip->setObjectName((r == 0 ? u"industry_"_s : u"category_"_s) + c.value.value_or(u"all"_s));
         row->addChild(chip);
+        m_chipsWidth[r] += (i > 0 ? chipGap : 0) + chip->sizeHint().width();
     }
+}
+
+int ExploreScreen::chipCount(int r) const
+{
+    return r == 0 ? int(m_chips[0].size()) : int(m_chipCategories.size()) + 1;
 }
 
 void ExploreScreen::maybeMoreChips(int r)
 {
     DSChipRow* row = r == 0 ? m_industries : m_categories;
-    if (m_chipsShown[r] < m_chips[r].size() && row->maxScrollOffset() - row->scrollOffset() < 2 * row->width())
+    // By the width the chips take: the scroll range lags behind until the row is laid out again.
+    if (m_chipsShown[r] < chipCount(r) && m_chipsWidth[r] - row->width() - row->scrollOffset() < 2 * row->width())
         moreChips(r);
 }
 

@@ -8,8 +8,10 @@
 #include "kit/list/ds_list.h"
 #include "screens/client/explore_logic.h"
 
+#include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -41,15 +43,19 @@ public:
     static void setMapOpener(MapOpener opener);
 
 public Q_SLOTS:
-    // Store → widgets; no I/O. Inputs, scroll and focus survive.
+    // Store → widgets; no I/O. Inputs, scroll and focus survive. A changed catalogue is prepared
+    // off the event loop (the first one at once); until it is there the list shows the last one.
     void refresh();
 
 private:
+    QCoro::Task<> prepareCatalogue(explore::Sources sources);
     QWidget* buildHeader();
     QWidget* buildSearch();
     void renderChips(const explore::View& view);
     void moreChips(int row);
     void maybeMoreChips(int row);
+    // The chips of the row, made or not.
+    int chipCount(int row) const;
     std::function<void()> chipTap(int row, const std::optional<QString>& value);
     void renderFeatured(const explore::View& view);
     void renderListHeader(const explore::View& view);
@@ -76,15 +82,25 @@ private:
     AppStore& m_store;
     explore::Filters m_filters;
     explore::Catalogue m_catalogue;
+    bool m_hasCatalogue = false;
+    // The catalogue swapped since the list was last reset.
+    bool m_catalogueSwapped = false;
+    // What the newest catalogue asked for is made of, while it is being prepared.
+    std::optional<explore::Sources> m_preparing;
+    // The newest catalogue asked for; an older one still being prepared is given up.
+    std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     QList<qsizetype> m_results;
     QStringList m_featuredIds;
     QString m_featuredKey;
     QString m_headerKey;
     QString m_emptyKey;
-    QString m_chipsKey[2];
-    // The chips of the industry and the category rows, and how many of each are made so far.
+    QString m_industryChipsKey;
+    // The chips of the industry row and those made of the category row, and how many of each
+    // are made so far.
     QList<explore::Chip> m_chips[2];
     int m_chipsShown[2] = {0, 0};
+    // How wide the chips made so far are, gaps included.
+    int m_chipsWidth[2] = {0, 0};
     // What the category chips were made from.
     QStringList m_chipCategories;
     bool m_chipsRussian = true;

@@ -2,6 +2,7 @@
 
 #include "core/store_fixture.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -388,9 +389,75 @@ private Q_SLOTS:
         QVERIFY(categories.at(0).selected);
         QCOMPARE(categories.at(2).icon, u"Ст"_s);
         QCOMPARE(categories.at(2).value, std::optional<QString>(u"Стрижка"_s));
+        // Made a batch at a time, the row is the same.
+        const auto icon = [](const QString& t) { return t.left(2); };
+        const QStringList titles{u"Маникюр"_s, u"Стрижка"_s, u"Чистка"_s};
+        const QList<Chip> row = categoryChips(titles, f, false, icon);
+        QList<Chip> batches = categoryChips(titles, f, false, icon, 0, 2);
+        batches += categoryChips(titles, f, false, icon, 2, 5);
+        QCOMPARE(batches.size(), row.size());
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            QCOMPARE(batches.at(i).label, row.at(i).label);
+            QCOMPARE(batches.at(i).icon, row.at(i).icon);
+            QCOMPARE(batches.at(i).value, row.at(i).value);
+            QCOMPARE(batches.at(i).selected, row.at(i).selected);
+        }
+        QCOMPARE(batches.first().label, u"All"_s);
+        QVERIFY(categoryChips(titles, f, false, icon, 4, 2).isEmpty());
     }
 
     // The prepared catalogue answers what the store's catalogue views answer.
+    // Made on a worker from copies of lists this thread goes on editing, a catalogue answers as
+    // one made here from the lists as they were, and it is of those lists.
+    void preparedOnAWorker()
+    {
+        QList<Salon> salons;
+        for (int i = 0; i < 300; ++i) {
+            salons.append(place(QString::number(i), i % 3 ? u"Бишкек"_s : u"Ош"_s, {},
+                                {{u"Маникюр", &beauty}, {i % 2 ? u"Чистка" : u"Стрижка", i % 2 ? &dental : &beauty}},
+                                i % 5));
+        }
+        QList<Review> reviews;
+        for (int i = 0; i < 300; i += 7) {
+            Review r;
+            r.providerId = QString::number(i);
+            r.stars = 1 + i % 5;
+            reviews.append(r);
+        }
+        const QList<Industry> industries = Industries().all();
+        const Catalogue here(salons, reviews, industries);
+        const Filters typed{u"Бишкек"_s, beauty, std::nullopt, u"студия 1"_s};
+        const Sources sources{salons, reviews, industries};
+        QFuture<Catalogue> made = QtConcurrent::run([sources, typed] { return preparedCatalogue(sources, typed); });
+        // Each edit takes the lists' data apart from the copies the worker reads.
+        for (int i = 0; i < 300; ++i) {
+            salons[i].name += u" новая"_s;
+            salons[i].services.first().title = u"Педикюр"_s;
+            reviews.append(reviews.first());
+        }
+        salons.removeFirst();
+        made.waitForFinished();
+        const Catalogue there = made.result();
+
+        QVERIFY(there.isOf(sources.salons, sources.reviews, industries));
+        QVERIFY(!there.isOf(salons, reviews, industries));
+        QCOMPARE(idsOf(there, there.baseOf({})), idsOf(here, here.baseOf({})));
+        QCOMPARE(there.cities(), here.cities());
+        for (qsizetype i = 0; i < here.places().size(); ++i)
+            QCOMPARE(there.ratingOf(i), here.ratingOf(i));
+        const QList<Filters> choices{typed, {}, {u"Ош"_s, std::nullopt, u"Стрижка"_s, u"студия"_s},
+                                     {std::nullopt, dental, std::nullopt, u"чистка"_s}};
+        for (Filters f : choices) {
+            Filters g = f;
+            const View a = viewOf(there, f);
+            const View b = viewOf(here, g);
+            QCOMPARE(idsOf(there, a.results), idsOf(here, b.results));
+            QCOMPARE(idsOf(there, a.featured), idsOf(here, b.featured));
+            QCOMPARE(a.industries, b.industries);
+            QCOMPARE(a.categories, b.categories);
+        }
+    }
+
     void sameAnswersAsTheStore()
     {
         StoreFixture fx;

@@ -3,6 +3,7 @@
 #include "screens/client/salon_screen.h"
 
 #include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_picker.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_layout.h"
@@ -13,6 +14,8 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtGui/QAccessible>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
@@ -58,6 +61,46 @@ QJsonObject bigState(int n)
     QJsonObject st = obj(state);
     st.insert(u"providers"_s, providers);
     return st;
+}
+
+// The state with one more place of the name, first in the list.
+QJsonObject withPlace(QJsonObject st, const QString& id, const QString& name)
+{
+    QJsonArray providers = st.value(u"providers"_s).toArray();
+    providers.prepend(QJsonObject{
+        {u"id"_s, id}, {u"name"_s, name}, {u"city"_s, u"Бишкек"_s}, {u"serviceIds"_s, QJsonArray{u"s1"_s}}});
+    st.insert(u"providers"_s, providers);
+    return st;
+}
+
+// Holds the thread catalogues are prepared on until released (at the latest when it goes).
+class CatalogueGate {
+public:
+    CatalogueGate()
+    {
+        explore::catalogueThread().start([this] { m_open.acquire(); });
+    }
+    ~CatalogueGate() { release(); }
+    void release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_open.release();
+        }
+        explore::catalogueThread().waitForDone();
+    }
+
+private:
+    QSemaphore m_open;
+    bool m_released = false;
+};
+
+// Lets the catalogues asked for be made and handed over.
+void finishCatalogues()
+{
+    explore::catalogueThread().waitForDone();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 // A picture text of one colour.
@@ -255,6 +298,36 @@ private Q_SLOTS:
         QCOMPARE(s.find<DSChip>(selected)->isSelected(), true);
     }
 
+    // The category chips are made a batch at a time, as the row is scrolled towards its end.
+    void categoryChipsComeAsTheRowScrolls()
+    {
+        QJsonArray services;
+        QJsonArray ids;
+        for (int i = 0; i < 100; ++i) {
+            const QString id = u"t"_s + QString::number(i);
+            services.append(QJsonObject{{u"id"_s, id}, {u"title"_s, u"Услуга "_s + QString::number(i)}, {u"price"_s, 100}});
+            ids.append(id);
+        }
+        QJsonObject st = obj(state);
+        st.insert(u"services"_s, services);
+        st.insert(u"providers"_s, QJsonArray{QJsonObject{
+                                      {u"id"_s, u"p1"_s}, {u"name"_s, u"Лак"_s}, {u"city"_s, u"Бишкек"_s}, {u"serviceIds"_s, ids}}});
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, st);
+        QVERIFY(screen);
+        auto* row = s.find<DSChipRow>(u"categoryChips"_s);
+        QVERIFY(row);
+        QCoreApplication::processEvents();
+        const qsizetype first = row->findChildren<DSChip*>().size();
+        QVERIFY2(first > 1 && first < 101, qPrintable(QString::number(first)));
+        for (int i = 0; i < 50 && row->findChildren<DSChip*>().size() < 101; ++i) {
+            row->horizontalScrollBar()->setValue(row->maxScrollOffset());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(row->findChildren<DSChip*>().size(), 101);
+        QVERIFY(s.find<DSChip>(u"category_Услуга 99"_s));
+    }
+
     void headerAndTopRated()
     {
         ScreenFrame s;
@@ -351,6 +424,7 @@ private Q_SLOTS:
         st.insert(u"providers"_s, providers);
         s.f.state = st;
         s.f.sync();
+        finishCatalogues();
         QVERIFY(!screen->filters().city);
         QCOMPARE(screen->resultIds(), (QStringList{u"p1"_s, u"p2"_s, u"p4"_s}));
     }
@@ -593,6 +667,94 @@ private Q_SLOTS:
         QTest::mouseClick(s.find<QWidget>(u"search"_s), Qt::LeftButton);
         QVERIFY(!second->hasFocus());
         QVERIFY2(shownAsDrawn(), "a click on the search");
+    }
+
+    // A changed catalogue is made off the event loop: the list shows the last one until the
+    // newest is there, a build superseded before it is done never shows, and the choices, the
+    // text and the current row (by its place) stay across the swap.
+    void catalogueChangesSwapInTheNewest()
+    {
+        ScreenFrame s;
+        const QJsonObject base = bigState(60);
+        ExploreScreen* screen = open(s, base);
+        QVERIFY(screen);
+        run(s, screen, {u"type:место"_s, u"tap:category_Маникюр"_s});
+        QCOMPARE(screen->resultIds().size(), 60);
+        DSList* list = screen->list();
+        list->setCurrentRow(30);
+        QCOMPARE(list->currentRow(), 30);
+        const QString current = screen->resultIds().at(30);
+        {
+            CatalogueGate gate;
+            s.f.state = withPlace(base, u"older"_s, u"Место старое"_s);
+            s.f.sync();
+            QCOMPARE(screen->resultIds().size(), 60);
+            s.f.state = withPlace(withPlace(base, u"newer"_s, u"Место новое"_s), u"other"_s, u"Другое"_s);
+            s.f.sync();
+            QCOMPARE(screen->resultIds().size(), 60);
+            // A keystroke meanwhile searches the catalogue shown.
+            run(s, screen, {u"type:место 3"_s});
+            QCOMPARE(screen->resultIds().size(), 11); // 3, 30…39
+            run(s, screen, {u"type:место"_s});
+        }
+        finishCatalogues();
+        const QStringList ids = screen->resultIds();
+        QCOMPARE(ids.size(), 61);
+        QCOMPARE(ids.first(), u"newer"_s);
+        QVERIFY(!ids.contains(u"older"_s));
+        QCOMPARE(screen->filters().query, u"место"_s);
+        QCOMPARE(screen->filters().category, u"Маникюр"_s);
+        QCOMPARE(s.find<DSSearchField>(u"search"_s)->text(), u"место"_s);
+        QVERIFY(s.find<DSChip>(u"category_Маникюр"_s)->isSelected());
+        QCOMPARE(list->count(), 61);
+        QCOMPARE(list->currentRow(), 31);
+        QCOMPARE(ids.at(list->currentRow()), current);
+        auto* heart = qobject_cast<FavoriteButton*>(list->widgetForRow(0));
+        QVERIFY(heart);
+        QCOMPARE(heart->salonId(), u"newer"_s);
+        // Narrowing again goes through the new catalogue's own searches.
+        run(s, screen, {u"type:место н"_s});
+        QCOMPARE(screen->resultIds(), QStringList{u"newer"_s});
+    }
+
+    // The store going back to the lists shown gives up the catalogue being made for others.
+    void aChangeUndoneKeepsTheCatalogue()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s);
+        QVERIFY(screen);
+        const QStringList before = screen->resultIds();
+        {
+            CatalogueGate gate;
+            s.f.state = withPlace(obj(state), u"p9"_s, u"Новое"_s);
+            s.f.sync();
+            s.f.state = obj(state);
+            s.f.sync();
+        }
+        finishCatalogues();
+        QCOMPARE(screen->resultIds(), before);
+    }
+
+    // The screen may go while its catalogue is being made; the result is dropped.
+    void screenGoneWhileTheCatalogueIsMade()
+    {
+        ScreenFrame s;
+        ExploreScreen* screen = open(s, bigState(300));
+        QVERIFY(screen);
+        QPointer<ExploreScreen> alive(screen);
+        {
+            CatalogueGate gate;
+            s.f.state = withPlace(bigState(300), u"late"_s, u"Поздно"_s);
+            s.f.sync();
+            s.nav->setHome(new QWidget);
+            delete screen;
+            QVERIFY(!alive);
+        }
+        finishCatalogues();
+        // The next screen makes its own from the same lists.
+        auto* next = s.show(new ExploreScreen(*s.f.store));
+        QCOMPARE(next->resultIds().size(), 301);
+        QCOMPARE(next->resultIds().first(), u"late"_s);
     }
 
     void bothMapButtonsPassTheResults()
