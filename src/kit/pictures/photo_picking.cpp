@@ -99,7 +99,9 @@ QCoro::Task<QStringList> pickPhotos(int limit, double maxSide)
         co_return QStringList();
     const int side = int(std::min(std::floor(maxSide), double(DataImage::maxSide)));
     try {
-        co_return co_await QtConcurrent::run(convertAll, std::move(files), side);
+        // A named future: GCC 12 destroys temporaries of a co_await expression twice.
+        QFuture<QStringList> converting = QtConcurrent::run(convertAll, std::move(files), side);
+        co_return co_await converting;
     } catch (...) {
     }
     co_return QStringList();

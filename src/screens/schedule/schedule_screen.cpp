@@ -903,9 +903,12 @@ QCoro::Task<> ScheduleScreen::runCalendarLoad(CalendarKey key)
         std::optional<DayCalendar> day;
         if (reply) {
             const QDateTime now = m_store.clock().now();
-            if (windowCount(*reply) > offLoopWindows)
-                day = co_await QtConcurrent::run([r = *reply, now] { return readDayCalendar(r, now); });
-            else
+            if (windowCount(*reply) > offLoopWindows) {
+                // A named future: GCC 12 destroys temporaries of a co_await expression twice.
+                QFuture<std::optional<DayCalendar>> reading
+                    = QtConcurrent::run([r = *reply, now] { return readDayCalendar(r, now); });
+                day = co_await reading;
+            } else
                 day = readDayCalendar(*reply, now);
             if (!self || m_calendarLoading != key)
                 co_return;
