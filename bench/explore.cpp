@@ -310,9 +310,27 @@ int main(int argc, char** argv)
     QList<GeoPoint> points;
     for (const Salon& s : std::as_const(salons))
         points.append({s.latitude, s.longitude});
+    // A zoom step's grouping: the first at each whole zoom works the zoom's cells out, later ones
+    // find them; either way only the groups in a wide window's view are picked.
+    const double indexBuild = bestMs(rounds, [&] { (void)explore::GroupIndex(points); });
+    const GeoPoint middle = points.at(points.size() / 2);
+    const auto inView = [&](const explore::GroupIndex& index, int zoom) {
+        const QPointF c = explore::worldPixel(middle, zoom);
+        return index.groupsIn(zoom, QRectF(c - QPointF(900, 900), QSizeF(1800, 1800))).size();
+    };
     double regroup = 0;
-    for (int zoom = 3; zoom <= 16; ++zoom)
-        regroup = std::max(regroup, bestMs(rounds, [&] { (void)explore::groupsOf(points, zoom); }));
+    double regroupAgain = 0;
+    for (int zoom = 3; zoom <= 18; ++zoom) {
+        double first = 1e300;
+        for (int r = 0; r < rounds; ++r) {
+            const explore::GroupIndex index(points);
+            first = std::min(first, bestMs(1, [&] { (void)inView(index, zoom); }));
+        }
+        regroup = std::max(regroup, first);
+        const explore::GroupIndex index(points);
+        (void)inView(index, zoom);
+        regroupAgain = std::max(regroupAgain, bestMs(rounds, [&] { (void)inView(index, zoom); }));
+    }
     const double nearby = bestMs(rounds, [&] { (void)explore::nearbyOf(explore::defaultCenter, points); });
 
     std::printf("scale %g\n", scale);
@@ -328,6 +346,8 @@ int main(int argc, char** argv)
     std::printf("nearby strip on %lld places: %.3f ms\n", static_cast<long long>(points.size()), nearby);
     std::printf("search keystroke (filter, sort, cards in view), worst: %.3f ms (goal: at most %.2f ms)\n", worst,
                 budgetMs);
+    std::printf("map grouping index built once per catalogue: %.3f ms\n", indexBuild);
+    std::printf("map regrouping on a zoom step back to a zoom seen before, worst: %.3f ms\n", regroupAgain);
     std::printf("map regrouping on a zoom step, worst: %.3f ms (goal: at most %.2f ms)\n", regroup, budgetMs);
 
     StateSizes more = sizes;
