@@ -504,13 +504,6 @@ void BookingScreen::renderServices(bool ru)
 {
     m_servicesTitle->set(m_logic.numberOf(Step::services, m_store), t::services(ru));
     const QList<Service> visible = m_logic.visibleServices(m_store);
-    // A row is made again when anything it shows or books with changed, the hourly terms included.
-    QStringList ids;
-    for (const Service& s : visible) {
-        ids.append(s.id + u'\n' + s.title + u'\n' + QString::number(s.price) + u'\n' + QString::number(s.duration) +
-                   u'\n' + (s.hourly ? u'h' : u'-') + QString::number(s.minMinutes) + u'-' +
-                   (s.maxMinutes ? QString::number(*s.maxMinutes) : QString()));
-    }
     if (ru != m_servicesRu) {
         m_servicesRu = ru;
         for (const KeptRow& kept : std::as_const(m_serviceRowById)) {
@@ -520,18 +513,19 @@ void BookingScreen::renderServices(bool ru)
         m_serviceRowById.clear();
         m_serviceRows.clear();
     }
-    // A row stays while its service shows the same; a service left out keeps its row hidden, so
-    // that a selection narrowing the list and widening it again makes no rows.
+    // A row stays while its service is the same (what it shows and books with, the hourly terms
+    // included); a service left out keeps its row hidden, so that a selection narrowing the list
+    // and widening it again makes no rows.
     QList<MarkRow*> listed;
     listed.reserve(visible.size());
     for (qsizetype i = 0; i < visible.size(); ++i) {
         const Service& s = visible.at(i);
         KeptRow& kept = m_serviceRowById[s.id];
-        if (!kept.row || kept.shows != ids.at(i)) {
+        if (!kept.row || !(kept.shows == s)) {
             if (kept.row)
                 ui::retire(kept.row);
             const QString id = s.id;
-            kept.shows = ids.at(i);
+            kept.shows = s;
             kept.row = new MarkRow(MarkRow::service(), s.title, WizardLogic::serviceLine(s, ru), servicePriceText(s, ru), [this, id] {
                 const QList<Service> now = m_logic.visibleServices(m_store);
                 for (const Service& v : now) {

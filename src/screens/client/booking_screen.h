@@ -156,7 +156,7 @@ private:
     // Every service row made, by service: what it was made to show and the row, hidden while
     // the service is not listed.
     struct KeptRow {
-        QString shows;
+        Service shows;
         QPointer<booking_ui::MarkRow> row;
     };
     QHash<QString, KeptRow> m_serviceRowById;
