@@ -1,7 +1,8 @@
 // The explore list on a large catalogue: what one keystroke in the search field costs (keeping the
 // choices valid, filtering, the top-rated strip and the texts of the cards in view; then the same
 // through the screen itself, with the list refreshed and painted), what a scroll step through the
-// results paints, and what the map's regrouping costs on a zoom step.
+// results paints (and the turn of the event loop after it), and what the map's regrouping costs on
+// a zoom step.
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
 //   explore --scale N  the catalogue N times as large
@@ -78,6 +79,7 @@ struct ScreenFigures {
     QList<double> keystrokes;
     double scrollStep = 0;
     QList<double> scrollSteps;
+    double scrollTurn = 0;
     int cardWidgets = 0;
     qsizetype rows = 0;
     // A new catalogue from a pass: the refresh it calls, and the longest turn until the list shows it.
@@ -172,6 +174,9 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         QScrollBar* bar = list->verticalScrollBar();
         const int step = 120;
         const int stepsToEnd = quick ? 20 : bar->maximum() / step + 1;
+        // A turn of the event loop after each step, as between the frames of a real scroll; what
+        // the turn does (the rows painted ahead) is timed on its own.
+        QCoreApplication::processEvents();
         for (int i = 0; i < stepsToEnd && bar->value() < bar->maximum(); ++i) {
             const int from = bar->value();
             const double ms = threadMs([&] {
@@ -180,6 +185,7 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
             });
             out.scrollStep = std::max(out.scrollStep, ms);
             out.scrollSteps.append(ms);
+            out.scrollTurn = std::max(out.scrollTurn, threadMs([] { QCoreApplication::processEvents(); }));
         }
         out.cardWidgets = list->pooledWidgetCount();
 
@@ -378,6 +384,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(sorted.size()), median, p95);
     std::printf("scroll step through the results, painted, worst: %.3f ms (goal: at most %.2f ms)\n",
                 screen.scrollStep, budgetMs);
+    std::printf("event loop turn between scroll steps, worst: %.3f ms (goal: at most %.2f ms)\n", screen.scrollTurn,
+                budgetMs);
     if (!screen.changeShown) {
         std::fprintf(stderr, "the screen never showed the new catalogue\n");
         return 1;
