@@ -80,6 +80,7 @@ struct ScreenFigures {
     double scrollStep = 0;
     QList<double> scrollSteps;
     double scrollTurn = 0;
+    QList<double> scrollTurns;
     int cardWidgets = 0;
     qsizetype rows = 0;
     // A new catalogue from a pass: the refresh it calls, and the longest turn until the list shows it.
@@ -185,7 +186,9 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
             });
             out.scrollStep = std::max(out.scrollStep, ms);
             out.scrollSteps.append(ms);
-            out.scrollTurn = std::max(out.scrollTurn, threadMs([] { QCoreApplication::processEvents(); }));
+            const double turn = threadMs([] { QCoreApplication::processEvents(); });
+            out.scrollTurn = std::max(out.scrollTurn, turn);
+            out.scrollTurns.append(turn);
         }
         out.cardWidgets = list->pooledWidgetCount();
 
@@ -384,6 +387,12 @@ int main(int argc, char** argv)
                 static_cast<long long>(sorted.size()), median, p95);
     std::printf("scroll step through the results, painted, worst: %.3f ms (goal: at most %.2f ms)\n",
                 screen.scrollStep, budgetMs);
+    QList<double> turns = screen.scrollTurns;
+    std::sort(turns.begin(), turns.end());
+    if (!turns.isEmpty()) {
+        std::printf("event loop turns between scroll steps: median %.3f ms, 95th percentile %.3f ms\n",
+                    turns.at(turns.size() / 2), turns.at(std::min<qsizetype>(turns.size() - 1, turns.size() * 95 / 100)));
+    }
     std::printf("event loop turn between scroll steps, worst: %.3f ms (goal: at most %.2f ms)\n", screen.scrollTurn,
                 budgetMs);
     if (!screen.changeShown) {
