@@ -579,6 +579,12 @@ void BookingScreen::renderMasters(bool ru)
         keys.append((ru ? u"ru\n"_s : u"en\n"_s) + tile.name.value_or(u"\x01"_s) + u'\n' + tile.label + u'\n' +
                     tile.subtitle + u'\n' + (tile.master ? tile.master->avatar.value_or(QString()) : QString()));
     }
+    // Two masters of one name showing the same have a tile each.
+    QHash<QString, int> seen;
+    for (QString& key : keys) {
+        if (const int n = seen[key]++; n > 0)
+            key += u'\n' + QString::number(n);
+    }
     if (keys != m_masterKeys) {
         m_masterKeys = keys;
         // Tiles are kept by what they show, those of masters not listed hidden: a new staff list
@@ -593,9 +599,11 @@ void BookingScreen::renderMasters(bool ru)
                 listed.append(view);
                 continue;
             }
-            // A master has one tile: one showing them otherwise goes.
+            // A master has one tile: one showing them otherwise goes (unless this list holds it:
+            // two masters of one name).
             for (auto it = m_masterTileByKey.begin(); it != m_masterTileByKey.end();) {
-                if (!it.value() || it.value()->property("named").toString() == named) {
+                if (!it.value() ||
+                    (it.value()->property("named").toString() == named && !listed.contains(it.value()))) {
                     if (it.value())
                         ui::retire(it.value());
                     it = m_masterTileByKey.erase(it);

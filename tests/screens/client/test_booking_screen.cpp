@@ -553,6 +553,42 @@ private Q_SLOTS:
         QCOMPARE(std::count_if(rules.cbegin(), rules.cend(), [](const DSDivider* d) { return !d->isHidden(); }), 2);
     }
 
+    // Two masters of one name get a tile each, through a selection that hides them and brings
+    // them back.
+    void mastersOfOneNameKeepATileEach()
+    {
+        start(client, "{}");
+        QJsonObject twins = obj(state);
+        QJsonArray workers = twins.value("workers"_L1).toArray();
+        workers.append(obj(R"({"id":"w3","name":"Бермет","providerId":"p1","services":["Маникюр","Стрижка"]})"));
+        twins.insert(u"workers"_s, workers);
+        m_s->f.state = twins;
+        m_s->f.sync();
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        QTRY_COMPARE(w->loadsStarted(), 1);
+        const auto shown = [w] {
+            QList<booking_ui::MasterTileView*> out;
+            for (auto* t : w->findChildren<booking_ui::MasterTileView*>()) {
+                if (t->objectName() == u"master:Бермет"_s && t->isVisible())
+                    out.append(t);
+            }
+            return out;
+        };
+        const QList<booking_ui::MasterTileView*> before = shown();
+        QCOMPARE(before.size(), 2);
+        QVERIFY(before.first() != before.last());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(tapIn(w, u"service:brows"_s));
+            QTRY_VERIFY(store().isIdle());
+            QVERIFY(shown().isEmpty());
+            QVERIFY(tapIn(w, u"service:brows"_s));
+            QTRY_VERIFY(store().isIdle());
+            QCOMPARE(shown(), before);
+        }
+    }
+
     // The service rows follow a service's hourly terms, not only its title, price and length (a
     // branch of a network is drawn as the store has it now).
     void serviceRowsFollowTheHourlyTerms()
