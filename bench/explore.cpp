@@ -1,8 +1,9 @@
 // The explore list on a large catalogue: what one keystroke in the search field costs (keeping the
 // choices valid, filtering, the top-rated strip and the texts of the cards in view; then the same
 // through the screen itself, with the list refreshed and painted), what a scroll step through the
-// results paints, what the map's regrouping costs on a zoom step, and the event loop's longest turn
-// while a changed catalogue is prepared on its worker and swapped in.
+// results paints (and the turn of the event loop after it), what the map's regrouping costs on a
+// zoom step, and the event loop's longest turn while a changed catalogue is prepared on its worker
+// and swapped in.
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
 //   explore --scale N  the catalogue N times as large
@@ -80,6 +81,8 @@ struct ScreenFigures {
     QList<double> keystrokes;
     double scrollStep = 0;
     QList<double> scrollSteps;
+    double scrollTurn = 0;
+    QList<double> scrollTurns;
     int cardWidgets = 0;
     qsizetype rows = 0;
     // A new catalogue from a pass: the refresh it calls, and the longest turn of the event loop
@@ -175,6 +178,9 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         QScrollBar* bar = list->verticalScrollBar();
         const int step = 120;
         const int stepsToEnd = quick ? 20 : bar->maximum() / step + 1;
+        // A turn of the event loop after each step, as between the frames of a real scroll; what
+        // the turn does (the rows painted ahead) is timed on its own.
+        QCoreApplication::processEvents();
         for (int i = 0; i < stepsToEnd && bar->value() < bar->maximum(); ++i) {
             const int from = bar->value();
             const double ms = threadMs([&] {
@@ -183,6 +189,9 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
             });
             out.scrollStep = std::max(out.scrollStep, ms);
             out.scrollSteps.append(ms);
+            const double turn = threadMs([] { QCoreApplication::processEvents(); });
+            out.scrollTurn = std::max(out.scrollTurn, turn);
+            out.scrollTurns.append(turn);
         }
         out.cardWidgets = list->pooledWidgetCount();
 
@@ -319,9 +328,27 @@ int main(int argc, char** argv)
     QList<GeoPoint> points;
     for (const Salon& s : std::as_const(salons))
         points.append({s.latitude, s.longitude});
+    // A zoom step's grouping: the first at each whole zoom works the zoom's cells out, later ones
+    // find them; either way only the groups in a wide window's view are picked.
+    const double indexBuild = bestMs(rounds, [&] { (void)explore::GroupIndex(points); });
+    const GeoPoint middle = points.at(points.size() / 2);
+    const auto inView = [&](const explore::GroupIndex& index, int zoom) {
+        const QPointF c = explore::worldPixel(middle, zoom);
+        return index.groupsIn(zoom, QRectF(c - QPointF(900, 900), QSizeF(1800, 1800))).size();
+    };
     double regroup = 0;
-    for (int zoom = 3; zoom <= 16; ++zoom)
-        regroup = std::max(regroup, bestMs(rounds, [&] { (void)explore::groupsOf(points, zoom); }));
+    double regroupAgain = 0;
+    for (int zoom = 3; zoom <= 18; ++zoom) {
+        double first = 1e300;
+        for (int r = 0; r < rounds; ++r) {
+            const explore::GroupIndex index(points);
+            first = std::min(first, bestMs(1, [&] { (void)inView(index, zoom); }));
+        }
+        regroup = std::max(regroup, first);
+        const explore::GroupIndex index(points);
+        (void)inView(index, zoom);
+        regroupAgain = std::max(regroupAgain, bestMs(rounds, [&] { (void)inView(index, zoom); }));
+    }
     const double nearby = bestMs(rounds, [&] { (void)explore::nearbyOf(explore::defaultCenter, points); });
 
     std::printf("scale %g\n", scale);
@@ -337,6 +364,8 @@ int main(int argc, char** argv)
     std::printf("nearby strip on %lld places: %.3f ms\n", static_cast<long long>(points.size()), nearby);
     std::printf("search keystroke (filter, sort, cards in view), worst: %.3f ms (goal: at most %.2f ms)\n", worst,
                 budgetMs);
+    std::printf("map grouping index built once per catalogue: %.3f ms\n", indexBuild);
+    std::printf("map regrouping on a zoom step back to a zoom seen before, worst: %.3f ms\n", regroupAgain);
     std::printf("map regrouping on a zoom step, worst: %.3f ms (goal: at most %.2f ms)\n", regroup, budgetMs);
 
     StateSizes more = sizes;
@@ -367,6 +396,14 @@ int main(int argc, char** argv)
                 static_cast<long long>(sorted.size()), median, p95);
     std::printf("scroll step through the results, painted, worst: %.3f ms (goal: at most %.2f ms)\n",
                 screen.scrollStep, budgetMs);
+    QList<double> turns = screen.scrollTurns;
+    std::sort(turns.begin(), turns.end());
+    if (!turns.isEmpty()) {
+        std::printf("event loop turns between scroll steps: median %.3f ms, 95th percentile %.3f ms\n",
+                    turns.at(turns.size() / 2), turns.at(std::min<qsizetype>(turns.size() - 1, turns.size() * 95 / 100)));
+    }
+    std::printf("event loop turn between scroll steps, worst: %.3f ms (goal: at most %.2f ms)\n", screen.scrollTurn,
+                budgetMs);
     if (!screen.changeShown) {
         std::fprintf(stderr, "the screen never showed the new catalogue\n");
         return 1;

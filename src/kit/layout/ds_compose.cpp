@@ -5,6 +5,9 @@
 #include "kit/layout/ds_page.h"
 #include "kit/overlays/navigator.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QVarLengthArray>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 
@@ -44,20 +47,87 @@ void clearLayout(QLayout* layout, int keep)
     }
 }
 
-void setRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between)
+namespace {
+
+// Marks the separators setRows made, so that the next rows take them again.
+constexpr char betweenMark[] = "dsBetweenRows";
+
+void putRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between,
+             Qt::Alignment alignment, bool retireLeavers)
 {
+    const QSet<QWidget*> staying(rows.cbegin(), rows.cend());
+    QList<QWidget*> separators;
     while (layout->count() > 0) {
         QLayoutItem* item = layout->takeAt(0);
-        if (QWidget* w = item->widget(); w && !rows.contains(w))
-            retire(w);
+        if (QWidget* w = item->widget(); w && !staying.contains(w)) {
+            if (between && w->property(betweenMark).toBool())
+                separators.append(w);
+            else if (retireLeavers)
+                retire(w);
+            else
+                w->hide();
+        }
         delete item;
     }
+    qsizetype reused = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0 && between)
-            layout->addWidget(between());
-        layout->addWidget(rows.at(i));
+        if (i > 0 && between) {
+            QWidget* separator = reused < separators.size() ? separators.at(reused++) : between();
+            separator->setProperty(betweenMark, true);
+            layout->addWidget(separator);
+            separator->show();
+        }
+        layout->addWidget(rows.at(i), 0, alignment);
         // A row kept from before may have been hidden by a layout it left.
         rows.at(i)->show();
+    }
+    for (; reused < separators.size(); ++reused)
+        retire(separators.at(reused));
+}
+
+} // namespace
+
+void setRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between)
+{
+    withLayoutsHeld(layout->parentWidget(), [&] { putRows(layout, rows, between, {}, true); });
+}
+
+void placeRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between,
+               Qt::Alignment alignment)
+{
+    withLayoutsHeld(layout->parentWidget(), [&] { putRows(layout, rows, between, alignment, false); });
+}
+
+void withLayoutsHeld(QWidget* widget, const std::function<void()>& change)
+{
+    // A child shown in a visible parent lays out every layout above it at once; held (disabled),
+    // they wait and are laid out here once, innermost first, as a single show would. Inside a
+    // change that holds them already, the outer one lays them out.
+    struct Held {
+        QPointer<QLayout> layout;
+        QSize size;
+    };
+    QVarLengthArray<Held, 16> held;
+    for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (QLayout* l = w->layout(); l && l->isEnabled()) {
+            l->setEnabled(false);
+            held.append({l, w->size()});
+        }
+    }
+    change();
+    for (const Held& h : held) {
+        if (h.layout)
+            h.layout->setEnabled(true);
+    }
+    for (const Held& h : held) {
+        QWidget* w = h.layout ? h.layout->parentWidget() : nullptr;
+        if (!w || !w->isVisible())
+            continue;
+        // A resize the held layout let pass is laid out again; otherwise only what the change
+        // invalidated is.
+        if (w->size() != h.size)
+            h.layout->invalidate();
+        h.layout->activate();
     }
 }
 

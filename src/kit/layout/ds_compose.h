@@ -36,7 +36,15 @@ void retire(QWidget* w);
 void clearLayout(QLayout* layout, int keep = 0);
 // Puts `rows` into the layout in order, in place of all it held, and shows them at once: its other
 // widgets are retired, and `between` (when given) makes the separator of each pair of neighbours.
+// Separators made by `between` are taken again for the next rows of the same layout.
 void setRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between = {});
+// As setRows, for a caller that keeps widgets for later: those that leave the layout are hidden,
+// not retired. Each row goes in with the alignment.
+void placeRows(QBoxLayout* layout, const QList<QWidget*>& rows, const std::function<QWidget*()>& between = {},
+               Qt::Alignment alignment = {});
+// Runs a change that shows many children inside `widget`: the layouts from it up to its window are
+// held meanwhile and laid out once after, where showing each child would lay them all out again.
+void withLayoutsHeld(QWidget* widget, const std::function<void()>& change);
 
 // A word-wrapped text in the style.
 DSText* wrappedText(DSText::StyleFn style, QWidget* parent = nullptr, const QString& text = {});

@@ -5,7 +5,9 @@
 #include "kit/layout/ds_pull_refresh.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -290,8 +292,15 @@ DSList::DSList(QWidget* parent)
     m_wheel->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_wheel, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { axisBar()->setValue(v.toInt()); });
-    connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, [this] { viewport()->update(); });
+    connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, [this] {
+        forgetPainted();
+        viewport()->update();
+    });
     m_pull = new DSPullRefresh(this);
+    m_warm = new QTimer(this);
+    m_warm->setSingleShot(true);
+    m_warm->setInterval(0);
+    connect(m_warm, &QTimer::timeout, this, &DSList::warmNext);
 }
 
 DSList::~DSList()
@@ -474,6 +483,7 @@ std::pair<int, int> DSList::preparedRows() const
 
 void DSList::reset()
 {
+    forgetPainted();
     m_wheel->stop();
     const int n = m_delegate ? m_delegate->count() : 0;
     m_width = columnWidth();
@@ -521,6 +531,7 @@ void DSList::reset()
 
 void DSList::rowsChanged(int first, int last)
 {
+    forgetPainted();
     first = std::max(0, first);
     last = std::min(count() - 1, last);
     if (first > last || !m_delegate)
@@ -544,6 +555,7 @@ void DSList::rowsChanged(int first, int last)
 
 void DSList::rowsInserted(int first, int n)
 {
+    forgetPainted();
     first = std::clamp(first, 0, count());
     if (n <= 0 || !m_delegate)
         return;
@@ -568,6 +580,7 @@ void DSList::rowsInserted(int first, int n)
 
 void DSList::rowsRemoved(int first, int n)
 {
+    forgetPainted();
     first = std::clamp(first, 0, count());
     n = std::min(n, count() - first);
     if (n <= 0)
@@ -618,6 +631,7 @@ void DSList::relayout()
     m_layingOut = true;
     const int w = columnWidth();
     if (w != m_width) {
+        forgetPainted();
         m_width = w;
         m_layout.reset(count(), m_delegate ? m_delegate->uniformRowHeight(w) : std::nullopt);
     }
@@ -871,24 +885,77 @@ void DSList::paintEvent(QPaintEvent* e)
     const int offset = scrollTop() - rowsTop();
     const auto [first, last] = sideways() ? m_layout.rowsIn(exposed.left() + offset, exposed.right() + 1 + offset)
                                           : m_layout.rowsIn(exposed.top() + offset, exposed.bottom() + 1 + offset);
-    const bool ring = hasFocus() && m_keyboardFocus;
-    for (int row = first; row < last; ++row) {
-        const QRect rect = rowRect(row);
-        DSListRowState state;
-        state.hovered = row == m_hovered;
-        state.pressed = row == m_pressed;
-        state.focused = ring && row == m_current;
-        state.selected = m_delegate->isSelected(row);
-        const bool card = isCard(row);
-        if (card)
-            paintRowFrame(p, row, rect, state);
-        p.save();
-        p.setClipRect(rect);
-        m_delegate->paintRow(p, row, rect, state);
-        p.restore();
-        if (state.focused && !m_delegate->paintsFocusRing(row))
-            DS::paintFocusRing(p, QRectF(rect), card ? DS::Radius::small : DS::Radius::control);
+    for (int row = first; row < last; ++row)
+        paintRow(p, row);
+    // The rows painted so far, as one run; the rows next to it are painted ahead in idle turns.
+    if (first < last) {
+        if (m_paintedFrom < 0 || last < m_paintedFrom || first > m_paintedTo) {
+            m_paintedFrom = first;
+            m_paintedTo = last;
+        } else {
+            m_paintedFrom = std::min(m_paintedFrom, first);
+            m_paintedTo = std::max(m_paintedTo, last);
+        }
+        m_warm->start();
     }
+}
+
+void DSList::paintRow(QPainter& p, int row)
+{
+    const bool ring = hasFocus() && m_keyboardFocus;
+    const QRect rect = rowRect(row);
+    DSListRowState state;
+    state.hovered = row == m_hovered;
+    state.pressed = row == m_pressed;
+    state.focused = ring && row == m_current;
+    state.selected = m_delegate->isSelected(row);
+    const bool card = isCard(row);
+    if (card)
+        paintRowFrame(p, row, rect, state);
+    p.save();
+    p.setClipRect(rect);
+    m_delegate->paintRow(p, row, rect, state);
+    p.restore();
+    if (state.focused && !m_delegate->paintsFocusRing(row))
+        DS::paintFocusRing(p, QRectF(rect), card ? DS::Radius::small : DS::Radius::control);
+}
+
+void DSList::forgetPainted()
+{
+    m_paintedFrom = -1;
+    m_paintedTo = -1;
+}
+
+void DSList::warmNext()
+{
+    // One row a turn, next to those painted, among the rows that hold their widgets: painted off
+    // screen, so that what the delegate keeps of a painted row (a card's picture, its shaped
+    // texts) is ready when a scroll step brings the row into view.
+    if (!m_delegate || !isVisible() || m_paintedFrom < 0 || count() == 0)
+        return;
+    const auto [prepFirst, prepLast] = preparedRows();
+    int row = -1;
+    if (m_paintedTo < std::min(prepLast, count()))
+        row = m_paintedTo++;
+    else if (m_paintedFrom > std::max(prepFirst, 0))
+        row = --m_paintedFrom;
+    if (row < 0)
+        return;
+    const QRect rect = rowRect(row);
+    if (rect.isEmpty())
+        return;
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const QSize pixels = (QSizeF(rect.size()) * dpr).toSize();
+    if (m_scratch.size() != pixels)
+        m_scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_scratch.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&m_scratch);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-rect.topLeft());
+        paintRow(p, row);
+    }
+    m_warm->start();
 }
 
 void DSList::updateRow(int row)

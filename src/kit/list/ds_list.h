@@ -31,6 +31,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtGui/QAccessible>
+#include <QtGui/QImage>
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <functional>
@@ -39,6 +40,7 @@
 
 class DSPullRefresh;
 class QPainterPath;
+class QTimer;
 class QVariantAnimation;
 
 // What a row is showing as it is painted.
@@ -291,6 +293,9 @@ private:
     QAccessibleInterface* rowAccessible(int row) const;
     bool isCard(int row) const;
     void paintRowFrame(QPainter& p, int row, const QRect& rect, const DSListRowState& state) const;
+    void paintRow(QPainter& p, int row);
+    void forgetPainted();
+    void warmNext();
 
     DSListDelegate* m_delegate = nullptr;
     DSListLayout m_layout;
@@ -328,4 +333,10 @@ private:
     DSPullRefresh* m_pull;
 
     mutable QHash<int, QAccessible::Id> m_rowAccessibles;
+
+    // The run of rows painted (or painted ahead) since the rows last changed, half-open.
+    int m_paintedFrom = -1;
+    int m_paintedTo = -1;
+    QTimer* m_warm;
+    QImage m_scratch;
 };

@@ -378,7 +378,19 @@ QList<Worker> WizardLogic::staffFor(const QList<Service>& chosen, const Salon& s
 
 QList<Worker> WizardLogic::staffList(const AppStore& store) const
 {
-    return staffFor(m_state.chosen, salon(store), store);
+    const Salon place = salon(store);
+    QStringList chosen;
+    chosen.reserve(m_state.chosen.size());
+    for (const Service& s : m_state.chosen)
+        chosen.append(s.id);
+    StaffMemo& memo = m_staffMemo;
+    if (memo.generation != store.generation() || memo.salonId != place.id || memo.chosen != chosen) {
+        memo.staff = staffFor(m_state.chosen, place, store);
+        memo.generation = store.generation();
+        memo.salonId = place.id;
+        memo.chosen = chosen;
+    }
+    return memo.staff;
 }
 
 int WizardLogic::totalDuration() const

@@ -386,6 +386,15 @@ private:
     };
     mutable QHash<QString, MasterTitles> m_masterTitles;
     mutable PlaceTitles m_placeTitles;
+    // The staff for the chosen services, kept while the store's generation, the place and the
+    // choice stay (a refresh asks for it once per step number).
+    struct StaffMemo {
+        quint64 generation = 0;
+        QString salonId;
+        QStringList chosen;
+        QList<Worker> staff;
+    };
+    mutable StaffMemo m_staffMemo;
     // The loaded free times by master, kept until the next load: per day key and master name,
     // the positions in that day's slots of the ones he may take (available, without a plan, with
     // him or nobody listed), in server order.

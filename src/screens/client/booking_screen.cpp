@@ -393,6 +393,12 @@ void BookingScreen::stateChanged()
 
 void BookingScreen::refresh()
 {
+    // Blocks and rows shown by one refresh are laid out once, after it.
+    ui::withLayoutsHeld(this, [this] { render(); });
+}
+
+void BookingScreen::render()
+{
     const QDateTime now = m_store.clock().now();
     const bool ru = isRussian;
     m_bar->setTitle(m_logic.appBarTitle(ru));
@@ -498,21 +504,29 @@ void BookingScreen::renderServices(bool ru)
 {
     m_servicesTitle->set(m_logic.numberOf(Step::services, m_store), t::services(ru));
     const QList<Service> visible = m_logic.visibleServices(m_store);
-    // A row is made again when anything it shows or books with changed, the hourly terms included.
-    QStringList ids;
-    for (const Service& s : visible) {
-        ids.append(s.id + u'\n' + s.title + u'\n' + QString::number(s.price) + u'\n' + QString::number(s.duration) +
-                   u'\n' + (s.hourly ? u'h' : u'-') + QString::number(s.minMinutes) + u'-' +
-                   (s.maxMinutes ? QString::number(*s.maxMinutes) : QString()));
-    }
-    if (ids != m_serviceIds || ru != m_servicesRu) {
-        m_serviceIds = ids;
+    if (ru != m_servicesRu) {
         m_servicesRu = ru;
+        for (const KeptRow& kept : std::as_const(m_serviceRowById)) {
+            if (kept.row)
+                ui::retire(kept.row);
+        }
+        m_serviceRowById.clear();
         m_serviceRows.clear();
-        QList<QWidget*> rows;
-        for (const Service& s : visible) {
+    }
+    // A row stays while its service is the same (what it shows and books with, the hourly terms
+    // included); a service left out keeps its row hidden, so that a selection narrowing the list
+    // and widening it again makes no rows.
+    QList<MarkRow*> listed;
+    listed.reserve(visible.size());
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const Service& s = visible.at(i);
+        KeptRow& kept = m_serviceRowById[s.id];
+        if (!kept.row || !(kept.shows == s)) {
+            if (kept.row)
+                ui::retire(kept.row);
             const QString id = s.id;
-            auto* row = new MarkRow(MarkRow::service(), s.title, WizardLogic::serviceLine(s, ru), servicePriceText(s, ru), [this, id] {
+            kept.shows = s;
+            kept.row = new MarkRow(MarkRow::service(), s.title, WizardLogic::serviceLine(s, ru), servicePriceText(s, ru), [this, id] {
                 const QList<Service> now = m_logic.visibleServices(m_store);
                 for (const Service& v : now) {
                     if (v.id == id) {
@@ -521,11 +535,20 @@ void BookingScreen::renderServices(bool ru)
                     }
                 }
             });
-            row->setObjectName(u"service:"_s + id);
-            m_serviceRows.append(row);
-            rows.append(row);
         }
-        fillRows(m_servicesColumn, rows);
+        listed.append(kept.row);
+    }
+    if (listed != m_serviceRows) {
+        // Only listed rows go by their service's name.
+        for (MarkRow* row : std::as_const(m_serviceRows)) {
+            if (row && !listed.contains(row))
+                row->setObjectName(QString());
+        }
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            listed.at(i)->setObjectName(u"service:"_s + visible.at(i).id);
+        m_serviceRows = listed;
+        ui::placeRows(m_servicesColumn, QList<QWidget*>(listed.cbegin(), listed.cend()),
+                      [] { return new DSDivider(); });
     }
     for (int i = 0; i < m_serviceRows.size(); ++i)
         m_serviceRows[i]->setOn(m_logic.isChosen(visible.at(i).id));
@@ -556,20 +579,38 @@ void BookingScreen::renderMasters(bool ru)
         keys.append((ru ? u"ru\n"_s : u"en\n"_s) + tile.name.value_or(u"\x01"_s) + u'\n' + tile.label + u'\n' +
                     tile.subtitle + u'\n' + (tile.master ? tile.master->avatar.value_or(QString()) : QString()));
     }
+    // Two masters of one name showing the same have a tile each.
+    QHash<QString, int> seen;
+    for (QString& key : keys) {
+        if (const int n = seen[key]++; n > 0)
+            key += u'\n' + QString::number(n);
+    }
     if (keys != m_masterKeys) {
         m_masterKeys = keys;
-        // Tiles are kept by what they show: a new staff list reuses the tiles it still holds.
-        QHash<QString, MasterTileView*> kept;
-        for (MasterTileView* view : std::as_const(m_masterTiles))
-            kept.insert(view->property("key").toString(), view);
-        m_masterTiles.clear();
+        // Tiles are kept by what they show, those of masters not listed hidden: a new staff list
+        // reuses the tiles it held before, and a selection that narrows it makes none.
+        QList<MasterTileView*> listed;
+        listed.reserve(tiles.size());
         for (int i = 0; i < tiles.size(); ++i) {
             const MasterTile& tile = tiles.at(i);
-            if (MasterTileView* view = kept.take(keys.at(i))) {
-                m_masterTiles.append(view);
+            const std::optional<QString> name = tile.name;
+            const QString named = name ? u"master:"_s + *name : u"master:any"_s;
+            if (MasterTileView* view = m_masterTileByKey.value(keys.at(i))) {
+                listed.append(view);
                 continue;
             }
-            const std::optional<QString> name = tile.name;
+            // A master has one tile: one showing them otherwise goes (unless this list holds it:
+            // two masters of one name).
+            for (auto it = m_masterTileByKey.begin(); it != m_masterTileByKey.end();) {
+                if (!it.value() ||
+                    (it.value()->property("named").toString() == named && !listed.contains(it.value()))) {
+                    if (it.value())
+                        ui::retire(it.value());
+                    it = m_masterTileByKey.erase(it);
+                } else {
+                    ++it;
+                }
+            }
             const std::optional<Worker> master = tile.master;
             auto* view = new MasterTileView(
                 name, tile.label, tile.subtitle, master ? master->avatar.value_or(QString()) : QString(),
@@ -579,19 +620,27 @@ void BookingScreen::renderMasters(bool ru)
                     if (master)
                         openMaster(*master);
                 });
-            view->setObjectName(name ? u"master:"_s + *name : u"master:any"_s);
-            view->setProperty("key", keys.at(i));
+            view->setProperty("named", named);
+            view->setProperty("linkNamed", u"masterLink:"_s + name.value_or(QString()));
+            m_masterTileByKey.insert(keys.at(i), view);
+            listed.append(view);
+        }
+        // Only listed tiles go by their master's name.
+        const auto name = [](MasterTileView* view, bool listedNow) {
+            const QString named = view->property("named").toString();
+            view->setObjectName(listedNow ? named : QString());
             if (view->link())
-                view->link()->setObjectName(u"masterLink:"_s + name.value_or(QString()));
-            m_masterTiles.append(view);
+                view->link()->setObjectName(listedNow ? view->property("linkNamed").toString() : QString());
+        };
+        for (MasterTileView* view : std::as_const(m_masterTiles)) {
+            if (view && !listed.contains(view))
+                name(view, false);
         }
-        for (MasterTileView* gone : std::as_const(kept))
-            ui::retire(gone);
-        for (int i = 0; i < m_masterTiles.size(); ++i) {
-            m_masterStrip->removeWidget(m_masterTiles.at(i));
-            m_masterStrip->insertWidget(i, m_masterTiles.at(i), 0, Qt::AlignTop);
-            m_masterTiles.at(i)->show();
-        }
+        for (MasterTileView* view : std::as_const(listed))
+            name(view, true);
+        m_masterTiles = listed;
+        ui::placeRows(m_masterStrip, QList<QWidget*>(listed.cbegin(), listed.cend()), {}, Qt::AlignTop);
+        m_masterStrip->addStretch(1);
     }
     for (int i = 0; i < m_masterTiles.size(); ++i)
         m_masterTiles[i]->setSelected(tiles.at(i).selected);

@@ -8,6 +8,7 @@
 #include "screens/client/booking_logic.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -73,6 +74,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void render();
     QWidget* buildHeader();
     QWidget* buildClientStep();
     QWidget* buildBranchStep();
@@ -151,7 +153,13 @@ private:
     booking_ui::StepTitle* m_servicesTitle = nullptr;
     QVBoxLayout* m_servicesColumn = nullptr;
     QList<booking_ui::MarkRow*> m_serviceRows;
-    QStringList m_serviceIds;
+    // Every service row made, by service: what it was made to show and the row, hidden while
+    // the service is not listed.
+    struct KeptRow {
+        Service shows;
+        QPointer<booking_ui::MarkRow> row;
+    };
+    QHash<QString, KeptRow> m_serviceRowById;
     bool m_servicesRu = false;
 
     // Rental.
@@ -164,6 +172,8 @@ private:
     class QHBoxLayout* m_masterStrip = nullptr;
     QList<booking_ui::MasterTileView*> m_masterTiles;
     QStringList m_masterKeys;
+    // Every master tile made, by what it shows; those of masters not listed are hidden.
+    QHash<QString, QPointer<booking_ui::MasterTileView>> m_masterTileByKey;
 
     // Visit mode.
     DSText* m_modeTitle = nullptr;

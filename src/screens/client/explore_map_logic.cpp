@@ -41,6 +41,21 @@ int wholeZoom(double zoom)
     return int(std::floor(zoom));
 }
 
+namespace {
+
+GeoPoint meanOf(const QList<qsizetype>& group, const QList<GeoPoint>& places)
+{
+    double lat = 0;
+    double lon = 0;
+    for (const qsizetype i : group) {
+        lat += places.at(i).latitude;
+        lon += places.at(i).longitude;
+    }
+    return {lat / double(group.size()), lon / double(group.size())};
+}
+
+} // namespace
+
 QList<Group> groupsOf(const QList<GeoPoint>& places, int zoom)
 {
     QList<Group> out;
@@ -63,15 +78,118 @@ QList<Group> groupsOf(const QList<GeoPoint>& places, int zoom)
         }
         out[*it].places.append(i);
     }
-    for (Group& g : out) {
-        double lat = 0;
-        double lon = 0;
-        for (const qsizetype i : std::as_const(g.places)) {
-            lat += places.at(i).latitude;
-            lon += places.at(i).longitude;
+    for (Group& g : out)
+        g.center = meanOf(g.places, places);
+    return out;
+}
+
+namespace {
+
+quint64 cellKey(qint64 x, qint64 y)
+{
+    return (quint64(quint32(x)) << 32) | quint32(y);
+}
+
+} // namespace
+
+GroupIndex::GroupIndex(const QList<GeoPoint>& places) : m_places(places)
+{
+    m_unit.reserve(places.size());
+    for (const GeoPoint& p : places)
+        m_unit.append(worldPixel(p, 0));
+}
+
+const GroupIndex::Level& GroupIndex::level(int zoom) const
+{
+    // From the ungrouped zoom on every zoom has the same groups.
+    const int filed = std::min(zoom, ungroupedZoom);
+    auto found = m_levels.find(filed);
+    if (found != m_levels.end())
+        return found->second;
+    Level& l = m_levels[filed];
+    const qsizetype n = m_unit.size();
+    // Scaling by a power of two is exact: these are the world pixels groupsOf works out.
+    const auto cellOf = [&](const QPointF& unit) {
+        return cellKey(qint64(std::trunc(unit.x() * std::exp2(filed) / cellPixels)),
+                       qint64(std::trunc(unit.y() * std::exp2(filed) / cellPixels)));
+    };
+    if (filed >= ungroupedZoom) {
+        l.groups.reserve(n);
+        l.centres = m_unit;
+        for (qsizetype i = 0; i < n; ++i) {
+            l.groups.append(Group{{i}, m_places.at(i)});
+            l.cells[cellOf(m_unit.at(i))].append(i);
         }
-        g.center = {lat / double(g.places.size()), lon / double(g.places.size())};
+        return l;
     }
+    l.cells.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        QList<qsizetype>& cell = l.cells[cellOf(m_unit.at(i))];
+        if (cell.isEmpty()) {
+            cell.append(l.groups.size());
+            l.groups.append(Group{});
+        }
+        l.groups[cell.first()].places.append(i);
+    }
+    l.centres.reserve(l.groups.size());
+    for (Group& g : l.groups) {
+        g.center = meanOf(g.places, m_places);
+        l.centres.append(worldPixel(g.center, 0));
+    }
+    return l;
+}
+
+const QList<Group>& GroupIndex::groups(int zoom) const
+{
+    return level(zoom).groups;
+}
+
+QList<qsizetype> GroupIndex::groupsIn(int zoom, const QRectF& world) const
+{
+    QList<qsizetype> out;
+    const Level& l = level(zoom);
+    if (l.groups.isEmpty() || world.isEmpty())
+        return out;
+    const double size = worldSize(zoom);
+    const double toPixels = std::exp2(zoom);
+    const int filed = std::min(zoom, ungroupedZoom);
+    // World pixels at the zoom to cells at the filed zoom.
+    const double toCells = std::exp2(filed - zoom) / cellPixels;
+    const qint64 across = qint64(std::ceil(worldSize(filed) / cellPixels));
+    for (const double shift : {0.0, -size, size}) {
+        const QRectF r = world.translated(shift, 0).intersected(QRectF(0, 0, size, size));
+        if (r.isEmpty())
+            continue;
+        // A cell more each way: a group's mean point may round a hair past its cell.
+        const auto cellRange = [&](double from, double to) {
+            return std::pair{std::clamp(qint64(std::floor(from * toCells)) - 1, qint64(0), across - 1),
+                             std::clamp(qint64(std::floor(to * toCells)) + 1, qint64(0), across - 1)};
+        };
+        const auto [x0, x1] = cellRange(r.left(), r.right());
+        const auto [y0, y1] = cellRange(r.top(), r.bottom());
+        const auto take = [&](qsizetype g) {
+            const QPointF c = l.centres.at(g) * toPixels;
+            if (r.contains(c))
+                out.append(g);
+        };
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > qint64(l.cells.size())) {
+            // A view wider than the places are spread: every group is a candidate.
+            for (qsizetype g = 0; g < l.groups.size(); ++g)
+                take(g);
+            continue;
+        }
+        for (qint64 y = y0; y <= y1; ++y) {
+            for (qint64 x = x0; x <= x1; ++x) {
+                const auto cell = l.cells.constFind(cellKey(x, y));
+                if (cell == l.cells.cend())
+                    continue;
+                for (const qsizetype g : cell.value())
+                    take(g);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

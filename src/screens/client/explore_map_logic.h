@@ -7,10 +7,13 @@
 #include "core/geocoder.h"
 #include "ui/platform/platform.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointF>
+#include <QtCore/QRectF>
 #include <QtCore/QString>
 
+#include <map>
 #include <optional>
 
 namespace explore {
@@ -48,6 +51,35 @@ struct Group {
     GeoPoint center;
 };
 QList<Group> groupsOf(const QList<GeoPoint>& places, int zoom);
+
+// The groups of groupsOf, each whole zoom worked out once (on first asking) and filed by cell, so
+// that finding those in a view costs what the view holds rather than a pass over every place.
+class GroupIndex {
+public:
+    GroupIndex() = default;
+    explicit GroupIndex(const QList<GeoPoint>& places);
+
+    // Every group at the zoom, as groupsOf(places, zoom) gives them.
+    const QList<Group>& groups(int zoom) const;
+    // The groups whose centre lies in the rectangle of world pixels at the zoom, or in one of its
+    // copies a world width to either side; as indexes into groups(zoom), ascending.
+    QList<qsizetype> groupsIn(int zoom, const QRectF& world) const;
+
+private:
+    struct Level {
+        QList<Group> groups;
+        // Each group's centre in world pixels at zoom 0.
+        QList<QPointF> centres;
+        // Groups by the cell of their first place at min(zoom, ungroupedZoom).
+        QHash<quint64, QList<qsizetype>> cells;
+    };
+    const Level& level(int zoom) const;
+
+    // Each place in world pixels at zoom 0.
+    QList<QPointF> m_unit;
+    QList<GeoPoint> m_places;
+    mutable std::map<int, Level> m_levels;
+};
 // A group's tap glides closer, never past 19.
 double groupTapZoom(double cameraZoom);
 

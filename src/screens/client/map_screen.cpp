@@ -527,6 +527,7 @@ MapScreen::MapScreen(AppStore& store, QList<Salon> salons, QWidget* parent, Tile
         m_placeIds.append(placeMarkerId(m_points.size()));
         m_points.append({s.latitude, s.longitude});
     }
+    m_index = explore::GroupIndex(m_points);
 
     m_map = new TileMapView(nullptr, tiles);
     m_map->setObjectName(u"exploreMap"_s);
@@ -610,8 +611,11 @@ QWidget* MapScreen::buildNearby()
 
 bool MapScreen::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_mapArea && e->type() == QEvent::Resize)
+    if (watched == m_mapArea && e->type() == QEvent::Resize) {
         placeOverlays();
+        // A larger view reaches more places.
+        renderMarkers();
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -654,15 +658,28 @@ void MapScreen::refresh()
 
 void MapScreen::regroup()
 {
-    m_groups = explore::groupsOf(m_points, m_zoom);
-    renderMarkers();
+    m_groups = m_index.groups(m_zoom);
+    renderMarkers(true);
 }
 
-void MapScreen::renderMarkers()
+void MapScreen::renderMarkers(bool force)
 {
+    // The view's square around its centre, whatever the turn, with the room the view keeps for
+    // markers half out of sight; in world pixels at the grouping zoom.
+    const MapCamera camera = m_map->camera();
+    const QSizeF view = QSizeF(m_map->size());
+    const double reach = (std::hypot(view.width(), view.height()) / 2 + 2 * markerSize) /
+        std::exp2(camera.zoom - m_zoom);
+    const QPointF centre = explore::worldPixel(camera.center, m_zoom);
+    const QList<qsizetype> shown = m_index.groupsIn(m_zoom, QRectF(centre - QPointF(reach, reach),
+                                                                    QSizeF(2 * reach, 2 * reach)));
+    if (!force && shown == m_shown)
+        return;
+    m_shown = shown;
     QList<MapMarker> markers;
-    markers.reserve(m_groups.size() + 1);
-    for (const explore::Group& g : std::as_const(m_groups)) {
+    markers.reserve(shown.size() + 1);
+    for (const qsizetype index : shown) {
+        const explore::Group& g = m_groups.at(index);
         MapMarker m;
         m.point = g.center;
         if (g.places.size() == 1) {
@@ -710,8 +727,10 @@ void MapScreen::renderYou()
 void MapScreen::cameraMoving()
 {
     const int zoom = explore::wholeZoom(m_map->camera().zoom);
-    if (zoom == m_zoom)
+    if (zoom == m_zoom) {
+        renderMarkers();
         return;
+    }
     m_zoom = zoom;
     regroup();
 }

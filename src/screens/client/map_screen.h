@@ -67,7 +67,8 @@ private:
     QWidget* buildNearby();
     void placeOverlays();
     void regroup();
-    void renderMarkers();
+    // Markers for the groups near the view; nothing when they are those already shown.
+    void renderMarkers(bool force = false);
     void renderYou();
     void renderNearby();
     void renderNotice();
@@ -118,7 +119,10 @@ private:
     bool m_ready = false;
     int m_zoom = int(explore::startZoom);
     std::optional<double> m_targetZoom;
+    explore::GroupIndex m_index;
     QList<explore::Group> m_groups;
+    // The groups near the view that have markers, as indexes into m_groups.
+    QList<qsizetype> m_shown;
     QList<explore::Near> m_nearby;
     // The position stream while subscribed.
     QMetaObject::Connection m_positions;

@@ -242,6 +242,60 @@ private Q_SLOTS:
         QVERIFY(!other);
     }
 
+    // Rows put in again keep their widgets and the rules between them; setRows retires the rows
+    // that leave, placeRows only hides them for the caller. Shown inside a window on screen, the
+    // rows are laid out when the call returns, and every layout on the way up works again.
+    void rowsPutInAgain()
+    {
+        QWidget window;
+        QVBoxLayout* outer = ui::column(&window);
+        auto* body = new QWidget;
+        QVBoxLayout* col = ui::column(body);
+        outer->addWidget(body);
+        outer->addStretch(1);
+        window.resize(300, 2000);
+        window.show();
+        QList<QPointer<QWidget>> made;
+        QList<QWidget*> rows;
+        for (int i = 0; i < 40; ++i) {
+            auto* row = new QWidget;
+            row->setFixedHeight(20);
+            made.append(row);
+            rows.append(row);
+        }
+        int rules = 0;
+        const auto rule = [&rules] {
+            ++rules;
+            auto* w = new QWidget;
+            w->setFixedHeight(1);
+            return w;
+        };
+        ui::setRows(col, rows, rule);
+        QCOMPARE(rules, 39);
+        QVERIFY(outer->isEnabled() && col->isEnabled());
+        for (int i = 1; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i)->y(), rows.at(i - 1)->y() + 21);
+        QCOMPARE(body->height(), 40 * 20 + 39);
+
+        // Every other row leaves: the rules left over are retired, none made.
+        QList<QWidget*> half;
+        for (int i = 0; i < rows.size(); i += 2)
+            half.append(rows.at(i));
+        ui::placeRows(col, half, rule);
+        QCOMPARE(rules, 39);
+        QVERIFY(made.at(1)->isHidden());
+        QCOMPARE(half.last()->y(), 19 * 21);
+        ui::setRows(col, rows, rule);
+        QCOMPARE(rules, 39 + 20);
+        QVERIFY(made.at(1)->isVisible());
+        QCOMPARE(rows.last()->y(), 39 * 21);
+        ui::setRows(col, half, rule);
+        flushDeletes();
+        QVERIFY(!made.at(1));
+        QVERIFY(made.at(2));
+        QCOMPARE(body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 20 + 19);
+    }
+
     // Capped at one line without wrapping, a text ends in an ellipsis where its width runs out and
     // still reads whole; it asks for its whole width but takes any.
     void oneLineElides()

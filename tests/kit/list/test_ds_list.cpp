@@ -313,6 +313,40 @@ private Q_SLOTS:
         QCOMPARE(*painted.begin(), first);
     }
 
+    // In idle turns the rows next to those painted are painted ahead, one a turn, as far as the
+    // rows that hold widgets reach and no farther; a change of the rows starts again from the view.
+    void rowsNextToTheViewPaintedAhead()
+    {
+        Fixture f(mixedItems(200));
+        f.list.setPreloadMargin(120);
+        f.setScroll(2000);
+        f.list.viewport()->repaint();
+        const auto [first, last] = f.list.visibleRows();
+        const auto [prepFirst, prepLast] = f.list.preparedRows();
+        QVERIFY(prepFirst < first && last < prepLast);
+        f.delegate.painted.clear();
+        QList<int> ahead;
+        for (int turn = 0; turn < 40; ++turn) {
+            QCoreApplication::processEvents();
+            QVERIFY(f.delegate.painted.size() <= 1);
+            ahead.append(f.delegate.painted);
+            f.delegate.painted.clear();
+        }
+        QList<int> expected;
+        for (int row = last; row < prepLast; ++row)
+            expected << row;
+        for (int row = first - 1; row >= prepFirst; --row)
+            expected << row;
+        QCOMPARE(ahead, expected);
+
+        f.delegate.items[size_t(last)].id = u"changed"_s;
+        f.list.rowsChanged(last, last);
+        f.list.viewport()->repaint();
+        f.delegate.painted.clear();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.delegate.painted, QList<int>{last});
+    }
+
     // Rows of one height keep no sums: nothing is asked per row, whatever the count.
     void uniformRowsAskNoHeights()
     {

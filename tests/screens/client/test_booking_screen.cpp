@@ -11,6 +11,7 @@
 #include "kit/controls/ds_choice.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_layout.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/pictures/ds_picture.h"
 #include "screens/common/platform_errors.h"
@@ -483,6 +484,109 @@ private Q_SLOTS:
         QCOMPARE(page->findChildren<ReviewTile*>().size(), 2);
         QVERIFY(photo && photo->hasFocus());
         QCOMPARE(page->findChild<QWidget*>(u"masterWorks"_s)->findChildren<DSPhoto*>(), works);
+    }
+
+    // A selection that narrows the staff or the services and widens them again keeps every row
+    // and tile it showed, and the focus in them; what it leaves out is hidden and goes by no name.
+    void selectionsKeepRowsAndFocus()
+    {
+        start(client, "{}");
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        QTRY_COMPARE(w->loadsStarted(), 1);
+        const auto tile = [&w](const QString& name) {
+            return w->findChild<booking_ui::MasterTileView*>(u"master:"_s + name);
+        };
+        const auto row = [&w](const QString& id) { return w->findChild<booking_ui::MarkRow*>(u"service:"_s + id); };
+        const QPointer<QWidget> anna = tile(u"Анна Ким"_s);
+        const QPointer<QWidget> bermet = tile(u"Бермет"_s);
+        QPointer<QWidget> cut = row(u"cut"_s);
+        QVERIFY(anna && bermet && cut);
+        cut->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cut->hasFocus());
+
+        // Маникюр is Бермет's alone.
+        QVERIFY(tapIn(w, u"service:nails"_s));
+        QTRY_VERIFY(store().isIdle());
+        QVERIFY(!tile(u"Анна Ким"_s));
+        QVERIFY(anna && anna->isHidden());
+        QCOMPARE(tile(u"Бермет"_s), bermet.data());
+        QCOMPARE(row(u"cut"_s), cut.data());
+        QVERIFY(cut->hasFocus());
+        QVERIFY(tapIn(w, u"service:nails"_s));
+        QTRY_VERIFY(store().isIdle());
+        QCOMPARE(tile(u"Анна Ким"_s), anna.data());
+        QVERIFY(anna->isVisible());
+        QVERIFY(cut->hasFocus());
+
+        // Opened from Бермет's page the list holds her services: anyone's list brings the brows in,
+        // and hers leaves them out again, hidden for the next time.
+        BookingArgs fromHer;
+        fromHer.worker = u"Бермет"_s;
+        w = open(u"p1"_s, fromHer);
+        QVERIFY(w);
+        QTRY_VERIFY(store().isIdle());
+        QVERIFY(!row(u"brows"_s));
+        cut = row(u"cut"_s);
+        QVERIFY(cut);
+        cut->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cut->hasFocus());
+        QVERIFY(tapIn(w, u"master:any"_s));
+        QTRY_VERIFY(store().isIdle());
+        const QPointer<QWidget> brows = row(u"brows"_s);
+        QVERIFY(brows && brows->isVisible());
+        QVERIFY(tapIn(w, u"master:Бермет"_s));
+        QTRY_VERIFY(store().isIdle());
+        QVERIFY(!row(u"brows"_s));
+        QVERIFY(brows && brows->isHidden());
+        QVERIFY(tapIn(w, u"master:any"_s));
+        QTRY_VERIFY(store().isIdle());
+        QCOMPARE(row(u"brows"_s), brows.data());
+        QVERIFY(brows->isVisible());
+        QCOMPARE(row(u"cut"_s), cut.data());
+        QVERIFY(cut->hasFocus());
+        // The rows sit in the order of the services, one rule between neighbours.
+        QVERIFY(row(u"cut"_s)->y() < row(u"nails"_s)->y());
+        QVERIFY(row(u"nails"_s)->y() < row(u"brows"_s)->y());
+        const QList<DSDivider*> rules = cut->parentWidget()->findChildren<DSDivider*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(std::count_if(rules.cbegin(), rules.cend(), [](const DSDivider* d) { return !d->isHidden(); }), 2);
+    }
+
+    // Two masters of one name get a tile each, through a selection that hides them and brings
+    // them back.
+    void mastersOfOneNameKeepATileEach()
+    {
+        start(client, "{}");
+        QJsonObject twins = obj(state);
+        QJsonArray workers = twins.value("workers"_L1).toArray();
+        workers.append(obj(R"({"id":"w3","name":"Бермет","providerId":"p1","services":["Маникюр","Стрижка"]})"));
+        twins.insert(u"workers"_s, workers);
+        m_s->f.state = twins;
+        m_s->f.sync();
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        QTRY_COMPARE(w->loadsStarted(), 1);
+        const auto shown = [w] {
+            QList<booking_ui::MasterTileView*> out;
+            for (auto* t : w->findChildren<booking_ui::MasterTileView*>()) {
+                if (t->objectName() == u"master:Бермет"_s && t->isVisible())
+                    out.append(t);
+            }
+            return out;
+        };
+        const QList<booking_ui::MasterTileView*> before = shown();
+        QCOMPARE(before.size(), 2);
+        QVERIFY(before.first() != before.last());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(tapIn(w, u"service:brows"_s));
+            QTRY_VERIFY(store().isIdle());
+            QVERIFY(shown().isEmpty());
+            QVERIFY(tapIn(w, u"service:brows"_s));
+            QTRY_VERIFY(store().isIdle());
+            QCOMPARE(shown(), before);
+        }
     }
 
     // The service rows follow a service's hourly terms, not only its title, price and length (a

@@ -125,6 +125,74 @@ private Q_SLOTS:
         QCOMPARE(txt::explore::placesHere(2, false), u"2 places here. Zoom in"_s);
     }
 
+    // The index groups as a full recompute does, and finds in a view exactly the groups of the full
+    // recompute whose centre is in it (or in its copy a world away), at every zoom and pan.
+    void indexMatchesAFullRecompute_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QPointF>("at"); // latitude, longitude
+        QTest::addColumn<QSizeF>("view");
+        const QSizeF window(1280, 820);
+        QTest::addRow("3, the whole cloud") << 3 << QPointF(origin.latitude, origin.longitude) << window;
+        QTest::addRow("3, larger than the world") << 3 << QPointF(origin.latitude, origin.longitude) << QSizeF(5000, 5000);
+        QTest::addRow("8, centred") << 8 << QPointF(origin.latitude, origin.longitude) << window;
+        QTest::addRow("12, centred") << 12 << QPointF(origin.latitude, origin.longitude) << window;
+        QTest::addRow("12, panned to the edge") << 12 << QPointF(origin.latitude + 0.2, origin.longitude - 0.2) << window;
+        QTest::addRow("15, centred") << 15 << QPointF(origin.latitude, origin.longitude) << window;
+        QTest::addRow("15, a narrow view") << 15 << QPointF(origin.latitude + 0.01, origin.longitude) << QSizeF(60, 900);
+        QTest::addRow("16, ungrouped") << 16 << QPointF(origin.latitude, origin.longitude) << window;
+        QTest::addRow("19, deep") << 19 << QPointF(origin.latitude + 0.001, origin.longitude + 0.001) << window;
+        QTest::addRow("10, across the antimeridian") << 10 << QPointF(0, 180) << window;
+        QTest::addRow("17, across the antimeridian") << 17 << QPointF(0.0005, -179.9995) << window;
+        QTest::addRow("12, where nothing is") << 12 << QPointF(-40, 20) << window;
+    }
+
+    void indexMatchesAFullRecompute()
+    {
+        QFETCH(int, zoom);
+        QFETCH(QPointF, at);
+        QFETCH(QSizeF, view);
+        const GeoPoint centre{at.x(), at.y()};
+        // A cloud around the origin, denser in its middle, with twins, and a few places on both
+        // sides of the antimeridian.
+        QList<GeoPoint> places;
+        quint32 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1 << 24) - 0.5;
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const double spread = i % 3 == 0 ? 0.02 : 0.5;
+            places.append({origin.latitude + next() * spread, origin.longitude + next() * spread});
+        }
+        places.append(places.at(7));
+        places.append(places.at(7));
+        for (int i = 0; i < 40; ++i)
+            places.append({next() * 0.002, (i % 2 ? 179.999 : -179.999) + next() * 0.001});
+
+        const GroupIndex index(places);
+        const QList<Group> full = groupsOf(places, zoom);
+        const QList<Group>& indexed = index.groups(zoom);
+        QCOMPARE(indexed.size(), full.size());
+        for (qsizetype g = 0; g < full.size(); ++g) {
+            QCOMPARE(indexed.at(g).places, full.at(g).places);
+            QCOMPARE(indexed.at(g).center, full.at(g).center);
+        }
+        const QPointF c = worldPixel(centre, zoom);
+        const QRectF rect(c - QPointF(view.width() / 2, view.height() / 2), view);
+        const double w = worldSize(zoom);
+        QList<qsizetype> expected;
+        for (qsizetype g = 0; g < full.size(); ++g) {
+            const QPointF p = worldPixel(full.at(g).center, zoom);
+            if (rect.contains(p) || rect.translated(-w, 0).contains(p) || rect.translated(w, 0).contains(p))
+                expected.append(g);
+        }
+        QCOMPARE(index.groupsIn(zoom, rect), expected);
+        // Asked again, from the zoom's kept cells.
+        QCOMPARE(index.groupsIn(zoom, rect), expected);
+        QCOMPARE(&index.groups(zoom), &indexed);
+    }
+
     void focus_data()
     {
         QTest::addColumn<QList<double>>("meters");

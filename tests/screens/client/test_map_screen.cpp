@@ -250,15 +250,17 @@ private Q_SLOTS:
     }
 
     // Two places a few metres apart share a cell below zoom 16 and part from 16 on; the group sits
-    // at their mean point and tells its size.
+    // at their mean point and tells its size. The place 30 km away has a marker only while it is
+    // near the view.
     void markersGroupBelowZoom16_data()
     {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<QStringList>("ids");
-        QTest::addRow("12") << 12.0 << QStringList{u"g0x2"_s, u"p2"_s};
-        QTest::addRow("15.9") << 15.9 << QStringList{u"g0x2"_s, u"p2"_s};
-        QTest::addRow("16.0") << 16.0 << QStringList{u"p0"_s, u"p1"_s, u"p2"_s};
-        QTest::addRow("18.5") << 18.5 << QStringList{u"p0"_s, u"p1"_s, u"p2"_s};
+        QTest::addRow("10") << 10.0 << QStringList{u"g0x2"_s, u"p2"_s};
+        QTest::addRow("12") << 12.0 << QStringList{u"g0x2"_s};
+        QTest::addRow("15.9") << 15.9 << QStringList{u"g0x2"_s};
+        QTest::addRow("16.0") << 16.0 << QStringList{u"p0"_s, u"p1"_s};
+        QTest::addRow("18.5") << 18.5 << QStringList{u"p0"_s, u"p1"_s};
     }
 
     void markersGroupBelowZoom16()
@@ -273,7 +275,7 @@ private Q_SLOTS:
         MapScreen* screen = open(s, {spot(u"a"_s, a), spot(u"b"_s, b), spot(u"c"_s, far)});
         QVERIFY(screen);
         // A cell border must not fall between the two near places at these zooms.
-        for (int z = 12; z < 16; ++z)
+        for (int z = 10; z < 16; ++z)
             QCOMPARE(explore::groupsOf({a, b}, z).size(), 1);
         screen->map()->jumpTo(a, zoom);
         QCOMPARE(screen->groupingZoom(), int(std::floor(zoom)));
@@ -285,6 +287,26 @@ private Q_SLOTS:
         } else {
             QCOMPARE(markerLabel(*screen, u"p0"_s), u"Место a"_s);
         }
+    }
+
+    // A pan within a whole zoom brings the markers of the places it comes near and drops those it
+    // leaves; a marker still near keeps its widget.
+    void markersFollowThePan()
+    {
+        m_geo().enabled = false;
+        ScreenFrame s;
+        MapScreen* screen = open(s, {spot(u"a"_s, north(0)), spot(u"b"_s, north(300)), spot(u"c"_s, north(30000))});
+        QVERIFY(screen);
+        screen->map()->jumpTo(north(0), 16.5);
+        QCOMPARE(markerIds(*screen), (QStringList{u"p0"_s, u"p1"_s}));
+        const QPointer<QWidget> b = screen->map()->markerWidget(u"p1"_s);
+        QVERIFY(b);
+        screen->map()->jumpTo(north(300), 16.5);
+        QCOMPARE(screen->map()->markerWidget(u"p1"_s), b.data());
+        screen->map()->jumpTo(north(30000), 16.5);
+        QCOMPARE(markerIds(*screen), QStringList{u"p2"_s});
+        QCOMPARE(markerLabel(*screen, u"p2"_s), u"Место c"_s);
+        QCOMPARE(screen->groups().size(), 3);
     }
 
     // Markers are rebuilt only when the whole zoom changes.
