@@ -311,8 +311,13 @@ StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const
         r.failed = true;
         r.memo = previous;
     }
-    if (doc && nodes)
+    if (doc && nodes) {
+        const std::size_t used = doc->after(0);
         *nodes = doc->takeNodes();
+        // Storage grown for a much larger reply would keep its pages resident for nothing.
+        if (nodes->capacity() > 4 * used + 65536)
+            *nodes = jv::Document::Nodes();
+    }
     r.bytesPrint = bytesPrint;
     return r;
 }

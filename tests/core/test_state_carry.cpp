@@ -162,6 +162,22 @@ private Q_SLOTS:
         compareStates(back, first);
     }
 
+    // The parse's storage is kept from one read to the next, but not the storage of a much larger
+    // reply.
+    void nodeStorageFollowsTheReply()
+    {
+        const QByteArray large = makeState(StateSizes::quick().scaledBy(8));
+        jv::Document::Nodes nodes;
+        const StateRead first = readStateBytes(large, industries, firstTime, {}, &nodes);
+        QVERIFY(!first.failed);
+        const std::size_t kept = nodes.capacity();
+        QVERIFY(kept > 0);
+        QVERIFY(!readStateBytes(large, industries, laterTime, {}, &nodes).failed);
+        QCOMPARE(nodes.capacity(), kept);
+        QVERIFY(!readStateBytes(R"({"bookings":[{"id":"b1"}]})", industries, laterTime, {}, &nodes).failed);
+        QCOMPARE(nodes.capacity(), std::size_t(0));
+    }
+
     // A list that failed keeps the last memo of it, so a later read still takes it over.
     void aFailedListKeepsItsMemo()
     {
