@@ -18,14 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A state's largest blocks (the reply, the parse's nodes, lists of tens of thousands of records)
-// are mapped and unmapped whole. Left to itself glibc raises its mapping threshold once such a
-// block is freed, and the next ones come from the heap, where the holes they leave stay resident.
-// Smaller blocks stay in the heap: mapping each costs more in page faults than it saves.
+// A state's large blocks (the reply, the parse's nodes, lists of tens of thousands of records) are
+// mapped and unmapped whole. Left to itself glibc raises its mapping threshold once such a block
+// is freed, and the next ones come from the heap, where the holes they leave stay resident.
 void mapLargeBlocksApart()
 {
 #if defined(__GLIBC__)
-    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024) == 1;
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
     (void)fixed;
 #endif
 }
