@@ -10,26 +10,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A state's large blocks (the reply, the parse's nodes, lists of tens of thousands of records) are
-// mapped and unmapped whole. Left to itself glibc raises its mapping threshold once such a block
-// is freed, and the next ones come from the heap, where the holes they leave stay resident.
-void mapLargeBlocksApart()
-{
-#if defined(__GLIBC__)
-    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
-    (void)fixed;
-#endif
-}
-
-} // namespace
 
 QString wireName(ThemeMode mode)
 {
@@ -50,7 +31,6 @@ AppStore::AppStore(AppStoreDeps deps, Api* api)
       m_api(api)
 {
     m_api->setParent(this);
-    mapLargeBlocksApart();
     // The state cache, megabytes written off the event loop, lives in a file of its own: the
     // writes made on the event loop never wait for it.
     if (auto* sqlite = dynamic_cast<SqlitePrefs*>(m_prefs.get()))

@@ -18,10 +18,6 @@
 #include <limits>
 #include <utility>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 using namespace Qt::StringLiterals;
 
 QCoro::Task<void> AppStore::sync()
@@ -386,16 +382,7 @@ void AppStore::applyRead(StateRead&& read)
     struct FreeLater {
         std::shared_ptr<Replaced>& replaced;
         Background& background;
-        ~FreeLater()
-        {
-            background.pool.start([r = std::move(replaced)]() mutable {
-                r.reset();
-#if defined(__GLIBC__)
-                // What the lists held goes back to the system before the next read.
-                malloc_trim(0);
-#endif
-            });
-        }
+        ~FreeLater() { background.pool.start([r = std::move(replaced)]() mutable { r.reset(); }); }
     } freeLater{replaced, *m_background};
     replaced->memo = std::exchange(m_stateMemo, std::move(read.memo));
 
