@@ -361,7 +361,7 @@ private:
     std::unique_ptr<ClockTimer> m_draftsTimer;
     void writeChatDrafts();
     void setChosenBranch(const std::optional<QString>& id);
-    void writeStateCache(const QByteArray& raw);
+    void writeStateCache(const QByteArray& raw, quint64 print);
     // After the writes queued before it, on the worker thread.
     void removeStateCache();
     // Within a pass: the reachability the pass found.

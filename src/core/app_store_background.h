@@ -26,6 +26,8 @@ struct AppStore::Background {
         bool closing = false;         // guarded by writerLock
         SqlitePrefs* writer = nullptr; // the cache write in progress; guarded by writerLock
         std::atomic<bool> closed{false}; // closing, readable without the lock
+        // The digest of the state the cache holds, once written (0: unknown).
+        std::atomic<quint64> writtenPrint{0};
         // The state parse's node storage, kept across passes; used on the worker thread only.
         jv::Document::Nodes nodes;
     };

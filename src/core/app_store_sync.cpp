@@ -115,14 +115,17 @@ QCoro::Task<void> AppStore::syncNow()
         if (current != m_epoch)
             co_return;
         fetched = !read.failed;
+        const quint64 bytesPrint = read.bytesPrint;
         phase.restart();
         applyRead(std::move(read));
         m_passTimes.apply = double(phase.nsecsElapsed()) / 1e6;
         if (fetched) {
-            writeStateCache(*response);
+            writeStateCache(*response, bytesPrint);
             setOnline(true);
             m_lastSync = m_clock->now();
         }
+        // A large buffer takes milliseconds to give back: the worker does it.
+        m_background->pool.start([bytes = std::exchange(*response, QByteArray())] {});
     }
     if (!fetched) {
         setOnline(false);
@@ -229,15 +232,20 @@ void prepareChats(StateRead& read, const ChatViewer& viewer)
 
 // The cache is written on the worker thread through a connection of its own; a session change
 // in between drops the write (see bumpEpoch).
-void AppStore::writeStateCache(const QByteArray& raw)
+// A state the cache already holds is not written again.
+void AppStore::writeStateCache(const QByteArray& raw, quint64 print)
 {
     const std::shared_ptr<Background::Cache> cache = m_background->cache;
+    if (print != 0 && cache->removals == 0 && cache->writtenPrint == print)
+        return;
+    cache->writtenPrint = 0;
     if (!cache->openPrefs) {
-        m_prefs->setTextUtf8(Keys::stateCache, raw);
+        if (m_prefs->setTextUtf8(Keys::stateCache, raw))
+            cache->writtenPrint = print;
         return;
     }
     const quint64 epoch = m_epoch;
-    m_background->pool.start([cache, raw, epoch] {
+    m_background->pool.start([cache, raw, epoch, print] {
         if (cache->closed)
             return;
         const std::unique_ptr<Prefs> prefs = cache->openPrefs();
@@ -248,8 +256,9 @@ void AppStore::writeStateCache(const QByteArray& raw)
                 return;
             cache->writer = sqlite;
         }
-        if (prefs && cache->epoch == epoch)
-            prefs->setTextUtf8(Keys::stateCache, raw);
+        // A removal queued after this write leaves the cache empty.
+        if (prefs && cache->epoch == epoch && prefs->setTextUtf8(Keys::stateCache, raw) && cache->removals == 0)
+            cache->writtenPrint = print;
         // The log is copied into the file here rather than when the app closes it.
         if (sqlite && !cache->closed)
             sqlite->checkpoint();
@@ -263,6 +272,7 @@ void AppStore::writeStateCache(const QByteArray& raw)
 void AppStore::removeStateCache()
 {
     const std::shared_ptr<Background::Cache> cache = m_background->cache;
+    cache->writtenPrint = 0;
     if (!cache->openPrefs) {
         m_prefs->remove(Keys::stateCache);
         return;
@@ -272,6 +282,7 @@ void AppStore::removeStateCache()
     m_background->pool.start([cache] {
         if (const std::unique_ptr<Prefs> prefs = cache->openPrefs())
             prefs->remove(Keys::stateCache);
+        cache->writtenPrint = 0;
         --cache->removals;
     });
 }

@@ -527,6 +527,31 @@ std::uint64_t Document::fingerprint(std::uint32_t i) const
     return h ? h : 1;
 }
 
+std::uint64_t digest(QByteArrayView bytes)
+{
+    // Four independent lanes, so the multiplies overlap.
+    std::uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                             0x082EFA98EC4E6C89ull};
+    const char* p = bytes.data();
+    const auto size = std::size_t(bytes.size());
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i + 8 * k, 8);
+            lane[k] = mix(lane[k], word);
+        }
+    }
+    std::uint64_t h = mix(mix(lane[0], lane[1]), mix(lane[2], lane[3]));
+    while (i < size) {
+        const auto step = std::uint32_t(std::min<std::size_t>(size - i, 0x40000000));
+        h = mixBytes(h, p + i, step);
+        i += step;
+    }
+    h = mix(h, std::uint64_t(size));
+    return h ? h : 1;
+}
+
 namespace {
 
 bool isAsciiText(QLatin1StringView text)

@@ -88,6 +88,10 @@ private:
     std::vector<Node> m_nodes;
 };
 
+// A 64-bit digest of bytes: equal for equal bytes, different otherwise but for hash collisions.
+// Never 0.
+std::uint64_t digest(QByteArrayView bytes);
+
 class Value {
 public:
     Value() = default;

@@ -6,6 +6,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include <algorithm>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -237,6 +238,46 @@ StateRead read(const Json& state, const Industries& known, const QDateTime& now,
     } catch (const JsonShapeError&) {
         r.failed = true;
     }
+    if (next) {
+        next->bytesPrint = 0;
+        next->industries = r.industries.value_or(QList<Industry>());
+    }
+    return r;
+}
+
+template <typename T>
+bool timeless(const ReadMemo<T>& memo)
+{
+    return !memo.prints.contains(0);
+}
+
+// Whether every record of the memo stands for its JSON alone.
+bool timeless(const StateMemo& memo)
+{
+    return timeless(memo.services) && timeless(memo.salons) && timeless(memo.workers) && timeless(memo.bookings) &&
+           timeless(memo.reviews) && timeless(memo.payrolls) &&
+           std::all_of(memo.chats.begin(), memo.chats.end(), [](const auto& chat) { return timeless(chat.second); });
+}
+
+// What a read of the memo's own reply gives: its lists, shared.
+StateRead readAgain(const StateMemo& memo)
+{
+    StateRead r;
+    if (!memo.industries.isEmpty())
+        r.industries = memo.industries;
+    r.services = memo.services.records;
+    r.catalogue = memo.catalogue;
+    r.salons = memo.salons.records;
+    r.workers = memo.workers.records;
+    r.bookings = memo.bookings.records;
+    r.reviews = memo.reviews.records;
+    r.payrolls = memo.payrolls.records;
+    QList<QPair<QString, QList<ChatMessage>>> chats;
+    chats.reserve(memo.chats.size());
+    for (const auto& [placeId, messages] : memo.chats)
+        chats.append({placeId, messages.records});
+    r.chats = std::move(chats);
+    r.memo = memo;
     return r;
 }
 
@@ -250,15 +291,33 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
                          const StateMemo& previous, jv::Document::Nodes* nodes)
 {
+    // The same bytes again need no parse.
+    const quint64 bytesPrint = jv::digest(bytes);
+    const quint64 knownPrint = printOf(known);
+    if (previous.bytesPrint == bytesPrint && previous.knownPrint == knownPrint) {
+        StateRead again = readAgain(previous);
+        again.bytesPrint = bytesPrint;
+        return again;
+    }
     std::optional<jv::Document> doc = jv::Document::parse(bytes, nodes);
     StateRead r;
     if (doc && doc->isObject()) {
         r = read(doc->object(), known, now, &previous);
+        if (!r.failed && timeless(r.memo)) {
+            r.memo.bytesPrint = bytesPrint;
+            r.memo.knownPrint = knownPrint;
+        }
     } else {
         r.failed = true;
         r.memo = previous;
     }
-    if (doc && nodes)
+    if (doc && nodes) {
+        const std::size_t used = doc->after(0);
         *nodes = doc->takeNodes();
+        // Storage grown for a much larger reply would keep its pages resident for nothing.
+        if (nodes->capacity() > 4 * used + 65536)
+            *nodes = jv::Document::Nodes();
+    }
+    r.bytesPrint = bytesPrint;
     return r;
 }

@@ -44,6 +44,12 @@ struct StateMemo {
     ReadMemo<Review> reviews;
     ReadMemo<Payroll> payrolls;
     QList<QPair<QString, ReadMemo<ChatMessage>>> chats; // by place, in the reply's order
+    // The reply these lists were read from whole, and the industries known then: the same bytes
+    // read against the same industries give these lists again. 0 when a record depended on the
+    // moment of reading or the read failed part way.
+    quint64 bytesPrint = 0;
+    quint64 knownPrint = 0;
+    QList<Industry> industries; // as read from that reply
 };
 
 struct StateRead {
@@ -59,6 +65,8 @@ struct StateRead {
     // Place id and its messages as read, before any filtering or sorting.
     std::optional<QList<QPair<QString, QList<ChatMessage>>>> chats;
     bool failed = false;
+    // A digest of the reply's bytes (0 for a read of a tree).
+    quint64 bytesPrint = 0;
     // The chats as the store keeps them, worked out on the store's worker after the read (the
     // reader leaves this unset): by place with empty lists dropped, the newest message id of every
     // place, and the places whose newest message is new and from the other side.

@@ -588,6 +588,8 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) {
             store->applySession(obj(R"({"token":"t","user":{"phone":"0555"}})"), QString());
             testutil::await(store->sync());
+            // The same state as before the removal is written again.
+            QTRY_VERIFY2(reader->contains(Keys::stateCache), qPrintable(QString::number(i)));
             store->signOut();
             // The removal runs after any write queued before it.
             QTRY_VERIFY(store->isIdle());

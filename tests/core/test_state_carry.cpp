@@ -92,6 +92,8 @@ private Q_SLOTS:
         QTest::newRow("bookings fail part-way") << bookings << replaced(bookings, R"({"id":"b2")", R"({"id":2)");
         QTest::newRow("not json") << bookings << QByteArray(R"({"bookings":[)");
         QTest::newRow("a list of another kind") << bookings << QByteArray(R"({"bookings":{}})");
+        const QByteArray both = R"({"services":[{"id":"s","price":100}],"bookings":[{"id":"b1","startAt":"2025-03-05T06:00:00Z"}]})";
+        QTest::newRow("services change, then bookings fail") << both << replaced(replaced(both, "100", "200"), R"({"id":"b1")", R"({"id":1)");
     }
 
     void likeAFreshRead()
@@ -142,6 +144,38 @@ private Q_SLOTS:
             QCOMPARE(changed.bookings->at(i).id.constData(), first.bookings->at(i).id.constData());
         }
         QCOMPARE(changed.salons->constData(), first.salons->constData());
+    }
+
+    // The same bytes read against other industries are read again.
+    void theSameBytesAgainstOtherIndustries()
+    {
+        const QByteArray bytes = R"({"services":[{"id":"s","title":"Мойка","industry":"cars"}],"providers":[{"id":"p","industry":"cars","serviceIds":["s"]}]})";
+        const StateRead withCars = readStateBytes(R"({"industries":[{"id":"cars","title":"Авто"}]})", industries, firstTime);
+        QVERIFY(withCars.industries);
+        Industries known = industries;
+        known.replace(*withCars.industries);
+
+        const StateRead first = readStateBytes(bytes, industries, firstTime);
+        const StateRead again = readStateBytes(bytes, known, firstTime, first.memo);
+        compareStates(again, readStateBytes(bytes, known, firstTime));
+        const StateRead back = readStateBytes(bytes, industries, firstTime, again.memo);
+        compareStates(back, first);
+    }
+
+    // The parse's storage is kept from one read to the next, but not the storage of a much larger
+    // reply.
+    void nodeStorageFollowsTheReply()
+    {
+        const QByteArray large = makeState(StateSizes::quick().scaledBy(8));
+        jv::Document::Nodes nodes;
+        const StateRead first = readStateBytes(large, industries, firstTime, {}, &nodes);
+        QVERIFY(!first.failed);
+        const std::size_t kept = nodes.capacity();
+        QVERIFY(kept > 0);
+        QVERIFY(!readStateBytes(large, industries, laterTime, {}, &nodes).failed);
+        QCOMPARE(nodes.capacity(), kept);
+        QVERIFY(!readStateBytes(R"({"bookings":[{"id":"b1"}]})", industries, laterTime, {}, &nodes).failed);
+        QCOMPARE(nodes.capacity(), std::size_t(0));
     }
 
     // A list that failed keeps the last memo of it, so a later read still takes it over.

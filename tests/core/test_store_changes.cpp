@@ -1,6 +1,7 @@
 #include "core/app_store.h"
 #include "core/changes.h"
 #include "core/ops_chats.h"
+#include "core/store_keys.h"
 
 #include "store_fixture.h"
 #include "support/test_util.h"
@@ -124,6 +125,33 @@ private Q_SLOTS:
         // timePassed comes alone, and only after a pass that found nothing else.
         for (const Changes what : std::as_const(each))
             QVERIFY(!(what & Change::timePassed) || what == Changes(Change::timePassed));
+    }
+
+    // After a start on the cached state, a pass in which every record is new says so list by list,
+    // and the same state once more is no news.
+    void passesAfterACachedStart()
+    {
+        StoreFixture f;
+        QVERIFY(f.load([](MemoryPrefs& p, FakeSecureStore&) { p.setText(Keys::stateCache, QString::fromUtf8(baseState)); }));
+        // Dropped twice: the network layer sends a GET once more on a dropped connection.
+        f.server.on("GET", "/state").reply(FakeReply::dropConnection()).reply(FakeReply::dropConnection());
+        f.sync();
+        QVERIFY(!f.store->online());
+        QCOMPARE(f.store->bookings().size(), 1);
+
+        Changes seen;
+        QObject::connect(f.store.get(), &AppStore::changed, [&](Changes what) { seen |= what; });
+        f.state = obj(QString::fromUtf8(baseState).replace(u"\"id\": \""_s, u"\"id\": \"x"_s).toUtf8().constData());
+        f.sync();
+        QCOMPARE(seen, Changes(Change::online) | Change::catalogue | Change::staff | Change::bookings | Change::payroll |
+                           Change::chats);
+        QCOMPARE(f.store->bookings().first().id, u"xb1"_s);
+        QCOMPARE(f.store->workers().first().id, u"xw1"_s);
+
+        seen = {};
+        f.sync();
+        QCOMPARE(seen, Changes(Change::timePassed));
+        QCOMPARE(f.store->bookings().first().id, u"xb1"_s);
     }
 
     // A sign-in announces everything; the first pass after it finds the whole state new.
