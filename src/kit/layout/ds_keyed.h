@@ -12,6 +12,7 @@
 #include "kit/layout/ds_compose.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMultiHash>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -31,12 +32,19 @@ public:
     {
         if (same(items))
             return false;
+        // The last update's rows by id (of equal ids, the earliest found first), so a render of
+        // many rows finds each kept one at once.
+        QMultiHash<QString, qsizetype> shown;
+        shown.reserve(m_items.size());
+        for (qsizetype i = m_items.size() - 1; i >= 0; --i)
+            shown.insert(m_items.at(i).id, i);
         QList<QPointer<QWidget>> widgets;
         widgets.reserve(items.size());
         for (const Item& item : items) {
             QWidget* kept = nullptr;
-            for (qsizetype i = 0; i < m_items.size(); ++i) {
-                if (m_widgets.at(i) && m_items.at(i).id == item.id && m_items.at(i).value == item.value) {
+            for (auto it = shown.find(item.id); it != shown.end() && it.key() == item.id; ++it) {
+                const qsizetype i = it.value();
+                if (m_widgets.at(i) && m_items.at(i).value == item.value) {
                     kept = m_widgets.at(i);
                     m_widgets[i] = nullptr;
                     break;

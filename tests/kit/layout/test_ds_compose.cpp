@@ -6,6 +6,7 @@
 #include "kit/ds_text.h"
 #include "kit/latest.h"
 #include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_keyed.h"
 #include "kit/layout/ds_steps.h"
 #include "support/ui_test_util.h"
 
@@ -294,6 +295,44 @@ private Q_SLOTS:
         QVERIFY(!made.at(1));
         QVERIFY(made.at(2));
         QCOMPARE(body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 20 + 19);
+    }
+
+    // Keyed rows: a record listed again with an equal value keeps its widget wherever it moves, a
+    // changed one is made anew, records of one id each keep one widget, and the widgets of records
+    // no longer listed are retired.
+    void keyedRowsKeepTheirWidgets()
+    {
+        DSKeyed<int> keyed;
+        int made = 0;
+        const auto make = [&made](const int& v) {
+            ++made;
+            auto* w = new QWidget;
+            w->setProperty("value", v);
+            return static_cast<QWidget*>(w);
+        };
+        using Item = DSKeyed<int>::Item;
+        QVERIFY(keyed.update({{u"a"_s, 1}, {u"b"_s, 2}, {u"b"_s, 2}, {u"c"_s, 3}}, make));
+        QCOMPARE(made, 4);
+        const QList<QWidget*> first = keyed.widgets();
+        QVERIFY(first.at(1) != first.at(2));
+        QPointer<QWidget> c = first.at(3);
+
+        QVERIFY(!keyed.update({{u"a"_s, 1}, {u"b"_s, 2}, {u"b"_s, 2}, {u"c"_s, 3}}, make));
+        // Reversed, "a" changed, "c" gone, "d" new.
+        const QList<Item> next{{u"d"_s, 4}, {u"b"_s, 2}, {u"b"_s, 2}, {u"a"_s, 9}};
+        QVERIFY(keyed.update(next, make));
+        QCOMPARE(made, 6);
+        const QList<QWidget*> second = keyed.widgets();
+        QCOMPARE(second.size(), 4);
+        QCOMPARE(second.at(1), first.at(1));
+        QCOMPARE(second.at(2), first.at(2));
+        QVERIFY(second.at(3) != first.at(0));
+        QCOMPARE(second.at(3)->property("value").toInt(), 9);
+        QCOMPARE(keyed.widget(u"d"_s), second.at(0));
+        flushDeletes();
+        QVERIFY(!c);
+        for (QWidget* w : second)
+            delete w;
     }
 
     // Capped at one line without wrapping, a text ends in an ellipsis where its width runs out and
