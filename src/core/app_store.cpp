@@ -152,6 +152,9 @@ void AppStore::dispose()
     if (m_draftsTimer && m_draftsTimer->isActive())
         writeChatDrafts();
     m_draftsTimer.reset();
+    // Queued now, the cache write still runs unless the store's worker is closed first.
+    startStateCacheWrite();
+    m_cacheTimer.reset();
     m_syncTimer.reset();
     m_noticeTimer.reset();
 }
@@ -401,5 +404,5 @@ bool AppStore::visibleToMe(const ChatMessage& message, const QString& placeId) c
 bool AppStore::isIdle() const
 {
     return !m_syncRun && !m_noticesRun && m_api->inFlight() == 0 && m_secure->idle() &&
-           m_background->cache->removals == 0;
+           m_background->cache->removals == 0 && !m_pendingCache;
 }

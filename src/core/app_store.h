@@ -35,6 +35,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -361,7 +362,20 @@ private:
     std::unique_ptr<ClockTimer> m_draftsTimer;
     void writeChatDrafts();
     void setChosenBranch(const std::optional<QString>& id);
+    // The state read last is cached on the worker thread a moment after the pass, between passes;
+    // a newer state that comes first takes its place.
     void writeStateCache(const QByteArray& raw, quint64 print);
+    struct PendingCache {
+        QByteArray raw;
+        quint64 print = 0;
+        quint64 epoch = 0;
+    };
+    std::optional<PendingCache> m_pendingCache;
+    std::unique_ptr<QTimer> m_cacheTimer;
+    static constexpr int cacheWriteDelayMs = 1000;
+    void startStateCacheWrite();
+    // Its bytes are given back on the worker thread.
+    void dropPendingCache();
     // After the writes queued before it, on the worker thread.
     void removeStateCache();
     // Within a pass: the reachability the pass found.

@@ -103,6 +103,10 @@ QCoro::Task<void> AppStore::syncNow()
     m_passTimes.fetch = double(phase.nsecsElapsed()) / 1e6;
     if (current != m_epoch)
         co_return;
+    // A newer reply takes the place of a state still waiting to be cached, so that two replies
+    // are never held at once; if it does not read, the cache keeps the state before.
+    if (response)
+        dropPendingCache();
     if (tooLarge != m_stateTooLarge) {
         m_stateTooLarge = tooLarge;
         m_passChanges |= Change::online;
@@ -236,16 +240,47 @@ void prepareChats(StateRead& read, const ChatViewer& viewer)
 void AppStore::writeStateCache(const QByteArray& raw, quint64 print)
 {
     const std::shared_ptr<Background::Cache> cache = m_background->cache;
-    if (print != 0 && cache->removals == 0 && cache->writtenPrint == print)
+    if (print != 0 && cache->removals == 0 && cache->writtenPrint == print) {
+        dropPendingCache();
         return;
-    cache->writtenPrint = 0;
+    }
     if (!cache->openPrefs) {
+        cache->writtenPrint = 0;
         if (m_prefs->setTextUtf8(Keys::stateCache, raw))
             cache->writtenPrint = print;
         return;
     }
-    const quint64 epoch = m_epoch;
-    m_background->pool.start([cache, raw, epoch, print] {
+    dropPendingCache();
+    m_pendingCache = PendingCache{raw, print, m_epoch};
+    if (m_disposed)
+        return startStateCacheWrite();
+    if (!m_cacheTimer) {
+        m_cacheTimer = std::make_unique<QTimer>();
+        m_cacheTimer->setSingleShot(true);
+        connect(m_cacheTimer.get(), &QTimer::timeout, this, [this] {
+            // A pass under way has the worker first; its state may take this one's place.
+            if (m_syncRun)
+                m_cacheTimer->start(cacheWriteDelayMs);
+            else
+                startStateCacheWrite();
+        });
+    }
+    if (!m_cacheTimer->isActive())
+        m_cacheTimer->start(cacheWriteDelayMs);
+}
+
+void AppStore::startStateCacheWrite()
+{
+    if (m_cacheTimer)
+        m_cacheTimer->stop();
+    if (!m_pendingCache)
+        return;
+    if (m_pendingCache->epoch != m_epoch)
+        return dropPendingCache();
+    PendingCache pending = *std::exchange(m_pendingCache, std::nullopt);
+    const std::shared_ptr<Background::Cache> cache = m_background->cache;
+    cache->writtenPrint = 0;
+    m_background->pool.start([cache, raw = std::move(pending.raw), epoch = pending.epoch, print = pending.print] {
         if (cache->closed)
             return;
         const std::unique_ptr<Prefs> prefs = cache->openPrefs();
@@ -269,8 +304,15 @@ void AppStore::writeStateCache(const QByteArray& raw, quint64 print)
     });
 }
 
+void AppStore::dropPendingCache()
+{
+    if (m_pendingCache)
+        m_background->pool.start([raw = std::exchange(m_pendingCache, std::nullopt)->raw] {});
+}
+
 void AppStore::removeStateCache()
 {
+    dropPendingCache();
     const std::shared_ptr<Background::Cache> cache = m_background->cache;
     cache->writtenPrint = 0;
     if (!cache->openPrefs) {

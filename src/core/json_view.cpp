@@ -117,6 +117,24 @@ inline std::uint64_t mixBytes(std::uint64_t h, const char* p, std::uint32_t size
     return h;
 }
 
+// The UTF-8 mark that a text without escapes loses at its start, as QJsonDocument reads it.
+inline bool startsWithMark(const char* p, std::uint32_t length)
+{
+    return length >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+           static_cast<unsigned char>(p[2]) == 0xBF;
+}
+
+// The bit of one of 32 buckets for a key's bytes, from its length, first eight bytes and last byte.
+inline std::uint32_t keyBucket(const char* p, std::uint32_t length)
+{
+    std::uint64_t word = 0;
+    if (length)
+        std::memcpy(&word, p, std::min<std::uint32_t>(length, 8));
+    if (length > 8)
+        word ^= std::uint64_t(static_cast<unsigned char>(p[length - 1])) << 4;
+    return std::uint32_t(1) << (((word ^ std::uint64_t(length) << 56) * 0x9E3779B97F4A7C15ull) >> 59);
+}
+
 } // namespace
 
 class Parser {
@@ -139,6 +157,7 @@ private:
     }
     bool string(std::uint8_t* flags);
     bool number();
+    void noteKey(std::uint32_t object, std::uint32_t key);
     bool literal(const char* rest, std::size_t size, Kind kind);
     std::uint32_t push(Kind kind)
     {
@@ -286,6 +305,33 @@ bool Parser::number()
     return true;
 }
 
+// Flags the object when this key may repeat an earlier one. Keys without escapes or a leading mark
+// are equal as text when their bytes are; an object holding any other key is flagged.
+void Parser::noteKey(std::uint32_t object, std::uint32_t key)
+{
+    Node& o = m_doc.m_nodes[object];
+    if (o.flags & Document::Duplicates)
+        return;
+    const Node& k = m_doc.m_nodes[key];
+    const char* bytes = m_doc.m_bytes.constData();
+    const char* p = bytes + k.at;
+    if ((k.flags & Document::Escaped) || startsWithMark(p, k.length)) {
+        o.flags |= Document::Duplicates;
+        return;
+    }
+    const std::uint32_t bit = keyBucket(p, k.length);
+    if (o.members.keys & bit) {
+        for (std::uint32_t j = object + 1; j < key; j = m_doc.after(j + 1)) {
+            const Node& other = m_doc.m_nodes[j];
+            if (other.length == k.length && std::memcmp(bytes + other.at, p, k.length) == 0) {
+                o.flags |= Document::Duplicates;
+                return;
+            }
+        }
+    }
+    o.members.keys |= bit;
+}
+
 bool Parser::literal(const char* rest, std::size_t size, Kind kind)
 {
     // The first letter is already taken.
@@ -318,9 +364,13 @@ bool Parser::run()
         return true;
     };
     auto closeContainer = [&] {
-        const std::uint32_t i = open.back();
+        Node& n = m_doc.m_nodes[open.back()];
         open.pop_back();
-        m_doc.m_nodes[i].at = std::uint32_t(m_doc.m_nodes.size());
+        n.at = std::uint32_t(m_doc.m_nodes.size());
+        if (n.kind == Kind::Object)
+            n.members.close = std::uint32_t(m_p - m_begin);
+        else
+            n.elements.close = std::uint32_t(m_p - m_begin);
         ++m_p;
     };
 
@@ -387,13 +437,15 @@ bool Parser::run()
                 return false;
             if (!value()) // the key
                 return false;
+            noteKey(top, std::uint32_t(m_doc.m_nodes.size() - 1));
             if (!skipSpace() || *m_p != ':')
                 return false;
             ++m_p;
             if (!skipSpace())
                 return false;
         }
-        ++m_doc.m_nodes[top].count;
+        if (!isObject)
+            ++m_doc.m_nodes[top].elements.count;
         const std::size_t depth = open.size();
         if (!value())
             return false;
@@ -495,6 +547,14 @@ QString Document::string(std::uint32_t i) const
 
 std::uint64_t Document::fingerprint(std::uint32_t i) const
 {
+    const Node& top = m_nodes[i];
+    if (top.kind == Kind::Object) {
+        // From the first key's quote to the closing brace.
+        if (top.at == i + 1)
+            return 0x243F6A8885A308D3ull;
+        const std::uint32_t from = m_nodes[i + 1].at - 1;
+        return digest(QByteArrayView(m_bytes.constData() + from, top.members.close + 1 - from));
+    }
     std::uint64_t h = 0x243F6A8885A308D3ull;
     const std::uint32_t end = after(i);
     for (std::uint32_t k = i; k < end; ++k) {
@@ -516,8 +576,10 @@ std::uint64_t Document::fingerprint(std::uint32_t i) const
             break;
         }
         case Kind::Array:
+            h = mix(h, std::uint64_t(n.elements.count) << 8 | std::uint64_t(n.kind));
+            break;
         case Kind::Object:
-            h = mix(h, std::uint64_t(n.count) << 8 | std::uint64_t(n.kind));
+            h = mix(h, std::uint64_t(n.members.keys) << 8 | std::uint64_t(n.kind));
             break;
         default:
             h = mix(h, std::uint64_t(n.kind));
@@ -557,13 +619,6 @@ namespace {
 bool isAsciiText(QLatin1StringView text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The UTF-8 mark that a text without escapes loses at its start, as QJsonDocument reads it.
-inline bool startsWithMark(const char* p, std::uint32_t length)
-{
-    return length >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
-           static_cast<unsigned char>(p[2]) == 0xBF;
 }
 
 } // namespace
@@ -689,28 +744,59 @@ Value Object::find(Same&& same) const
     if (!m_doc)
         return Value();
     const Node& o = m_doc->node(m_index);
-    std::uint32_t found = 0;
-    bool any = false;
-    for (std::uint32_t k = m_index + 1; k < o.at;) {
-        const std::uint32_t v = k + 1;
-        if (same(k)) {
-            found = v;
-            any = true;
+    const std::uint32_t first = m_index + 1;
+    if (o.flags & Document::Duplicates) {
+        std::uint32_t found = 0;
+        bool any = false;
+        for (std::uint32_t k = first; k < o.at;) {
+            const std::uint32_t v = k + 1;
+            if (same(k)) {
+                found = v;
+                any = true;
+            }
+            k = m_doc->after(v);
         }
-        k = m_doc->after(v);
+        return any ? Value(m_doc, found) : Value();
     }
-    return any ? Value(m_doc, found) : Value();
+    // Each key stands once, so the first match is the one. Readers mostly ask for keys in the
+    // order they stand: the search starts after the member found last and wraps around.
+    const std::uint32_t from = m_next > first && m_next < o.at ? m_next : first;
+    for (std::uint32_t k = from; k < o.at; k = m_doc->after(k + 1)) {
+        if (same(k)) {
+            m_next = m_doc->after(k + 1);
+            return Value(m_doc, k + 1);
+        }
+    }
+    for (std::uint32_t k = first; k < from; k = m_doc->after(k + 1)) {
+        if (same(k)) {
+            m_next = m_doc->after(k + 1);
+            return Value(m_doc, k + 1);
+        }
+    }
+    return Value();
 }
 
 Value Object::value(QLatin1StringView key) const
 {
+    if (!m_doc)
+        return Value();
     if (!isAsciiText(key))
         return find([&](std::uint32_t k) { return m_doc->string(k) == key; });
+    const auto size = std::uint32_t(key.size());
+    const char* bytes = m_doc->data();
+    if (!(m_doc->node(m_index).flags & Document::Duplicates)) {
+        // No key here has escapes or a leading mark, so keys equal as text have equal bytes, and
+        // a key whose bucket no member fills is not here.
+        if (!(m_doc->node(m_index).members.keys & keyBucket(key.data(), size)))
+            return Value();
+        return find([&](std::uint32_t k) {
+            const Node& n = m_doc->node(k);
+            return n.length == size && (size == 0 || std::memcmp(bytes + n.at, key.data(), size) == 0);
+        });
+    }
     // Most keys differ from the one asked for in length or first byte: those are passed over
     // without a call. Keys with escapes or a leading mark are compared as text.
-    const auto size = std::uint32_t(key.size());
     const char first = size ? key.data()[0] : '\0';
-    const char* bytes = m_doc ? m_doc->data() : nullptr;
     return find([&](std::uint32_t k) {
         const Node& n = m_doc->node(k);
         if ((n.flags & Document::Escaped) || startsWithMark(bytes + n.at, n.length))
@@ -730,7 +816,6 @@ QList<std::pair<QString, Value>> Object::members() const
     if (!m_doc)
         return out;
     const Node& o = m_doc->node(m_index);
-    out.reserve(o.count);
     for (std::uint32_t k = m_index + 1; k < o.at;) {
         out.append({m_doc->string(k), Value(m_doc, k + 1)});
         k = m_doc->after(k + 1);

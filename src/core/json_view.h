@@ -35,18 +35,28 @@ public:
     Object object() const; // empty unless isObject()
 
     enum class Kind : std::uint8_t { Null, False, True, Integer, Double, String, Array, Object };
-    enum Flags : std::uint8_t { Escaped = 1, Ascii = 2 };
+    // Escaped and Ascii are of strings; Duplicates is of objects that may hold a key twice.
+    enum Flags : std::uint8_t { Escaped = 1, Ascii = 2, Duplicates = 4 };
     struct Node {
         Kind kind;
         std::uint8_t flags;
         // String: offset of the first byte after the quote; Array/Object: index one past the last
         // node inside it.
         std::uint32_t at;
+        struct Elements {
+            std::uint32_t count;
+            std::uint32_t close; // offset of the closing bracket
+        };
+        struct Members {
+            std::uint32_t keys;  // a bit for the bucket of each key (keyBucket in the parser)
+            std::uint32_t close; // offset of the closing brace
+        };
         union {
             qint64 integer;
             double real;
             std::uint32_t length; // String: bytes between the quotes
-            std::uint32_t count;  // Array/Object: elements or members
+            Elements elements;    // Array
+            Members members;      // Object
         };
     };
 
@@ -74,6 +84,8 @@ public:
     bool stringIs(std::uint32_t i, QStringView text) const;
     // A 64-bit digest of a value and everything inside it: equal for equal texts (keys in the same
     // order, strings in the same spelling), different otherwise but for hash collisions. Never 0.
+    // An object's is that of its bytes, so the same members spaced or spelled otherwise (1.0 and
+    // 1) may differ.
     std::uint64_t fingerprint(std::uint32_t i) const;
     // The index after a value and everything inside it.
     std::uint32_t after(std::uint32_t i) const
@@ -149,7 +161,7 @@ public:
         std::uint32_t m_i;
     };
 
-    qsizetype size() const { return m_doc ? m_doc->node(m_index).count : 0; }
+    qsizetype size() const { return m_doc ? m_doc->node(m_index).elements.count : 0; }
     bool isEmpty() const { return size() == 0; }
     const_iterator begin() const { return m_doc ? const_iterator(m_doc, m_index + 1) : const_iterator(nullptr, 0); }
     const_iterator end() const { return m_doc ? const_iterator(m_doc, m_doc->node(m_index).at) : const_iterator(nullptr, 0); }
@@ -166,9 +178,10 @@ public:
     Object(const Document* doc, std::uint32_t index) : m_doc(doc), m_index(index) {}
 
     // The value of the last member with this key; undefined when there is none.
+    // An object read from one thread at a time: a lookup remembers where it stopped.
     Value value(QLatin1StringView key) const;
     Value value(const QString& key) const;
-    bool isEmpty() const { return !m_doc || m_doc->node(m_index).count == 0; }
+    bool isEmpty() const { return !m_doc || m_doc->node(m_index).at == m_index + 1; }
     // The members in key order, one per key (the last of duplicates), as QJsonObject holds them.
     QList<std::pair<QString, Value>> members() const;
     QJsonObject toJsonObject() const;
@@ -179,6 +192,8 @@ private:
     Value find(Same&& same) const;
     const Document* m_doc = nullptr;
     std::uint32_t m_index = 0;
+    // The key after the member found last, where the next lookup starts (0: the first key).
+    mutable std::uint32_t m_next = 0;
 };
 
 } // namespace jv

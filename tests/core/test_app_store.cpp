@@ -597,6 +597,48 @@ private Q_SLOTS:
         }
     }
 
+    void passesCacheTheNewestState()
+    {
+        // Passes in quick succession leave the newest state in the cache, and a start without the
+        // server reads that one.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"prefs.sqlite3"_s);
+        FakeServer server;
+        QVERIFY(server.start());
+        const QList<QJsonObject> states = {obj(baseState), withBookingStatus(obj(baseState), 0, "canceled"),
+                                           withBookingStatus(obj(baseState), 1, "completed")};
+        int served = 0;
+        server.on("GET", "/state").handle([&](const RecordedRequest&) {
+            return FakeReply::json(states.at(std::min<int>(served++, int(states.size()) - 1)));
+        });
+        server.setFallback(FakeReply::json(obj("{}")));
+        const auto open = [&] {
+            AppStoreDeps deps;
+            deps.prefs = SqlitePrefs::open(path);
+            deps.secure = std::make_unique<FakeSecureStore>();
+            deps.apiBase = server.baseUrl();
+            return testutil::await(AppStore::load(std::move(deps)));
+        };
+        std::unique_ptr<AppStore> store = open();
+        for (qsizetype i = 0; i < states.size(); ++i)
+            testutil::await(store->sync());
+        QCOMPARE(store->bookings().at(1).status, BookingStatus::completed);
+        QTRY_VERIFY(store->isIdle());
+        store.reset();
+
+        const auto reader = SqlitePrefs::open(path);
+        QVERIFY(reader->keepApart({QString(Keys::stateCache)}));
+        QCOMPARE(obj(reader->text(Keys::stateCache)->toUtf8()), states.last());
+        server.stop();
+        store = open();
+        testutil::await(store->sync());
+        QVERIFY(!store->online());
+        QCOMPARE(store->bookings().size(), 2);
+        QCOMPARE(store->bookings().at(0).status, BookingStatus::booked);
+        QCOMPARE(store->bookings().at(1).status, BookingStatus::completed);
+    }
+
     // ---- session ----
 
     void sessionReplies_data()

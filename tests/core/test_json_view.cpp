@@ -170,6 +170,8 @@ private Q_SLOTS:
     void reusedNodes();
     void mutations();
     void lookups();
+    void lookupsInAnyOrder_data();
+    void lookupsInAnyOrder();
     void recordsLikeTree_data();
     void recordsLikeTree();
     void generatedState();
@@ -357,6 +359,69 @@ void TestJsonView::lookups()
     QCOMPARE(m.value(u"café"_s).toInteger(), qint64(3));
     QVERIFY(m.value("v"_L1).textIs("x"_L1));
     QVERIFY(!m.value("v"_L1).textIs(QLatin1StringView("\xef\xbb\xbfx")));
+}
+
+void TestJsonView::lookupsInAnyOrder_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QByteArray many = "{", manyRepeated = "{";
+    for (int i = 0; i < 40; ++i) {
+        many += (i ? "," : "") + "\"k"_ba + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        manyRepeated += (i ? "," : "") + "\"key"_ba + QByteArray::number(i % 37) + "\":" + QByteArray::number(i);
+    }
+    QTest::newRow("no duplicate") << QByteArray(R"({"a":1,"b":"x","ab":2,"":3,"c":null})");
+    QTest::newRow("duplicate first") << QByteArray(R"({"a":1,"a":2,"b":3,"c":4})");
+    QTest::newRow("duplicate last") << QByteArray(R"({"b":1,"c":2,"a":3,"a":4})");
+    QTest::newRow("first and last") << QByteArray(R"({"a":1,"b":2,"c":3,"a":4})");
+    QTest::newRow("empty key twice") << QByteArray(R"({"":1,"a":2,"":3})");
+    QTest::newRow("escaped spelling") << QByteArray(R"({"k":1,"x":2,"\u006b":3})");
+    QTest::newRow("marked spelling") << QByteArray("{\"\xef\xbb\xbfk\":1,\"k\":2,\"x\":3}");
+    QTest::newRow("inner duplicate") << QByteArray(R"({"o":{"k":1,"j":2,"k":3},"p":{"k":4}})");
+    QTest::newRow("outer duplicate") << QByteArray(R"({"o":{"k":1},"p":2,"o":{"k":2,"j":[{"k":5,"k":6}]}})");
+    QTest::newRow("in a list") << QByteArray(R"([{"a":1,"b":2},{"b":3,"a":4,"b":5},{}])");
+    QTest::newRow("many keys") << many + "}";
+    QTest::newRow("many keys, some twice") << manyRepeated + "}";
+}
+
+void TestJsonView::lookupsInAnyOrder()
+{
+    // Every object of the text is asked for each of its keys and for absent ones, in the order
+    // they stand, in reverse and from the middle, twice through one object: each lookup finds
+    // the member QJsonDocument keeps.
+    QFETCH(QByteArray, text);
+    const std::optional<jv::Document> doc = jv::Document::parse(text);
+    QVERIFY(doc);
+    const QJsonDocument tree = QJsonDocument::fromJson(text);
+    std::function<void(const jv::Value&, const QJsonValue&, const QString&)> check;
+    check = [&](const jv::Value& v, const QJsonValue& q, const QString& at) {
+        if (v.isArray()) {
+            qsizetype i = 0;
+            for (const jv::Value e : v.toArray())
+                check(e, q.toArray().at(i++), at + u"[]"_s);
+            return;
+        }
+        if (!v.isObject())
+            return;
+        const QJsonObject qo = q.toObject();
+        QStringList keys;
+        for (std::uint32_t k = v.index() + 1; k < doc->node(v.index()).at; k = doc->after(k + 1))
+            keys.append(doc->string(k));
+        QStringList order = keys;
+        order += QStringList(keys.crbegin(), keys.crend());
+        order += keys.mid(keys.size() / 2) + keys.mid(0, keys.size() / 2);
+        order += {u"zz"_s, u"a"_s, u"k1"_s, u""_s, u"key36"_s, u"k"_s};
+        const jv::Object o = v.toObject();
+        for (const QString& key : std::as_const(order)) {
+            const jv::Value found = o.value(QLatin1StringView(key.toLatin1()));
+            const QString where = at + u"."_s + key;
+            QCOMPARE(found.isUndefined(), !qo.contains(key));
+            QCOMPARE(difference(found, qo.value(key), where), QString());
+            QCOMPARE(o.value(key).index(), found.index());
+            if (found.isObject() || found.isArray())
+                check(found, qo.value(key), where);
+        }
+    };
+    check(jv::Value(&*doc, 0), tree.isObject() ? QJsonValue(tree.object()) : QJsonValue(tree.array()), u"$"_s);
 }
 
 void TestJsonView::recordsLikeTree_data()
