@@ -2,7 +2,9 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <ctime>
+#include <type_traits>
 
 
 QString digitsOf(const QString& phone)
@@ -22,31 +24,60 @@ QString digitsOf(const QString& phone)
 
 namespace {
 
-bool allDigits(QStringView s)
+// A text's UTF-16 units, or the bytes of an ASCII text (the same units), read in place.
+template <typename Char>
+class Units {
+public:
+    Units(const Char* p, qsizetype n) : m_p(p), m_n(n) {}
+    qsizetype size() const { return m_n; }
+    bool isEmpty() const { return m_n == 0; }
+    char16_t operator[](qsizetype i) const { return char16_t(std::make_unsigned_t<Char>(m_p[i])); }
+    Units mid(qsizetype from, qsizetype n) const { return Units(m_p + from, std::min(n, m_n - from)); }
+    Units mid(qsizetype from) const { return Units(m_p + from, m_n - from); }
+    Units left(qsizetype n) const { return Units(m_p, std::min(n, m_n)); }
+    Units trimmed() const
+    {
+        qsizetype b = 0, e = m_n;
+        while (b < e && QChar((*this)[b]).isSpace())
+            ++b;
+        while (e > b && QChar((*this)[e - 1]).isSpace())
+            --e;
+        return Units(m_p + b, e - b);
+    }
+
+private:
+    const Char* m_p;
+    qsizetype m_n;
+};
+
+template <typename Char>
+bool allDigits(Units<Char> s)
 {
     if (s.isEmpty())
         return false;
-    for (const QChar c : s) {
-        if (c < u'0' || c > u'9')
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] < u'0' || s[i] > u'9')
             return false;
     }
     return true;
 }
 
-int number(QStringView s)
+template <typename Char>
+int number(Units<Char> s)
 {
     int n = 0;
-    for (const QChar c : s)
-        n = n * 10 + (c.unicode() - u'0');
+    for (qsizetype i = 0; i < s.size(); ++i)
+        n = n * 10 + (s[i] - u'0');
     return n;
 }
 
-std::optional<QDate> parseDay(QStringView s)
+template <typename Char>
+std::optional<QDate> parseDay(Units<Char> s)
 {
     // YYYY-MM-DD
     if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
         return std::nullopt;
-    const QStringView y = s.mid(0, 4), m = s.mid(5, 2), d = s.mid(8, 2);
+    const Units<Char> y = s.mid(0, 4), m = s.mid(5, 2), d = s.mid(8, 2);
     if (!allDigits(y) || !allDigits(m) || !allDigits(d))
         return std::nullopt;
     const QDate day(number(y), number(m), number(d));
@@ -62,11 +93,10 @@ qint64 utcMSecs(const QDate& day, const QTime& time)
     return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * qint64(86400000) + time.msecsSinceStartOfDay();
 }
 
-} // namespace
-
-std::optional<QDateTime> parseIso(const QString& input)
+template <typename Char>
+std::optional<QDateTime> parseIsoUnits(Units<Char> input)
 {
-    const QStringView s = QStringView(input).trimmed();
+    const Units<Char> s = input.trimmed();
     const auto day = parseDay(s.left(10));
     if (!day)
         return std::nullopt;
@@ -74,7 +104,7 @@ std::optional<QDateTime> parseIso(const QString& input)
         return QDateTime(*day, QTime(0, 0));
     if (s[10] != u'T' && s[10] != u't' && s[10] != u' ')
         return std::nullopt;
-    QStringView rest = s.mid(11);
+    Units<Char> rest = s.mid(11);
 
     // HH:MM[:SS[.fraction]]
     if (rest.size() < 5 || rest[2] != u':' || !allDigits(rest.left(2)) || !allDigits(rest.mid(3, 2)))
@@ -92,11 +122,11 @@ std::optional<QDateTime> parseIso(const QString& input)
             qsizetype n = 1;
             while (n < rest.size() && rest[n] >= u'0' && rest[n] <= u'9')
                 ++n;
-            const QStringView frac = rest.mid(1, n - 1);
+            const Units<Char> frac = rest.mid(1, n - 1);
             if (frac.isEmpty())
                 return std::nullopt;
             for (qsizetype i = 0; i < 3; ++i)
-                msec = msec * 10 + (i < frac.size() ? frac[i].unicode() - u'0' : 0);
+                msec = msec * 10 + (i < frac.size() ? frac[i] - u'0' : 0);
             rest = rest.mid(n);
         }
     }
@@ -106,7 +136,7 @@ std::optional<QDateTime> parseIso(const QString& input)
 
     if (rest.isEmpty())
         return QDateTime(*day, time); // no offset: local time
-    if (rest == u"Z" || rest == u"z")
+    if (rest.size() == 1 && (rest[0] == u'Z' || rest[0] == u'z'))
         return QDateTime::fromMSecsSinceEpoch(utcMSecs(*day, time), Qt::LocalTime);
     if (rest[0] != u'+' && rest[0] != u'-')
         return std::nullopt;
@@ -130,6 +160,13 @@ std::optional<QDateTime> parseIso(const QString& input)
     return QDateTime::fromMSecsSinceEpoch(utcMSecs(*day, time) - qint64(offset) * 1000, Qt::LocalTime);
 }
 
+} // namespace
+
+std::optional<QDateTime> parseIso(const QString& input)
+{
+    return parseIsoUnits(Units<char16_t>(QStringView(input).utf16(), input.size()));
+}
+
 QDateTime parseDate(const QJsonValue& value, const QDateTime& now)
 {
     return parseDateOrNull(value).value_or(now);
@@ -151,6 +188,10 @@ std::optional<QDateTime> parseDateOrNull(const jv::Value& value)
 {
     if (!value.isString())
         return std::nullopt;
+    // An ASCII text is read from the reply's bytes, without a QString.
+    const jv::Document::Node& n = value.document()->node(value.index());
+    if (n.flags & jv::Document::Ascii)
+        return parseIsoUnits(Units<char>(value.document()->data() + n.at, n.length));
     return parseIso(value.toString());
 }
 

@@ -3,6 +3,8 @@
 
 #include "support/test_util.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
@@ -148,6 +150,8 @@ private Q_SLOTS:
         ok("no seconds with Z", "2025-03-05T06:00Z", d, QTime(12, 0));
         ok("date alone is local midnight", "2025-03-05", d, QTime(0, 0));
         ok("year 987", "0987-01-02T10:00:00", QDate(987, 1, 2), QTime(10, 0));
+        ok("spaces around", " 2025-03-05T06:00:00Z\t", d, QTime(12, 0));
+        ok("no-break spaces around", "\xa0" "2025-03-05T06:00:00Z\xa0", d, QTime(12, 0));
         bad("empty", "");
         bad("garbage", "garbage");
         bad("month 13", "2025-13-01");
@@ -172,6 +176,16 @@ private Q_SLOTS:
         QFETCH(QTime, time);
         const std::optional<QDateTime> t = ::parseIso(text);
         QCOMPARE(t.has_value(), valid);
+        // Read in place from a reply's bytes, the same time comes out.
+        const QByteArray reply = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        const std::optional<jv::Document> doc = jv::Document::parse(reply);
+        QVERIFY(doc);
+        const std::optional<QDateTime> fromBytes = parseDateOrNull(jv::Value(&*doc, 1));
+        QCOMPARE(fromBytes.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*fromBytes, *t);
+            QCOMPARE(fromBytes->timeSpec(), t->timeSpec());
+        }
         if (!valid)
             return;
         QCOMPARE(t->timeSpec(), Qt::LocalTime);
