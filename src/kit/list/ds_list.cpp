@@ -489,8 +489,8 @@ void DSList::reset()
     m_width = columnWidth();
     m_layout.reset(n, m_delegate ? m_delegate->uniformRowHeight(m_width) : std::nullopt);
     dropAccessibleRows();
-    for (Bound& b : m_bound)
-        recycle(b);
+    // The widgets go back to the pool after the layout, but for rows found again by id.
+    m_stale = std::move(m_bound);
     m_bound.clear();
 
     // Where the rows carry ids, the rows that were at the top and current are found again.
@@ -525,6 +525,9 @@ void DSList::reset()
     m_pressed = -1;
     m_hovered = -1;
     relayout();
+    for (Bound& b : m_stale)
+        recycle(b);
+    m_stale.clear();
     if (m_current != before)
         Q_EMIT currentRowChanged(m_current);
 }
@@ -544,6 +547,7 @@ void DSList::rowsChanged(int first, int last)
                 it = m_bound.erase(it);
                 continue;
             }
+            it->id = m_delegate->rowId(it->row);
             m_delegate->bindWidget(it->row, it->widget);
         }
         ++it;
@@ -730,6 +734,8 @@ void DSList::recycle(Bound& bound)
     if (focus && (focus == bound.widget || bound.widget->isAncestorOf(focus)))
         setFocus(Qt::OtherFocusReason);
     bound.widget->hide();
+    if (m_delegate)
+        m_delegate->releaseWidget(bound.widget);
     if (bound.kind >= int(m_idle.size()))
         m_idle.resize(size_t(bound.kind) + 1);
     m_idle[size_t(bound.kind)].push_back(bound.widget);
@@ -763,8 +769,14 @@ void DSList::placeWidgets()
             continue;
         if (std::any_of(m_bound.begin(), m_bound.end(), [row](const Bound& b) { return b.row == row; }))
             continue;
+        QString id = m_delegate->rowId(row);
         QWidget* w = nullptr;
-        if (kind < int(m_idle.size()) && !m_idle[size_t(kind)].empty()) {
+        if (const auto again = std::find_if(m_stale.begin(), m_stale.end(),
+                                            [&](const Bound& b) { return b.kind == kind && !id.isEmpty() && b.id == id; });
+            again != m_stale.end()) {
+            w = again->widget;
+            m_stale.erase(again);
+        } else if (kind < int(m_idle.size()) && !m_idle[size_t(kind)].empty()) {
             w = m_idle[size_t(kind)].back();
             m_idle[size_t(kind)].pop_back();
         } else {
@@ -775,7 +787,7 @@ void DSList::placeWidgets()
                 w->setParent(viewport());
             ++m_made;
         }
-        m_bound.push_back({row, kind, w});
+        m_bound.push_back({row, kind, w, std::move(id)});
         m_delegate->bindWidget(row, w);
     }
     const bool updating = viewport()->updatesEnabled();
