@@ -184,6 +184,8 @@ public:
     // Top to bottom (the default), or side by side.
     void setOrientation(Qt::Orientation orientation);
     Qt::Orientation orientation() const { return m_orientation; }
+    // Sideways: the ends the list runs on past fade out, as a chip row's do.
+    void setEndFades(bool on);
     // How far beyond the view rows get their widgets and the end calls loadMore(); one view
     // height when negative (the default).
     void setPreloadMargin(int pixels);
@@ -344,4 +346,5 @@ private:
     int m_paintedTo = -1;
     QTimer* m_warm;
     QImage m_scratch;
+    QWidget* m_fades = nullptr;
 };

@@ -125,6 +125,7 @@ public:
         setOrientation(Qt::Horizontal);
         setTopPadding(0);
         setBottomPadding(0);
+        setEndFades(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // The tiles take the focus, one by one.
         setFocusPolicy(Qt::NoFocus);
@@ -573,8 +574,14 @@ void BookingScreen::stateChanged()
 
 void BookingScreen::refresh()
 {
-    // Blocks and rows shown by one refresh are laid out once, after it.
-    ui::withLayoutsHeld(this, [this] { render(); });
+    // Blocks and rows shown by one refresh are laid out once, after it: the page's column too,
+    // which every block shown would lay out again at once. The column takes its new height
+    // first; laid out at the old one, every row would be squeezed, then laid out again.
+    ui::withLayoutsHeld(m_blocks.value(Block::header)->parentWidget(), [this] {
+        render();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_page, &request);
+    });
 }
 
 void BookingScreen::render()
