@@ -468,24 +468,63 @@ QList<Block> WizardLogic::blocks(const AppStore& store, const QDateTime& now) co
     return out;
 }
 
-const QList<int>* WizardLogic::freeOf(const QString& dayKey, const QString& worker) const
+WizardLogic::FreeByMaster& WizardLogic::freeIndex() const
 {
     FreeByMaster& index = m_freeByMaster;
     if (!index.slots.isSharedWith(m_state.slots) || index.slots.isEmpty() != m_state.slots.isEmpty()) {
         index.slots = m_state.slots;
         index.days.clear();
+        index.named.clear();
     }
+    return index;
+}
+
+const QList<QList<std::pair<size_t, int>>>& WizardLogic::namedOn(const QString& dayKey,
+                                                                  const QList<Slot>& slots) const
+{
+    FreeByMaster& index = freeIndex();
+    auto found = index.named.find(dayKey);
+    if (found == index.named.end()) {
+        QList<QList<std::pair<size_t, int>>> named;
+        named.reserve(slots.size());
+        for (const Slot& s : slots) {
+            QList<std::pair<size_t, int>> names;
+            names.reserve(s.workers.size());
+            for (int i = 0; i < int(s.workers.size()); ++i)
+                names.append({qHash(s.workers.at(i)), i});
+            std::sort(names.begin(), names.end());
+            named.append(std::move(names));
+        }
+        found = index.named.insert(dayKey, std::move(named));
+    }
+    return *found;
+}
+
+const QList<int>* WizardLogic::freeOf(const QString& dayKey, const QString& worker) const
+{
+    FreeByMaster& index = freeIndex();
     const auto found = m_state.slots.constFind(dayKey);
     if (found == m_state.slots.constEnd())
         return nullptr;
     QHash<QString, QList<int>>& day = index.days[dayKey];
     auto mine = day.find(worker);
     if (mine == day.end()) {
-        QList<int> positions;
         const QList<Slot>& slots = found->slots;
+        const QList<QList<std::pair<size_t, int>>>& named = namedOn(dayKey, slots);
+        const size_t hash = qHash(worker);
+        const auto lists = [&](int slot) {
+            const QList<std::pair<size_t, int>>& names = named.at(slot);
+            auto at = std::lower_bound(names.begin(), names.end(), std::pair<size_t, int>(hash, -1));
+            for (; at != names.end() && at->first == hash; ++at) {
+                if (slots.at(slot).workers.at(at->second) == worker)
+                    return true;
+            }
+            return false;
+        };
+        QList<int> positions;
         for (int i = 0; i < int(slots.size()); ++i) {
             const Slot& s = slots.at(i);
-            if (s.available && !s.plan && (s.workers.isEmpty() || s.workers.contains(worker)))
+            if (s.available && !s.plan && (s.workers.isEmpty() || lists(i)))
                 positions.append(i);
         }
         mine = day.insert(worker, std::move(positions));
@@ -882,6 +921,10 @@ bool WizardLogic::applyLoad(quint64 number, const std::optional<QList<SlotsDay>>
         for (const SlotsDay& d : *answer)
             m_state.slots.insert(d.date, d);
     }
+    // Who is free when is read per master at his first choice: the names are indexed now,
+    // as the times arrive.
+    for (auto it = m_state.slots.cbegin(); it != m_state.slots.cend(); ++it)
+        (void)namedOn(it.key(), it->slots);
     if (m_state.time && !slotAt(*m_state.time, now))
         m_state.time.reset();
     if (!m_state.time && free(m_state.day, now).isEmpty()) {

@@ -401,8 +401,14 @@ private:
     struct FreeByMaster {
         SlotsMap slots;
         QHash<QString, QHash<QString, QList<int>>> days;
+        // Per day key and slot: the hashes of the names the slot lists, sorted, each with its
+        // place in the list, so that a master is found in a slot without a scan of its names.
+        QHash<QString, QList<QList<std::pair<size_t, int>>>> named;
     };
     mutable FreeByMaster m_freeByMaster;
+    // The index over the slots in the state, made afresh when they changed.
+    FreeByMaster& freeIndex() const;
+    const QList<QList<std::pair<size_t, int>>>& namedOn(const QString& dayKey, const QList<Slot>& slots) const;
     const QList<int>* freeOf(const QString& dayKey, const QString& worker) const;
 };
 
