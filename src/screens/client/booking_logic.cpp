@@ -720,14 +720,35 @@ QList<Suggestion> WizardLogic::suggestions(const AppStore& store) const
 
 QList<MasterTile> WizardLogic::masterTiles(const AppStore& store, bool ru) const
 {
+    const QList<Worker> staff = staffList(store);
+    TilesMemo& memo = m_tilesMemo;
+    if (!memo.staff.isSharedWith(staff) || memo.staff.isEmpty() != staff.isEmpty()
+        || memo.generation != store.generation() || memo.ru != ru || memo.tiles.isEmpty()) {
+        memo.tiles = unselectedTiles(staff, store, ru);
+        memo.staff = staff;
+        memo.generation = store.generation();
+        memo.ru = ru;
+    }
+    QList<MasterTile> out = memo.tiles;
+    out.first().selected = !m_state.worker;
+    if (m_state.worker) {
+        for (qsizetype i = 1; i < out.size(); ++i) {
+            if (out.at(i).name == m_state.worker)
+                out[i].selected = true;
+        }
+    }
+    return out;
+}
+
+QList<MasterTile> WizardLogic::unselectedTiles(const QList<Worker>& staff, const AppStore& store, bool ru)
+{
     QList<MasterTile> out;
     MasterTile any;
     any.label = t::anyMaster(ru);
     any.subtitle = t::firstFree(ru);
-    any.selected = !m_state.worker;
     any.accessibleLabel = any.label + u", "_s + any.subtitle;
     out.append(any);
-    for (const Worker& w : staffList(store)) {
+    for (const Worker& w : staff) {
         MasterTile tile;
         tile.name = w.name;
         tile.label = firstWordOf(w.name);
@@ -739,7 +760,6 @@ QList<MasterTile> WizardLogic::masterTiles(const AppStore& store, bool ru) const
             tile.subtitle = w.services.mid(0, 2).join(u", "_s);
         }
         tile.master = w;
-        tile.selected = m_state.worker == w.name;
         tile.accessibleLabel = tile.label + u", "_s + tile.subtitle;
         out.append(tile);
     }

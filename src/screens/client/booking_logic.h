@@ -395,6 +395,15 @@ private:
         QList<Worker> staff;
     };
     mutable StaffMemo m_staffMemo;
+    // The master tiles for that staff, none selected, kept with it.
+    struct TilesMemo {
+        QList<Worker> staff;
+        quint64 generation = 0;
+        bool ru = false;
+        QList<MasterTile> tiles;
+    };
+    mutable TilesMemo m_tilesMemo;
+    static QList<MasterTile> unselectedTiles(const QList<Worker>& staff, const AppStore& store, bool ru);
     // The loaded free times by master, kept until the next load: per day key and master name,
     // the positions in that day's slots of the ones he may take (available, without a plan, with
     // him or nobody listed), in server order.

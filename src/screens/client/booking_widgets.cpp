@@ -153,13 +153,20 @@ QSize MarkRow::minimumSizeHint() const
 
 int MarkRow::heightForWidth(int width) const
 {
+    if (m_unwrappedFrom >= 0 && width >= m_unwrappedFrom)
+        return m_unwrapped;
     for (const auto& [w, h] : m_heights) {
         if (w == width)
             return h;
     }
-    const int h = m_body->layout()->totalHeightForWidth(width);
+    QLayout* layout = m_body->layout();
+    const int h = layout->totalHeightForWidth(width);
     m_heights[m_nextHeight] = {width, h};
     m_nextHeight = (m_nextHeight + 1) % m_heights.size();
+    if (m_unwrapped < 0)
+        m_unwrapped = layout->totalHeightForWidth(QWIDGETSIZE_MAX / 256);
+    if (h == m_unwrapped && (m_unwrappedFrom < 0 || width < m_unwrappedFrom))
+        m_unwrappedFrom = width;
     return h;
 }
 
@@ -174,6 +181,8 @@ bool MarkRow::eventFilter(QObject* watched, QEvent* e)
     // A text or a style changed: the heights are measured again.
     if (watched == m_body && e->type() == QEvent::LayoutRequest) {
         m_heights.fill({-1, 0});
+        m_unwrapped = -1;
+        m_unwrappedFrom = -1;
         updateGeometry();
     }
     return DSPressable::eventFilter(watched, e);

@@ -86,6 +86,10 @@ private:
     bool m_on = false;
     mutable std::array<std::pair<int, int>, 4> m_heights;
     mutable size_t m_nextHeight = 0;
+    // The height with no text wrapped, and the narrowest width seen to give it: any wider one
+    // gives it too.
+    mutable int m_unwrapped = -1;
+    mutable int m_unwrappedFrom = -1;
 };
 
 // A tile of the master step, 88 wide: the ringed avatar (a sparkle for "Any"), the label, the

@@ -659,6 +659,29 @@ private Q_SLOTS:
         QTRY_VERIFY(tile(u"any"_s) && tile(u"any"_s)->hasFocus());
     }
 
+    // A service row's height at a width is the one a fresh row has there, whatever widths it was
+    // asked at before: narrow enough to wrap its title, wide, and back.
+    void serviceRowHeightsFollowTheWidth()
+    {
+        const QString title = u"Стрижка горячими ножницами с укладкой и уходом за кончиками волос"_s;
+        const auto row = [&title] {
+            return std::make_unique<booking_ui::MarkRow>(booking_ui::MarkRow::service(), title, u"60 мин"_s,
+                                                         u"1 000 сом"_s, [] {});
+        };
+        const auto kept = row();
+        int narrowest = 0;
+        int widest = 0;
+        for (const int width : {700, 4000, 240, 700, 180, 240, 90000, 320, 180}) {
+            const int h = kept->heightForWidth(width);
+            QCOMPARE(h, row()->heightForWidth(width));
+            if (width == 180)
+                narrowest = h;
+            if (width == 90000)
+                widest = h;
+        }
+        QVERIFY(narrowest > widest);
+    }
+
     // The service rows follow a service's hourly terms, not only its title, price and length (a
     // branch of a network is drawn as the store has it now).
     void serviceRowsFollowTheHourlyTerms()
