@@ -818,6 +818,9 @@ void DSList::placeWidgets()
             ++it;
         }
     }
+    // Rows found again by id after a reset take their widgets back first; the rest take widgets
+    // from the pool, then ones from before the reset that no row here took back.
+    std::vector<Bound> rest;
     for (int row = first; row < last; ++row) {
         const int kind = m_delegate->widgetKind(row);
         if (kind < 0)
@@ -825,24 +828,43 @@ void DSList::placeWidgets()
         if (std::any_of(m_bound.begin(), m_bound.end(), [row](const Bound& b) { return b.row == row; }))
             continue;
         QString id = m_delegate->rowId(row);
-        QWidget* w = nullptr;
-        if (const auto again = std::find_if(m_stale.begin(), m_stale.end(),
-                                            [&](const Bound& b) { return b.kind == kind && !id.isEmpty() && b.id == id; });
-            again != m_stale.end()) {
-            w = again->widget;
-            m_stale.erase(again);
-        } else if (kind < int(m_idle.size()) && !m_idle[size_t(kind)].empty()) {
-            w = m_idle[size_t(kind)].back();
-            m_idle[size_t(kind)].pop_back();
+        const auto again = id.isEmpty() ? m_stale.end()
+                                        : std::find_if(m_stale.begin(), m_stale.end(), [&](const Bound& b) {
+                                              return b.kind == kind && b.id == id;
+                                          });
+        if (again == m_stale.end()) {
+            rest.push_back({row, kind, nullptr, std::move(id)});
+            continue;
+        }
+        QWidget* w = again->widget;
+        m_stale.erase(again);
+        m_bound.push_back({row, kind, w, std::move(id)});
+        m_delegate->bindWidget(row, w);
+    }
+    for (Bound& b : rest) {
+        const size_t kind = size_t(b.kind);
+        if (kind >= m_idle.size() || m_idle[kind].empty()) {
+            if (const auto spare = std::find_if(m_stale.begin(), m_stale.end(),
+                                                [&](const Bound& s) { return s.kind == b.kind; });
+                spare != m_stale.end()) {
+                recycle(*spare);
+                m_stale.erase(spare);
+            }
+        }
+        if (kind < m_idle.size() && !m_idle[kind].empty()) {
+            b.widget = m_idle[kind].back();
+            m_idle[kind].pop_back();
         } else {
-            w = m_delegate->createWidget(kind, viewport());
-            if (!w)
+            b.widget = m_delegate->createWidget(b.kind, viewport());
+            if (!b.widget)
                 continue;
-            if (w->parent() != viewport())
-                w->setParent(viewport());
+            if (b.widget->parent() != viewport())
+                b.widget->setParent(viewport());
             ++m_made;
         }
-        m_bound.push_back({row, kind, w, std::move(id)});
+        const int row = b.row;
+        QWidget* w = b.widget;
+        m_bound.push_back(std::move(b));
         m_delegate->bindWidget(row, w);
     }
     const bool updating = viewport()->updatesEnabled();

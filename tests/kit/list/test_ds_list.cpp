@@ -735,6 +735,7 @@ private Q_SLOTS:
         QVERIFY(r1->isHidden() && r3->isHidden());
 
         // Brought back, r1's row takes a widget from the pool.
+        const int made = f.list.pooledWidgetCount();
         rows.insert(rows.begin() + 1, Item{u"r1"_s, 56, DSListFrame::card, true, true, 0});
         f.list.reset();
         QCOMPARE(f.list.widgetForRow(2), r2);
@@ -742,6 +743,14 @@ private Q_SLOTS:
         QVERIFY(back == r1 || back == r3);
         QCOMPARE(static_cast<QLineEdit*>(back)->text(), u"r1"_s);
         QVERIFY(r2->hasFocus());
+        QCOMPARE(f.list.pooledWidgetCount(), made);
+
+        // Rows all new take the widgets over: none is made.
+        for (Item& item : rows)
+            item.id += u"'"_s;
+        f.list.reset();
+        QCOMPARE(f.list.pooledWidgetCount(), made);
+        QCOMPARE(static_cast<QLineEdit*>(f.list.widgetForRow(0))->text(), u"r0'"_s);
     }
 
     // loadMore() runs once when the end comes within the margin, again only after rows arrive, and
