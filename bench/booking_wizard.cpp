@@ -4,6 +4,7 @@
 //   booking_wizard --quick   one round (a smoke run)
 //   booking_wizard --scale N N times the services and the masters
 
+#include "goal_line.h"
 #include "scale_arg.h"
 #include "core/store_fixture.h"
 #include "kit/controls/ds_choice.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < 5; ++r)
         idle = std::min(idle, timed([&] { screen->refresh(); }));
     double worstService = 0, worstMaster = 0, worstDay = 0, worstTime = 0;
+    double firstService = 0;
     QList<double> all;
     // The values the page reads after a selection, from the logic alone (no widgets).
     QList<double> derived;
@@ -147,6 +149,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         const QString service = u"service:s%1"_s.arg(2 * r + 1);
         const double serviceMs = tapMs(screen, service);
+        if (r == 0)
+            firstService = serviceMs;
         worstService = std::max(worstService, serviceMs);
         all.append(serviceMs);
         if (app.arguments().contains(u"--each"_s))
@@ -183,8 +187,9 @@ int main(int argc, char** argv)
                 derived.at(derived.size() / 2), derived.last());
     std::sort(all.begin(), all.end());
     const double median = all.at(all.size() / 2);
-    std::printf("  worst selection %.3f ms (the first of each kind creates its widgets)\n", worst);
     std::printf("selection re-derived and page refreshed, median: %.3f ms (goal: at most %.2f ms)\n", median, budgetMs);
+    goal("worst selection, the first of each kind included", worst, "ms", budgetMs, 3);
+    goal("first service tap (the master strip comes in)", firstService, "ms", budgetMs, 3);
     delete screen;
     return 0;
 }

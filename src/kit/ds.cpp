@@ -516,6 +516,26 @@ void paintSoftShadow(QPainter& painter, const QRectF& disc, qreal opacity, qreal
     painter.restore();
 }
 
+void paintEdgeFades(QPainter& painter, const QRect& rect, Qt::Edges edges, int width)
+{
+    const QColor solid = palette().background;
+    QColor clear = solid;
+    clear.setAlpha(0);
+    const int w = std::min(width, rect.width() / 2);
+    if (edges & Qt::LeftEdge) {
+        QLinearGradient g(rect.left(), 0, rect.left() + w, 0);
+        g.setColorAt(0, solid);
+        g.setColorAt(1, clear);
+        painter.fillRect(QRect(rect.left(), rect.top(), w, rect.height()), g);
+    }
+    if (edges & Qt::RightEdge) {
+        QLinearGradient g(rect.right() + 1 - w, 0, rect.right() + 1, 0);
+        g.setColorAt(0, clear);
+        g.setColorAt(1, solid);
+        painter.fillRect(QRect(rect.right() + 1 - w, rect.top(), w, rect.height()), g);
+    }
+}
+
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
 {
     painter.save();

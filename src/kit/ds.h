@@ -168,6 +168,10 @@ QColor blend(const QColor& c, const QColor& toward, qreal fraction);
 // the surface colour inside it, so that it shows on an accent fill as well as beside one.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);
 
+// The soft ends of a strip that runs on past its left or right edge: the background fading in
+// over `width` px at each edge given.
+void paintEdgeFades(QPainter& painter, const QRect& rect, Qt::Edges edges, int width);
+
 // A soft shadow under a disc: the palette's shadow colour at `opacity`, `dy` down, spread over
 // `blur` around the disc.
 void paintSoftShadow(QPainter& painter, const QRectF& disc, qreal opacity, qreal dy, qreal blur);

@@ -126,22 +126,7 @@ protected:
         if (!edges)
             return;
         QPainter p(this);
-        const QColor solid = DS::palette().background;
-        QColor clear = solid;
-        clear.setAlpha(0);
-        const int w = std::min(fadeWidth, width() / 2);
-        if (edges & Qt::LeftEdge) {
-            QLinearGradient g(0, 0, w, 0);
-            g.setColorAt(0, solid);
-            g.setColorAt(1, clear);
-            p.fillRect(QRect(0, 0, w, height()), g);
-        }
-        if (edges & Qt::RightEdge) {
-            QLinearGradient g(width() - w, 0, width(), 0);
-            g.setColorAt(0, clear);
-            g.setColorAt(1, solid);
-            p.fillRect(QRect(width() - w, 0, w, height()), g);
-        }
+        DS::paintEdgeFades(p, rect(), edges, fadeWidth);
     }
 
 private:

@@ -27,6 +27,35 @@ constexpr qreal cardRadius = DS::Radius::card;
 constexpr qreal hairline = 0.6;
 constexpr int wheelStep = 20; // per scroll line, as the page scrolls
 constexpr int wheelDuration = 160;
+constexpr int endFadeWidth = 28; // as a chip row's
+
+// The soft ends of a sideways list that runs on past them; the clicks go through.
+class EndFades final : public QWidget {
+public:
+    explicit EndFades(QAbstractScrollArea* list) : QWidget(list), m_list(list)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QScrollBar* bar = m_list->horizontalScrollBar();
+        Qt::Edges edges;
+        if (bar->value() > bar->minimum())
+            edges |= Qt::LeftEdge;
+        if (bar->value() < bar->maximum())
+            edges |= Qt::RightEdge;
+        if (!edges)
+            return;
+        QPainter p(this);
+        DS::paintEdgeFades(p, rect(), edges, endFadeWidth);
+    }
+
+private:
+    QAbstractScrollArea* m_list;
+};
 
 // A card run's piece: its top corners rounded when it starts the run, its bottom ones when it ends it.
 // Open, it is the outline without the edges where the piece joins its neighbours (one end rounded).
@@ -489,8 +518,8 @@ void DSList::reset()
     m_width = columnWidth();
     m_layout.reset(n, m_delegate ? m_delegate->uniformRowHeight(m_width) : std::nullopt);
     dropAccessibleRows();
-    for (Bound& b : m_bound)
-        recycle(b);
+    // The widgets go back to the pool after the layout, but for rows found again by id.
+    m_stale = std::move(m_bound);
     m_bound.clear();
 
     // Where the rows carry ids, the rows that were at the top and current are found again.
@@ -525,6 +554,9 @@ void DSList::reset()
     m_pressed = -1;
     m_hovered = -1;
     relayout();
+    for (Bound& b : m_stale)
+        recycle(b);
+    m_stale.clear();
     if (m_current != before)
         Q_EMIT currentRowChanged(m_current);
 }
@@ -544,6 +576,7 @@ void DSList::rowsChanged(int first, int last)
                 it = m_bound.erase(it);
                 continue;
             }
+            it->id = m_delegate->rowId(it->row);
             m_delegate->bindWidget(it->row, it->widget);
         }
         ++it;
@@ -705,9 +738,35 @@ void DSList::showEvent(QShowEvent* e)
     placeWidgets();
 }
 
+void DSList::setEndFades(bool on)
+{
+    if (!on) {
+        delete m_fades;
+        m_fades = nullptr;
+        return;
+    }
+    if (m_fades)
+        return;
+    m_fades = new EndFades(this);
+    const auto refade = [this] {
+        if (m_fades)
+            m_fades->update();
+    };
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_fades, refade);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, m_fades, refade);
+    connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, m_fades, refade);
+    m_fades->setGeometry(viewport()->geometry());
+    m_fades->show();
+    m_fades->raise();
+}
+
 void DSList::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
+    if (m_fades) {
+        m_fades->setGeometry(viewport()->geometry());
+        m_fades->raise();
+    }
     relayout();
     m_pull->place();
 }
@@ -730,6 +789,8 @@ void DSList::recycle(Bound& bound)
     if (focus && (focus == bound.widget || bound.widget->isAncestorOf(focus)))
         setFocus(Qt::OtherFocusReason);
     bound.widget->hide();
+    if (m_delegate)
+        m_delegate->releaseWidget(bound.widget);
     if (bound.kind >= int(m_idle.size()))
         m_idle.resize(size_t(bound.kind) + 1);
     m_idle[size_t(bound.kind)].push_back(bound.widget);
@@ -757,25 +818,53 @@ void DSList::placeWidgets()
             ++it;
         }
     }
+    // Rows found again by id after a reset take their widgets back first; the rest take widgets
+    // from the pool, then ones from before the reset that no row here took back.
+    std::vector<Bound> rest;
     for (int row = first; row < last; ++row) {
         const int kind = m_delegate->widgetKind(row);
         if (kind < 0)
             continue;
         if (std::any_of(m_bound.begin(), m_bound.end(), [row](const Bound& b) { return b.row == row; }))
             continue;
-        QWidget* w = nullptr;
-        if (kind < int(m_idle.size()) && !m_idle[size_t(kind)].empty()) {
-            w = m_idle[size_t(kind)].back();
-            m_idle[size_t(kind)].pop_back();
+        QString id = m_delegate->rowId(row);
+        const auto again = id.isEmpty() ? m_stale.end()
+                                        : std::find_if(m_stale.begin(), m_stale.end(), [&](const Bound& b) {
+                                              return b.kind == kind && b.id == id;
+                                          });
+        if (again == m_stale.end()) {
+            rest.push_back({row, kind, nullptr, std::move(id)});
+            continue;
+        }
+        QWidget* w = again->widget;
+        m_stale.erase(again);
+        m_bound.push_back({row, kind, w, std::move(id)});
+        m_delegate->bindWidget(row, w);
+    }
+    for (Bound& b : rest) {
+        const size_t kind = size_t(b.kind);
+        if (kind >= m_idle.size() || m_idle[kind].empty()) {
+            if (const auto spare = std::find_if(m_stale.begin(), m_stale.end(),
+                                                [&](const Bound& s) { return s.kind == b.kind; });
+                spare != m_stale.end()) {
+                recycle(*spare);
+                m_stale.erase(spare);
+            }
+        }
+        if (kind < m_idle.size() && !m_idle[kind].empty()) {
+            b.widget = m_idle[kind].back();
+            m_idle[kind].pop_back();
         } else {
-            w = m_delegate->createWidget(kind, viewport());
-            if (!w)
+            b.widget = m_delegate->createWidget(b.kind, viewport());
+            if (!b.widget)
                 continue;
-            if (w->parent() != viewport())
-                w->setParent(viewport());
+            if (b.widget->parent() != viewport())
+                b.widget->setParent(viewport());
             ++m_made;
         }
-        m_bound.push_back({row, kind, w});
+        const int row = b.row;
+        QWidget* w = b.widget;
+        m_bound.push_back(std::move(b));
         m_delegate->bindWidget(row, w);
     }
     const bool updating = viewport()->updatesEnabled();

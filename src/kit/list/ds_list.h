@@ -23,7 +23,7 @@
 // The list keeps no data: after the data changes the owner says what changed (reset, rowsChanged,
 // rowsInserted, rowsRemoved) and the list asks the delegate again, lazily. The row at the top of
 // the view stays where it is across inserts and removals above it, and across a reset when the
-// delegate gives row ids.
+// delegate gives row ids; with ids a reset also leaves a row that is there again its widget.
 
 #include "kit/ds_focus.h"
 #include "kit/ds_tokens.h"
@@ -153,6 +153,8 @@ public:
         Q_UNUSED(row);
         return rowRect;
     }
+    // The widget left its row and waits, hidden, for another.
+    virtual void releaseWidget(QWidget* widget) { Q_UNUSED(widget); }
 
     // The last row came within the preload margin: fetch the next page. Called once for a row
     // count; again only after the count changes. Called from the event loop, never from a paint.
@@ -182,6 +184,8 @@ public:
     // Top to bottom (the default), or side by side.
     void setOrientation(Qt::Orientation orientation);
     Qt::Orientation orientation() const { return m_orientation; }
+    // Sideways: the ends the list runs on past fade out, as a chip row's do.
+    void setEndFades(bool on);
     // How far beyond the view rows get their widgets and the end calls loadMore(); one view
     // height when negative (the default).
     void setPreloadMargin(int pixels);
@@ -266,6 +270,7 @@ private:
         int row;
         int kind;
         QWidget* widget;
+        QString id; // the row's id when it was bound
     };
 
     int columnWidth() const;
@@ -322,6 +327,8 @@ private:
     bool m_layingOut = false;
 
     std::vector<Bound> m_bound;
+    // During a reset: the widgets bound before it, for rows that are there again by id.
+    std::vector<Bound> m_stale;
     std::vector<std::vector<QWidget*>> m_idle; // per kind
     int m_made = 0;
 
@@ -339,4 +346,5 @@ private:
     int m_paintedTo = -1;
     QTimer* m_warm;
     QImage m_scratch;
+    QWidget* m_fades = nullptr;
 };

@@ -468,24 +468,63 @@ QList<Block> WizardLogic::blocks(const AppStore& store, const QDateTime& now) co
     return out;
 }
 
-const QList<int>* WizardLogic::freeOf(const QString& dayKey, const QString& worker) const
+WizardLogic::FreeByMaster& WizardLogic::freeIndex() const
 {
     FreeByMaster& index = m_freeByMaster;
     if (!index.slots.isSharedWith(m_state.slots) || index.slots.isEmpty() != m_state.slots.isEmpty()) {
         index.slots = m_state.slots;
         index.days.clear();
+        index.named.clear();
     }
+    return index;
+}
+
+const QList<QList<std::pair<size_t, int>>>& WizardLogic::namedOn(const QString& dayKey,
+                                                                  const QList<Slot>& slots) const
+{
+    FreeByMaster& index = freeIndex();
+    auto found = index.named.find(dayKey);
+    if (found == index.named.end()) {
+        QList<QList<std::pair<size_t, int>>> named;
+        named.reserve(slots.size());
+        for (const Slot& s : slots) {
+            QList<std::pair<size_t, int>> names;
+            names.reserve(s.workers.size());
+            for (int i = 0; i < int(s.workers.size()); ++i)
+                names.append({qHash(s.workers.at(i)), i});
+            std::sort(names.begin(), names.end());
+            named.append(std::move(names));
+        }
+        found = index.named.insert(dayKey, std::move(named));
+    }
+    return *found;
+}
+
+const QList<int>* WizardLogic::freeOf(const QString& dayKey, const QString& worker) const
+{
+    FreeByMaster& index = freeIndex();
     const auto found = m_state.slots.constFind(dayKey);
     if (found == m_state.slots.constEnd())
         return nullptr;
     QHash<QString, QList<int>>& day = index.days[dayKey];
     auto mine = day.find(worker);
     if (mine == day.end()) {
-        QList<int> positions;
         const QList<Slot>& slots = found->slots;
+        const QList<QList<std::pair<size_t, int>>>& named = namedOn(dayKey, slots);
+        const size_t hash = qHash(worker);
+        const auto lists = [&](int slot) {
+            const QList<std::pair<size_t, int>>& names = named.at(slot);
+            auto at = std::lower_bound(names.begin(), names.end(), std::pair<size_t, int>(hash, -1));
+            for (; at != names.end() && at->first == hash; ++at) {
+                if (slots.at(slot).workers.at(at->second) == worker)
+                    return true;
+            }
+            return false;
+        };
+        QList<int> positions;
         for (int i = 0; i < int(slots.size()); ++i) {
             const Slot& s = slots.at(i);
-            if (s.available && !s.plan && (s.workers.isEmpty() || s.workers.contains(worker)))
+            if (s.available && !s.plan && (s.workers.isEmpty() || lists(i)))
                 positions.append(i);
         }
         mine = day.insert(worker, std::move(positions));
@@ -681,14 +720,35 @@ QList<Suggestion> WizardLogic::suggestions(const AppStore& store) const
 
 QList<MasterTile> WizardLogic::masterTiles(const AppStore& store, bool ru) const
 {
+    const QList<Worker> staff = staffList(store);
+    TilesMemo& memo = m_tilesMemo;
+    if (!memo.staff.isSharedWith(staff) || memo.staff.isEmpty() != staff.isEmpty()
+        || memo.generation != store.generation() || memo.ru != ru || memo.tiles.isEmpty()) {
+        memo.tiles = unselectedTiles(staff, store, ru);
+        memo.staff = staff;
+        memo.generation = store.generation();
+        memo.ru = ru;
+    }
+    QList<MasterTile> out = memo.tiles;
+    out.first().selected = !m_state.worker;
+    if (m_state.worker) {
+        for (qsizetype i = 1; i < out.size(); ++i) {
+            if (out.at(i).name == m_state.worker)
+                out[i].selected = true;
+        }
+    }
+    return out;
+}
+
+QList<MasterTile> WizardLogic::unselectedTiles(const QList<Worker>& staff, const AppStore& store, bool ru)
+{
     QList<MasterTile> out;
     MasterTile any;
     any.label = t::anyMaster(ru);
     any.subtitle = t::firstFree(ru);
-    any.selected = !m_state.worker;
     any.accessibleLabel = any.label + u", "_s + any.subtitle;
     out.append(any);
-    for (const Worker& w : staffList(store)) {
+    for (const Worker& w : staff) {
         MasterTile tile;
         tile.name = w.name;
         tile.label = firstWordOf(w.name);
@@ -700,7 +760,6 @@ QList<MasterTile> WizardLogic::masterTiles(const AppStore& store, bool ru) const
             tile.subtitle = w.services.mid(0, 2).join(u", "_s);
         }
         tile.master = w;
-        tile.selected = m_state.worker == w.name;
         tile.accessibleLabel = tile.label + u", "_s + tile.subtitle;
         out.append(tile);
     }
@@ -882,6 +941,10 @@ bool WizardLogic::applyLoad(quint64 number, const std::optional<QList<SlotsDay>>
         for (const SlotsDay& d : *answer)
             m_state.slots.insert(d.date, d);
     }
+    // Who is free when is read per master at his first choice: the names are indexed now,
+    // as the times arrive.
+    for (auto it = m_state.slots.cbegin(); it != m_state.slots.cend(); ++it)
+        (void)namedOn(it.key(), it->slots);
     if (m_state.time && !slotAt(*m_state.time, now))
         m_state.time.reset();
     if (!m_state.time && free(m_state.day, now).isEmpty()) {

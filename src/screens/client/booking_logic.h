@@ -395,14 +395,29 @@ private:
         QList<Worker> staff;
     };
     mutable StaffMemo m_staffMemo;
+    // The master tiles for that staff, none selected, kept with it.
+    struct TilesMemo {
+        QList<Worker> staff;
+        quint64 generation = 0;
+        bool ru = false;
+        QList<MasterTile> tiles;
+    };
+    mutable TilesMemo m_tilesMemo;
+    static QList<MasterTile> unselectedTiles(const QList<Worker>& staff, const AppStore& store, bool ru);
     // The loaded free times by master, kept until the next load: per day key and master name,
     // the positions in that day's slots of the ones he may take (available, without a plan, with
     // him or nobody listed), in server order.
     struct FreeByMaster {
         SlotsMap slots;
         QHash<QString, QHash<QString, QList<int>>> days;
+        // Per day key and slot: the hashes of the names the slot lists, sorted, each with its
+        // place in the list, so that a master is found in a slot without a scan of its names.
+        QHash<QString, QList<QList<std::pair<size_t, int>>>> named;
     };
     mutable FreeByMaster m_freeByMaster;
+    // The index over the slots in the state, made afresh when they changed.
+    FreeByMaster& freeIndex() const;
+    const QList<QList<std::pair<size_t, int>>>& namedOn(const QString& dayKey, const QList<Slot>& slots) const;
     const QList<int>* freeOf(const QString& dayKey, const QString& worker) const;
 };
 

@@ -17,6 +17,7 @@
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
 #include "kit/layout/ds_wrap.h"
+#include "kit/list/ds_list.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/navigator.h"
 #include "screens/client/booking_texts.h"
@@ -28,6 +29,8 @@
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -103,6 +106,185 @@ QString keyOf(const QDateTime& t)
 }
 
 } // namespace
+
+namespace booking_ui {
+
+// The masters side by side, scrolled across: the kit's list run sideways, with tiles only for the
+// masters in view. A row goes by what its tile shows, so a new list leaves the masters still in it
+// their tiles. For the keyboard the strip is one Tab stop (the tile focused last, else the first in
+// view); Left, Right, Home and End move between the tiles and bring the next one in.
+class MasterStrip final : public DSList, private DSListDelegate {
+public:
+    using Tap = std::function<void(const std::optional<QString>& name)>;
+    using Open = std::function<void(const Worker& master)>;
+
+    MasterStrip(Tap onTap, Open onOpen, QWidget* parent)
+        : DSList(parent), m_onTap(std::move(onTap)), m_onOpen(std::move(onOpen))
+    {
+        setObjectName(u"masters"_s);
+        setOrientation(Qt::Horizontal);
+        setTopPadding(0);
+        setBottomPadding(0);
+        setEndFades(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The tiles take the focus, one by one.
+        setFocusPolicy(Qt::NoFocus);
+        setDelegate(this);
+    }
+    ~MasterStrip() override { setDelegate(nullptr); }
+
+    // The tiles and what each shows (two tiles showing the same differ by a number).
+    void setTiles(QList<MasterTile> tiles, QStringList keys, bool ru)
+    {
+        m_tiles = std::move(tiles);
+        m_ru = ru;
+        if (m_measuredRu != int(ru)) {
+            // As tall as a named master's tile.
+            m_measuredRu = int(ru);
+            const MasterTileView probe(u"-"_s, u"-"_s, u"-"_s, QString(), t::worksAndReviews(ru), {}, {});
+            setFixedHeight(probe.sizeHint().height());
+        }
+        if (keys != m_keys) {
+            m_keys = std::move(keys);
+            reset();
+            return;
+        }
+        const auto [first, last] = preparedRows();
+        for (int row = first; row < last; ++row) {
+            if (auto* tile = static_cast<MasterTileView*>(widgetForRow(row)))
+                tile->setSelected(m_tiles.at(row).selected);
+        }
+    }
+
+    QList<QWidget*> tabStops(const QList<QWidget*>& inside) const override
+    {
+        if (inside.isEmpty())
+            return {};
+        if (QWidget* last = widgetForRow(int(m_keys.indexOf(m_focusedKey))); last && inside.contains(last))
+            return {last};
+        const auto [first, end] = visibleRows();
+        for (int row = first; row < end; ++row) {
+            if (QWidget* tile = widgetForRow(row); tile && inside.contains(tile))
+                return {tile};
+        }
+        return {inside.first()};
+    }
+    QWidget* stopFor(QWidget* inside) const override { return widgetForRow(rowOfWidget(inside)); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QWidget* focus = QApplication::focusWidget();
+        const int row = focus ? rowOfWidget(focus) : -1;
+        const int key = e->key();
+        if (row < 0 || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)
+            || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
+            QAbstractScrollArea::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        int to = row;
+        if (key == Qt::Key_Home)
+            to = 0;
+        else if (key == Qt::Key_End)
+            to = count() - 1;
+        else
+            to = std::clamp(row + (key == Qt::Key_Right ? 1 : -1), 0, count() - 1);
+        if (to == row)
+            return;
+        scrollToRow(to);
+        if (QWidget* tile = widgetForRow(to))
+            tile->setFocus(Qt::TabFocusReason);
+    }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        // At an end the page behind takes the wheel.
+        const QPoint d = e->pixelDelta().isNull() ? e->angleDelta() : e->pixelDelta();
+        const int along = std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
+        const QScrollBar* bar = horizontalScrollBar();
+        if ((along > 0 && bar->value() <= bar->minimum()) || (along < 0 && bar->value() >= bar->maximum())) {
+            e->ignore();
+            return;
+        }
+        DSList::wheelEvent(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn) {
+            if (const int row = rowOfWidget(qobject_cast<QWidget*>(watched)); row >= 0)
+                m_focusedKey = m_keys.at(row);
+        }
+        return DSList::eventFilter(watched, e);
+    }
+
+private:
+    // DSListDelegate: each row is a tile and the gap after it; the tiles draw themselves.
+    static constexpr int step = MasterTileView::width + DS::Space::s;
+    int count() const override { return int(m_tiles.size()); }
+    int rowHeight(int, int) const override { return step; }
+    std::optional<int> uniformRowHeight(int) const override { return step; }
+    void paintRow(QPainter&, int, const QRect&, const DSListRowState&) const override {}
+    QString accessibleText(int row) const override
+    {
+        return m_tiles.at(row).label + u", "_s + m_tiles.at(row).subtitle;
+    }
+    DSListFrame frame(int) const override { return DSListFrame::plain; }
+    bool isFocusable(int) const override { return false; }
+    bool isActivatable(int) const override { return true; }
+    void activate(int row) override { m_onTap(m_tiles.at(row).name); }
+    bool isSelected(int row) const override { return m_tiles.at(row).selected; }
+    QString rowId(int row) const override { return m_keys.at(row); }
+    int widgetKind(int row) const override { return m_tiles.at(row).name ? 1 : 0; }
+    QWidget* createWidget(int kind, QWidget* parent) override
+    {
+        const std::optional<QString> name = kind == 1 ? std::optional<QString>(QString()) : std::nullopt;
+        auto* tile = new MasterTileView(name, QString(), QString(), QString(), QString(), {}, {}, parent);
+        tile->installEventFilter(this);
+        if (tile->link())
+            tile->link()->installEventFilter(this);
+        return tile;
+    }
+    void bindWidget(int row, QWidget* widget) override
+    {
+        auto* tile = static_cast<MasterTileView*>(widget);
+        const MasterTile& shows = m_tiles.at(row);
+        const std::optional<QString> name = shows.name;
+        const std::optional<Worker> master = shows.master;
+        tile->bind(name.value_or(QString()), shows.label, shows.subtitle,
+                   master ? master->avatar.value_or(QString()) : QString(), t::worksAndReviews(m_ru),
+                   [this, name] { m_onTap(name); },
+                   [this, master] {
+                       if (master)
+                           m_onOpen(*master);
+                   });
+        tile->setSelected(shows.selected);
+        tile->setObjectName(name ? u"master:"_s + *name : u"master:any"_s);
+        if (tile->link())
+            tile->link()->setObjectName(u"masterLink:"_s + name.value_or(QString()));
+    }
+    void releaseWidget(QWidget* widget) override
+    {
+        // Only tiles in the strip go by their master's name.
+        auto* tile = static_cast<MasterTileView*>(widget);
+        tile->setObjectName(QString());
+        if (tile->link())
+            tile->link()->setObjectName(QString());
+    }
+    QRect widgetRect(int, const QRect& rowRect) const override
+    {
+        return QRect(rowRect.topLeft(), QSize(MasterTileView::width, rowRect.height()));
+    }
+
+    Tap m_onTap;
+    Open m_onOpen;
+    QList<MasterTile> m_tiles;
+    QStringList m_keys;
+    bool m_ru = false;
+    int m_measuredRu = -1;
+    QString m_focusedKey;
+};
+
+} // namespace booking_ui
 
 void setBookingTravelSource(BookingTravelSource source)
 {
@@ -263,11 +445,10 @@ QWidget* BookingScreen::buildMasterStep()
     col->addWidget(m_masterTitle);
     m_mastersCaption = ui::secondaryText(T::caption, w);
     col->addWidget(m_mastersCaption);
-    const Strip strip = makeStrip(w, DS::Space::s);
-    m_masterRow = strip.row;
-    m_masterRow->setObjectName(u"masters"_s);
-    m_masterStrip = strip.layout;
-    col->addWidget(m_masterRow);
+    m_masterStrip = new MasterStrip(
+        [this](const std::optional<QString>& name) { apply(m_logic.tapMaster(name, m_store, m_store.clock().now())); },
+        [this](const Worker& master) { openMaster(master); }, w);
+    col->addWidget(m_masterStrip);
     return w;
 }
 
@@ -393,8 +574,14 @@ void BookingScreen::stateChanged()
 
 void BookingScreen::refresh()
 {
-    // Blocks and rows shown by one refresh are laid out once, after it.
-    ui::withLayoutsHeld(this, [this] { render(); });
+    // Blocks and rows shown by one refresh are laid out once, after it: the page's column too,
+    // which every block shown would lay out again at once. The column takes its new height
+    // first; laid out at the old one, every row would be squeezed, then laid out again.
+    ui::withLayoutsHeld(m_blocks.value(Block::header)->parentWidget(), [this] {
+        render();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_page, &request);
+    });
 }
 
 void BookingScreen::render()
@@ -573,8 +760,9 @@ void BookingScreen::renderMasters(bool ru)
     const QString caption = m_logic.mastersCaption(ru);
     m_mastersCaption->setPlain(caption);
     m_mastersCaption->setVisible(!caption.isEmpty());
-    const QList<MasterTile> tiles = m_logic.masterTiles(m_store, ru);
+    QList<MasterTile> tiles = m_logic.masterTiles(m_store, ru);
     QStringList keys;
+    keys.reserve(tiles.size());
     for (const MasterTile& tile : tiles) {
         keys.append((ru ? u"ru\n"_s : u"en\n"_s) + tile.name.value_or(u"\x01"_s) + u'\n' + tile.label + u'\n' +
                     tile.subtitle + u'\n' + (tile.master ? tile.master->avatar.value_or(QString()) : QString()));
@@ -585,65 +773,7 @@ void BookingScreen::renderMasters(bool ru)
         if (const int n = seen[key]++; n > 0)
             key += u'\n' + QString::number(n);
     }
-    if (keys != m_masterKeys) {
-        m_masterKeys = keys;
-        // Tiles are kept by what they show, those of masters not listed hidden: a new staff list
-        // reuses the tiles it held before, and a selection that narrows it makes none.
-        QList<MasterTileView*> listed;
-        listed.reserve(tiles.size());
-        for (int i = 0; i < tiles.size(); ++i) {
-            const MasterTile& tile = tiles.at(i);
-            const std::optional<QString> name = tile.name;
-            const QString named = name ? u"master:"_s + *name : u"master:any"_s;
-            if (MasterTileView* view = m_masterTileByKey.value(keys.at(i))) {
-                listed.append(view);
-                continue;
-            }
-            // A master has one tile: one showing them otherwise goes (unless this list holds it:
-            // two masters of one name).
-            for (auto it = m_masterTileByKey.begin(); it != m_masterTileByKey.end();) {
-                if (!it.value() ||
-                    (it.value()->property("named").toString() == named && !listed.contains(it.value()))) {
-                    if (it.value())
-                        ui::retire(it.value());
-                    it = m_masterTileByKey.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            const std::optional<Worker> master = tile.master;
-            auto* view = new MasterTileView(
-                name, tile.label, tile.subtitle, master ? master->avatar.value_or(QString()) : QString(),
-                t::worksAndReviews(ru),
-                [this, name] { apply(m_logic.tapMaster(name, m_store, m_store.clock().now())); },
-                [this, master] {
-                    if (master)
-                        openMaster(*master);
-                });
-            view->setProperty("named", named);
-            view->setProperty("linkNamed", u"masterLink:"_s + name.value_or(QString()));
-            m_masterTileByKey.insert(keys.at(i), view);
-            listed.append(view);
-        }
-        // Only listed tiles go by their master's name.
-        const auto name = [](MasterTileView* view, bool listedNow) {
-            const QString named = view->property("named").toString();
-            view->setObjectName(listedNow ? named : QString());
-            if (view->link())
-                view->link()->setObjectName(listedNow ? view->property("linkNamed").toString() : QString());
-        };
-        for (MasterTileView* view : std::as_const(m_masterTiles)) {
-            if (view && !listed.contains(view))
-                name(view, false);
-        }
-        for (MasterTileView* view : std::as_const(listed))
-            name(view, true);
-        m_masterTiles = listed;
-        ui::placeRows(m_masterStrip, QList<QWidget*>(listed.cbegin(), listed.cend()), {}, Qt::AlignTop);
-        m_masterStrip->addStretch(1);
-    }
-    for (int i = 0; i < m_masterTiles.size(); ++i)
-        m_masterTiles[i]->setSelected(tiles.at(i).selected);
+    m_masterStrip->setTiles(std::move(tiles), std::move(keys), ru);
 }
 
 void BookingScreen::renderVisitMode(bool ru)

@@ -30,6 +30,7 @@ namespace booking_ui {
 class StepTitle;
 class MarkRow;
 class MasterTileView;
+class MasterStrip;
 class PlanBadge;
 class ModeOption;
 class BottomBarView;
@@ -168,12 +169,7 @@ private:
     // Master.
     booking_ui::StepTitle* m_masterTitle = nullptr;
     DSText* m_mastersCaption = nullptr;
-    DSChipRow* m_masterRow = nullptr;
-    class QHBoxLayout* m_masterStrip = nullptr;
-    QList<booking_ui::MasterTileView*> m_masterTiles;
-    QStringList m_masterKeys;
-    // Every master tile made, by what it shows; those of masters not listed are hidden.
-    QHash<QString, QPointer<booking_ui::MasterTileView>> m_masterTileByKey;
+    booking_ui::MasterStrip* m_masterStrip = nullptr;
 
     // Visit mode.
     DSText* m_modeTitle = nullptr;

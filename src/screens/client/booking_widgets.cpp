@@ -118,10 +118,12 @@ MarkRow::Look MarkRow::branch()
 
 MarkRow::MarkRow(const Look& look, const QString& title, const QString& line, const QString& trailing,
                  std::function<void()> onTap, QWidget* parent)
-    : DSPressable(parent), m_onIcon(look.onIcon)
+    : DSPressable(parent), m_onIcon(look.onIcon), m_body(new QWidget(this))
 {
+    m_heights.fill({-1, 0});
     setOnTap(std::move(onTap));
-    QHBoxLayout* row = ui::row(this, DS::Space::m);
+    m_body->installEventFilter(this);
+    QHBoxLayout* row = ui::row(m_body, DS::Space::m);
     row->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
     m_mark = new DSIconView(u"radio_button_unchecked"_s, markSize, [this] {
         return m_on ? DS::palette().accent : DS::palette().inkTertiary;
@@ -137,6 +139,53 @@ MarkRow::MarkRow(const Look& look, const QString& title, const QString& line, co
     row->addLayout(texts, 1);
     if (!trailing.isEmpty())
         row->addWidget(new DSText(trailing, T::captionBold, this), 0, Qt::AlignVCenter);
+}
+
+QSize MarkRow::sizeHint() const
+{
+    return m_body->sizeHint();
+}
+
+QSize MarkRow::minimumSizeHint() const
+{
+    return m_body->minimumSizeHint();
+}
+
+int MarkRow::heightForWidth(int width) const
+{
+    if (m_unwrappedFrom >= 0 && width >= m_unwrappedFrom)
+        return m_unwrapped;
+    for (const auto& [w, h] : m_heights) {
+        if (w == width)
+            return h;
+    }
+    QLayout* layout = m_body->layout();
+    const int h = layout->totalHeightForWidth(width);
+    m_heights[m_nextHeight] = {width, h};
+    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
+    if (m_unwrapped < 0)
+        m_unwrapped = layout->totalHeightForWidth(QWIDGETSIZE_MAX / 256);
+    if (h == m_unwrapped && (m_unwrappedFrom < 0 || width < m_unwrappedFrom))
+        m_unwrappedFrom = width;
+    return h;
+}
+
+void MarkRow::resizeEvent(QResizeEvent* e)
+{
+    DSPressable::resizeEvent(e);
+    m_body->setGeometry(rect());
+}
+
+bool MarkRow::eventFilter(QObject* watched, QEvent* e)
+{
+    // A text or a style changed: the heights are measured again.
+    if (watched == m_body && e->type() == QEvent::LayoutRequest) {
+        m_heights.fill({-1, 0});
+        m_unwrapped = -1;
+        m_unwrappedFrom = -1;
+        updateGeometry();
+    }
+    return DSPressable::eventFilter(watched, e);
 }
 
 void MarkRow::setOn(bool on)
@@ -195,6 +244,24 @@ MasterTileView::MasterTileView(const std::optional<QString>& name, const QString
         const QRectF r = ringRect();
         m_avatar->move(int(r.center().x() - circle / 2.0), int(r.center().y() - circle / 2.0));
     }
+}
+
+void MasterTileView::bind(const QString& name, const QString& label, const QString& subtitle, const QString& avatar,
+                          const QString& linkLabel, std::function<void()> onTap, std::function<void()> onLink)
+{
+    m_label = label;
+    m_subtitle = subtitle;
+    m_labelText->setPlain(label);
+    m_subtitleText->setPlain(subtitle);
+    if (m_avatar) {
+        m_avatar->setName(name);
+        m_avatar->setPhotoUrl(avatar);
+    }
+    if (m_link) {
+        m_link->setLabel(linkLabel);
+        m_link->setOnTap(std::move(onLink));
+    }
+    setOnTap(std::move(onTap));
 }
 
 QRectF MasterTileView::ringRect() const

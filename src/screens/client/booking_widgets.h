@@ -8,6 +8,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -64,12 +65,31 @@ public:
     QString accessibleText() const override;
     void addAccessibleState(QAccessible::State& state) const override;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     QString m_onIcon;
+    // The row's content and its layout. The row answers heights from those it keeps, so a long
+    // list's layout pass does not measure every text again (the list's layout asks at more than
+    // one width).
+    QWidget* m_body;
     DSIconView* m_mark;
     DSText* m_title;
     DSText* m_line;
     bool m_on = false;
+    mutable std::array<std::pair<int, int>, 4> m_heights;
+    mutable size_t m_nextHeight = 0;
+    // The height with no text wrapped, and the narrowest width seen to give it: any wider one
+    // gives it too.
+    mutable int m_unwrapped = -1;
+    mutable int m_unwrappedFrom = -1;
 };
 
 // A tile of the master step, 88 wide: the ringed avatar (a sparkle for "Any"), the label, the
@@ -82,6 +102,9 @@ public:
                    const QString& avatar, const QString& linkLabel, std::function<void()> onTap,
                    std::function<void()> onLink, QWidget* parent = nullptr);
 
+    // Shows another master (the "Any" tile takes only the texts).
+    void bind(const QString& name, const QString& label, const QString& subtitle, const QString& avatar,
+              const QString& linkLabel, std::function<void()> onTap, std::function<void()> onLink);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     TextAction* link() const { return m_link; }

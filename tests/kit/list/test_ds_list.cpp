@@ -43,6 +43,7 @@ public:
     std::function<void()> onLoadMore;
     std::function<void(int)> onActivate;
     QList<QPair<int, QWidget*>> binds;
+    QList<QWidget*> released;
 
     int count() const override { return int(items.size()); }
     int rowHeight(int row, int width) const override
@@ -86,6 +87,7 @@ public:
         else
             widget->setAccessibleName(items[size_t(row)].id);
     }
+    void releaseWidget(QWidget* widget) override { released << widget; }
     void loadMore() override
     {
         ++loadMoreCalls;
@@ -697,6 +699,58 @@ private Q_SLOTS:
         f.setScroll(3000);
         QVERIFY(!f.list.widgetForRow(1));
         QVERIFY(f.list.hasFocus());
+    }
+
+    // A reset leaves a row found again by id its widget (bound again, the focus kept in it), even
+    // at another place; a row gone, or of another kind now, lets its widget go back to the pool.
+    void resetKeepsWidgetsOfRowsFoundAgain()
+    {
+        std::vector<Item> items = mixedItems(6);
+        for (Item& item : items)
+            item.kind = 0;
+        Fixture f(std::move(items));
+        QApplication::setActiveWindow(&f.list);
+        QWidget* r1 = f.list.widgetForRow(1);
+        QWidget* r2 = f.list.widgetForRow(2);
+        QWidget* r3 = f.list.widgetForRow(3);
+        QVERIFY(r1 && r2 && r3);
+        r2->setFocus();
+        QTRY_VERIFY(r2->hasFocus());
+
+        // r1 goes, r2 moves up and changes its height, r3 becomes a button.
+        auto& rows = f.delegate.items;
+        rows.erase(rows.begin() + 1);
+        rows[1].height = 40;
+        rows[2].kind = 1;
+        f.delegate.binds.clear();
+        f.list.reset();
+        QCOMPARE(f.list.widgetForRow(1), r2);
+        QVERIFY(f.delegate.binds.contains(qMakePair(1, r2)));
+        QVERIFY(r2->hasFocus());
+        QCOMPARE(r2->geometry(), f.list.rowRect(1));
+        QVERIFY(f.list.widgetForRow(2) != r3);
+        QVERIFY(qobject_cast<DSPressable*>(f.list.widgetForRow(2)));
+        QVERIFY(f.delegate.released.contains(r1) && f.delegate.released.contains(r3));
+        QVERIFY(!f.delegate.released.contains(r2));
+        QVERIFY(r1->isHidden() && r3->isHidden());
+
+        // Brought back, r1's row takes a widget from the pool.
+        const int made = f.list.pooledWidgetCount();
+        rows.insert(rows.begin() + 1, Item{u"r1"_s, 56, DSListFrame::card, true, true, 0});
+        f.list.reset();
+        QCOMPARE(f.list.widgetForRow(2), r2);
+        QWidget* back = f.list.widgetForRow(1);
+        QVERIFY(back == r1 || back == r3);
+        QCOMPARE(static_cast<QLineEdit*>(back)->text(), u"r1"_s);
+        QVERIFY(r2->hasFocus());
+        QCOMPARE(f.list.pooledWidgetCount(), made);
+
+        // Rows all new take the widgets over: none is made.
+        for (Item& item : rows)
+            item.id += u"'"_s;
+        f.list.reset();
+        QCOMPARE(f.list.pooledWidgetCount(), made);
+        QCOMPARE(static_cast<QLineEdit*>(f.list.widgetForRow(0))->text(), u"r0'"_s);
     }
 
     // loadMore() runs once when the end comes within the margin, again only after rows arrive, and

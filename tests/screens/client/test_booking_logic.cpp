@@ -663,6 +663,10 @@ private Q_SLOTS:
         QTest::addRow("lists the master") << "Анна Ким,Бермет" << true << false << 12 << "Анна Ким" << true;
         QTest::addRow("lists nobody") << "" << true << false << 12 << "Анна Ким" << true;
         QTest::addRow("names only others") << "Бермет" << true << false << 12 << "Анна Ким" << false;
+        QTest::addRow("lists the master last of several")
+            << "Бермет,Айгерим,Жанна,Анна Ким" << true << false << 12 << "Анна Ким" << true;
+        QTest::addRow("names only ones alike") << "Анна Кимова,Анна,анна ким" << true << false << 12 << "Анна Ким"
+                                               << false;
         QTest::addRow("has a plan") << "" << true << true << 12 << "Анна Ким" << false;
         QTest::addRow("others, Any") << "Бермет" << true << false << 12 << "-" << true;
         QTest::addRow("a plan, Any") << "" << true << true << 12 << "-" << true;

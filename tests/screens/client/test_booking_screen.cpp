@@ -9,9 +9,11 @@
 #include "core/format.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/list/ds_list.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/pictures/ds_picture.h"
 #include "screens/common/platform_errors.h"
@@ -136,6 +138,19 @@ class TestBookingScreen : public QObject {
         return true;
     }
     QJsonObject lastBooking() { return m_s->f.sent("POST", "/bookings").last().json.toObject(); }
+    // The wizard at the place after a pass that brings these workers, tomorrow's times answered.
+    BookingScreen* openWithWorkers(const QJsonArray& workers)
+    {
+        QJsonObject st = obj(state);
+        st.insert(u"workers"_s, workers);
+        m_s->f.state = st;
+        m_s->f.sync();
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        BookingScreen* w = open(u"p1"_s);
+        if (w)
+            (void)QTest::qWaitFor([w] { return w->loadsStarted() == 1; }, 5000);
+        return w;
+    }
 
 private Q_SLOTS:
     void cleanup()
@@ -558,16 +573,11 @@ private Q_SLOTS:
     void mastersOfOneNameKeepATileEach()
     {
         start(client, "{}");
-        QJsonObject twins = obj(state);
-        QJsonArray workers = twins.value("workers"_L1).toArray();
+        QJsonArray workers = obj(state).value("workers"_L1).toArray();
         workers.append(obj(R"({"id":"w3","name":"Бермет","providerId":"p1","services":["Маникюр","Стрижка"]})"));
-        twins.insert(u"workers"_s, workers);
-        m_s->f.state = twins;
-        m_s->f.sync();
-        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
-        BookingScreen* w = open(u"p1"_s);
+        BookingScreen* w = openWithWorkers(workers);
         QVERIFY(w);
-        QTRY_COMPARE(w->loadsStarted(), 1);
+        QCOMPARE(w->loadsStarted(), 1);
         const auto shown = [w] {
             QList<booking_ui::MasterTileView*> out;
             for (auto* t : w->findChildren<booking_ui::MasterTileView*>()) {
@@ -587,6 +597,89 @@ private Q_SLOTS:
             QTRY_VERIFY(store().isIdle());
             QCOMPARE(shown(), before);
         }
+    }
+
+    // At many masters the strip holds tiles only for those in view and near it. The keyboard walks
+    // it to a master far off view, who comes in with the focus ring; Enter chooses him, and the
+    // strip's Tab stop is his tile.
+    void manyMastersMakeTilesOnlyInView()
+    {
+        start(client, "{}");
+        QJsonArray workers;
+        for (int i = 0; i < 60; ++i) {
+            workers.append(QJsonObject{{u"id"_s, u"m%1"_s.arg(i)},
+                                       {u"name"_s, u"Мастер %1"_s.arg(i, 2, 10, QChar(u'0'))},
+                                       {u"providerId"_s, u"p1"_s},
+                                       {u"services"_s, QJsonArray{u"Стрижка"_s}}});
+        }
+        BookingScreen* w = openWithWorkers(workers);
+        QVERIFY(w);
+        QCOMPARE(w->loadsStarted(), 1);
+        auto* strip = w->findChild<DSList*>(u"masters"_s);
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->count(), 61);
+        const auto made = [strip] { return strip->findChildren<booking_ui::MasterTileView*>().size(); };
+        const auto tile = [w](const QString& name) {
+            return w->findChild<booking_ui::MasterTileView*>(u"master:"_s + name);
+        };
+        // The view and as much again on either side.
+        const qsizetype near = 3 * (strip->viewport()->width() / booking_ui::MasterTileView::width + 2);
+        QVERIFY2(made() <= near, qPrintable(QString::number(made())));
+        QVERIFY(tile(u"Мастер 00"_s));
+        QVERIFY(!tile(u"Мастер 59"_s));
+        QVERIFY(!w->findChild<QWidget*>(u"masterLink:Мастер 59"_s));
+
+        QApplication::setActiveWindow(m_s->nav.get());
+        booking_ui::MasterTileView* any = tile(u"any"_s);
+        QVERIFY(any);
+        any->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(any->hasFocus());
+        QTest::keyClick(any, Qt::Key_Right);
+        QTRY_VERIFY(tile(u"Мастер 00"_s) && tile(u"Мастер 00"_s)->hasFocus());
+        QTest::keyClick(tile(u"Мастер 00"_s), Qt::Key_End);
+        booking_ui::MasterTileView* last = tile(u"Мастер 59"_s);
+        QVERIFY(last && last->hasFocus() && last->showsFocusRing());
+        QVERIFY(strip->viewport()->rect().contains(last->geometry()));
+        QVERIFY(w->findChild<QWidget*>(u"masterLink:Мастер 59"_s));
+        QVERIFY(!tile(u"Мастер 00"_s));
+        QVERIFY2(made() <= near, qPrintable(QString::number(made())));
+        QTest::keyClick(last, Qt::Key_Left);
+        booking_ui::MasterTileView* before = tile(u"Мастер 58"_s);
+        QVERIFY(before && before->hasFocus());
+        QTest::keyClick(before, Qt::Key_Return);
+        QTRY_COMPARE(w->logic().state().worker, std::optional<QString>(u"Мастер 58"_s));
+        QTRY_VERIFY(store().isIdle());
+        before = tile(u"Мастер 58"_s);
+        QVERIFY(before && before->isSelected());
+        const QList<QWidget*> stops = DS::tabStops(m_s->nav.get());
+        QVERIFY(stops.contains(before));
+        QVERIFY(!stops.contains(tile(u"Мастер 57"_s)));
+        QTest::keyClick(before, Qt::Key_Home);
+        QTRY_VERIFY(tile(u"any"_s) && tile(u"any"_s)->hasFocus());
+    }
+
+    // A service row's height at a width is the one a fresh row has there, whatever widths it was
+    // asked at before: narrow enough to wrap its title, wide, and back.
+    void serviceRowHeightsFollowTheWidth()
+    {
+        const QString title = u"Стрижка горячими ножницами с укладкой и уходом за кончиками волос"_s;
+        const auto row = [&title] {
+            return std::make_unique<booking_ui::MarkRow>(booking_ui::MarkRow::service(), title, u"60 мин"_s,
+                                                         u"1 000 сом"_s, [] {});
+        };
+        const auto kept = row();
+        int narrowest = 0;
+        int widest = 0;
+        for (const int width : {700, 4000, 240, 700, 180, 240, 90000, 320, 180}) {
+            const int h = kept->heightForWidth(width);
+            QCOMPARE(h, row()->heightForWidth(width));
+            if (width == 180)
+                narrowest = h;
+            if (width == 90000)
+                widest = h;
+        }
+        QVERIFY(narrowest > widest);
     }
 
     // The service rows follow a service's hourly terms, not only its title, price and length (a
