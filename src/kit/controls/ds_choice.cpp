@@ -175,19 +175,29 @@ void DSChipRow::setChildren(const QList<QWidget*>& children)
         if (!children.contains(old))
             delete old;
     m_children.clear();
-    for (QWidget* child : children)
-        addChild(child);
-    relayout();
+    addChildren(children);
 }
 
-void DSChipRow::addChild(QWidget* child)
+void DSChipRow::addChild(QWidget* child) { addChildren({child}); }
+
+void DSChipRow::addChildren(const QList<QWidget*>& children)
 {
-    if (!child)
-        return;
-    m_layout->insertWidget(m_layout->count() - 1, child, 0, Qt::AlignVCenter);
-    m_children.append(child);
-    child->installEventFilter(this);
+    // In a row on screen each child is shown here, with the layout held: shown one by one later,
+    // each would lay the whole row out again.
+    const bool shown = m_content->isVisible();
+    m_layout->setEnabled(false);
+    for (QWidget* child : children) {
+        if (!child)
+            continue;
+        m_layout->insertWidget(m_layout->count() - 1, child, 0, Qt::AlignVCenter);
+        m_children.append(child);
+        child->installEventFilter(this);
+        if (shown && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            child->show();
+    }
+    m_layout->setEnabled(true);
     relayout();
+    m_layout->activate();
 }
 
 int DSChipRow::scrollOffset() const { return horizontalScrollBar()->value(); }

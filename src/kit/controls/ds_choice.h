@@ -28,6 +28,8 @@ public:
     // Replaces the children (the old ones are deleted).
     void setChildren(const QList<QWidget*>& children);
     void addChild(QWidget* child);
+    // Appends the children in order and lays the row out once.
+    void addChildren(const QList<QWidget*>& children);
     QList<QWidget*> childViews() const { return m_children; }
 
     int scrollOffset() const;

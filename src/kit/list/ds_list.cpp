@@ -669,11 +669,19 @@ void DSList::relayout()
         m_layout.reset(count(), m_delegate ? m_delegate->uniformRowHeight(w) : std::nullopt);
     }
     const bool blocks = std::any_of(m_headers.begin(), m_headers.end(), [](QWidget* b) { return !b->isHidden(); });
+    const int rowsWere = m_rowsTop;
     m_rowsTop = m_top + headerHeight() + (blocks && !sideways() ? blockSpacing : 0);
     updateRange();
     restoreAnchor();
     placeWidgets();
-    viewport()->update();
+    if (sideways()) {
+        viewport()->update();
+    } else {
+        // The rows, from where they were or are now: the header blocks repaint themselves when
+        // they change or move.
+        const int from = std::max(0, std::min(rowsWere, m_rowsTop) - blockSpacing - scrollTop());
+        viewport()->update(QRect(0, from, viewport()->width(), std::max(0, viewport()->height() - from)));
+    }
     m_layingOut = false;
     maybeLoadMore();
 }

@@ -344,19 +344,22 @@ void ExploreScreen::moreChips(int r)
     }
     const QList<explore::Chip>& chips = m_chips[r];
     m_chipsShown[r] = to;
+    QList<QWidget*> made;
+    made.reserve(2 * (to - from));
     for (int i = from; i < to; ++i) {
         const explore::Chip& c = chips.at(i);
         if (i > 0) {
             auto* gap = new QWidget;
             gap->setFixedWidth(chipGap);
-            row->addChild(gap);
+            made.append(gap);
         }
         auto* chip = new DSChip(c.label, c.selected, chipTap(r, c.value));
         chip->setIcon(c.icon);
         chip->setObjectName((r == 0 ? u"industry_"_s : u"category_"_s) + c.value.value_or(u"all"_s));
-        row->addChild(chip);
+        made.append(chip);
         m_chipsWidth[r] += (i > 0 ? chipGap : 0) + chip->sizeHint().width();
     }
+    row->addChildren(made);
 }
 
 int ExploreScreen::chipCount(int r) const

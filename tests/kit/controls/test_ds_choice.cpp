@@ -449,6 +449,83 @@ private Q_SLOTS:
         QCOMPARE(row.maxScrollOffset(), 0);
     }
 
+    // A row given many chips at once, in batches or while hidden is laid out as one that got
+    // them one at a time, each laid out before the next: same places, same order for the keys.
+    void chipRowBuiltAtOnceMatchesOneBuiltSlowly_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("all at once") << u"once"_s;
+        QTest::addRow("in batches while shown") << u"batches"_s;
+        QTest::addRow("in batches before it is shown") << u"hidden"_s;
+    }
+    void chipRowBuiltAtOnceMatchesOneBuiltSlowly()
+    {
+        QFETCH(QString, how);
+        constexpr int n = 60;
+        const auto make = [](QList<QWidget*>& out) {
+            for (int i = 0; i < n; ++i) {
+                if (i > 0) {
+                    auto* gap = new QWidget;
+                    gap->setFixedWidth(8);
+                    out.append(gap);
+                }
+                out.append(new DSChip(u"Категория %1"_s.arg(i), i == 7, [] {}));
+            }
+        };
+        QWidget window;
+        auto* col = new QVBoxLayout(&window);
+        auto* slow = new DSChipRow;
+        auto* fast = new DSChipRow;
+        col->addWidget(slow);
+        col->addWidget(fast);
+        window.resize(320, 200);
+        QList<QWidget*> slowChildren;
+        QList<QWidget*> fastChildren;
+        make(slowChildren);
+        make(fastChildren);
+        const auto batches = [&] {
+            for (qsizetype from = 0; from < fastChildren.size(); from += 47)
+                fast->addChildren(fastChildren.mid(from, 47));
+        };
+        if (how == u"hidden"_s)
+            batches();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        for (QWidget* c : std::as_const(slowChildren)) {
+            slow->addChild(c);
+            QCoreApplication::processEvents();
+        }
+        if (how == u"once"_s)
+            fast->setChildren(fastChildren);
+        else if (how == u"batches"_s)
+            batches();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(fast->childViews(), fastChildren);
+        QCOMPARE(fast->sizeHint(), slow->sizeHint());
+        QCOMPARE(fast->maxScrollOffset(), slow->maxScrollOffset());
+        for (qsizetype i = 0; i < fastChildren.size(); ++i) {
+            QCOMPARE(fastChildren.at(i)->geometry(), slowChildren.at(i)->geometry());
+            QVERIFY(fastChildren.at(i)->isVisible());
+        }
+        // The keys walk the chips in the order given; the one reached is in view.
+        const auto chipAt = [&](int i) { return fastChildren.at(2 * i); };
+        chipAt(0)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), chipAt(0));
+        for (int i = 1; i <= 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget(), chipAt(i));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QWidget* last = QApplication::focusWidget();
+        QCOMPARE(last, chipAt(n - 1));
+        QCOMPARE(fast->scrollOffset(), fast->maxScrollOffset());
+        QVERIFY(fast->viewport()->rect().contains(QRect(last->mapTo(fast->viewport(), QPoint()), last->size())));
+        // The row is still one stop, at the chip last focused.
+        QCOMPARE(fast->tabStops(fastChildren), QList<QWidget*>{last});
+    }
+
     // Day and time chips give a selection click and call back, muted days included.
     void chipsClickAndTap_data()
     {

@@ -363,6 +363,59 @@ private Q_SLOTS:
         QCOMPARE(f.list.layout().heightsAsked(), 0);
     }
 
+    // A change of the rows repaints the rows in view, not the header blocks above them; a block
+    // that changes repaints itself and the rows it moves.
+    void changesRepaintTheRowsNotTheBlocks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("blockPainted");
+        QTest::addRow("rows reset") << u"reset"_s << false;
+        QTest::addRow("rows changed") << u"changed"_s << false;
+        QTest::addRow("rows removed") << u"removed"_s << false;
+        QTest::addRow("block grows") << u"grow"_s << true;
+        QTest::addRow("block shrinks") << u"shrink"_s << true;
+        QTest::addRow("block hidden") << u"hide"_s << false;
+    }
+    void changesRepaintTheRowsNotTheBlocks()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, blockPainted);
+        struct Block : QWidget {
+            int paints = 0;
+            void paintEvent(QPaintEvent*) override { ++paints; }
+        };
+        Fixture f(mixedItems(40));
+        auto* block = new Block;
+        block->setFixedHeight(120);
+        f.list.addHeaderBlock(block);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(block->paints > 0);
+        QTRY_VERIFY(!f.delegate.painted.isEmpty());
+        block->paints = 0;
+        f.delegate.painted.clear();
+        if (change == u"reset"_s) {
+            f.list.reset();
+        } else if (change == u"changed"_s) {
+            f.list.rowsChanged(0, 3);
+        } else if (change == u"removed"_s) {
+            f.delegate.items.erase(f.delegate.items.begin());
+            f.list.rowsRemoved(0, 1);
+        } else if (change == u"grow"_s) {
+            block->setFixedHeight(200);
+        } else if (change == u"shrink"_s) {
+            block->setFixedHeight(40);
+        } else {
+            block->hide();
+        }
+        QTRY_VERIFY(!f.delegate.painted.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(block->paints > 0, blockPainted);
+        const auto [first, last] = f.list.visibleRows();
+        QVERIFY(last > first);
+        for (int row = first; row < last; ++row)
+            QVERIFY2(f.delegate.painted.contains(row), qPrintable(QString::number(row)));
+    }
+
     // A header block that grows moves the rows, but a view among the rows stays on its row.
     void growingHeaderBlockKeepsTheTopRow()
     {
