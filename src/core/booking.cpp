@@ -90,8 +90,8 @@ Booking readBooking(const Json& json, const ReadContext& ctx)
     b.id = jr::requiredText(json, "id"_L1);
     b.providerId = jr::text(json, "providerId"_L1, ctx.texts);
     b.clientName = jr::text(json, "clientName"_L1, ctx.texts);
-    b.clientPhone = jr::text(json, "clientPhone"_L1, ctx.texts);
-    b.serviceIds = jr::texts(json, "serviceIds"_L1, ctx.texts);
+    b.clientPhone = jr::text(json, "clientPhone"_L1);
+    b.serviceIds = jr::texts(json, "serviceIds"_L1);
     // Checked even when the list wins, so that a wrong kind fails either way.
     QString single = jr::text(json, "serviceId"_L1);
     if (b.serviceIds.isEmpty())
@@ -110,7 +110,7 @@ Booking readBooking(const Json& json, const ReadContext& ctx)
     b.clientLate = jr::truth(json, "clientLate"_L1);
     b.askAgainAt = parseDateOrNull(json.value("askAgainAt"_L1));
     b.bookedByPlace = jr::truth(json, "bookedByPlace"_L1);
-    b.groupId = jr::textOrNull(json, "groupId"_L1, ctx.texts);
+    b.groupId = jr::textOrNull(json, "groupId"_L1);
     return b;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 JsonShapeError::JsonShapeError(const QString& what) : std::runtime_error(what.toStdString()) {}
@@ -410,21 +411,34 @@ std::uint32_t bytesHash(QByteArrayView key, std::uint64_t seed)
 } // namespace
 
 template <typename V>
-V& BytesMap<V>::operator[](QByteArrayView key)
+V& BytesMap<V>::find(QByteArrayView key, bool latin1)
 {
     if (2 * (m_entries.size() + 1) > m_index.size())
         grow();
     const std::uint32_t hash = bytesHash(key, m_seed);
     const std::size_t mask = m_index.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t at = m_index[i];
-        if (at == 0) {
-            m_entries.push_back(Entry{key.data(), std::uint32_t(key.size()), hash, V()});
-            m_index[i] = std::uint32_t(m_entries.size());
+        const std::uint64_t slot = m_index[i];
+        if (slot == 0) {
+            m_entries.push_back(Entry{key.data(), key.size(), V()});
+            m_index[i] = std::uint64_t(hash) << 32 | std::uint64_t(m_entries.size());
             return m_entries.back().value;
         }
-        Entry& e = m_entries[at - 1];
-        if (e.hash == hash && e.size == std::uint32_t(key.size()) && std::memcmp(e.data, key.data(), e.size) == 0)
+        if (std::uint32_t(slot >> 32) != hash)
+            continue;
+        Entry& e = m_entries[std::uint32_t(slot) - 1];
+        if (e.size != key.size())
+            continue;
+        if constexpr (std::is_same_v<V, QString>) {
+            // The text sits beside its reference count, which the caller touches next; the
+            // reply's bytes may be far away.
+            if (latin1 && !e.value.isNull()) {
+                if (e.value == QLatin1StringView(key))
+                    return e.value;
+                continue;
+            }
+        }
+        if (std::memcmp(e.data, key.data(), std::size_t(e.size)) == 0)
             return e.value;
     }
 }
@@ -434,13 +448,16 @@ void BytesMap<V>::grow()
 {
     if (m_index.empty())
         m_seed = QHashSeed::globalSeed();
-    m_index.assign(std::max<std::size_t>(1024, 2 * m_index.size()), 0);
+    std::vector<std::uint64_t> old =
+        std::exchange(m_index, std::vector<std::uint64_t>(std::max<std::size_t>(1024, 2 * m_index.size())));
     const std::size_t mask = m_index.size() - 1;
-    for (std::size_t at = 0; at < m_entries.size(); ++at) {
-        std::size_t i = m_entries[at].hash & mask;
+    for (const std::uint64_t slot : old) {
+        if (slot == 0)
+            continue;
+        std::size_t i = std::size_t(slot >> 32) & mask;
         while (m_index[i] != 0)
             i = (i + 1) & mask;
-        m_index[i] = std::uint32_t(at + 1);
+        m_index[i] = slot;
     }
 }
 
@@ -453,7 +470,7 @@ QString TextPool::text(const jv::Value& v)
 {
     const jv::Document& doc = *v.document();
     const jv::Document::Node& n = doc.node(v.index());
-    QString& kept = m_texts[QByteArrayView(doc.data() + n.at, n.length)];
+    QString& kept = m_texts.find(QByteArrayView(doc.data() + n.at, n.length), n.flags & jv::Document::Ascii);
     // The same bytes always give the same text; an empty one is cheap to make again.
     if (kept.isNull())
         kept = v.toString();

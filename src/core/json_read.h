@@ -91,19 +91,22 @@ namespace detail {
 template <typename V>
 class BytesMap {
 public:
-    // The value for these bytes, default-made when they are new.
-    V& operator[](QByteArrayView key);
+    // The value for these bytes, default-made when they are new. `latin1`: the bytes are the
+    // value's own text (an ASCII text for QString), which is compared instead of the bytes.
+    V& operator[](QByteArrayView key) { return find(key, false); }
+    V& find(QByteArrayView key, bool latin1);
 
 private:
     struct Entry {
         const char* data;
-        std::uint32_t size;
-        std::uint32_t hash;
+        qsizetype size;
         V value;
     };
     void grow();
     std::vector<Entry> m_entries;
-    std::vector<std::uint32_t> m_index; // entry position + 1; 0: free
+    // The key's hash in the high half, the entry's position + 1 in the low half; 0: free. A probe
+    // reads an entry only when the hashes agree.
+    std::vector<std::uint64_t> m_index;
     std::uint64_t m_seed = 0;
 };
 

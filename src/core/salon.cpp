@@ -143,7 +143,7 @@ Service readService(const Json& json, const ReadContext& ctx)
     const int duration = jr::whole32(json, "duration"_L1, 60);
     // Built in one go: the industry is copied once rather than defaulted and then replaced.
     return Service{
-        .id = jr::requiredText(json, "id"_L1, ctx.texts),
+        .id = jr::requiredText(json, "id"_L1),
         .title = jr::text(json, "title"_L1),
         .duration = duration,
         .price = jr::whole(json, "price"_L1, 0),
