@@ -88,8 +88,8 @@ Booking readBooking(const Json& json, const ReadContext& ctx)
 {
     Booking b;
     b.id = jr::requiredText(json, "id"_L1);
-    b.providerId = jr::text(json, "providerId"_L1);
-    b.clientName = jr::text(json, "clientName"_L1);
+    b.providerId = jr::text(json, "providerId"_L1, ctx.texts);
+    b.clientName = jr::text(json, "clientName"_L1, ctx.texts);
     b.clientPhone = jr::text(json, "clientPhone"_L1);
     b.serviceIds = jr::texts(json, "serviceIds"_L1);
     // Checked even when the list wins, so that a wrong kind fails either way.
@@ -98,7 +98,7 @@ Booking readBooking(const Json& json, const ReadContext& ctx)
         b.serviceIds.append(std::move(single));
     b.startAt = ctx.dateOrNow(json.value("startAt"_L1));
     b.status = statusOf(json.value("status"_L1));
-    b.worker = jr::textOrNull(json, "worker"_L1);
+    b.worker = jr::textOrNull(json, "worker"_L1, ctx.texts);
     b.rentalMinutes = jr::whole32OrNull(json, "rentalMinutes"_L1);
     b.actualStartAt = parseDateOrNull(json.value("actualStartAt"_L1));
     b.actualEndAt = parseDateOrNull(json.value("actualEndAt"_L1));

@@ -30,8 +30,8 @@ ChatMessage readMessage(const Json& json, const ReadContext& ctx)
         m.fromClient = *role == "client"_L1;
     else
         m.fromClient = jr::truth(json, "mine"_L1);
-    m.clientPhone = jr::textOrNull(json, "clientPhone"_L1);
-    m.clientName = jr::textOrNull(json, "clientName"_L1);
+    m.clientPhone = jr::textOrNull(json, "clientPhone"_L1, ctx.texts);
+    m.clientName = jr::textOrNull(json, "clientName"_L1, ctx.texts);
     m.text = jr::text(json, "text"_L1);
     m.time = ctx.dateOrNow(json.value("time"_L1));
     m.photo = jr::textOrNull(json, "photo"_L1);

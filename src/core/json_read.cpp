@@ -3,8 +3,14 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLocale>
 
+#include <QtCore/QHashFunctions>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 JsonShapeError::JsonShapeError(const QString& what) : std::runtime_error(what.toStdString()) {}
 
@@ -372,6 +378,166 @@ QStringList texts(const jv::Object& o, QLatin1StringView key)
         out.append(e.toString());
     }
     return out;
+}
+
+namespace detail {
+
+namespace {
+
+// A quick hash of short byte strings (ids, names), seeded per process.
+std::uint32_t bytesHash(QByteArrayView key, std::uint64_t seed)
+{
+    const char* p = key.data();
+    qsizetype n = key.size();
+    std::uint64_t h = seed ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull);
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, std::size_t(n));
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+    }
+    h ^= h >> 29;
+    h *= 0x9e3779b97f4a7c15ull;
+    return std::uint32_t(h >> 32);
+}
+
+} // namespace
+
+template <typename V>
+V& BytesMap<V>::find(QByteArrayView key, bool latin1)
+{
+    if (2 * (m_entries.size() + 1) > m_index.size())
+        grow();
+    const std::uint32_t hash = bytesHash(key, m_seed);
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = m_index[i];
+        if (slot == 0) {
+            m_entries.push_back(Entry{key.data(), key.size(), V()});
+            m_index[i] = std::uint64_t(hash) << 32 | std::uint64_t(m_entries.size());
+            return m_entries.back().value;
+        }
+        if (std::uint32_t(slot >> 32) != hash)
+            continue;
+        Entry& e = m_entries[std::uint32_t(slot) - 1];
+        if (e.size != key.size())
+            continue;
+        if constexpr (std::is_same_v<V, QString>) {
+            // The text sits beside its reference count, which the caller touches next; the
+            // reply's bytes may be far away.
+            if (latin1 && !e.value.isNull()) {
+                if (e.value == QLatin1StringView(key))
+                    return e.value;
+                continue;
+            }
+        }
+        if (std::memcmp(e.data, key.data(), std::size_t(e.size)) == 0)
+            return e.value;
+    }
+}
+
+template <typename V>
+void BytesMap<V>::grow()
+{
+    if (m_index.empty())
+        m_seed = QHashSeed::globalSeed();
+    std::vector<std::uint64_t> old =
+        std::exchange(m_index, std::vector<std::uint64_t>(std::max<std::size_t>(1024, 2 * m_index.size())));
+    const std::size_t mask = m_index.size() - 1;
+    for (const std::uint64_t slot : old) {
+        if (slot == 0)
+            continue;
+        std::size_t i = std::size_t(slot >> 32) & mask;
+        while (m_index[i] != 0)
+            i = (i + 1) & mask;
+        m_index[i] = slot;
+    }
+}
+
+template class BytesMap<QString>;
+template class BytesMap<QStringList>;
+
+} // namespace detail
+
+QString TextPool::text(const jv::Value& v)
+{
+    const jv::Document& doc = *v.document();
+    const jv::Document::Node& n = doc.node(v.index());
+    QString& kept = m_texts.find(QByteArrayView(doc.data() + n.at, n.length), n.flags & jv::Document::Ascii);
+    // The same bytes always give the same text; an empty one is cheap to make again.
+    if (kept.isNull())
+        kept = v.toString();
+    return kept;
+}
+
+QString text(const jv::Object& o, QLatin1StringView key, TextPool* pool)
+{
+    if (!pool)
+        return text(o, key);
+    const jv::Value v = o.value(key);
+    if (isNone(v))
+        return {};
+    if (!v.isString())
+        wrongKind(key, "text");
+    return pool->text(v);
+}
+
+std::optional<QString> textOrNull(const jv::Object& o, QLatin1StringView key, TextPool* pool)
+{
+    if (!pool)
+        return textOrNull(o, key);
+    const jv::Value v = o.value(key);
+    if (isNone(v))
+        return std::nullopt;
+    if (!v.isString())
+        wrongKind(key, "text");
+    return pool->text(v);
+}
+
+QString requiredText(const jv::Object& o, QLatin1StringView key, TextPool* pool)
+{
+    if (!pool)
+        return requiredText(o, key);
+    const jv::Value v = o.value(key);
+    if (!v.isString())
+        wrongKind(key, "required text");
+    return pool->text(v);
+}
+
+QStringList TextPool::texts(const jv::Array& a, QLatin1StringView key)
+{
+    if (a.isEmpty())
+        return {};
+    const char* first = nullptr;
+    const char* last = nullptr;
+    for (const jv::Value e : a) {
+        if (!e.isString())
+            wrongKind(key, "a list of texts");
+        const jv::Document::Node& n = e.document()->node(e.index());
+        if (!first)
+            first = e.document()->data() + n.at;
+        last = e.document()->data() + n.at + n.length;
+    }
+    // A text holds no bare quote, so the bytes between the outer quotes tell the elements apart.
+    QStringList& kept = m_lists[QByteArrayView(first, last)];
+    if (kept.isEmpty()) {
+        kept.reserve(a.size());
+        for (const jv::Value e : a)
+            kept.append(text(e));
+    }
+    return kept;
+}
+
+QStringList texts(const jv::Object& o, QLatin1StringView key, TextPool* pool)
+{
+    return pool ? pool->texts(list(o, key), key) : texts(o, key);
 }
 
 jv::Object asObject(const jv::Value& v, QLatin1StringView what)

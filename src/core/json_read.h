@@ -5,14 +5,17 @@
 
 #include "core/json_view.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class JsonShapeError : public std::runtime_error {
 public:
@@ -77,6 +80,73 @@ QStringList textElements(const jv::Object& o, QLatin1StringView key);
 QStringList texts(const jv::Object& o, QLatin1StringView key);
 jv::Object asObject(const jv::Value& v, QLatin1StringView what);
 QString textForm(const jv::Value& v);
+
+// Texts that many records of one read repeat (the ids they refer to, names, cities): the texts
+// read through one pool share one QString's data per distinct text, as copies of one QString do.
+// Keyed by the reply's own bytes, so a pool lives no longer than the document it reads.
+namespace detail {
+
+// Values by byte strings that outlive the map: the entries in a row, found through an index of
+// their positions (open addressing, linear probing).
+template <typename V>
+class BytesMap {
+public:
+    // The value for these bytes, default-made when they are new. `latin1`: the bytes are the
+    // value's own text (an ASCII text for QString), which is compared instead of the bytes.
+    V& operator[](QByteArrayView key) { return find(key, false); }
+    V& find(QByteArrayView key, bool latin1);
+
+private:
+    struct Entry {
+        const char* data;
+        qsizetype size;
+        V value;
+    };
+    void grow();
+    std::vector<Entry> m_entries;
+    // The key's hash in the high half, the entry's position + 1 in the low half; 0: free. A probe
+    // reads an entry only when the hashes agree.
+    std::vector<std::uint64_t> m_index;
+    std::uint64_t m_seed = 0;
+};
+
+} // namespace detail
+
+class TextPool {
+public:
+    // The text of a string value.
+    QString text(const jv::Value& v);
+    // A list of texts as texts() reads it; lists spelled alike share one QStringList.
+    QStringList texts(const jv::Array& a, QLatin1StringView key);
+
+private:
+    detail::BytesMap<QString> m_texts;
+    // By the bytes from the first element's text to the last one's.
+    detail::BytesMap<QStringList> m_lists;
+};
+
+// text, textOrNull, requiredText and texts through a pool; without one (and over QJsonObject) the
+// same as those.
+QString text(const jv::Object& o, QLatin1StringView key, TextPool* pool);
+std::optional<QString> textOrNull(const jv::Object& o, QLatin1StringView key, TextPool* pool);
+QString requiredText(const jv::Object& o, QLatin1StringView key, TextPool* pool);
+QStringList texts(const jv::Object& o, QLatin1StringView key, TextPool* pool);
+inline QString text(const QJsonObject& o, QLatin1StringView key, TextPool*)
+{
+    return text(o, key);
+}
+inline std::optional<QString> textOrNull(const QJsonObject& o, QLatin1StringView key, TextPool*)
+{
+    return textOrNull(o, key);
+}
+inline QString requiredText(const QJsonObject& o, QLatin1StringView key, TextPool*)
+{
+    return requiredText(o, key);
+}
+inline QStringList texts(const QJsonObject& o, QLatin1StringView key, TextPool*)
+{
+    return texts(o, key);
+}
 
 // A copy of an object value as QJsonObject (for records that keep one); nullopt for other kinds.
 std::optional<QJsonObject> objectCopy(const QJsonValue& v);

@@ -12,9 +12,9 @@ Payroll readPayroll(const Json& json, const ReadContext& ctx)
 {
     Payroll p;
     p.id = jr::text(json, "id"_L1);
-    p.providerId = jr::textOrNull(json, "providerId"_L1);
-    p.workerId = jr::textOrNull(json, "workerId"_L1);
-    p.period = jr::text(json, "period"_L1);
+    p.providerId = jr::textOrNull(json, "providerId"_L1, ctx.texts);
+    p.workerId = jr::textOrNull(json, "workerId"_L1, ctx.texts);
+    p.period = jr::text(json, "period"_L1, ctx.texts);
     p.revenue = jr::whole(json, "revenue"_L1, 0);
     p.completedBookings = jr::whole32(json, "completedBookings"_L1, 0);
     p.percent = jr::whole32(json, "percent"_L1, 0);

@@ -8,12 +8,18 @@
 
 #include <QtCore/QDateTime>
 
+namespace jr {
+class TextPool;
+}
+
 struct ReadContext {
     const Industries& industries;
     QDateTime now;
     // Set when a reader has put `now` in place of a time: what it read then depends on the
     // moment, not only on the JSON.
     mutable bool usedNow = false;
+    // Where a read shares the texts that its records repeat (none: every text is its own).
+    jr::TextPool* texts = nullptr;
 
     // The time in `value`, or `now` when it is missing or bad.
     template <typename Value>

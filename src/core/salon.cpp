@@ -27,7 +27,7 @@ const Industry& industryOf(const Json& json, const ReadContext& ctx)
 }
 
 template <typename Json>
-Schedule readSchedule(const Json& json)
+Schedule readSchedule(const Json& json, jr::TextPool* texts)
 {
     Schedule out;
     const auto days = jr::object(json, "schedule"_L1);
@@ -37,8 +37,9 @@ Schedule readSchedule(const Json& json)
             return;
         }
         const auto day = v.toObject();
-        out.insert(key, DayHours{jr::textOrNull(day, "open"_L1), jr::textOrNull(day, "close"_L1),
-                                 jr::textOrNull(day, "breakStart"_L1), jr::textOrNull(day, "breakEnd"_L1)});
+        out.insert(key, DayHours{jr::textOrNull(day, "open"_L1, texts), jr::textOrNull(day, "close"_L1, texts),
+                                 jr::textOrNull(day, "breakStart"_L1, texts),
+                                 jr::textOrNull(day, "breakEnd"_L1, texts)});
     });
     return out;
 }
@@ -158,7 +159,7 @@ Service readService(const Json& json, const ReadContext& ctx)
 template <typename Json>
 Salon readSalon(const Json& json, const QHash<QString, Service>& catalogue, const ReadContext& ctx);
 template <typename Json>
-Worker readWorker(const Json& json);
+Worker readWorker(const Json& json, const ReadContext& ctx);
 
 } // namespace
 
@@ -182,14 +183,14 @@ Salon Salon::fromJson(const jv::Object& json, const QHash<QString, Service>& cat
     return readSalon(json, catalogue, ctx);
 }
 
-Worker Worker::fromJson(const QJsonObject& json, const ReadContext&)
+Worker Worker::fromJson(const QJsonObject& json, const ReadContext& ctx)
 {
-    return readWorker(json);
+    return readWorker(json, ctx);
 }
 
-Worker Worker::fromJson(const jv::Object& json, const ReadContext&)
+Worker Worker::fromJson(const jv::Object& json, const ReadContext& ctx)
 {
-    return readWorker(json);
+    return readWorker(json, ctx);
 }
 
 qint64 Service::priceFor(std::optional<int> minutes) const
@@ -217,13 +218,13 @@ template <typename Json>
 Salon readSalon(const Json& json, const QHash<QString, Service>& catalogue, const ReadContext& ctx)
 {
     Salon s;
-    s.id = jr::requiredText(json, "id"_L1);
+    s.id = jr::requiredText(json, "id"_L1, ctx.texts);
     s.name = jr::text(json, "name"_L1);
-    s.schedule = readSchedule(json);
+    s.schedule = readSchedule(json, ctx.texts);
     s.industry = industryOf(json, ctx);
-    s.category = jr::text(json, "category"_L1);
-    s.city = jr::text(json, "city"_L1);
-    s.district = jr::text(json, "district"_L1);
+    s.category = jr::text(json, "category"_L1, ctx.texts);
+    s.city = jr::text(json, "city"_L1, ctx.texts);
+    s.district = jr::text(json, "district"_L1, ctx.texts);
     s.address = jr::text(json, "address"_L1);
     s.description = jr::text(json, "description"_L1);
     s.socials = readSocials(json);
@@ -238,7 +239,7 @@ Salon readSalon(const Json& json, const QHash<QString, Service>& catalogue, cons
     s.togetherServices.reserve(together.size());
     for (const auto& v : together)
         s.togetherServices.append(jr::textForm(v));
-    s.networkId = jr::textOrNull(json, "networkId"_L1);
+    s.networkId = jr::textOrNull(json, "networkId"_L1, ctx.texts);
     s.closedAt = parseDateOrNull(json.value("closedAt"_L1));
     s.hidden = jr::text(json, "visibility"_L1) == "hidden"_L1;
     s.listed = readListed(json, s.hidden);
@@ -271,17 +272,18 @@ std::optional<qint64> Salon::minPrice() const
 namespace {
 
 template <typename Json>
-Worker readWorker(const Json& json)
+Worker readWorker(const Json& json, const ReadContext& ctx)
 {
     Worker w;
-    w.name = jr::text(json, "name"_L1);
-    if (auto id = jr::textOrNull(json, "id"_L1))
+    // Bookings name their master by name, reviews and payrolls by id.
+    w.name = jr::text(json, "name"_L1, ctx.texts);
+    if (auto id = jr::textOrNull(json, "id"_L1, ctx.texts))
         w.id = std::move(*id);
     else
-        w.id = jr::requiredText(json, "name"_L1);
+        w.id = jr::requiredText(json, "name"_L1, ctx.texts);
     w.phone = jr::text(json, "phone"_L1);
-    w.services = jr::texts(json, "services"_L1);
-    w.providerId = jr::textOrNull(json, "providerId"_L1);
+    w.services = jr::texts(json, "services"_L1, ctx.texts);
+    w.providerId = jr::textOrNull(json, "providerId"_L1, ctx.texts);
     w.salonRole = roleOf(json.value("salonRole"_L1)).value_or(SalonRole::master);
     w.experience = jr::whole32(json, "experience"_L1, 0);
     w.avatar = jr::textOrNull(json, "avatar"_L1);

@@ -163,7 +163,8 @@ StateRead read(const Json& state, const Industries& known, const QDateTime& now,
             industries.replace(fresh);
             r.industries = std::move(fresh);
         }
-        const ReadContext ctx{industries, now};
+        jr::TextPool texts;
+        const ReadContext ctx{industries, now, false, &texts};
         const quint64 industriesPrint = previous ? printOf(industries) : 0;
         const bool sameIndustries = previous && previous->industriesPrint == industriesPrint;
 

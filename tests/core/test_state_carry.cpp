@@ -146,6 +146,46 @@ private Q_SLOTS:
         QCOMPARE(changed.salons->constData(), first.salons->constData());
     }
 
+    // A text that records of one read repeat is kept once; a record edited afterwards gets its own
+    // copy and leaves the others and the memo as they were.
+    void repeatedTextsAreShared()
+    {
+        const QByteArray bytes = R"({"services":[{"id":"s1"},{"id":"s2"}],"providers":[{"id":"p","city":"Ош","serviceIds":["s1"]},{"id":"p2","city":"Ош"}],"workers":[{"id":"w1","name":"Айгуль","providerId":"p","services":["Стрижка","Укладка"]},{"id":"w2","name":"Бермет","services":["Стрижка","Укладка"]}],"bookings":[{"id":"b1","providerId":"p","clientName":"Мария","serviceIds":["s1"],"worker":"Айгуль","startAt":"2025-03-05T06:00:00Z"},{"id":"b2","providerId":"p","clientName":"Мария","serviceIds":["s2","s1"],"startAt":"2025-03-05T07:00:00Z"},{"id":"b3","providerId":"p2","clientName":"","serviceIds":["s1"],"startAt":"2025-03-05T08:00:00Z"}],"ratings":[{"id":"r1","providerId":"p","workerId":"w1","createdAt":"2025-03-01T06:00:00Z"}]})";
+        StateRead read = readStateBytes(bytes, industries, firstTime);
+        QVERIFY(!read.failed);
+        compareStates(read, readState(QJsonDocument::fromJson(bytes).object(), industries, firstTime));
+        // Looked at through a const view: a non-const QStringList index detaches.
+        const QList<Booking>& bookings = *read.bookings;
+        const Salon& place = read.salons->at(0);
+        const auto shared = [](const QString& a, const QString& b) { return a.constData() == b.constData(); };
+        QVERIFY(shared(bookings[0].providerId, place.id));
+        QVERIFY(shared(bookings[1].providerId, place.id));
+        QVERIFY(shared(read.reviews->at(0).providerId, place.id));
+        QVERIFY(shared(*read.workers->at(0).providerId, place.id));
+        QVERIFY(shared(read.salons->at(1).city, place.city));
+        QVERIFY(shared(bookings[0].clientName, bookings[1].clientName));
+        QVERIFY(shared(*bookings[0].worker, read.workers->at(0).name));
+        QCOMPARE(read.workers->at(1).services.constData(), read.workers->at(0).services.constData());
+        QVERIFY(shared(*read.reviews->at(0).workerId, read.workers->at(0).id));
+        // Texts that only begin alike stay apart.
+        QCOMPARE(bookings[2].providerId, u"p2"_s);
+        QCOMPARE(bookings[2].clientName, QString());
+
+        QList<Booking>& edited = *read.bookings;
+        edited[0].clientName[0] = u'Н';
+        edited[1].providerId.append(u'!');
+        (*read.workers)[1].services.append(u"Маникюр"_s);
+        QCOMPARE(bookings[0].clientName, u"Нария"_s);
+        QCOMPARE(bookings[1].clientName, u"Мария"_s);
+        QCOMPARE(bookings[1].providerId, u"p!"_s);
+        QCOMPARE(bookings[0].providerId, u"p"_s);
+        QCOMPARE(read.workers->at(0).services, (QStringList{u"Стрижка"_s, u"Укладка"_s}));
+        QCOMPARE(read.workers->at(1).services.size(), 3);
+        QCOMPARE(place.id, u"p"_s);
+        QCOMPARE(read.memo.bookings.records[0].clientName, u"Мария"_s);
+        QCOMPARE(read.memo.bookings.records[1].providerId, u"p"_s);
+    }
+
     // The same bytes read against other industries are read again.
     void theSameBytesAgainstOtherIndustries()
     {
