@@ -17,7 +17,7 @@
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
 #include "kit/layout/ds_wrap.h"
-#include "kit/list/ds_list.h"
+#include "kit/list/ds_tile_strip.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/navigator.h"
 #include "screens/client/booking_texts.h"
@@ -111,24 +111,20 @@ namespace booking_ui {
 
 // The masters side by side, scrolled across: the kit's list run sideways, with tiles only for the
 // masters in view. A row goes by what its tile shows, so a new list leaves the masters still in it
-// their tiles. For the keyboard the strip is one Tab stop (the tile focused last, else the first in
-// view); Left, Right, Home and End move between the tiles and bring the next one in.
-class MasterStrip final : public DSList, private DSListDelegate {
+// their tiles.
+class MasterStrip final : public DSTileStrip, private DSListDelegate {
 public:
     using Tap = std::function<void(const std::optional<QString>& name)>;
     using Open = std::function<void(const Worker& master)>;
 
     MasterStrip(Tap onTap, Open onOpen, QWidget* parent)
-        : DSList(parent), m_onTap(std::move(onTap)), m_onOpen(std::move(onOpen))
+        : DSTileStrip(parent), m_onTap(std::move(onTap)), m_onOpen(std::move(onOpen))
     {
         setObjectName(u"masters"_s);
-        setOrientation(Qt::Horizontal);
         setTopPadding(0);
         setBottomPadding(0);
         setEndFades(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // The tiles take the focus, one by one.
-        setFocusPolicy(Qt::NoFocus);
         setDelegate(this);
     }
     ~MasterStrip() override { setDelegate(nullptr); }
@@ -156,46 +152,7 @@ public:
         }
     }
 
-    QList<QWidget*> tabStops(const QList<QWidget*>& inside) const override
-    {
-        if (inside.isEmpty())
-            return {};
-        if (QWidget* last = widgetForRow(int(m_keys.indexOf(m_focusedKey))); last && inside.contains(last))
-            return {last};
-        const auto [first, end] = visibleRows();
-        for (int row = first; row < end; ++row) {
-            if (QWidget* tile = widgetForRow(row); tile && inside.contains(tile))
-                return {tile};
-        }
-        return {inside.first()};
-    }
-    QWidget* stopFor(QWidget* inside) const override { return widgetForRow(rowOfWidget(inside)); }
-
 protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        QWidget* focus = QApplication::focusWidget();
-        const int row = focus ? rowOfWidget(focus) : -1;
-        const int key = e->key();
-        if (row < 0 || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)
-            || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
-            QAbstractScrollArea::keyPressEvent(e);
-            return;
-        }
-        e->accept();
-        int to = row;
-        if (key == Qt::Key_Home)
-            to = 0;
-        else if (key == Qt::Key_End)
-            to = count() - 1;
-        else
-            to = std::clamp(row + (key == Qt::Key_Right ? 1 : -1), 0, count() - 1);
-        if (to == row)
-            return;
-        scrollToRow(to);
-        if (QWidget* tile = widgetForRow(to))
-            tile->setFocus(Qt::TabFocusReason);
-    }
     void wheelEvent(QWheelEvent* e) override
     {
         // At an end the page behind takes the wheel.
@@ -207,14 +164,6 @@ protected:
             return;
         }
         DSList::wheelEvent(e);
-    }
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusIn) {
-            if (const int row = rowOfWidget(qobject_cast<QWidget*>(watched)); row >= 0)
-                m_focusedKey = m_keys.at(row);
-        }
-        return DSList::eventFilter(watched, e);
     }
 
 private:
@@ -239,9 +188,6 @@ private:
     {
         const std::optional<QString> name = kind == 1 ? std::optional<QString>(QString()) : std::nullopt;
         auto* tile = new MasterTileView(name, QString(), QString(), QString(), QString(), {}, {}, parent);
-        tile->installEventFilter(this);
-        if (tile->link())
-            tile->link()->installEventFilter(this);
         return tile;
     }
     void bindWidget(int row, QWidget* widget) override
@@ -281,7 +227,6 @@ private:
     QStringList m_keys;
     bool m_ru = false;
     int m_measuredRu = -1;
-    QString m_focusedKey;
 };
 
 } // namespace booking_ui

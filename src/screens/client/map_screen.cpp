@@ -8,7 +8,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
-#include "kit/list/ds_list.h"
+#include "kit/list/ds_tile_strip.h"
 #include "kit/map/tile_map_view.h"
 #include "kit/overlays/navigator.h"
 #include "screens/client/explore_texts.h"
@@ -351,7 +351,6 @@ public:
     QString distance() const { return explore::distanceText(m_item.meters, isRussian); }
     QString accessibleText() const override { return m_item.name + u", "_s + distance(); }
 
-    std::function<void(int index, int step)> onStep;
     std::function<void(int index)> onFocus;
 
 protected:
@@ -383,14 +382,6 @@ protected:
         if (showsFocusRing())
             DS::paintFocusRing(p, frame, DS::Radius::card);
     }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && onStep) {
-            onStep(m_index, e->key() == Qt::Key_Left ? -1 : 1);
-            return;
-        }
-        DSPressable::keyPressEvent(e);
-    }
     void focusInEvent(QFocusEvent* e) override
     {
         DSPressable::focusInEvent(e);
@@ -406,19 +397,16 @@ private:
 
 // The nearby places side by side, scrolled sideways: the kit's list run across, with a tile for
 // each place in view only, rebound as it scrolls.
-class NearbyStrip final : public DSList, private DSListDelegate {
+class NearbyStrip final : public DSTileStrip, private DSListDelegate {
 public:
     NearbyStrip(std::function<void(qsizetype place)> onTap, QWidget* parent)
-        : DSList(parent), m_onTap(std::move(onTap))
+        : DSTileStrip(parent), m_onTap(std::move(onTap))
     {
         setObjectName(u"nearbyStrip"_s);
-        setOrientation(Qt::Horizontal);
         setTopPadding(stripSide);
         setBottomPadding(stripSide - tileGap);
         setPreloadMargin(0);
         setFixedHeight(tileHeight);
-        // The tiles take the focus, one by one.
-        setFocusPolicy(Qt::NoFocus);
         setDelegate(this);
     }
     ~NearbyStrip() override { setDelegate(nullptr); }
@@ -456,11 +444,12 @@ private:
     bool isFocusable(int) const override { return false; }
     bool isActivatable(int) const override { return true; }
     void activate(int row) override { m_onTap(m_items.at(row).place); }
+    QString rowId(int row) const override { return QString::number(m_items.at(row).place); }
+    void bringIntoView(int row) override { scrollToItem(row); }
     int widgetKind(int) const override { return 0; }
     QWidget* createWidget(int, QWidget* parent) override
     {
         auto* t = new NearbyTile(parent);
-        t->onStep = [this](int index, int step) { stepFocus(index, step); };
         t->onFocus = [this](int index) { scrollToItem(index); };
         return t;
     }
@@ -474,16 +463,6 @@ private:
     QRect widgetRect(int, const QRect& rowRect) const override
     {
         return QRect(rowRect.topLeft(), QSize(tileWidth, tileHeight));
-    }
-
-    void stepFocus(int index, int step)
-    {
-        const int next = index + step;
-        if (next < 0 || next >= int(m_items.size()))
-            return;
-        scrollToItem(next);
-        if (NearbyTile* t = tileFor(next))
-            t->setFocus(Qt::TabFocusReason);
     }
 
     std::function<void(qsizetype)> m_onTap;

@@ -404,6 +404,30 @@ private Q_SLOTS:
         QCOMPARE(strip->viewport()->findChildren<DSPressable*>(u"nearbyTile"_s).size(), made);
         QCOMPARE(tiles().last()->accessibleText(), u"Место n4, 10.0 км"_s);
 
+        // Tab reaches the strip's tiles; the arrows step along it.
+        strip->horizontalScrollBar()->setValue(0);
+        s.nav->window()->activateWindow();
+        QWidget* focused = nullptr;
+        for (int i = 0; i < 40; ++i) {
+            QWidget* now = QApplication::focusWidget();
+            QTest::keyClick(now ? now : s.nav.get(), Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+            if (focused && focused->objectName() == u"nearbyTile"_s)
+                break;
+        }
+        QVERIFY(focused && focused->objectName() == u"nearbyTile"_s);
+        QCOMPARE(static_cast<DSPressable*>(focused)->accessibleText(), u"Место n13, 1.0 км"_s);
+        QTest::keyClick(focused, Qt::Key_Right);
+        QCOMPARE(static_cast<DSPressable*>(QApplication::focusWidget())->accessibleText(), u"Место n12, 2.0 км"_s);
+        // End brings the last one in; Tab away and back returns to it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(static_cast<DSPressable*>(QApplication::focusWidget())->accessibleText(), u"Место n4, 10.0 км"_s);
+        QVERIFY(strip->viewport()->rect().contains(QApplication::focusWidget()->geometry()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget()->objectName() != u"nearbyTile"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(static_cast<DSPressable*>(QApplication::focusWidget())->accessibleText(), u"Место n4, 10.0 км"_s);
+
         // A tile's tap glides to the place and opens its page.
         tiles().last()->activate();
         QVERIFY(near(screen->map()->camera().center, north(10000)));
