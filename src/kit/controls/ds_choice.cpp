@@ -2,6 +2,7 @@
 
 #include "kit/controls/ds_chip.h"
 #include "kit/ds.h"
+#include "kit/ds_edge_fades.h"
 #include "kit/ds_focus.h"
 #include "kit/haptics.h"
 
@@ -108,30 +109,6 @@ QPainterPath roundedShape(const QRectF& rect, qreal radius, qreal border)
     return path;
 }
 
-constexpr int fadeWidth = 28;
-
-// The soft ends of a chip row that runs on past its edges; the clicks go through.
-class ChipRowFade final : public QWidget {
-public:
-    explicit ChipRowFade(DSChipRow* row) : QWidget(row), m_row(row)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const Qt::Edges edges = m_row->overflowEdges();
-        if (!edges)
-            return;
-        QPainter p(this);
-        DS::paintEdgeFades(p, rect(), edges, fadeWidth);
-    }
-
-private:
-    DSChipRow* m_row;
-};
 
 } // namespace
 
@@ -161,7 +138,7 @@ DSChipRow::DSChipRow(const QList<QWidget*>& children, QWidget* parent) : QScroll
 
     // Keyboard focus on a child brings it into view.
     DS::installKeyboardFocus();
-    m_fade = new ChipRowFade(this);
+    m_fade = new DSEdgeFades(this, [this] { return overflowEdges(); });
     const auto refade = [this] { m_fade->update(); };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, refade);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, refade);

@@ -2,6 +2,7 @@
 
 #include "kit/ds.h"
 #include "kit/ds_accessible.h"
+#include "kit/ds_edge_fades.h"
 #include "kit/layout/ds_pull_refresh.h"
 
 #include <QtCore/QPointer>
@@ -27,35 +28,6 @@ constexpr qreal cardRadius = DS::Radius::card;
 constexpr qreal hairline = 0.6;
 constexpr int wheelStep = 20; // per scroll line, as the page scrolls
 constexpr int wheelDuration = 160;
-constexpr int endFadeWidth = 28; // as a chip row's
-
-// The soft ends of a sideways list that runs on past them; the clicks go through.
-class EndFades final : public QWidget {
-public:
-    explicit EndFades(QAbstractScrollArea* list) : QWidget(list), m_list(list)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QScrollBar* bar = m_list->horizontalScrollBar();
-        Qt::Edges edges;
-        if (bar->value() > bar->minimum())
-            edges |= Qt::LeftEdge;
-        if (bar->value() < bar->maximum())
-            edges |= Qt::RightEdge;
-        if (!edges)
-            return;
-        QPainter p(this);
-        DS::paintEdgeFades(p, rect(), edges, endFadeWidth);
-    }
-
-private:
-    QAbstractScrollArea* m_list;
-};
 
 // A card run's piece: its top corners rounded when it starts the run, its bottom ones when it ends it.
 // Open, it is the outline without the edges where the piece joins its neighbours (one end rounded).
@@ -755,7 +727,15 @@ void DSList::setEndFades(bool on)
     }
     if (m_fades)
         return;
-    m_fades = new EndFades(this);
+    m_fades = new DSEdgeFades(this, [this] {
+        const QScrollBar* bar = horizontalScrollBar();
+        Qt::Edges edges;
+        if (bar->value() > bar->minimum())
+            edges |= Qt::LeftEdge;
+        if (bar->value() < bar->maximum())
+            edges |= Qt::RightEdge;
+        return edges;
+    });
     const auto refade = [this] {
         if (m_fades)
             m_fades->update();
