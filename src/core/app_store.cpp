@@ -404,5 +404,5 @@ bool AppStore::visibleToMe(const ChatMessage& message, const QString& placeId) c
 bool AppStore::isIdle() const
 {
     return !m_syncRun && !m_noticesRun && m_api->inFlight() == 0 && m_secure->idle() &&
-           m_background->cache->removals == 0 && !m_pendingCache;
+           m_background->cache->removals == 0 && m_background->cache->writes == 0 && !m_pendingCache;
 }

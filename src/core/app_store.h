@@ -80,8 +80,9 @@ public:
     void start();
     // Stops the timers; the store notifies nobody afterwards.
     void dispose();
-    // Nothing in flight: no pass, no request, no key-store job. A store is destroyed only when idle,
-    // since work it has in flight would never resume.
+    // Nothing in flight: no pass, no request, no key-store job, no state cache waiting to be written
+    // or being written. A store is destroyed only when idle, since work it has in flight would never
+    // resume.
     bool isIdle() const;
 
     // The shell tells the store when the window is hidden or shown again.
@@ -363,7 +364,7 @@ private:
     void writeChatDrafts();
     void setChosenBranch(const std::optional<QString>& id);
     // The state read last is cached on the worker thread a moment after the pass, between passes;
-    // a newer state that comes first takes its place.
+    // the next state fetch gives up a write still waiting.
     void writeStateCache(const QByteArray& raw, quint64 print);
     struct PendingCache {
         QByteArray raw;

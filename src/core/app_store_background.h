@@ -18,6 +18,8 @@ struct AppStore::Background {
         std::atomic<quint64> epoch{0};
         // Removals queued and not yet done: until then the stored cache is not read.
         std::atomic<int> removals{0};
+        // Cache writes queued or under way, until their job ends by whatever path.
+        std::atomic<int> writes{0};
         std::function<std::unique_ptr<Prefs>()> openPrefs;
 
         // The store is going: jobs not started do nothing, and the cache write in progress is cut

@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <concepts>
@@ -89,7 +90,10 @@ QCoro::Task<void> AppStore::syncNow()
     if (current != m_epoch)
         co_return;
 
-    // 4. The state. Parsing and reading run off the event loop.
+    // 4. The state. Parsing and reading run off the event loop. The next reply takes the place of
+    // a state still waiting to be cached: two replies are never held at once, and an end during
+    // the fetch has no cache to write. If no state reads, the cache keeps the one before.
+    dropPendingCache();
     QElapsedTimer phase;
     phase.start();
     std::optional<QByteArray> response;
@@ -103,10 +107,6 @@ QCoro::Task<void> AppStore::syncNow()
     m_passTimes.fetch = double(phase.nsecsElapsed()) / 1e6;
     if (current != m_epoch)
         co_return;
-    // A newer reply takes the place of a state still waiting to be cached, so that two replies
-    // are never held at once; if it does not read, the cache keeps the state before.
-    if (response)
-        dropPendingCache();
     if (tooLarge != m_stateTooLarge) {
         m_stateTooLarge = tooLarge;
         m_passChanges |= Change::online;
@@ -280,7 +280,9 @@ void AppStore::startStateCacheWrite()
     PendingCache pending = *std::exchange(m_pendingCache, std::nullopt);
     const std::shared_ptr<Background::Cache> cache = m_background->cache;
     cache->writtenPrint = 0;
+    ++cache->writes;
     m_background->pool.start([cache, raw = std::move(pending.raw), epoch = pending.epoch, print = pending.print] {
+        const auto counted = qScopeGuard([&cache] { --cache->writes; });
         if (cache->closed)
             return;
         const std::unique_ptr<Prefs> prefs = cache->openPrefs();

@@ -62,6 +62,17 @@ void seedSignedIn(MemoryPrefs& prefs, FakeSecureStore& secure)
     secure.seed(QStringLiteral("ulvo.token"), QStringLiteral("tok"));
 }
 
+// A store on a database file, as the app opens one.
+std::unique_ptr<AppStore> loadOnDisk(const QString& path, const QString& apiBase, Clock* clock = nullptr)
+{
+    AppStoreDeps deps;
+    deps.prefs = SqlitePrefs::open(path);
+    deps.secure = std::make_unique<FakeSecureStore>();
+    deps.clock = clock;
+    deps.apiBase = apiBase;
+    return testutil::await(AppStore::load(std::move(deps)));
+}
+
 } // namespace
 
 class TestAppStore : public QObject {
@@ -569,14 +580,7 @@ private Q_SLOTS:
         server.on("GET", "/state").always(FakeReply::json(obj(baseState)));
         server.setFallback(FakeReply::json(obj("{}")));
         ManualClock clock;
-        auto secure = std::make_unique<FakeSecureStore>();
-        AppStoreDeps deps;
-        deps.prefs = SqlitePrefs::open(path);
-        QVERIFY(deps.prefs);
-        deps.secure = std::move(secure);
-        deps.clock = &clock;
-        deps.apiBase = server.baseUrl();
-        std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
+        std::unique_ptr<AppStore> store = loadOnDisk(path, server.baseUrl(), &clock);
         // The cache has a file of its own beside the database.
         const auto reader = SqlitePrefs::open(path);
         QVERIFY(reader->keepApart({QString(Keys::stateCache)}));
@@ -613,13 +617,7 @@ private Q_SLOTS:
             return FakeReply::json(states.at(std::min<int>(served++, int(states.size()) - 1)));
         });
         server.setFallback(FakeReply::json(obj("{}")));
-        const auto open = [&] {
-            AppStoreDeps deps;
-            deps.prefs = SqlitePrefs::open(path);
-            deps.secure = std::make_unique<FakeSecureStore>();
-            deps.apiBase = server.baseUrl();
-            return testutil::await(AppStore::load(std::move(deps)));
-        };
+        const auto open = [&] { return loadOnDisk(path, server.baseUrl()); };
         std::unique_ptr<AppStore> store = open();
         for (qsizetype i = 0; i < states.size(); ++i)
             testutil::await(store->sync());
@@ -637,6 +635,36 @@ private Q_SLOTS:
         QCOMPARE(store->bookings().size(), 2);
         QCOMPARE(store->bookings().at(0).status, BookingStatus::booked);
         QCOMPARE(store->bookings().at(1).status, BookingStatus::completed);
+    }
+
+    void endDuringTheNextFetchWritesNoCache()
+    {
+        // A state waiting to be cached is given up once the next one is being fetched: a store
+        // that ends during that fetch has no older state left to write.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"prefs.sqlite3"_s);
+        FakeServer server;
+        QVERIFY(server.start());
+        int served = 0;
+        server.on("GET", "/state").handle([&](const RecordedRequest&) {
+            if (served++ == 0)
+                return FakeReply::json(obj(baseState));
+            return FakeReply::json(503, obj(R"({"error":"busy"})")).delayHeaders(300);
+        });
+        server.setFallback(FakeReply::json(obj("{}")));
+        std::unique_ptr<AppStore> store = loadOnDisk(path, server.baseUrl());
+        testutil::await(store->sync());
+        QVERIFY(store->online() && !store->salons().isEmpty());
+        store->sync();
+        QTRY_COMPARE(served, 2);
+        store->dispose();
+        QTRY_VERIFY(store->isIdle());
+        store.reset();
+
+        const auto reader = SqlitePrefs::open(path);
+        QVERIFY(reader->keepApart({QString(Keys::stateCache)}));
+        QVERIFY(!reader->contains(Keys::stateCache));
     }
 
     // ---- session ----
