@@ -301,6 +301,7 @@ QSqlDatabase& SqlitePrefs::dbFor(const QString& key) const
 
 void SqlitePrefs::interrupt()
 {
+    m_interrupted = true;
     for (sqlite3* handle : {m_handle, m_bulkHandle.load()}) {
         if (handle)
             sqlite3_interrupt(handle);
@@ -418,8 +419,41 @@ bool SqlitePrefs::setText(const QString& key, const QString& value)
 
 bool SqlitePrefs::setTextUtf8(const QString& key, const QByteArray& utf8)
 {
-    // Bound as bytes; text() turns them back into a QString as UTF-8.
-    return write(key, TextKind, utf8.isNull() ? QByteArray("") : utf8);
+    // Stored as bytes; text() turns them back into a QString as UTF-8.
+    if (utf8.size() <= writeSliceBytes)
+        return write(key, TextKind, utf8.isNull() ? QByteArray("") : utf8);
+    // A large value goes in by slices into a row made to its size, in one savepoint: SQLite makes
+    // no record copy of it, and an interrupt stops the write at the next slice. A write cut short
+    // rolls back and leaves the old value.
+    QSqlDatabase& db = dbFor(key);
+    sqlite3* handle = handleOf(db);
+    if (!handle || m_interrupted || !run(db, u"SAVEPOINT slices"_s))
+        return false;
+    bool written = false;
+    {
+        QSqlQuery q(db);
+        if (q.prepare(u"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, zeroblob(?))"_s)) {
+            q.addBindValue(nonNull(key));
+            q.addBindValue(int(TextKind));
+            q.addBindValue(qint64(utf8.size()));
+            written = q.exec();
+        }
+    }
+    sqlite3_blob* blob = nullptr;
+    if (written)
+        written = sqlite3_blob_open(handle, "main", "prefs", "value", sqlite3_last_insert_rowid(handle), 1, &blob) ==
+                  SQLITE_OK;
+    for (qsizetype at = 0; written && at < utf8.size(); at += writeSliceBytes) {
+        const int n = int(std::min<qsizetype>(writeSliceBytes, utf8.size() - at));
+        written = !m_interrupted && sqlite3_blob_write(blob, utf8.constData() + at, n, int(at)) == SQLITE_OK;
+    }
+    if (blob && sqlite3_blob_close(blob) != SQLITE_OK)
+        written = false;
+    if (written && run(db, u"RELEASE slices"_s))
+        return true;
+    run(db, u"ROLLBACK TO slices"_s);
+    run(db, u"RELEASE slices"_s);
+    return false;
 }
 
 std::optional<QByteArray> SqlitePrefs::textUtf8(const QString& key) const

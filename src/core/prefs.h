@@ -100,7 +100,8 @@ public:
     bool keepApart(const QStringList& keys);
 
     // For a writer on another thread, at the app's end. interrupt() may be called from any thread
-    // while the connection is open: the statement in progress stops and its transaction rolls back.
+    // while the connection is open: the statement in progress, or a large text's write at its next
+    // slice, stops and its transaction rolls back; large text writes fail from then on.
     void interrupt();
     // Closing leaves the write-ahead log for the next open rather than copying it into the file.
     void skipCheckpointOnClose();
@@ -127,6 +128,9 @@ private:
     mutable std::atomic<sqlite3*> m_bulkHandle = nullptr;
     mutable bool m_bulkFailed = false;
     bool m_skipCheckpoint = false;
+    std::atomic<bool> m_interrupted = false;
+    // A text longer than this is written in slices of it.
+    static constexpr qsizetype writeSliceBytes = 1 << 20;
     mutable QStringList m_apart;
     mutable QStringList m_toMove; // kept apart, not yet looked for in the database
 };

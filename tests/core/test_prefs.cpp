@@ -14,9 +14,11 @@
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <cstring>
+#include <thread>
 
 using PrefsWrite = std::function<bool(Prefs&)>;
 Q_DECLARE_METATYPE(PrefsWrite)
@@ -339,6 +341,77 @@ private Q_SLOTS:
         QVERIFY(prefs->setText(u"ulvo.other"_s, text));
         QCOMPARE(prefs->textUtf8(u"ulvo.other"_s), std::optional<QByteArray>(text.toUtf8()));
         QVERIFY(!prefs->textUtf8(u"ulvo.absent"_s));
+    }
+
+    // A large text is written in slices; stopped part way by interrupt(), the write fails and
+    // leaves the old text whole, to this connection and to the next open alike. A write that
+    // completes stores the row as a small one is stored (kind text, the UTF-8 bytes).
+    void largeTextWriteCutShort_data()
+    {
+        QTest::addColumn<int>("interruptAfterMs"); // -1: never, 0: before the write
+        QTest::addRow("not interrupted") << -1;
+        QTest::addRow("interrupted before") << 0;
+        for (const int ms : {1, 3, 8, 20, 50})
+            QTest::addRow("interrupted after %d ms", ms) << ms;
+    }
+
+    void largeTextWriteCutShort()
+    {
+        QFETCH(int, interruptAfterMs);
+        const QString key = u"ulvo.stateCache"_s;
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const QByteArray old = QByteArray(3'000'000, 'a') + QStringLiteral(u"«старый»").toUtf8();
+        const QByteArray next = QStringLiteral(u"«новый»").toUtf8() + QByteArray(40'000'000, 'b') + "}";
+        const auto main = SqlitePrefs::open(path);
+        QVERIFY(main && main->keepApart({key}));
+        QVERIFY(main->setTextUtf8(key, old));
+        QCOMPARE(main->textUtf8(key), std::optional<QByteArray>(old));
+
+        bool written = false;
+        {
+            std::unique_ptr<Prefs> opened = main->opener()();
+            auto* writer = dynamic_cast<SqlitePrefs*>(opened.get());
+            QVERIFY(writer);
+            if (interruptAfterMs == 0)
+                writer->interrupt();
+            std::thread stopper([&] {
+                if (interruptAfterMs > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfterMs));
+                    writer->interrupt();
+                }
+            });
+            written = writer->setTextUtf8(key, next);
+            stopper.join();
+            if (interruptAfterMs == 0)
+                QVERIFY(!written);
+            if (interruptAfterMs < 0)
+                QVERIFY(written);
+            // As the app's end leaves it.
+            writer->skipCheckpointOnClose();
+        }
+        const QByteArray& expected = written ? next : old;
+        QVERIFY(main->textUtf8(key) == expected);
+        const auto reopened = SqlitePrefs::open(path);
+        QVERIFY(reopened && reopened->keepApart({key}));
+        QVERIFY(reopened->textUtf8(key) == expected);
+        QCOMPARE(reopened->text(key)->size(), QString::fromUtf8(expected).size());
+        QVERIFY(!reopened->textList(key));
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"checker"_s);
+        db.setDatabaseName(path + u"-bulk"_s);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"SELECT kind, typeof(value), length(value) FROM prefs WHERE key = 'ulvo.stateCache'"_s));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QCOMPARE(q.value(1).toString(), u"blob"_s);
+            QCOMPARE(q.value(2).toLongLong(), qint64(expected.size()));
+            QVERIFY(!q.next());
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"checker"_s);
     }
 
     void persistsAcrossReopen()

@@ -19,10 +19,23 @@ class TestStoreEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // The app quits right after a pass, while the state cache may still be being written: the cache
-    // is whole or absent, and what the event loop wrote is kept. Whether the writer got as far as
-    // copying the log into the file depends on timing; how long the end takes is bench/startup's.
+    // holds the state before or the new one, whole, and what the event loop wrote is kept. Whether
+    // the writer got as far as copying the log into the file depends on timing; how long the end
+    // takes is bench/startup's.
+    void endingStoreLeavesTheCacheToTheNextOpen_data()
+    {
+        QTest::addColumn<bool>("cachedBefore");
+        QTest::addColumn<int>("endAfterMs"); // -1: at once; else the write starts, then the end
+        QTest::addRow("no cache before, end at once") << false << -1;
+        QTest::addRow("a cache before, end at once") << true << -1;
+        for (const int ms : {0, 5, 15, 40})
+            QTest::addRow("a cache before, end %d ms into the write", ms) << true << ms;
+    }
+
     void endingStoreLeavesTheCacheToTheNextOpen()
     {
+        QFETCH(bool, cachedBefore);
+        QFETCH(int, endAfterMs);
         FakeServer server;
         QVERIFY(server.start());
         const QByteArray state = makeState(StateSizes{});
@@ -31,6 +44,12 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(u"prefs.sqlite"_s);
+        const QByteArray before = makeState(StateSizes{}.scaledBy(0.5));
+        if (cachedBefore) {
+            const std::unique_ptr<SqlitePrefs> seed = SqlitePrefs::open(path);
+            QVERIFY(seed && seed->keepApart({QString(Keys::stateCache)}));
+            QVERIFY(seed->setTextUtf8(QString(Keys::stateCache), before));
+        }
         AppStoreDeps deps;
         deps.prefs = SqlitePrefs::open(path);
         QVERIFY(deps.prefs);
@@ -40,12 +59,20 @@ private Q_SLOTS:
         testutil::await(store->sync());
         QVERIFY(!store->salons().isEmpty());
         QVERIFY(store->prefs().setText(u"ulvo.written"_s, u"kept"_s));
+        if (endAfterMs >= 0) {
+            // The end's own start of the write, then time for it to get under way.
+            store->dispose();
+            QTest::qWait(endAfterMs);
+        }
         store.reset();
 
         const std::unique_ptr<SqlitePrefs> after = SqlitePrefs::open(path);
-        QVERIFY(after);
+        QVERIFY(after && after->keepApart({QString(Keys::stateCache)}));
         const std::optional<QByteArray> cache = after->textUtf8(QString(Keys::stateCache));
-        QVERIFY(!cache || *cache == state);
+        if (cachedBefore)
+            QVERIFY(cache && (*cache == state || *cache == before));
+        else
+            QVERIFY(!cache || *cache == state);
         QCOMPARE(after->text(u"ulvo.written"_s), std::optional<QString>(u"kept"_s));
     }
 };
