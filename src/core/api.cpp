@@ -3,9 +3,12 @@
 #include "base/web_address.h"
 #include "core/values.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
@@ -14,6 +17,7 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
@@ -114,6 +118,46 @@ namespace {
 
 // What a reply keeps of its body before it is read.
 constexpr qint64 replyBufferBytes = 256 * 1024;
+// A body announced larger than this is put together on a worker thread, out of pieces read here:
+// copying into memory touched for the first time costs the event loop about a millisecond for
+// 64 KB on a busy machine. The pieces' memory is given back and reused from one to the next.
+constexpr qint64 assembledOffLoopBytes = 1024 * 1024;
+constexpr qint64 pieceBytes = 64 * 1024;
+
+// The pieces of a body on their way to a worker thread, joined there in order.
+struct BodyAssembly {
+    QMutex lock;
+    QList<QByteArray> pieces; // guarded by lock
+    bool draining = false;    // a drain is queued or running; guarded by lock
+    QMutex joinLock;          // one drain at a time
+    QByteArray body;          // guarded by joinLock
+
+    static void add(const std::shared_ptr<BodyAssembly>& self, QByteArray piece)
+    {
+        QMutexLocker locker(&self->lock);
+        self->pieces.append(std::move(piece));
+        if (std::exchange(self->draining, true))
+            return;
+        QThreadPool::globalInstance()->start([self] { self->drain(); });
+    }
+    void drain()
+    {
+        QMutexLocker joining(&joinLock);
+        for (;;) {
+            QList<QByteArray> next;
+            {
+                QMutexLocker locker(&lock);
+                next.swap(pieces);
+                if (next.isEmpty()) {
+                    draining = false;
+                    return;
+                }
+            }
+            for (QByteArray& piece : next)
+                body.append(std::exchange(piece, QByteArray()));
+        }
+    }
+};
 
 bool isHttpStatusError(QNetworkReply::NetworkError e)
 {
@@ -306,6 +350,8 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     // state of many megabytes the network layer would otherwise hold a second, rounded-up copy
     // until the end. The buffer is sized from the announced length once that is within the cap.
     QByteArray received;
+    qint64 receivedBytes = 0;
+    std::shared_ptr<BodyAssembly> assembly;
     raw->setReadBufferSize(replyBufferBytes);
     const auto overCap = [raw, &tooLarge] {
         tooLarge = true;
@@ -321,23 +367,39 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
         if (announcedLength(raw).value_or(0) > cap)
             overCap();
     });
-    const auto take = [raw, &received, cap, overCap] {
+    const auto take = [raw, &received, &receivedBytes, &assembly, cap, overCap] {
         const qint64 available = raw->bytesAvailable();
         if (available <= 0)
             return;
-        if (qint64(received.size()) + available > cap) {
+        if (receivedBytes + available > cap) {
             overCap();
             return;
         }
-        if (received.isEmpty()) {
+        if (receivedBytes == 0) {
             const qint64 announced = announcedLength(raw).value_or(0);
-            if (announced > available && announced <= cap)
+            if (announced > assembledOffLoopBytes && announced <= cap) {
+                assembly = std::make_shared<BodyAssembly>();
+                assembly->body.reserve(qsizetype(announced));
+            } else if (announced > available && announced <= cap) {
                 received.reserve(qsizetype(announced));
+            }
+        }
+        if (assembly) {
+            for (qint64 left = available; left > 0;) {
+                QByteArray piece = raw->read(std::min(left, pieceBytes));
+                if (piece.isEmpty())
+                    break;
+                left -= piece.size();
+                receivedBytes += piece.size();
+                BodyAssembly::add(assembly, std::move(piece));
+            }
+            return;
         }
         const qsizetype at = received.size();
         received.resize(at + qsizetype(available));
         const qint64 got = raw->read(received.data() + at, available);
         received.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        receivedBytes = received.size();
     };
     QObject::connect(raw, &QIODevice::readyRead, &limit, take);
 
@@ -347,6 +409,14 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     deadline.stop();
     if (!tooLarge)
         take();
+    if (assembly) {
+        QFuture<QByteArray> joined = QtConcurrent::run([assembly] {
+            assembly->drain();
+            QMutexLocker joining(&assembly->joinLock);
+            return std::exchange(assembly->body, QByteArray());
+        });
+        received = co_await joined;
+    }
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
