@@ -118,11 +118,11 @@ namespace {
 
 // What a reply keeps of its body before it is read.
 constexpr qint64 replyBufferBytes = 256 * 1024;
-// A body announced larger than this is put together on a worker thread, out of pieces read here:
-// copying into memory touched for the first time costs the event loop about a millisecond for
-// 64 KB on a busy machine. The pieces' memory is given back and reused from one to the next.
+// A body announced larger than this is put together on a worker thread: copying into memory
+// touched for the first time costs the event loop about a millisecond for 64 KB on a busy machine.
+// The loop takes what the reply buffered as it is (mostly the network layer's own blocks, without
+// a copy) and the worker joins the pieces.
 constexpr qint64 assembledOffLoopBytes = 1024 * 1024;
-constexpr qint64 pieceBytes = 64 * 1024;
 
 // The pieces of a body on their way to a worker thread, joined there in order.
 struct BodyAssembly {
@@ -385,14 +385,10 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
             }
         }
         if (assembly) {
-            for (qint64 left = available; left > 0;) {
-                QByteArray piece = raw->read(std::min(left, pieceBytes));
-                if (piece.isEmpty())
-                    break;
-                left -= piece.size();
-                receivedBytes += piece.size();
+            QByteArray piece = raw->read(available);
+            receivedBytes += piece.size();
+            if (!piece.isEmpty())
                 BodyAssembly::add(assembly, std::move(piece));
-            }
             return;
         }
         const qsizetype at = received.size();
