@@ -718,6 +718,8 @@ void DSDayChip::setDate(const QDateTime& date)
 
 void DSDayChip::setWeekdayLabel(const QString& label)
 {
+    if (label == m_weekday)
+        return;
     m_weekday = label;
     update();
 }
@@ -727,12 +729,16 @@ void DSDayChip::setSemanticValue(const QString& value) { m_semanticValue = value
 
 void DSDayChip::setSubLabel(const QString& subLabel)
 {
+    if (subLabel == m_subLabel)
+        return;
     m_subLabel = subLabel;
     update();
 }
 
 void DSDayChip::setSubColor(std::optional<QColor> color)
 {
+    if (color == m_subColor)
+        return;
     m_subColor = std::move(color);
     update();
 }

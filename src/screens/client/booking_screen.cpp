@@ -13,6 +13,7 @@
 #include "kit/controls/text_action.h"
 #include "kit/ds.h"
 #include "kit/ds_text.h"
+#include "kit/layout/ds_column.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
@@ -83,7 +84,7 @@ void fillStrip(QHBoxLayout* layout, const QList<QWidget*>& items)
 DSCard* listCard(QVBoxLayout*& column, QWidget* parent)
 {
     auto* body = new QWidget;
-    column = ui::column(body);
+    column = new DSColumnLayout(body);
     auto* card = new DSCard(body, parent);
     card->setPadding(QMargins(DS::Space::l, DS::Space::xs, DS::Space::l, DS::Space::xs));
     return card;

@@ -5,6 +5,7 @@
 #include "kit/ds.h"
 #include "kit/ds_text.h"
 #include "kit/latest.h"
+#include "kit/layout/ds_column.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_keyed.h"
 #include "kit/layout/ds_steps.h"
@@ -355,6 +356,51 @@ private Q_SLOTS:
         QCOMPARE(acc(&text)->text(QAccessible::Name), name);
         text.resize(text.sizeHint());
         QCOMPARE(text.text(), name);
+    }
+
+    // A column that keeps its heights answers what a plain column of the same rows answers, at
+    // each width asked and after a row's text changes, a row hides or the spacing changes; a
+    // width asked again is not measured again.
+    void keptColumnFollowsItsRows()
+    {
+        QWidget kept;
+        QWidget plain;
+        auto* keptColumn = new DSColumnLayout(&kept);
+        QVBoxLayout* plainColumn = ui::column(&plain);
+        QList<DSText*> keptRows;
+        QList<DSText*> plainRows;
+        for (const QString& text : {u"Стрижка"_s, u"Маникюр с покрытием"_s, u"Брови"_s}) {
+            keptRows.append(ui::wrappedText(T::body, &kept, text));
+            keptColumn->addWidget(keptRows.last());
+            plainRows.append(ui::wrappedText(T::body, &plain, text));
+            plainColumn->addWidget(plainRows.last());
+        }
+        kept.show();
+        plain.show();
+        const auto same = [&](const char* when) {
+            for (const int width : {320, 60, 320, 60, 1200}) {
+                QVERIFY2(kept.heightForWidth(width) == plain.heightForWidth(width), when);
+                QVERIFY2(keptColumn->minimumHeightForWidth(width) == plainColumn->minimumHeightForWidth(width), when);
+            }
+        };
+        same("at first");
+        const int measured = keptColumn->measured();
+        same("asked again");
+        QCOMPARE(keptColumn->measured(), measured);
+
+        const int narrow = kept.heightForWidth(60);
+        const QString longer = u"Стрижка горячими ножницами с укладкой и уходом за кончиками волос"_s;
+        keptRows.at(0)->setPlain(longer);
+        plainRows.at(0)->setPlain(longer);
+        same("after a text change");
+        QVERIFY(kept.heightForWidth(60) > narrow);
+        keptRows.at(1)->hide();
+        plainRows.at(1)->hide();
+        same("after a row hid");
+        keptColumn->setSpacing(12);
+        plainColumn->setSpacing(12);
+        same("after the spacing changed");
+        QVERIFY(keptColumn->measured() > measured);
     }
 
     // A line of plain text paints as the stock label paints it, wherever it stands in its box and

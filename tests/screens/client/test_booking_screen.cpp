@@ -659,6 +659,55 @@ private Q_SLOTS:
         QTRY_VERIFY(tile(u"any"_s) && tile(u"any"_s)->hasFocus());
     }
 
+    // Tiles kept through selections that narrow the masters and widen them again: the strip is
+    // still one Tab stop between the services and the days, its tiles read as they show and
+    // follow the arrows in the masters' order, and Enter chooses the one focused.
+    void keptTilesKeepTheKeyboardOrder()
+    {
+        start(client, "{}");
+        BookingScreen* w = openWithWorkers(obj(state).value("workers"_L1).toArray());
+        QVERIFY(w);
+        const auto tile = [w](const QString& name) { return w->findChild<booking_ui::MasterTileView*>(u"master:"_s + name); };
+        const QPointer<booking_ui::MasterTileView> anna = tile(u"Анна Ким"_s);
+        QVERIFY(anna);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(tapIn(w, u"service:nails"_s));
+            QTRY_VERIFY(store().isIdle());
+            QVERIFY(!tile(u"Анна Ким"_s));
+            QVERIFY(tapIn(w, u"service:nails"_s));
+            QTRY_VERIFY(store().isIdle());
+            QCOMPARE(tile(u"Анна Ким"_s), anna.data());
+        }
+        QVERIFY(tapIn(w, u"service:cut"_s));
+        QTRY_VERIFY(store().isIdle());
+        QTRY_VERIFY(w->findChild<QWidget*>(u"day:2025-03-06"_s));
+
+        QApplication::setActiveWindow(m_s->nav.get());
+        const QList<QWidget*> stops = DS::tabStops(m_s->nav.get());
+        const qsizetype any = stops.indexOf(tile(u"any"_s));
+        QVERIFY(any > 0);
+        QVERIFY(!stops.contains(anna.data()));
+        QVERIFY(!stops.contains(tile(u"Бермет"_s)));
+        QCOMPARE(stops.at(any - 1), w->findChild<QWidget*>(u"service:brows"_s));
+        QVERIFY(!w->findChild<QWidget*>(u"masters"_s)->isAncestorOf(stops.at(any + 1)));
+        QCOMPARE(anna->accessibleText(), u"Анна, Стрижка, Брови"_s);
+
+        tile(u"any"_s)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(tile(u"any"_s)->hasFocus());
+        QTest::keyClick(tile(u"any"_s), Qt::Key_Right);
+        QTRY_VERIFY(anna->hasFocus() && anna->showsFocusRing());
+        QTest::keyClick(anna, Qt::Key_Right);
+        QTRY_VERIFY(tile(u"Бермет"_s)->hasFocus());
+        QTest::keyClick(tile(u"Бермет"_s), Qt::Key_Left);
+        QTRY_VERIFY(anna->hasFocus());
+        QTest::keyClick(anna, Qt::Key_Return);
+        QTRY_COMPARE(w->logic().state().worker, std::optional<QString>(u"Анна Ким"_s));
+        QTRY_VERIFY(store().isIdle());
+        QCOMPARE(tile(u"Анна Ким"_s), anna.data());
+        QVERIFY(anna->isSelected() && !tile(u"any"_s)->isSelected());
+        QVERIFY(DS::tabStops(m_s->nav.get()).contains(anna.data()));
+    }
+
     // A service row's height at a width is the one a fresh row has there, whatever widths it was
     // asked at before: narrow enough to wrap its title, wide, and back.
     void serviceRowHeightsFollowTheWidth()
