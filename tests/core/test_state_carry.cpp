@@ -202,6 +202,44 @@ private Q_SLOTS:
         compareStates(back, first);
     }
 
+    // The records of one industry share one copy of it, unknown ids the constant fallback; a read
+    // against changed industries gives them the new words.
+    void industriesAreShared()
+    {
+        const QByteArray bytes = R"({"industries":[{"id":"cars","title":"Авто"},{"id":"pets"}],"services":[{"id":"s1","industry":"cars"},{"id":"s2","industry":"cars"},{"id":"s3","industry":"pets"},{"id":"s4","industry":"boats"},{"id":"s5"}],"providers":[{"id":"p","industry":"cars","serviceIds":["s1"]},{"id":"q","industry":"cars"}]})";
+        const auto industryOf = [](const auto& record) { return &*record.industry; };
+        const StateRead first = readStateBytes(bytes, industries, firstTime);
+        QVERIFY(!first.failed && first.industries);
+        const QList<Service>& services = *first.services;
+        QCOMPARE(services.size(), 5);
+        QCOMPARE(services[0].industry->title, u"Авто"_s);
+        QCOMPARE(industryOf(services[1]), industryOf(services[0]));
+        QVERIFY(industryOf(services[2]) != industryOf(services[0]));
+        QCOMPARE(industryOf(services[3]), &Industry::beauty());
+        QCOMPARE(industryOf(services[4]), &Industry::beauty());
+        QCOMPARE(industryOf(first.salons->at(0)), industryOf(services[0]));
+        QCOMPARE(industryOf(first.salons->at(1)), industryOf(services[0]));
+        QCOMPARE(industryOf(first.salons->at(0).services.at(0)), industryOf(services[0]));
+
+        // As the store does: the industries read are the ones the next read is made against.
+        Industries known = industries;
+        known.replace(*first.industries);
+        const StateRead same = readStateBytes(bytes, known, laterTime, first.memo);
+        QCOMPARE(industryOf(same.services->at(1)), industryOf(same.services->at(0)));
+        QCOMPARE(industryOf(same.salons->at(1)), industryOf(same.services->at(0)));
+
+        const StateRead renamed = readStateBytes(replaced(bytes, R"("title":"Авто")", R"("title":"Автосервис")"), known,
+                                                 laterTime, same.memo);
+        const QList<Service>& now = *renamed.services;
+        QCOMPARE(now[0].industry->title, u"Автосервис"_s);
+        QCOMPARE(industryOf(now[1]), industryOf(now[0]));
+        QCOMPARE(industryOf(renamed.salons->at(0)), industryOf(now[0]));
+        QCOMPARE(renamed.salons->at(1).industry->title, u"Автосервис"_s);
+        QCOMPARE(renamed.salons->at(0).services.at(0).industry->title, u"Автосервис"_s);
+        QCOMPARE(renamed.catalogue.value(u"s2"_s).industry->title, u"Автосервис"_s);
+        QCOMPARE(services[0].industry->title, u"Авто"_s);
+    }
+
     // The parse's storage is kept from one read to the next, but not the storage of a much larger
     // reply.
     void nodeStorageFollowsTheReply()
