@@ -150,7 +150,7 @@ private Q_SLOTS:
     // copy and leaves the others and the memo as they were.
     void repeatedTextsAreShared()
     {
-        const QByteArray bytes = R"({"services":[{"id":"s1"},{"id":"s2"}],"providers":[{"id":"p","city":"Ош","serviceIds":["s1"]},{"id":"p2","city":"Ош"}],"workers":[{"id":"w1","name":"Айгуль","providerId":"p","services":["Стрижка","Укладка"]},{"id":"w2","name":"Бермет","services":["Стрижка","Укладка"]}],"bookings":[{"id":"b1","providerId":"p","clientName":"Мария","serviceIds":["s1"],"worker":"Айгуль","startAt":"2025-03-05T06:00:00Z"},{"id":"b2","providerId":"p","clientName":"Мария","serviceIds":["s2","s1"],"startAt":"2025-03-05T07:00:00Z"},{"id":"b3","providerId":"p2","clientName":"","serviceIds":["s1"],"startAt":"2025-03-05T08:00:00Z"}],"ratings":[{"id":"r1","providerId":"p","workerId":"w1","createdAt":"2025-03-01T06:00:00Z"}]})";
+        const QByteArray bytes = R"({"services":[{"id":"s1"},{"id":"s2"}],"providers":[{"id":"p","city":"Ош","serviceIds":["s1"]},{"id":"p2","city":"Ош"}],"workers":[{"id":"w1","name":"Айгуль","providerId":"p","services":["Стрижка","Укладка"]},{"id":"w2","name":"Бермет","services":["Стрижка","Укладка"]}],"bookings":[{"id":"b1","providerId":"p","clientName":"Мария","clientPhone":"+996 700 100001","serviceIds":["s1"],"worker":"Айгуль","startAt":"2025-03-05T06:00:00Z"},{"id":"b2","providerId":"p","clientName":"Мария","clientPhone":"+996 700 100002","serviceIds":["s2","s1"],"startAt":"2025-03-05T07:00:00Z"},{"id":"b3","providerId":"p2","clientName":"","clientPhone":"+996 700 100001","serviceIds":["s1"],"startAt":"2025-03-05T08:00:00Z"}],"ratings":[{"id":"r1","providerId":"p","workerId":"w1","createdAt":"2025-03-01T06:00:00Z"}]})";
         StateRead read = readStateBytes(bytes, industries, firstTime);
         QVERIFY(!read.failed);
         compareStates(read, readState(QJsonDocument::fromJson(bytes).object(), industries, firstTime));
@@ -165,6 +165,9 @@ private Q_SLOTS:
         QVERIFY(shared(read.salons->at(1).city, place.city));
         QVERIFY(shared(bookings[0].clientName, bookings[1].clientName));
         QVERIFY(shared(*bookings[0].worker, read.workers->at(0).name));
+        QVERIFY(shared(bookings[0].clientPhone, bookings[2].clientPhone));
+        QVERIFY(!shared(bookings[0].clientPhone, bookings[1].clientPhone));
+        QCOMPARE(bookings[2].serviceIds.constData(), bookings[0].serviceIds.constData());
         QCOMPARE(read.workers->at(1).services.constData(), read.workers->at(0).services.constData());
         QVERIFY(shared(*read.reviews->at(0).workerId, read.workers->at(0).id));
         // Texts that only begin alike stay apart.
@@ -175,12 +178,15 @@ private Q_SLOTS:
         edited[0].clientName[0] = u'Н';
         edited[1].providerId.append(u'!');
         (*read.workers)[1].services.append(u"Маникюр"_s);
+        edited[2].serviceIds.append(u"s2"_s);
         QCOMPARE(bookings[0].clientName, u"Нария"_s);
         QCOMPARE(bookings[1].clientName, u"Мария"_s);
         QCOMPARE(bookings[1].providerId, u"p!"_s);
         QCOMPARE(bookings[0].providerId, u"p"_s);
         QCOMPARE(read.workers->at(0).services, (QStringList{u"Стрижка"_s, u"Укладка"_s}));
         QCOMPARE(read.workers->at(1).services.size(), 3);
+        QCOMPARE(bookings[0].serviceIds, QStringList{u"s1"_s});
+        QCOMPARE(bookings[2].serviceIds, (QStringList{u"s1"_s, u"s2"_s}));
         QCOMPARE(place.id, u"p"_s);
         QCOMPARE(read.memo.bookings.records[0].clientName, u"Мария"_s);
         QCOMPARE(read.memo.bookings.records[1].providerId, u"p"_s);
