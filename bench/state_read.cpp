@@ -2,7 +2,10 @@
 // both through the QJsonDocument tree and through readStateBytes, which the synchronisation uses.
 //   state_read            about 5 MB of state, best of several rounds
 //   state_read --quick    a small state, one round (a smoke run)
+//   state_read --scale N  every list N times as long
+//   state_read --rounds=N N rounds
 
+#include "scale_arg.h"
 #include "state_gen.h"
 
 #include "core/booking.h"
@@ -113,7 +116,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     pinLocalTimeZone(); // as the app does at start
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
-    const StateSizes sizes = quick ? StateSizes::quick() : StateSizes{};
+    const StateSizes sizes = (quick ? StateSizes::quick() : StateSizes{}).scaledBy(scaleArg(app.arguments()));
     int rounds = quick ? 1 : 7;
     for (const QString& a : app.arguments()) {
         if (a.startsWith(u"--rounds="))

@@ -78,7 +78,7 @@ QList<Industry> AppStore::availableIndustries(const std::optional<QString>& city
     QSet<QString> ids;
     for (const Salon& s : catalogSalonsIn(city)) {
         for (const Service& service : s.services)
-            ids.insert(service.industry.id);
+            ids.insert(service.industry->id);
     }
     QList<Industry> out;
     for (const Industry& i : m_industries.all()) {
@@ -95,7 +95,7 @@ QStringList AppStore::availableCategories(const std::optional<QString>& city,
     for (const Salon& s : catalogSalonsIn(city)) {
         QSet<QString> titles;
         for (const Service& service : s.services) {
-            if (!industry || service.industry.id == industry->id)
+            if (!industry || service.industry->id == industry->id)
                 titles.insert(service.title);
         }
         for (const QString& t : titles)

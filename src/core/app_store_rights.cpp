@@ -90,7 +90,7 @@ bool AppStore::isSoloWorkspace() const
 Industry AppStore::workIndustry() const
 {
     const auto own = ownSalon();
-    return own ? own->industry : Industry::beauty();
+    return own ? *own->industry : Industry::beauty();
 }
 
 QList<QJsonObject> AppStore::workplaces() const

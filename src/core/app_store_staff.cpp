@@ -115,7 +115,7 @@ QList<Service> AppStore::catalogServicesNotInSalon() const
     const QString industry = workIndustry().id;
     QList<Service> out;
     for (const Service& s : std::as_const(m_services)) {
-        if (!offered.contains(s.title) && s.industry.id == industry)
+        if (!offered.contains(s.title) && s.industry->id == industry)
             out.append(s);
     }
     return out;

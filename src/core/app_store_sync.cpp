@@ -375,12 +375,8 @@ struct Replaced {
 
 bool sameWords(const QList<Industry>& a, const QList<Industry>& b)
 {
-    const auto words = [](const Industry& i) {
-        return std::tie(i.id, i.title, i.iconKey, i.place, i.myPlace, i.inPlace, i.specialist, i.specialists,
-                        i.toSpecialist, i.clients, i.categories);
-    };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](const Industry& x, const Industry& y) { return words(x) == words(y); });
+                      [](const Industry& x, const Industry& y) { return x.sameWords(y); });
 }
 
 // A list the read took over whole from the last one is still shared with the list in force. One

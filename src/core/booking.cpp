@@ -90,8 +90,8 @@ Booking readBooking(const Json& json, const ReadContext& ctx)
     b.id = jr::requiredText(json, "id"_L1);
     b.providerId = jr::text(json, "providerId"_L1, ctx.texts);
     b.clientName = jr::text(json, "clientName"_L1, ctx.texts);
-    b.clientPhone = jr::text(json, "clientPhone"_L1);
-    b.serviceIds = jr::texts(json, "serviceIds"_L1);
+    b.clientPhone = jr::text(json, "clientPhone"_L1, ctx.texts);
+    b.serviceIds = jr::texts(json, "serviceIds"_L1, ctx.texts);
     // Checked even when the list wins, so that a wrong kind fails either way.
     QString single = jr::text(json, "serviceId"_L1);
     if (b.serviceIds.isEmpty())

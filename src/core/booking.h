@@ -41,23 +41,23 @@ struct Booking {
     // "serviceIds"; when absent or empty, the single "serviceId" ("" when absent too).
     QStringList serviceIds;
     QDateTime startAt;
-    BookingStatus status = BookingStatus::booked;
     // The master's name.
     std::optional<QString> worker;
-    // Booked minutes of an hourly service.
-    std::optional<int> rentalMinutes;
     std::optional<QDateTime> actualStartAt;
     std::optional<QDateTime> actualEndAt;
     std::optional<qint64> paidAmount;
     std::optional<QJsonObject> promo;
     // "prepayment" → "amount".
     std::optional<qint64> prepaymentAmount;
-    bool reviewable = false;
-    bool clientLate = false;
     std::optional<QDateTime> askAgainAt;
-    bool bookedByPlace = false;
     // Shared by the parts of one visit.
     std::optional<QString> groupId;
+    // Booked minutes of an hourly service.
+    std::optional<int> rentalMinutes;
+    BookingStatus status = BookingStatus::booked;
+    bool reviewable = false;
+    bool clientLate = false;
+    bool bookedByPlace = false;
 
     static Booking fromJson(const QJsonObject& json, const ReadContext& ctx);
     static Booking fromJson(const jv::Object& json, const ReadContext& ctx);

@@ -2,6 +2,9 @@
 
 #include "core/json_read.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 Industry make(const char16_t* id, const char16_t* title, const char16_t* icon, const char16_t* place,
@@ -28,10 +31,17 @@ Industry make(const char16_t* id, const char16_t* title, const char16_t* icon, c
 
 const Industry& Industry::beauty()
 {
-    static const Industry i = make(u"beauty", u"Красота", u"sparkles", u"салон", u"Мой салон", u"в салоне",
-                                   u"Мастер", u"Мастера", u"к мастеру", u"Клиенты", u"Красота");
+    return *IndustryRef::beauty();
+}
+
+const IndustryRef& IndustryRef::beauty()
+{
+    static const IndustryRef i{make(u"beauty", u"Красота", u"sparkles", u"салон", u"Мой салон", u"в салоне",
+                                    u"Мастер", u"Мастера", u"к мастеру", u"Клиенты", u"Красота")};
     return i;
 }
+
+IndustryRef::IndustryRef(Industry industry) : d(new Data(std::move(industry))) {}
 
 const Industry& Industry::dental()
 {
@@ -93,23 +103,43 @@ QString Industry::icon() const
     return icons.value(iconKey, QStringLiteral("apps"));
 }
 
-Industries::Industries() : m_all{Industry::beauty(), Industry::dental()} {}
+bool Industry::sameWords(const Industry& o) const
+{
+    const auto words = [](const Industry& i) {
+        return std::tie(i.id, i.title, i.iconKey, i.place, i.myPlace, i.inPlace, i.specialist, i.specialists,
+                        i.toSpecialist, i.clients, i.categories);
+    };
+    return words(*this) == words(o);
+}
 
-const Industry& Industries::from(const std::optional<QString>& id) const
+Industries::Industries()
+    : m_all{Industry::beauty(), Industry::dental()}, m_refs{IndustryRef::beauty(), IndustryRef(Industry::dental())}
+{
+}
+
+const IndustryRef& Industries::from(const std::optional<QString>& id) const
 {
     if (id) {
-        for (const Industry& i : m_all) {
-            if (i.id == *id)
+        for (const IndustryRef& i : m_refs) {
+            if (i->id == *id)
                 return i;
         }
     }
-    return Industry::beauty();
+    return IndustryRef::beauty();
 }
 
 bool Industries::replace(const QList<Industry>& list)
 {
     if (list.isEmpty())
         return false;
+    QList<IndustryRef> refs;
+    refs.reserve(list.size());
+    for (const Industry& i : list) {
+        const auto kept = std::find_if(m_refs.cbegin(), m_refs.cend(),
+                                       [&](const IndustryRef& r) { return r->sameWords(i); });
+        refs.append(kept != m_refs.cend() ? *kept : IndustryRef(i));
+    }
     m_all = list;
+    m_refs = std::move(refs);
     return true;
 }

@@ -21,7 +21,7 @@ qint64 wholeOf(const Value& v)
 }
 
 template <typename Json>
-const Industry& industryOf(const Json& json, const ReadContext& ctx)
+const IndustryRef& industryOf(const Json& json, const ReadContext& ctx)
 {
     return ctx.industries.from(jr::textOrNull(json, "industry"_L1));
 }
@@ -145,14 +145,14 @@ Service readService(const Json& json, const ReadContext& ctx)
     return Service{
         .id = jr::requiredText(json, "id"_L1),
         .title = jr::text(json, "title"_L1),
-        .duration = duration,
         .price = jr::whole(json, "price"_L1, 0),
-        .hourly = jr::truth(json, "hourly"_L1),
+        .industry = industryOf(json, ctx),
+        .duration = duration,
         // Without "minMinutes" the duration (itself 60 by default) is the minimum.
         .minMinutes = jr::whole32(json, "minMinutes"_L1, duration),
         .stepMinutes = jr::whole32(json, "stepMinutes"_L1, 30),
         .maxMinutes = jr::whole32OrNull(json, "maxMinutes"_L1),
-        .industry = industryOf(json, ctx),
+        .hourly = jr::truth(json, "hourly"_L1),
     };
 }
 

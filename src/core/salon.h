@@ -35,13 +35,13 @@ std::optional<SalonRole> salonRoleFrom(const QJsonValue& name);
 struct Service {
     QString id;
     QString title;
-    int duration = 60;
     qint64 price = 0;
-    bool hourly = false;
+    IndustryRef industry;
+    int duration = 60;
     int minMinutes = 60;
     int stepMinutes = 30;
     std::optional<int> maxMinutes;
-    Industry industry = Industry::beauty();
+    bool hourly = false;
 
     static Service fromJson(const QJsonObject& json, const ReadContext& ctx);
     static Service fromJson(const jv::Object& json, const ReadContext& ctx);
@@ -71,7 +71,7 @@ struct Salon {
     QString id;
     QString name;
     Schedule schedule;
-    Industry industry = Industry::beauty();
+    IndustryRef industry;
     QString category;
     QString city;
     QString district;

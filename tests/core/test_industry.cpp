@@ -34,6 +34,9 @@ private Q_SLOTS:
     void from();
     void emptyListKeepsKnown();
     void equalityById();
+    void refEquality_data();
+    void refEquality();
+    void refsAreShared();
     void icon_data();
     void icon();
 };
@@ -150,7 +153,8 @@ void TestIndustry::from_data()
     QTest::addColumn<bool>("constantBeauty");
 
     QTest::addRow("built-in: dental") << false << std::optional<QString>(u"dental"_s) << u"Стоматология"_s << false;
-    QTest::addRow("built-in: beauty") << false << std::optional<QString>(u"beauty"_s) << u"Красота"_s << false;
+    // The built-in list holds the shared constant itself.
+    QTest::addRow("built-in: beauty") << false << std::optional<QString>(u"beauty"_s) << u"Красота"_s << true;
     QTest::addRow("built-in: unknown id") << false << std::optional<QString>(u"auto"_s) << u"Красота"_s << true;
     QTest::addRow("built-in: null id") << false << std::optional<QString>() << u"Красота"_s << true;
     QTest::addRow("built-in: case differs") << false << std::optional<QString>(u"Dental"_s) << u"Красота"_s << true;
@@ -174,7 +178,7 @@ void TestIndustry::from()
         QVERIFY(known.replace({industry(R"({"id":"auto","title":"Авто"})"),
                                industry(R"({"id":"beauty","title":"Салоны","words":{"place":"студия"}})")}));
     }
-    const Industry& found = known.from(id);
+    const Industry& found = *known.from(id);
     QCOMPARE(found.title, expectedTitle);
     QCOMPARE(&found == &Industry::beauty(), constantBeauty);
     if (constantBeauty)
@@ -186,14 +190,14 @@ void TestIndustry::emptyListKeepsKnown()
     Industries known;
     QVERIFY(!known.replace({}));
     QCOMPARE(known.all(), (QList<Industry>{Industry::beauty(), Industry::dental()}));
-    QCOMPARE(known.from(u"dental"_s).title, u"Стоматология"_s);
+    QCOMPARE(known.from(u"dental"_s)->title, u"Стоматология"_s);
 
     const Industry autoIndustry = industry(R"({"id":"auto","title":"Авто"})");
     QVERIFY(known.replace({autoIndustry}));
     QVERIFY(!known.replace({}));
     QCOMPARE(known.all().size(), 1);
     QCOMPARE(known.all().at(0).title, u"Авто"_s);
-    QCOMPARE(known.from(u"auto"_s).title, u"Авто"_s);
+    QCOMPARE(known.from(u"auto"_s)->title, u"Авто"_s);
 }
 
 void TestIndustry::equalityById()
@@ -205,6 +209,69 @@ void TestIndustry::equalityById()
     QCOMPARE(qHash(a), qHash(b));
     QVERIFY(!(a == c));
     QVERIFY(Industry::beauty() == industry(R"({"id":"beauty"})"));
+}
+
+void TestIndustry::refEquality_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("equal");
+    QTest::addRow("the same words") << QByteArray(R"({"id":"auto","title":"Авто"})")
+                                    << QByteArray(R"({"id":"auto","title":"Авто"})") << true;
+    QTest::addRow("one id, other words") << QByteArray(R"({"id":"auto","title":"Авто","words":{"place":"сервис"}})")
+                                         << QByteArray(R"({"id":"auto","title":"Машины","categories":["x"]})") << true;
+    QTest::addRow("other id, the same words") << QByteArray(R"({"id":"auto","title":"Авто"})")
+                                              << QByteArray(R"({"id":"auto2","title":"Авто"})") << false;
+    QTest::addRow("ids differ in case") << QByteArray(R"({"id":"auto"})") << QByteArray(R"({"id":"Auto"})") << false;
+    QTest::addRow("the beauty constant") << QByteArray(R"({"id":"beauty"})") << QByteArray() << true;
+    QTest::addRow("not the beauty constant") << QByteArray(R"({"id":"dental"})") << QByteArray() << false;
+}
+
+// Two copies compare as their industries do, by id; an empty `b` is a default-made reference.
+void TestIndustry::refEquality()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, equal);
+    const IndustryRef x(industry(a));
+    const IndustryRef y = b.isEmpty() ? IndustryRef() : IndustryRef(industry(b));
+    QCOMPARE(x == y, equal);
+    QCOMPARE(y == x, equal);
+    QCOMPARE(x != y, !equal);
+    QCOMPARE(*x == *y, equal);
+    const IndustryRef copy = x;
+    QVERIFY(copy == x);
+    QCOMPARE(&*copy, &*x);
+}
+
+void TestIndustry::refsAreShared()
+{
+    const Industry& constant = Industry::beauty();
+    QCOMPARE(&*IndustryRef(), &constant);
+    QCOMPARE(IndustryRef().get().title, u"Красота"_s);
+
+    Industries known;
+    QCOMPARE(&*known.from(u"beauty"_s), &constant);
+    QCOMPARE(&*known.from(u"nothing"_s), &constant);
+    QCOMPARE(&*known.from(u"dental"_s), &*known.from(u"dental"_s));
+    const Industries copied = known;
+    QCOMPARE(&*copied.from(u"dental"_s), &*known.from(u"dental"_s));
+
+    // A new list keeps the copies whose words are all as before and outlives the old ones.
+    const IndustryRef dental = known.from(u"dental"_s);
+    Industry renamed = Industry::dental();
+    renamed.specialist = u"Доктор"_s;
+    const Industry pets = industry(R"({"id":"pets"})");
+    QVERIFY(known.replace({Industry::beauty(), renamed, pets}));
+    QCOMPARE(&*known.from(u"beauty"_s), &constant);
+    QVERIFY(&*known.from(u"dental"_s) != &*dental);
+    QCOMPARE(known.from(u"dental"_s)->specialist, u"Доктор"_s);
+    QCOMPARE(dental->specialist, u"Врач"_s);
+    const IndustryRef petsRef = known.from(u"pets"_s);
+    QVERIFY(known.replace({pets, Industry::dental()}));
+    QCOMPARE(&*known.from(u"pets"_s), &*petsRef);
+    QCOMPARE(known.from(u"dental"_s)->specialist, u"Врач"_s);
+    QCOMPARE(&*known.from(u"beauty"_s), &constant);
 }
 
 void TestIndustry::icon_data()

@@ -470,15 +470,15 @@ void TestRecords::serviceFields()
     QCOMPARE(full.price, 1500);
     QVERIFY(full.hourly);
     QCOMPARE(full.maxMinutes, std::optional<int>(240));
-    QCOMPARE(full.industry.title, u"Стоматология"_s);
+    QCOMPARE(full.industry->title, u"Стоматология"_s);
 
     const Service bare = Service::fromJson(obj(R"({"id":"y","hourly":"true","industry":"auto"})"), ctx);
     QCOMPARE(bare.title, QString());
     QCOMPARE(bare.price, 0);
     QVERIFY(!bare.hourly);
     QCOMPARE(bare.maxMinutes, std::nullopt);
-    QCOMPARE(bare.industry.id, u"beauty"_s);
-    QCOMPARE(bare.industry.place, u"салон"_s);
+    QCOMPARE(bare.industry->id, u"beauty"_s);
+    QCOMPARE(bare.industry->place, u"салон"_s);
 
     // Money is not squeezed into 32 bits.
     const Service dear = Service::fromJson(obj(R"({"id":"z","price":5000000000})"), ctx);
@@ -580,8 +580,8 @@ void TestRecords::salonDefaults()
     QVERIFY(!s.hidden);
     QVERIFY(s.listed);
     QVERIFY(!s.isSolo());
-    QCOMPARE(s.industry.id, u"beauty"_s);
-    QCOMPARE(s.industry.place, u"салон"_s);
+    QCOMPARE(s.industry->id, u"beauty"_s);
+    QCOMPARE(s.industry->place, u"салон"_s);
 
     const Salon placed = Salon::fromJson(obj(R"({"id":"p","latitude":40.5,"longitude":72.8,"rating":4.75})"),
                                          {}, ctx);
@@ -697,7 +697,7 @@ void TestRecords::salonListsAndIndustry()
                R"("closedAt":"2025-03-01T04:00:00Z","category":"Стоматология","phone":"0555"})"),
         {}, ctx);
     QCOMPARE(s.name, u"Зубы"_s);
-    QCOMPARE(s.industry.clients, u"Пациенты"_s);
+    QCOMPARE(s.industry->clients, u"Пациенты"_s);
     QCOMPARE(s.photos, (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     QCOMPARE(s.togetherServices, (QStringList{u"s1"_s, u"7"_s, u"true"_s, u"null"_s}));
     QCOMPARE(s.logo, std::optional<QString>(u"/uploads/l.png"_s));
@@ -710,7 +710,7 @@ void TestRecords::salonListsAndIndustry()
     // A bad closing time is no closing time; an unknown industry is the constant beauty one.
     const Salon odd = Salon::fromJson(obj(R"({"id":"p","closedAt":"yesterday","industry":"auto"})"), {}, ctx);
     QCOMPARE(odd.closedAt, std::nullopt);
-    QCOMPARE(odd.industry.place, u"салон"_s);
+    QCOMPARE(odd.industry->place, u"салон"_s);
 }
 
 void TestRecords::addressLine_data()

@@ -150,7 +150,7 @@ private Q_SLOTS:
     // copy and leaves the others and the memo as they were.
     void repeatedTextsAreShared()
     {
-        const QByteArray bytes = R"({"services":[{"id":"s1"},{"id":"s2"}],"providers":[{"id":"p","city":"Ош","serviceIds":["s1"]},{"id":"p2","city":"Ош"}],"workers":[{"id":"w1","name":"Айгуль","providerId":"p","services":["Стрижка","Укладка"]},{"id":"w2","name":"Бермет","services":["Стрижка","Укладка"]}],"bookings":[{"id":"b1","providerId":"p","clientName":"Мария","serviceIds":["s1"],"worker":"Айгуль","startAt":"2025-03-05T06:00:00Z"},{"id":"b2","providerId":"p","clientName":"Мария","serviceIds":["s2","s1"],"startAt":"2025-03-05T07:00:00Z"},{"id":"b3","providerId":"p2","clientName":"","serviceIds":["s1"],"startAt":"2025-03-05T08:00:00Z"}],"ratings":[{"id":"r1","providerId":"p","workerId":"w1","createdAt":"2025-03-01T06:00:00Z"}]})";
+        const QByteArray bytes = R"({"services":[{"id":"s1"},{"id":"s2"}],"providers":[{"id":"p","city":"Ош","serviceIds":["s1"]},{"id":"p2","city":"Ош"}],"workers":[{"id":"w1","name":"Айгуль","providerId":"p","services":["Стрижка","Укладка"]},{"id":"w2","name":"Бермет","services":["Стрижка","Укладка"]}],"bookings":[{"id":"b1","providerId":"p","clientName":"Мария","clientPhone":"+996 700 100001","serviceIds":["s1"],"worker":"Айгуль","startAt":"2025-03-05T06:00:00Z"},{"id":"b2","providerId":"p","clientName":"Мария","clientPhone":"+996 700 100002","serviceIds":["s2","s1"],"startAt":"2025-03-05T07:00:00Z"},{"id":"b3","providerId":"p2","clientName":"","clientPhone":"+996 700 100001","serviceIds":["s1"],"startAt":"2025-03-05T08:00:00Z"}],"ratings":[{"id":"r1","providerId":"p","workerId":"w1","createdAt":"2025-03-01T06:00:00Z"}]})";
         StateRead read = readStateBytes(bytes, industries, firstTime);
         QVERIFY(!read.failed);
         compareStates(read, readState(QJsonDocument::fromJson(bytes).object(), industries, firstTime));
@@ -165,6 +165,9 @@ private Q_SLOTS:
         QVERIFY(shared(read.salons->at(1).city, place.city));
         QVERIFY(shared(bookings[0].clientName, bookings[1].clientName));
         QVERIFY(shared(*bookings[0].worker, read.workers->at(0).name));
+        QVERIFY(shared(bookings[0].clientPhone, bookings[2].clientPhone));
+        QVERIFY(!shared(bookings[0].clientPhone, bookings[1].clientPhone));
+        QCOMPARE(bookings[2].serviceIds.constData(), bookings[0].serviceIds.constData());
         QCOMPARE(read.workers->at(1).services.constData(), read.workers->at(0).services.constData());
         QVERIFY(shared(*read.reviews->at(0).workerId, read.workers->at(0).id));
         // Texts that only begin alike stay apart.
@@ -175,12 +178,15 @@ private Q_SLOTS:
         edited[0].clientName[0] = u'Н';
         edited[1].providerId.append(u'!');
         (*read.workers)[1].services.append(u"Маникюр"_s);
+        edited[2].serviceIds.append(u"s2"_s);
         QCOMPARE(bookings[0].clientName, u"Нария"_s);
         QCOMPARE(bookings[1].clientName, u"Мария"_s);
         QCOMPARE(bookings[1].providerId, u"p!"_s);
         QCOMPARE(bookings[0].providerId, u"p"_s);
         QCOMPARE(read.workers->at(0).services, (QStringList{u"Стрижка"_s, u"Укладка"_s}));
         QCOMPARE(read.workers->at(1).services.size(), 3);
+        QCOMPARE(bookings[0].serviceIds, QStringList{u"s1"_s});
+        QCOMPARE(bookings[2].serviceIds, (QStringList{u"s1"_s, u"s2"_s}));
         QCOMPARE(place.id, u"p"_s);
         QCOMPARE(read.memo.bookings.records[0].clientName, u"Мария"_s);
         QCOMPARE(read.memo.bookings.records[1].providerId, u"p"_s);
@@ -200,6 +206,44 @@ private Q_SLOTS:
         compareStates(again, readStateBytes(bytes, known, firstTime));
         const StateRead back = readStateBytes(bytes, industries, firstTime, again.memo);
         compareStates(back, first);
+    }
+
+    // The records of one industry share one copy of it, unknown ids the constant fallback; a read
+    // against changed industries gives them the new words.
+    void industriesAreShared()
+    {
+        const QByteArray bytes = R"({"industries":[{"id":"cars","title":"Авто"},{"id":"pets"}],"services":[{"id":"s1","industry":"cars"},{"id":"s2","industry":"cars"},{"id":"s3","industry":"pets"},{"id":"s4","industry":"boats"},{"id":"s5"}],"providers":[{"id":"p","industry":"cars","serviceIds":["s1"]},{"id":"q","industry":"cars"}]})";
+        const auto industryOf = [](const auto& record) { return &*record.industry; };
+        const StateRead first = readStateBytes(bytes, industries, firstTime);
+        QVERIFY(!first.failed && first.industries);
+        const QList<Service>& services = *first.services;
+        QCOMPARE(services.size(), 5);
+        QCOMPARE(services[0].industry->title, u"Авто"_s);
+        QCOMPARE(industryOf(services[1]), industryOf(services[0]));
+        QVERIFY(industryOf(services[2]) != industryOf(services[0]));
+        QCOMPARE(industryOf(services[3]), &Industry::beauty());
+        QCOMPARE(industryOf(services[4]), &Industry::beauty());
+        QCOMPARE(industryOf(first.salons->at(0)), industryOf(services[0]));
+        QCOMPARE(industryOf(first.salons->at(1)), industryOf(services[0]));
+        QCOMPARE(industryOf(first.salons->at(0).services.at(0)), industryOf(services[0]));
+
+        // As the store does: the industries read are the ones the next read is made against.
+        Industries known = industries;
+        known.replace(*first.industries);
+        const StateRead same = readStateBytes(bytes, known, laterTime, first.memo);
+        QCOMPARE(industryOf(same.services->at(1)), industryOf(same.services->at(0)));
+        QCOMPARE(industryOf(same.salons->at(1)), industryOf(same.services->at(0)));
+
+        const StateRead renamed = readStateBytes(replaced(bytes, R"("title":"Авто")", R"("title":"Автосервис")"), known,
+                                                 laterTime, same.memo);
+        const QList<Service>& now = *renamed.services;
+        QCOMPARE(now[0].industry->title, u"Автосервис"_s);
+        QCOMPARE(industryOf(now[1]), industryOf(now[0]));
+        QCOMPARE(industryOf(renamed.salons->at(0)), industryOf(now[0]));
+        QCOMPARE(renamed.salons->at(1).industry->title, u"Автосервис"_s);
+        QCOMPARE(renamed.salons->at(0).services.at(0).industry->title, u"Автосервис"_s);
+        QCOMPARE(renamed.catalogue.value(u"s2"_s).industry->title, u"Автосервис"_s);
+        QCOMPARE(services[0].industry->title, u"Авто"_s);
     }
 
     // The parse's storage is kept from one read to the next, but not the storage of a much larger

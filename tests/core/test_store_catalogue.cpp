@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(industryIds.join(u','), industries == u"known" ? known.join(u',') : industries);
         QStringList serviceIndustries;
         for (const Service& sv : got->services)
-            serviceIndustries << sv.id + u':' + sv.industry.id;
+            serviceIndustries << sv.id + u':' + sv.industry->id;
         QCOMPARE(serviceIndustries, services);
     }
 

@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(png.startsWith("\x89PNG"));
         QVERIFY(store->ratingOf(*spa) >= 4.5);
         QVERIFY(!store->photosOf(*spa).isEmpty());
-        QCOMPARE(store->salonById(u"demo-denta-center"_s)->industry.id, u"dental"_s);
+        QCOMPARE(store->salonById(u"demo-denta-center"_s)->industry->id, u"dental"_s);
 
         // The rental books like any service.
         const auto days = testutil::await(store->bookingOps().loadSlots(*spa, {*sauna}, 90, false));

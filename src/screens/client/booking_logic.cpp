@@ -651,7 +651,7 @@ QString WizardLogic::stepTitle(Step step, const AppStore& store, bool ru) const
     case Step::client: return t::client(ru);
     case Step::branch: return t::branch(ru);
     case Step::services: return t::services(ru);
-    case Step::master: return ru ? salon(store).industry.specialist : u"Specialist"_s;
+    case Step::master: return ru ? salon(store).industry->specialist : u"Specialist"_s;
     case Step::day: return t::day(ru);
     case Step::time: return t::time(ru);
     }

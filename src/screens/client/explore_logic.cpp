@@ -226,7 +226,7 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
                 id = m_titleIds.insert(service.title, int(m_titles.size()));
                 m_titles.append(service.title);
             }
-            const int industry = industryIndex(service.industry.id);
+            const int industry = industryIndex(service.industry->id);
             e.titles.append({*id, industry});
             if (!e.industries.contains(industry))
                 e.industries.append(industry);

@@ -47,7 +47,7 @@ QString masterButton(bool choose, const Salon& salon, bool ru)
 {
     if (choose)
         return t::choose(ru);
-    return ru ? u"Записаться "_s + salon.industry.toSpecialist : u"Book with this specialist"_s;
+    return ru ? u"Записаться "_s + salon.industry->toSpecialist : u"Book with this specialist"_s;
 }
 
 } // namespace booking

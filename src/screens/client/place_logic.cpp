@@ -153,7 +153,7 @@ Page pageOf(const PageInput& in)
 
     if (!in.staff.isEmpty() && !s.isSolo()) {
         p.sections.append(Section::specialists);
-        p.specialistsTitle = txt::place::specialists(ru, s.industry.specialists);
+        p.specialistsTitle = txt::place::specialists(ru, s.industry->specialists);
         p.specialistsBook = client;
         for (qsizetype i = 0; i < in.staff.size(); ++i)
             p.specialists.append(specialistOf(in.staff.at(i), in.staffReviews.value(i), ru));

@@ -58,7 +58,7 @@ QString reviewMetaLine(const AppStore& store, const Review& review, bool isRussi
         QString word = u"Specialist"_s;
         if (isRussian) {
             const std::optional<Salon> place = store.salonById(review.providerId);
-            word = (place ? place->industry : Industry::beauty()).specialist;
+            word = (place ? *place->industry : Industry::beauty()).specialist;
         }
         return line + u" · "_s + word.toLower() + u' ' + w.name;
     }

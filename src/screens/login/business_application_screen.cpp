@@ -257,7 +257,7 @@ QList<Service> BusinessApplicationScreen::services() const
 {
     QList<Service> out;
     for (const Service& s : m_catalog) {
-        if (s.industry.id == m_industryId)
+        if (s.industry->id == m_industryId)
             out << s;
     }
     return out;

@@ -31,7 +31,7 @@ Salon place(const QString& id, const QString& city, const QString& district, std
         Service svc;
         svc.id = id + QString::number(n++);
         svc.title = QString::fromUtf16(o.title);
-        svc.industry = *o.industry;
+        svc.industry = IndustryRef(*o.industry);
         s.services.append(svc);
     }
     return s;
@@ -217,7 +217,7 @@ private Q_SLOTS:
                     continue;
                 const bool hasIndustry = !f.industry
                     || std::any_of(s.services.begin(), s.services.end(),
-                                   [&](const Service& svc) { return svc.industry.id == f.industry->id; });
+                                   [&](const Service& svc) { return svc.industry->id == f.industry->id; });
                 const bool hasCategory = !f.category
                     || std::any_of(s.services.begin(), s.services.end(),
                                    [&](const Service& svc) { return svc.title == *f.category; });

@@ -316,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(!p.specialists.at(1).rating);
         QVERIFY(!p.specialists.at(1).works);
         QCOMPARE(p.specialists.at(1).service, QString());
-        QCOMPARE(p.specialistsTitle, s.industry.specialists);
+        QCOMPARE(p.specialistsTitle, s.industry->specialists);
         QCOMPARE(p.reviewIds, (QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s}));
         QCOMPARE(p.reviewCount, 6);
         QVERIFY(p.noReviews.isEmpty());
