@@ -226,11 +226,11 @@ struct Streamed {
     ReadMemo<T> memo;
 };
 
-// Reads the list at the stream's cursor element by element, each parsed into `element` alone;
-// null stands for an empty list. The rest of a list that failed is only checked.
+// Reads the list at the stream's cursor element by element, each parsed into `element` alone; null
+// stands for an empty list where `nullIsEmpty`. The rest of a list that failed is only checked.
 template <typename T, typename Read>
 void streamList(jv::Stream& stream, jv::Document& element, std::size_t* largest, QLatin1StringView key,
-                const ReadContext& ctx, const ReadMemo<T>* old, Streamed<T>& out, Read&& read)
+                bool nullIsEmpty, const ReadContext& ctx, const ReadMemo<T>* old, Streamed<T>& out, Read&& read)
 {
     out = Streamed<T>();
     // The last list's length stands for this one's.
@@ -252,7 +252,7 @@ void streamList(jv::Stream& stream, jv::Document& element, std::size_t* largest,
     } else {
         if (!stream.read(&element))
             return;
-        out.faulted = !jr::isNone(jv::Value(&element, 0));
+        out.faulted = !nullIsEmpty || !jv::Value(&element, 0).isNull();
     }
     if (!out.faulted)
         out.list = carry.finish();
@@ -343,7 +343,7 @@ StateRead readStream(const QByteArray& bytes, const Industries& known, const QDa
     };
 
     const auto list = [&](auto& out, QLatin1StringView key, const auto& old, auto&& fromJson) {
-        streamList(stream, element, &largest, key, ctx, &old, out, fromJson);
+        streamList(stream, element, &largest, key, true, ctx, &old, out, fromJson);
     };
     while (stream.next()) {
         const jv::Document& key = stream.key();
@@ -369,7 +369,7 @@ StateRead readStream(const QByteArray& bytes, const Industries& known, const QDa
                 while (stream.next()) {
                     const QString placeId = stream.key().string(0);
                     const ReadMemo<ChatMessage>* old = oldChats(placeId);
-                    streamList(stream, element, &largest, "chats"_L1, ctx, old, chats[placeId],
+                    streamList(stream, element, &largest, "chats"_L1, false, ctx, old, chats[placeId],
                                [&](const auto& o) { return ChatMessage::fromJson(o, ctx); });
                 }
             } else if (stream.read(&element)) {

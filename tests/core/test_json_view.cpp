@@ -713,6 +713,8 @@ void TestJsonView::trickyStates_data()
         "{\"id\":\"m4\"}],\"p-1\":[],\"a\":[{\"id\":\"m5\"}]}}");
     QTest::newRow("a faulty chat replaced") << QByteArray(
         "{\"chats\":{\"p\":[5],\"q\":[{\"id\":\"m\"}],\"p\":[{\"id\":\"n\"}]}}");
+    QTest::newRow("a null chat") << QByteArray("{\"chats\":{\"p\":null,\"q\":[]}}");
+    QTest::newRow("null chats") << QByteArray("{\"chats\":null,\"workers\":null}");
     QTest::newRow("a good chat replaced by a faulty one") << QByteArray(
         "{\"chats\":{\"p\":[{\"id\":\"n\"}],\"p\":{}}}");
     QTest::newRow("chats twice") << QByteArray(
