@@ -30,8 +30,8 @@ struct AppStore::Background {
         std::atomic<bool> closed{false}; // closing, readable without the lock
         // The digest of the state the cache holds, once written (0: unknown).
         std::atomic<quint64> writtenPrint{0};
-        // The state parse's node storage, kept across passes; used on the worker thread only.
-        jv::Document::Nodes nodes;
+        // The state read's node storage, kept across passes; used on the worker thread only.
+        StateNodes nodes;
     };
 
     Background() : cache(std::make_shared<Cache>()) { pool.setMaxThreadCount(1); }

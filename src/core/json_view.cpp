@@ -139,38 +139,63 @@ inline std::uint32_t keyBucket(const char* p, std::uint32_t length)
 
 class Parser {
 public:
-    Parser(Document& doc) : m_doc(doc)
+    Parser(const QByteArray& bytes) : m_begin(reinterpret_cast<const unsigned char*>(bytes.constData()))
     {
-        m_p = reinterpret_cast<const unsigned char*>(doc.m_bytes.constData());
-        m_begin = m_p;
-        m_end = m_p + doc.m_bytes.size();
+        m_p = m_begin;
+        m_end = m_begin + bytes.size();
+        m_open.reserve(64);
     }
 
-    bool run();
+    // A whole text with an object or array at the top.
+    bool document(std::vector<Node>* nodes);
+    // One value starting at the cursor (not space), inside `depth` open containers.
+    bool value(std::vector<Node>* nodes, std::size_t depth);
 
-private:
+    bool tooLarge() const { return std::size_t(m_end - m_begin) >= std::numeric_limits<std::uint32_t>::max(); }
     bool skipSpace()
     {
         while (m_p < m_end && isSpace(*m_p))
             ++m_p;
         return m_p < m_end;
     }
+    void skipMark()
+    {
+        if (m_end - m_p > 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
+            m_p += 3;
+    }
+    bool atEnd() const { return m_p >= m_end; }
+    unsigned char peek() const { return *m_p; }
+    void step() { ++m_p; }
+
+private:
     bool string(std::uint8_t* flags);
     bool number();
     void noteKey(std::uint32_t object, std::uint32_t key);
     bool literal(const char* rest, std::size_t size, Kind kind);
+    bool start();
+    bool openContainer(Kind kind);
+    void closeContainer();
     std::uint32_t push(Kind kind)
     {
         Node n{};
         n.kind = kind;
-        m_doc.m_nodes.push_back(n);
-        return std::uint32_t(m_doc.m_nodes.size() - 1);
+        m_nodes->push_back(n);
+        return std::uint32_t(m_nodes->size() - 1);
+    }
+    std::uint32_t after(std::uint32_t i) const
+    {
+        const Node& n = (*m_nodes)[i];
+        return n.kind == Kind::Array || n.kind == Kind::Object ? n.at : i + 1;
     }
 
-    Document& m_doc;
     const unsigned char* m_begin;
     const unsigned char* m_p;
     const unsigned char* m_end;
+    std::vector<Node>* m_nodes = nullptr;
+    // The open containers of the value being parsed, innermost last.
+    std::vector<std::uint32_t> m_open;
+    // Containers open around that value.
+    std::size_t m_depth = 0;
 };
 
 // The bytes after an opening quote up to the closing one. Sets Escaped when the text holds a
@@ -272,7 +297,7 @@ bool Parser::number()
     const auto* text = reinterpret_cast<const char*>(start);
     const qsizetype size = m_p - start;
     const std::uint32_t i = push(Kind::Integer);
-    Node& node = m_doc.m_nodes[i];
+    Node& node = (*m_nodes)[i];
     const bool negative = size > 0 && *start == '-';
     const qsizetype digits = size - (negative ? 1 : 0);
     if (plainDigits && digits > 0 && digits <= 18) {
@@ -309,11 +334,11 @@ bool Parser::number()
 // are equal as text when their bytes are; an object holding any other key is flagged.
 void Parser::noteKey(std::uint32_t object, std::uint32_t key)
 {
-    Node& o = m_doc.m_nodes[object];
+    Node& o = (*m_nodes)[object];
     if (o.flags & Document::Duplicates)
         return;
-    const Node& k = m_doc.m_nodes[key];
-    const char* bytes = m_doc.m_bytes.constData();
+    const Node& k = (*m_nodes)[key];
+    const auto* bytes = reinterpret_cast<const char*>(m_begin);
     const char* p = bytes + k.at;
     if ((k.flags & Document::Escaped) || startsWithMark(p, k.length)) {
         o.flags |= Document::Duplicates;
@@ -321,8 +346,8 @@ void Parser::noteKey(std::uint32_t object, std::uint32_t key)
     }
     const std::uint32_t bit = keyBucket(p, k.length);
     if (o.members.keys & bit) {
-        for (std::uint32_t j = object + 1; j < key; j = m_doc.after(j + 1)) {
-            const Node& other = m_doc.m_nodes[j];
+        for (std::uint32_t j = object + 1; j < key; j = after(j + 1)) {
+            const Node& other = (*m_nodes)[j];
             if (other.length == k.length && std::memcmp(bytes + other.at, p, k.length) == 0) {
                 o.flags |= Document::Duplicates;
                 return;
@@ -342,83 +367,77 @@ bool Parser::literal(const char* rest, std::size_t size, Kind kind)
     return true;
 }
 
-bool Parser::run()
+bool Parser::openContainer(Kind kind)
 {
-    if (std::size_t(m_end - m_p) >= std::numeric_limits<std::uint32_t>::max())
+    if (m_open.size() + m_depth >= std::size_t(nestingLimit))
         return false;
-    // About one node per 12 bytes of typical replies; pages reserved and never touched cost nothing.
-    m_doc.m_nodes.reserve(std::size_t(m_end - m_p) / 10 + 16);
-    if (m_end - m_p > 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
-        m_p += 3;
-    if (!skipSpace() || (*m_p != '{' && *m_p != '['))
-        return false;
+    m_open.push_back(push(kind));
+    ++m_p;
+    return true;
+}
 
-    // The open containers, innermost last.
-    std::vector<std::uint32_t> open;
-    open.reserve(64);
-    auto openContainer = [&](Kind kind) {
-        if (open.size() >= std::size_t(nestingLimit))
-            return false;
-        open.push_back(push(kind));
+void Parser::closeContainer()
+{
+    Node& n = (*m_nodes)[m_open.back()];
+    m_open.pop_back();
+    n.at = std::uint32_t(m_nodes->size());
+    if (n.kind == Kind::Object)
+        n.members.close = std::uint32_t(m_p - m_begin);
+    else
+        n.elements.close = std::uint32_t(m_p - m_begin);
+    ++m_p;
+}
+
+// A value starts at m_p (not space). Containers are opened and left for value() to fill.
+bool Parser::start()
+{
+    switch (*m_p) {
+    case '"': {
         ++m_p;
+        const auto at = std::uint32_t(m_p - m_begin);
+        std::uint8_t flags = 0;
+        if (!string(&flags))
+            return false;
+        const std::uint32_t i = push(Kind::String);
+        Node& n = (*m_nodes)[i];
+        n.at = at;
+        n.flags = flags;
+        n.length = std::uint32_t(m_p - m_begin) - at - 1;
         return true;
-    };
-    auto closeContainer = [&] {
-        Node& n = m_doc.m_nodes[open.back()];
-        open.pop_back();
-        n.at = std::uint32_t(m_doc.m_nodes.size());
-        if (n.kind == Kind::Object)
-            n.members.close = std::uint32_t(m_p - m_begin);
-        else
-            n.elements.close = std::uint32_t(m_p - m_begin);
-        ++m_p;
-    };
+    }
+    case '{':
+        return openContainer(Kind::Object);
+    case '[':
+        return openContainer(Kind::Array);
+    case 't':
+        return literal("rue", 3, Kind::True);
+    case 'f':
+        return literal("alse", 4, Kind::False);
+    case 'n':
+        return literal("ull", 3, Kind::Null);
+    case ',':
+    case '}':
+    case ']':
+        return false;
+    default:
+        return number();
+    }
+}
 
-    // A value starts at m_p (not space). Containers are opened and left for the loop below.
-    auto value = [&]() -> bool {
-        switch (*m_p) {
-        case '"': {
-            ++m_p;
-            const auto at = std::uint32_t(m_p - m_begin);
-            std::uint8_t flags = 0;
-            if (!string(&flags))
-                return false;
-            const std::uint32_t i = push(Kind::String);
-            Node& n = m_doc.m_nodes[i];
-            n.at = at;
-            n.flags = flags;
-            n.length = std::uint32_t(m_p - m_begin) - at - 1;
-            return true;
-        }
-        case '{':
-            return openContainer(Kind::Object);
-        case '[':
-            return openContainer(Kind::Array);
-        case 't':
-            return literal("rue", 3, Kind::True);
-        case 'f':
-            return literal("alse", 4, Kind::False);
-        case 'n':
-            return literal("ull", 3, Kind::Null);
-        case ',':
-        case '}':
-        case ']':
-            return false;
-        default:
-            return number();
-        }
-    };
-
-    if (!openContainer(*m_p == '{' ? Kind::Object : Kind::Array))
+bool Parser::value(std::vector<Node>* nodes, std::size_t depth)
+{
+    m_nodes = nodes;
+    m_depth = depth;
+    m_open.clear();
+    if (!start())
         return false;
     // After opening a container: its first member or element, or its end.
     bool fresh = true;
-    while (!open.empty()) {
-        const std::uint32_t top = open.back();
-        Node& container = m_doc.m_nodes[top];
+    while (!m_open.empty()) {
+        const std::uint32_t top = m_open.back();
         if (!skipSpace())
             return false;
-        const bool isObject = container.kind == Kind::Object;
+        const bool isObject = (*m_nodes)[top].kind == Kind::Object;
         const char close = isObject ? '}' : ']';
         if (*m_p == close) {
             closeContainer();
@@ -435,9 +454,9 @@ bool Parser::run()
         if (isObject) {
             if (*m_p != '"')
                 return false;
-            if (!value()) // the key
+            if (!start()) // the key
                 return false;
-            noteKey(top, std::uint32_t(m_doc.m_nodes.size() - 1));
+            noteKey(top, std::uint32_t(m_nodes->size() - 1));
             if (!skipSpace() || *m_p != ':')
                 return false;
             ++m_p;
@@ -445,12 +464,26 @@ bool Parser::run()
                 return false;
         }
         if (!isObject)
-            ++m_doc.m_nodes[top].elements.count;
-        const std::size_t depth = open.size();
-        if (!value())
+            ++(*m_nodes)[top].elements.count;
+        const std::size_t open = m_open.size();
+        if (!start())
             return false;
-        fresh = open.size() > depth;
+        fresh = m_open.size() > open;
     }
+    return true;
+}
+
+bool Parser::document(std::vector<Node>* nodes)
+{
+    if (tooLarge())
+        return false;
+    // About one node per 12 bytes of typical replies; pages reserved and never touched cost nothing.
+    nodes->reserve(std::size_t(m_end - m_p) / 10 + 16);
+    skipMark();
+    if (!skipSpace() || (*m_p != '{' && *m_p != '['))
+        return false;
+    if (!value(nodes, 0))
+        return false;
     skipSpace();
     return m_p == m_end;
 }
@@ -468,13 +501,131 @@ std::optional<Document> Document::parse(const QByteArray& bytes, Nodes* reuse)
         doc.m_nodes = std::move(*reuse);
         doc.m_nodes.clear();
     }
-    Parser parser(doc);
-    if (!parser.run()) {
+    Parser parser(bytes);
+    if (!parser.document(&doc.m_nodes)) {
         if (reuse)
             *reuse = doc.takeNodes();
         return std::nullopt;
     }
     return doc;
+}
+
+Stream::Stream(const QByteArray& bytes) : m_bytes(bytes), m_parser(std::make_unique<Parser>(bytes))
+{
+    m_key.m_bytes = bytes;
+    m_scratch.m_bytes = bytes;
+    m_levels.reserve(8);
+    Parser& p = *m_parser;
+    p.skipMark();
+    if (p.tooLarge() || !p.skipSpace() || p.peek() != '{') {
+        fail();
+        return;
+    }
+    p.step();
+    m_levels.push_back({true, true});
+}
+
+Stream::~Stream() = default;
+
+bool Stream::fail()
+{
+    m_failed = true;
+    m_pending = false;
+    m_levels.clear();
+    return false;
+}
+
+bool Stream::atObject() const
+{
+    return m_pending && m_parser->peek() == '{';
+}
+
+bool Stream::atList() const
+{
+    return m_pending && m_parser->peek() == '[';
+}
+
+void Stream::enter()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    if (m_levels.size() >= std::size_t(nestingLimit)) {
+        fail();
+        return;
+    }
+    m_levels.push_back({m_parser->peek() == '{', true});
+    m_parser->step();
+}
+
+bool Stream::read(Document* into)
+{
+    if (!m_pending)
+        return false;
+    m_pending = false;
+    if (into->m_bytes.constData() != m_bytes.constData() || into->m_bytes.size() != m_bytes.size())
+        into->m_bytes = m_bytes;
+    into->m_nodes.clear();
+    if (!m_parser->value(&into->m_nodes, m_levels.size())) {
+        into->m_nodes.clear();
+        return fail();
+    }
+    return true;
+}
+
+// Objects and lists are walked, so a skipped value holds no more nodes than a scalar.
+void Stream::skip()
+{
+    if (atObject() || atList()) {
+        enter();
+        while (next()) {
+        }
+    } else {
+        read(&m_scratch);
+    }
+}
+
+bool Stream::next()
+{
+    if (m_pending)
+        skip();
+    if (m_levels.empty())
+        return false;
+    Parser& p = *m_parser;
+    Level& level = m_levels.back();
+    if (!p.skipSpace())
+        return fail();
+    if (p.peek() == (level.object ? '}' : ']')) {
+        p.step();
+        m_levels.pop_back();
+        if (m_levels.empty()) {
+            p.skipSpace();
+            if (!p.atEnd())
+                return fail();
+            m_done = true;
+        }
+        return false;
+    }
+    if (!level.fresh) {
+        if (p.peek() != ',')
+            return fail();
+        p.step();
+        if (!p.skipSpace())
+            return fail();
+    }
+    level.fresh = false;
+    if (level.object) {
+        m_key.m_nodes.clear();
+        if (p.peek() != '"' || !p.value(&m_key.m_nodes, m_levels.size()))
+            return fail();
+        if (!p.skipSpace() || p.peek() != ':')
+            return fail();
+        p.step();
+        if (!p.skipSpace())
+            return fail();
+    }
+    m_pending = true;
+    return true;
 }
 
 bool Document::isObject() const

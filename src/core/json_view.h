@@ -17,6 +17,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ namespace jv {
 
 class Array;
 class Object;
+class Parser;
+class Stream;
 
 class Document {
 public:
@@ -63,6 +66,9 @@ public:
     // The node storage of a parse. Given to the next parse, a buffer that held a large reply
     // takes the next one without touching fresh pages.
     using Nodes = std::vector<Node>;
+    Document() = default;
+    // An empty document that a Stream parses into, in this storage.
+    explicit Document(Nodes storage) : m_nodes(std::move(storage)) { m_nodes.clear(); }
     // Parses into `reuse`'s storage (taken from it; given back when the parse fails).
     static std::optional<Document> parse(const QByteArray& bytes, Nodes* reuse);
     // The node storage, emptied with its capacity kept; the document is empty after it.
@@ -96,8 +102,59 @@ public:
 
 private:
     friend class Parser;
+    friend class Stream;
     QByteArray m_bytes; // shared with the caller's buffer, never copied
     std::vector<Node> m_nodes;
+};
+
+// Walks a text with an object at the top member by member, entering any object or list in it to
+// walk that too, and parses each value it stops at on its own into a small document over the same
+// bytes: no more nodes are held than for the values asked for. It accepts and rejects exactly the
+// texts Document::parse does (those with an array at the top are refused): a fault found anywhere,
+// even after values were given out, fails the walk, and only done() tells that the text was whole.
+// Keys are given as they stand, duplicates too.
+class Stream {
+public:
+    // The bytes stay alive and unchanged while the stream and the documents it fills live.
+    explicit Stream(const QByteArray& bytes);
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // The next member or element of the innermost object or list entered, with the cursor at its
+    // value; false at its end (which leaves it) and at a fault. A value neither read nor entered
+    // is skipped, checked as a parse checks it.
+    bool next();
+    // The member's key, a string at node 0 (in an object).
+    const Document& key() const { return m_key; }
+    // The value at the cursor is an object or a list (as its first byte shows).
+    bool atObject() const;
+    bool atList() const;
+    // Enters the object or list at the cursor.
+    void enter();
+    // Parses the value at the cursor whole into `into` (keeping its storage), where it stands at
+    // node 0. False at a fault.
+    bool read(Document* into);
+
+    bool failed() const { return m_failed; }
+    // The object at the top closed, with nothing but space after it.
+    bool done() const { return m_done; }
+
+private:
+    bool fail();
+    void skip();
+    struct Level {
+        bool object;
+        bool fresh; // no member or element yet
+    };
+    QByteArray m_bytes;
+    std::unique_ptr<Parser> m_parser;
+    std::vector<Level> m_levels;
+    Document m_key;
+    Document m_scratch; // skipped scalars
+    bool m_pending = false; // a value at the cursor not read or entered yet
+    bool m_failed = false;
+    bool m_done = false;
 };
 
 // A 64-bit digest of bytes: equal for equal bytes, different otherwise but for hash collisions.

@@ -110,11 +110,11 @@ private:
     bool m_indexed = false;
 };
 
-template <typename T, typename Json, typename Read>
-QList<T> readList(const Json& state, QLatin1StringView key, const ReadContext& ctx, const ReadMemo<T>* old,
+// A list as the tree holds it; a shape fault when the value is there and not a list.
+template <typename T, typename List, typename Read>
+QList<T> readList(const List& list, QLatin1StringView key, const ReadContext& ctx, const ReadMemo<T>* old,
                   ReadMemo<T>* next, Read&& read)
 {
-    const auto list = jr::list(state, key);
     Carry<T> carry(old, next, list.size());
     for (const auto& v : list)
         carry.add(jr::asObject(v, key), ctx, read);
@@ -142,106 +142,280 @@ quint64 cataloguePrint(const QList<quint64>& servicePrints, quint64 industries)
     return h ? h : 1;
 }
 
-// One reader for QJsonObject and jv::Object. `previous` and `next` are given for the view only.
-template <typename Json>
-StateRead read(const Json& state, const Industries& known, const QDateTime& now, const StateMemo* previous)
+// The lists that depend on one another, in their order: industries, services read against them,
+// then places read against the services. Each `*List` gives its list when called, so that a list
+// of the wrong kind fails where it stands. `industries` (which ctx reads) starts as the known
+// ones. Throws JsonShapeError at the first list that fails, with the lists before it in `r`.
+template <typename Lists, typename Services, typename Places>
+void readCatalogue(StateRead& r, Industries& industries, const ReadContext& ctx, const StateMemo* previous,
+                   StateMemo* next, Lists&& industryList, Services&& serviceList, Places&& placeList)
+{
+    QList<Industry> fresh = readList<Industry>(industryList(), "industries"_L1, ctx, nullptr, nullptr,
+                                               [](const auto& o) { return Industry::fromJson(o); });
+    if (!fresh.isEmpty()) {
+        industries.replace(fresh);
+        r.industries = std::move(fresh);
+    }
+    const quint64 industriesPrint = previous ? printOf(industries) : 0;
+    const bool sameIndustries = previous && previous->industriesPrint == industriesPrint;
+
+    r.services = readList<Service>(serviceList(), "services"_L1, ctx,
+                                   sameIndustries ? &previous->services : nullptr,
+                                   next ? &next->services : nullptr,
+                                   [&](const auto& o) { return Service::fromJson(o, ctx); });
+    if (previous && r.services->constData() == previous->services.records.constData() &&
+        r.services->size() == previous->services.records.size()) {
+        r.catalogue = previous->catalogue; // the same services as last time
+    } else {
+        r.catalogue.reserve(r.services->size());
+        for (const Service& s : std::as_const(*r.services))
+            r.catalogue.insert(s.id, s); // a later duplicate id wins
+    }
+    quint64 catalogue = 0;
+    if (next) {
+        next->catalogue = r.catalogue;
+        next->industriesPrint = industriesPrint;
+        catalogue = cataloguePrint(next->services.prints, industriesPrint);
+    }
+    const bool sameCatalogue = previous && catalogue != 0 && previous->cataloguePrint == catalogue;
+
+    r.salons = readList<Salon>(placeList(), "providers"_L1, ctx, sameCatalogue ? &previous->salons : nullptr,
+                               next ? &next->salons : nullptr,
+                               [&](const auto& o) { return Salon::fromJson(o, r.catalogue, ctx); });
+    if (next)
+        next->cataloguePrint = catalogue;
+}
+
+// The tree reader, which keeps no memo.
+StateRead readTree(const QJsonObject& state, const Industries& known, const QDateTime& now)
 {
     StateRead r;
-    StateMemo* next = nullptr;
-    if (previous) {
-        r.memo = *previous;
-        next = &r.memo;
-    }
-    // The last read's records, where they may stand for this read's.
-    const auto old = [&](const auto list) { return previous ? &(previous->*list) : nullptr; };
-    const auto into = [&](const auto list) { return next ? &(next->*list) : nullptr; };
     try {
         Industries industries = known;
-        QList<Industry> fresh = readList<Industry>(state, "industries"_L1, ReadContext{known, now}, nullptr, nullptr,
-                                                   [](const auto& o) { return Industry::fromJson(o); });
-        if (!fresh.isEmpty()) {
-            industries.replace(fresh);
-            r.industries = std::move(fresh);
-        }
-        jr::TextPool texts;
-        const ReadContext ctx{industries, now, false, &texts};
-        const quint64 industriesPrint = previous ? printOf(industries) : 0;
-        const bool sameIndustries = previous && previous->industriesPrint == industriesPrint;
-
-        r.services = readList<Service>(state, "services"_L1, ctx, sameIndustries ? old(&StateMemo::services) : nullptr,
-                                       into(&StateMemo::services),
-                                       [&](const auto& o) { return Service::fromJson(o, ctx); });
-        if (previous && r.services->constData() == previous->services.records.constData() &&
-            r.services->size() == previous->services.records.size()) {
-            r.catalogue = previous->catalogue; // the same services as last time
-        } else {
-            r.catalogue.reserve(r.services->size());
-            for (const Service& s : std::as_const(*r.services))
-                r.catalogue.insert(s.id, s); // a later duplicate id wins
-        }
-        quint64 catalogue = 0;
-        if (next) {
-            next->catalogue = r.catalogue;
-            next->industriesPrint = industriesPrint;
-            catalogue = cataloguePrint(next->services.prints, industriesPrint);
-        }
-        const bool sameCatalogue = previous && catalogue != 0 && previous->cataloguePrint == catalogue;
-
-        r.salons = readList<Salon>(state, "providers"_L1, ctx, sameCatalogue ? old(&StateMemo::salons) : nullptr,
-                                   into(&StateMemo::salons),
-                                   [&](const auto& o) { return Salon::fromJson(o, r.catalogue, ctx); });
-        if (next)
-            next->cataloguePrint = catalogue;
-        r.workers = readList<Worker>(state, "workers"_L1, ctx, old(&StateMemo::workers), into(&StateMemo::workers),
+        const ReadContext ctx{industries, now};
+        const auto listOf = [&](QLatin1StringView key) { return [&state, key] { return jr::list(state, key); }; };
+        readCatalogue(r, industries, ctx, nullptr, nullptr, listOf("industries"_L1), listOf("services"_L1),
+                      listOf("providers"_L1));
+        r.workers = readList<Worker>(jr::list(state, "workers"_L1), "workers"_L1, ctx, nullptr, nullptr,
                                      [&](const auto& o) { return Worker::fromJson(o, ctx); });
-        r.bookings = readList<Booking>(state, "bookings"_L1, ctx, old(&StateMemo::bookings), into(&StateMemo::bookings),
+        r.bookings = readList<Booking>(jr::list(state, "bookings"_L1), "bookings"_L1, ctx, nullptr, nullptr,
                                        [&](const auto& o) { return Booking::fromJson(o, ctx); });
-        r.reviews = readList<Review>(state, "ratings"_L1, ctx, old(&StateMemo::reviews), into(&StateMemo::reviews),
+        r.reviews = readList<Review>(jr::list(state, "ratings"_L1), "ratings"_L1, ctx, nullptr, nullptr,
                                      [&](const auto& o) { return Review::fromJson(o, ctx); });
-        r.payrolls = readList<Payroll>(state, "payrolls"_L1, ctx, old(&StateMemo::payrolls), into(&StateMemo::payrolls),
+        r.payrolls = readList<Payroll>(jr::list(state, "payrolls"_L1), "payrolls"_L1, ctx, nullptr, nullptr,
                                        [&](const auto& o) { return Payroll::fromJson(o, ctx); });
-
-        // Messages are taken over place by place.
-        const auto chats = jr::object(state, "chats"_L1);
         QList<QPair<QString, QList<ChatMessage>>> byPlace;
-        QList<QPair<QString, ReadMemo<ChatMessage>>> memos;
-        QHash<QString, qsizetype> oldPlaces;
-        const auto oldChats = [&](const QString& placeId) -> const ReadMemo<ChatMessage>* {
-            if (!previous)
-                return nullptr;
-            const qsizetype at = byPlace.size();
-            if (at < previous->chats.size() && previous->chats.at(at).first == placeId)
-                return &previous->chats.at(at).second;
-            if (oldPlaces.isEmpty()) {
-                for (qsizetype i = 0; i < previous->chats.size(); ++i)
-                    oldPlaces.insert(previous->chats.at(i).first, i);
-            }
-            const auto found = oldPlaces.constFind(placeId);
-            return found == oldPlaces.constEnd() ? nullptr : &previous->chats.at(*found).second;
-        };
-        jr::forEachMember(chats, [&](const QString& placeId, const auto& value) {
+        jr::forEachMember(jr::object(state, "chats"_L1), [&](const QString& placeId, const QJsonValue& value) {
             if (!value.isArray())
                 throw JsonShapeError(u"chat list is not a list"_s);
-            const auto list = value.toArray();
-            ReadMemo<ChatMessage> memo;
-            Carry<ChatMessage> carry(oldChats(placeId), next ? &memo : nullptr, list.size());
-            for (const auto& v : list) {
-                carry.add(jr::asObject(v, "chats"_L1), ctx,
-                          [&](const auto& o) { return ChatMessage::fromJson(o, ctx); });
-            }
-            byPlace.append({placeId, carry.finish()});
-            if (next)
-                memos.append({placeId, std::move(memo)});
+            byPlace.append({placeId, readList<ChatMessage>(value.toArray(), "chats"_L1, ctx, nullptr, nullptr,
+                                                           [&](const auto& o) { return ChatMessage::fromJson(o, ctx); })});
         });
         r.chats = std::move(byPlace);
-        if (next)
-            next->chats = std::move(memos);
     } catch (const JsonShapeError&) {
         r.failed = true;
     }
-    if (next) {
+    return r;
+}
+
+// One list of a streamed read as its last member in the reply gave it.
+template <typename T>
+struct Streamed {
+    bool faulted = false; // not a list, or an element that failed
+    QList<T> list;
+    ReadMemo<T> memo;
+};
+
+// Reads the list at the stream's cursor element by element, each parsed into `element` alone; null
+// stands for an empty list where `nullIsEmpty`. The rest of a list that failed is only checked.
+template <typename T, typename Read>
+void streamList(jv::Stream& stream, jv::Document& element, std::size_t* largest, QLatin1StringView key,
+                bool nullIsEmpty, const ReadContext& ctx, const ReadMemo<T>* old, Streamed<T>& out, Read&& read)
+{
+    out = Streamed<T>();
+    // The last list's length stands for this one's.
+    Carry<T> carry(old, &out.memo, old ? old->records.size() : 0);
+    if (stream.atList()) {
+        stream.enter();
+        while (stream.next()) {
+            if (!stream.read(&element))
+                return;
+            *largest = std::max<std::size_t>(*largest, element.after(0));
+            if (out.faulted)
+                continue;
+            try {
+                carry.add(jr::asObject(jv::Value(&element, 0), key), ctx, read);
+            } catch (const JsonShapeError&) {
+                out.faulted = true;
+            }
+        }
+    } else {
+        if (!stream.read(&element))
+            return;
+        out.faulted = !nullIsEmpty || !jv::Value(&element, 0).isNull();
+    }
+    if (!out.faulted)
+        out.list = carry.finish();
+}
+
+// What a list of the tree reader throws for a list that failed.
+template <typename T>
+QList<T> take(Streamed<T>& streamed, ReadMemo<T>* memo)
+{
+    if (streamed.faulted)
+        throw JsonShapeError(u"a list failed"_s);
+    *memo = std::move(streamed.memo);
+    return std::move(streamed.list);
+}
+
+// A member kept whole for the end of the read: its value at node 0, or nothing when absent.
+struct Kept {
+    jv::Document doc;
+    bool present = false;
+    std::size_t largest = 0;
+
+    explicit Kept(jv::Document::Nodes* storage) : doc(storage ? std::move(*storage) : jv::Document::Nodes()) {}
+    // As jr::list reads a member.
+    jv::Array list(QLatin1StringView key) const
+    {
+        if (!present)
+            return {};
+        const jv::Value v(&doc, 0);
+        if (jr::isNone(v))
+            return {};
+        if (!v.isArray())
+            throw JsonShapeError(u"\"%1\" is not a list"_s.arg(key));
+        return v.toArray();
+    }
+    bool read(jv::Stream& stream)
+    {
+        present = stream.read(&doc);
+        if (present)
+            largest = std::max<std::size_t>(largest, doc.after(0));
+        return present;
+    }
+};
+
+// Gives a storage back for the next read, unless it grew for a much larger reply, whose pages
+// it would keep resident for nothing.
+void giveBack(jv::Document& doc, std::size_t used, jv::Document::Nodes* storage)
+{
+    if (!storage)
+        return;
+    *storage = doc.takeNodes();
+    if (storage->capacity() > 4 * used + 65536)
+        *storage = jv::Document::Nodes();
+}
+
+// The reply walked member by member: industries, services and places are kept whole and read at
+// the end in their order; the other lists are read as they come, an element at a time. Where a
+// list fails and what is kept of the others is then decided in the reply's fixed order, as the
+// tree reader does. `previous` is the last read's memo.
+StateRead readStream(const QByteArray& bytes, const Industries& known, const QDateTime& now,
+                     const StateMemo& previous, StateNodes* nodes)
+{
+    jv::Stream stream(bytes);
+    jv::Document element(nodes ? std::move(nodes->elements) : jv::Document::Nodes());
+    std::size_t largest = 0;
+    Kept industryList(nullptr), serviceList(nodes ? &nodes->services : nullptr),
+        placeList(nodes ? &nodes->places : nullptr);
+
+    // Lists read before the industries see those known before the reply: no record of theirs
+    // reads industries.
+    Industries industries = known;
+    jr::TextPool texts;
+    const ReadContext ctx{industries, now, false, &texts};
+    Streamed<Worker> workers;
+    Streamed<Booking> bookings;
+    Streamed<Review> reviews;
+    Streamed<Payroll> payrolls;
+    // By place in key order, as the tree holds them: a later duplicate replaces an earlier one.
+    QMap<QString, Streamed<ChatMessage>> chats;
+    bool chatsFaulted = false;
+    QHash<QString, qsizetype> oldPlaces;
+    const auto oldChats = [&](const QString& placeId) -> const ReadMemo<ChatMessage>* {
+        if (oldPlaces.isEmpty()) {
+            for (qsizetype i = 0; i < previous.chats.size(); ++i)
+                oldPlaces.insert(previous.chats.at(i).first, i);
+        }
+        const auto found = oldPlaces.constFind(placeId);
+        return found == oldPlaces.constEnd() ? nullptr : &previous.chats.at(*found).second;
+    };
+
+    const auto list = [&](auto& out, QLatin1StringView key, const auto& old, auto&& fromJson) {
+        streamList(stream, element, &largest, key, true, ctx, &old, out, fromJson);
+    };
+    while (stream.next()) {
+        const jv::Document& key = stream.key();
+        if (key.stringIsAscii(0, "industries"_L1)) {
+            industryList.read(stream);
+        } else if (key.stringIsAscii(0, "services"_L1)) {
+            serviceList.read(stream);
+        } else if (key.stringIsAscii(0, "providers"_L1)) {
+            placeList.read(stream);
+        } else if (key.stringIsAscii(0, "workers"_L1)) {
+            list(workers, "workers"_L1, previous.workers, [&](const auto& o) { return Worker::fromJson(o, ctx); });
+        } else if (key.stringIsAscii(0, "bookings"_L1)) {
+            list(bookings, "bookings"_L1, previous.bookings, [&](const auto& o) { return Booking::fromJson(o, ctx); });
+        } else if (key.stringIsAscii(0, "ratings"_L1)) {
+            list(reviews, "ratings"_L1, previous.reviews, [&](const auto& o) { return Review::fromJson(o, ctx); });
+        } else if (key.stringIsAscii(0, "payrolls"_L1)) {
+            list(payrolls, "payrolls"_L1, previous.payrolls, [&](const auto& o) { return Payroll::fromJson(o, ctx); });
+        } else if (key.stringIsAscii(0, "chats"_L1)) {
+            chats.clear();
+            chatsFaulted = false;
+            if (stream.atObject()) {
+                stream.enter();
+                while (stream.next()) {
+                    const QString placeId = stream.key().string(0);
+                    const ReadMemo<ChatMessage>* old = oldChats(placeId);
+                    streamList(stream, element, &largest, "chats"_L1, false, ctx, old, chats[placeId],
+                               [&](const auto& o) { return ChatMessage::fromJson(o, ctx); });
+                }
+            } else if (stream.read(&element)) {
+                chatsFaulted = !jr::isNone(jv::Value(&element, 0));
+            }
+        }
+    }
+
+    StateRead r;
+    if (!stream.done()) {
+        r.failed = true;
+        r.memo = previous;
+    } else {
+        r.memo = previous;
+        StateMemo* next = &r.memo;
+        try {
+            readCatalogue(r, industries, ctx, &previous, next, [&] { return industryList.list("industries"_L1); },
+                          [&] { return serviceList.list("services"_L1); },
+                          [&] { return placeList.list("providers"_L1); });
+            r.workers = take(workers, &next->workers);
+            r.bookings = take(bookings, &next->bookings);
+            r.reviews = take(reviews, &next->reviews);
+            r.payrolls = take(payrolls, &next->payrolls);
+            if (chatsFaulted)
+                throw JsonShapeError(u"\"chats\" is not an object"_s);
+            QList<QPair<QString, QList<ChatMessage>>> byPlace;
+            QList<QPair<QString, ReadMemo<ChatMessage>>> memos;
+            byPlace.reserve(chats.size());
+            memos.reserve(chats.size());
+            for (auto it = chats.begin(); it != chats.end(); ++it) {
+                ReadMemo<ChatMessage> memo;
+                byPlace.append({it.key(), take(it.value(), &memo)});
+                memos.append({it.key(), std::move(memo)});
+            }
+            r.chats = std::move(byPlace);
+            next->chats = std::move(memos);
+        } catch (const JsonShapeError&) {
+            r.failed = true;
+        }
         next->bytesPrint = 0;
         next->industries = r.industries.value_or(QList<Industry>());
+    }
+    if (nodes) {
+        giveBack(element, largest, &nodes->elements);
+        giveBack(serviceList.doc, serviceList.largest, &nodes->services);
+        giveBack(placeList.doc, placeList.largest, &nodes->places);
     }
     return r;
 }
@@ -286,11 +460,11 @@ StateRead readAgain(const StateMemo& memo)
 
 StateRead readState(const QJsonObject& state, const Industries& known, const QDateTime& now)
 {
-    return read(state, known, now, nullptr);
+    return readTree(state, known, now);
 }
 
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                         const StateMemo& previous, jv::Document::Nodes* nodes)
+                         const StateMemo& previous, StateNodes* nodes)
 {
     // The same bytes again need no parse.
     const quint64 bytesPrint = jv::digest(bytes);
@@ -300,24 +474,10 @@ StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const
         again.bytesPrint = bytesPrint;
         return again;
     }
-    std::optional<jv::Document> doc = jv::Document::parse(bytes, nodes);
-    StateRead r;
-    if (doc && doc->isObject()) {
-        r = read(doc->object(), known, now, &previous);
-        if (!r.failed && timeless(r.memo)) {
-            r.memo.bytesPrint = bytesPrint;
-            r.memo.knownPrint = knownPrint;
-        }
-    } else {
-        r.failed = true;
-        r.memo = previous;
-    }
-    if (doc && nodes) {
-        const std::size_t used = doc->after(0);
-        *nodes = doc->takeNodes();
-        // Storage grown for a much larger reply would keep its pages resident for nothing.
-        if (nodes->capacity() > 4 * used + 65536)
-            *nodes = jv::Document::Nodes();
+    StateRead r = readStream(bytes, known, now, previous, nodes);
+    if (!r.failed && timeless(r.memo)) {
+        r.memo.bytesPrint = bytesPrint;
+        r.memo.knownPrint = knownPrint;
     }
     r.bytesPrint = bytesPrint;
     return r;

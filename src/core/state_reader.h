@@ -82,11 +82,21 @@ struct StateRead {
     StateMemo memo;
 };
 
+// The node storages of reads from bytes, kept from one read to the next so that a read takes no
+// fresh pages: one for a list element at a time, one each for the services and places, which are
+// read whole.
+struct StateNodes {
+    jv::Document::Nodes elements;
+    jv::Document::Nodes services;
+    jv::Document::Nodes places;
+};
+
 // `known` is the industries list in force before this reply.
 StateRead readState(const QJsonObject& state, const Industries& known, const QDateTime& now);
 
 // The same from the reply's bytes; a body that is not a JSON object fails before any list.
 // `previous` is the memo of the last read; its records are taken over where the JSON is the same.
-// `nodes`, when given, is the parse's node storage, kept from one read to the next.
+// The reply is walked a member and a list element at a time, never parsed whole. `nodes`, when
+// given, is the parse's storage, kept from one read to the next.
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                         const StateMemo& previous = {}, jv::Document::Nodes* nodes = nullptr);
+                         const StateMemo& previous = {}, StateNodes* nodes = nullptr);

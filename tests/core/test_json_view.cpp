@@ -108,81 +108,89 @@ QString compareParse(const QByteArray& text, jv::Document::Nodes* reuse = nullpt
     return difference(jv::Value(&*v, 0), top, u"$"_s);
 }
 
-QByteArray nested(int depth)
+// How a walk takes the values it stops at.
+enum class Walk { EnterAll, ReadMembers, ReadElements, SkipAll };
+
+// Walks the members at the stream's level against `expected`; empty when each key's last member is
+// the value QJsonDocument holds under it.
+QString walkMembers(jv::Stream& stream, const QJsonObject& expected, const QString& at, Walk walk, int depth);
+
+// The value at the stream's cursor against `expected`, taken as `walk` says at this depth (1 for
+// the members at the top).
+QString walkValue(jv::Stream& stream, const QJsonValue& expected, const QString& at, Walk walk, int depth)
 {
-    return QByteArray("{\"a\":") + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + '}';
+    if (walk == Walk::SkipAll)
+        return {};
+    const bool enter = walk == Walk::EnterAll || (walk == Walk::ReadElements && depth == 1);
+    if (enter && stream.atObject()) {
+        stream.enter();
+        return walkMembers(stream, expected.toObject(), at, walk, depth + 1);
+    }
+    if (enter && stream.atList()) {
+        stream.enter();
+        const QJsonArray list = expected.toArray();
+        QString d;
+        qsizetype i = 0;
+        while (stream.next()) {
+            const QString e = walkValue(stream, list.at(i), at + u"[%1]"_s.arg(i), walk, depth + 1);
+            if (d.isEmpty())
+                d = e;
+            ++i;
+        }
+        return d.isEmpty() && i != list.size() ? at + u": another length"_s : d;
+    }
+    jv::Document value;
+    if (!stream.read(&value))
+        return {}; // the stream fails, which the caller sees
+    return difference(jv::Value(&value, 0), expected, at);
 }
 
-// A small text with a bit of everything, for the mutations.
-const QByteArray sample = QByteArrayLiteral(
-    "{\"id\":\"b-1\",\"n\":[0,-0,1500.7,-12,1e2,2.5E-3,9007199254740993,true,false,null],"
-    "\"t\":\"\xd0\x9f\xd1\x80\xd0\xb8\\u0432\\n\\\"\\\\ \xf0\x9f\x98\x80\",\"o\":{\"a\":{},\"b\":[],\"a\":[1]},"
-    "\"e\":\"\\ud83d\\ude00\\/\"}");
-
-// The state as the synchronisation reads it, and as the QJsonDocument tree gives it.
-StateRead readTree(const QByteArray& bytes, const Industries& known)
+QString walkMembers(jv::Stream& stream, const QJsonObject& expected, const QString& at, Walk walk, int depth)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        StateRead r;
-        r.failed = true;
-        return r;
+    // By the keys as iterating gives them: a lookup misses a key written with a leading mark.
+    QHash<QString, QJsonValue> byKey;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        byKey.insert(it.key(), it.value());
+    QMap<QString, QString> lastDifference; // later members replace earlier ones
+    while (stream.next()) {
+        const QString key = stream.key().string(0);
+        lastDifference.insert(key, walkValue(stream, byKey.value(key, QJsonValue(QJsonValue::Undefined)),
+                                             at + u"."_s + key, walk, depth));
     }
-    return readState(doc.object(), known, readingTime);
-}
-
-// One record read through both objects: the same record, or both fail.
-template <typename Read>
-QString compareRecord(const QByteArray& text, Read&& read)
-{
-    const QJsonObject q = QJsonDocument::fromJson(text).object();
-    const std::optional<jv::Document> v = jv::Document::parse(text);
-    if (!v)
-        return u"unreadable case"_s;
-    std::optional<decltype(read(q))> a, b;
-    try {
-        a = read(q);
-    } catch (const JsonShapeError&) {
+    if (walk == Walk::SkipAll)
+        return {};
+    if (lastDifference.size() != expected.size())
+        return at + u": another member count"_s;
+    for (auto it = lastDifference.cbegin(); it != lastDifference.cend(); ++it) {
+        if (!it.value().isEmpty())
+            return it.value();
     }
-    try {
-        b = read(v->object());
-    } catch (const JsonShapeError&) {
-    }
-    if (a.has_value() != b.has_value())
-        return a ? u"the view fails where the tree reads"_s : u"the view reads where the tree fails"_s;
-    if (a && !(*a == *b))
-        return u"another record"_s;
     return {};
 }
 
-} // namespace
-
-class TestJsonView : public QObject {
-    Q_OBJECT
-
-    Industries industries;
-
-private Q_SLOTS:
-    void parseLikeQJsonDocument_data();
-    void parseLikeQJsonDocument();
-    void nestingLimit();
-    void reusedNodes();
-    void mutations();
-    void lookups();
-    void lookupsInAnyOrder_data();
-    void lookupsInAnyOrder();
-    void recordsLikeTree_data();
-    void recordsLikeTree();
-    void generatedState();
-    void trickyStates_data();
-    void trickyStates();
-};
-
-void TestJsonView::parseLikeQJsonDocument_data()
+// Empty when a stream over the text accepts it exactly when QJsonDocument reads an object from
+// it, and walked each way gives the values QJsonDocument holds.
+QString compareStream(const QByteArray& text)
 {
-    QTest::addColumn<QByteArray>("text");
-    const QList<std::pair<const char*, QByteArray>> cases = {
+    QJsonParseError error{};
+    const QJsonDocument q = QJsonDocument::fromJson(text, &error);
+    const bool qOk = error.error == QJsonParseError::NoError && q.isObject();
+    for (const Walk walk : {Walk::EnterAll, Walk::ReadMembers, Walk::ReadElements, Walk::SkipAll}) {
+        jv::Stream stream(text);
+        const QString d = walkMembers(stream, q.object(), u"$"_s, walk, 1);
+        const bool ok = stream.done() && !stream.failed();
+        if (ok != qOk)
+            return qOk ? u"the stream refuses what QJsonDocument reads"_s : u"the stream reads what QJsonDocument refuses"_s;
+        if (qOk && !d.isEmpty())
+            return d;
+    }
+    return {};
+}
+
+// Texts that QJsonDocument reads or refuses for a reason of its own.
+const QList<std::pair<const char*, QByteArray>>& parseCases()
+{
+    static const QList<std::pair<const char*, QByteArray>> cases = {
         {"empty object", "{}"},
         {"empty array", "[]"},
         {"spaces everywhere", " \t\r\n{ \"a\" : [ 1 , 2 ] , \"b\" : { } } \n"},
@@ -264,7 +272,111 @@ void TestJsonView::parseLikeQJsonDocument_data()
         {"key led by a mark", "{\"\xef\xbb\xbfk\":1,\"j\":2,\"\xef\xbb\xbf\\u006d\":3,\"\\n\xef\xbb\xbfn\":4}"},
         {"Latin-1 keys", "{\"caf\xc3\xa9\":1,\"\xc3\xbf\":2,\"\\u00e0\":3,\"x\":4}"},
     };
-    for (const auto& [name, text] : cases)
+    return cases;
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray("{\"a\":") + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + '}';
+}
+
+// A small text with a bit of everything, for the mutations.
+const QByteArray sample = QByteArrayLiteral(
+    "{\"id\":\"b-1\",\"n\":[0,-0,1500.7,-12,1e2,2.5E-3,9007199254740993,true,false,null],"
+    "\"t\":\"\xd0\x9f\xd1\x80\xd0\xb8\\u0432\\n\\\"\\\\ \xf0\x9f\x98\x80\",\"o\":{\"a\":{},\"b\":[],\"a\":[1]},"
+    "\"e\":\"\\ud83d\\ude00\\/\"}");
+
+// The text with one byte replaced, added or removed, or cut short, at a random place.
+QByteArray mutated(const QByteArray& from, QRandomGenerator& rng)
+{
+    const QByteArray bytesToTry = QByteArrayLiteral("\"\\{}[],:-+.eE0129tfnu \x80\xbf\xc3\xe2\xed\xf0\xf4\xff");
+    QByteArray text = from;
+    const int at = int(rng.bounded(text.size()));
+    const char b = bytesToTry.at(int(rng.bounded(bytesToTry.size())));
+    switch (rng.bounded(4)) {
+    case 0:
+        text[at] = b;
+        break;
+    case 1:
+        text.insert(at, b);
+        break;
+    case 2:
+        text.remove(at, 1);
+        break;
+    default:
+        text.truncate(at);
+        break;
+    }
+    return text;
+}
+
+// The state as the synchronisation reads it, and as the QJsonDocument tree gives it.
+StateRead readTree(const QByteArray& bytes, const Industries& known)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        StateRead r;
+        r.failed = true;
+        return r;
+    }
+    return readState(doc.object(), known, readingTime);
+}
+
+// One record read through both objects: the same record, or both fail.
+template <typename Read>
+QString compareRecord(const QByteArray& text, Read&& read)
+{
+    const QJsonObject q = QJsonDocument::fromJson(text).object();
+    const std::optional<jv::Document> v = jv::Document::parse(text);
+    if (!v)
+        return u"unreadable case"_s;
+    std::optional<decltype(read(q))> a, b;
+    try {
+        a = read(q);
+    } catch (const JsonShapeError&) {
+    }
+    try {
+        b = read(v->object());
+    } catch (const JsonShapeError&) {
+    }
+    if (a.has_value() != b.has_value())
+        return a ? u"the view fails where the tree reads"_s : u"the view reads where the tree fails"_s;
+    if (a && !(*a == *b))
+        return u"another record"_s;
+    return {};
+}
+
+} // namespace
+
+class TestJsonView : public QObject {
+    Q_OBJECT
+
+    Industries industries;
+
+private Q_SLOTS:
+    void parseLikeQJsonDocument_data();
+    void parseLikeQJsonDocument();
+    void nestingLimit();
+    void streamLikeParse_data();
+    void streamLikeParse();
+    void reusedNodes();
+    void mutations();
+    void lookups();
+    void lookupsInAnyOrder_data();
+    void lookupsInAnyOrder();
+    void recordsLikeTree_data();
+    void recordsLikeTree();
+    void generatedState();
+    void trickyStates_data();
+    void trickyStates();
+    void stateMutations();
+};
+
+void TestJsonView::parseLikeQJsonDocument_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    for (const auto& [name, text] : parseCases())
         QTest::newRow(name) << text;
 }
 
@@ -281,6 +393,34 @@ void TestJsonView::nestingLimit()
     QVERIFY(!jv::Document::parse(nested(1025)));
     for (const int depth : {1, 2, 1023, 1024, 1025, 5000})
         QCOMPARE(compareParse(nested(depth)), QString());
+}
+
+void TestJsonView::streamLikeParse_data()
+{
+    // Each text at the top, as a member and as list elements: the stream stops at values at every
+    // depth, in lists and objects and after them, and validates each the same way.
+    QTest::addColumn<QByteArray>("text");
+    for (const auto& [name, text] : parseCases()) {
+        QTest::addRow("%s", name) << text;
+        QTest::addRow("%s, a member", name) << "{\"k\":" + text + ",\"z\":0}";
+        QTest::addRow("%s, elements", name) << "{\"k\":[" + text + "," + text + "],\"k\":[" + text + "]}";
+        QTest::addRow("%s, in a member", name) << "{\"o\":{\"a\":[],\"k\":" + text + "}}";
+    }
+    for (const int depth : {1, 2, 1023, 1024, 1025}) {
+        QTest::addRow("nested %d", depth) << nested(depth);
+        QTest::addRow("nested %d in a list", depth) << "{\"l\":[1," + nested(depth - 1) + "]}";
+    }
+    QTest::newRow("space before the end") << QByteArray("{\"a\":[1] , \"b\" : {\"c\" :[ ] } }\n\t");
+    QTest::newRow("text after the end") << QByteArray("{\"a\":[1]} 1");
+    QTest::newRow("comma before the end") << QByteArray("{\"a\":[1],}");
+    QTest::newRow("unclosed after a list") << QByteArray("{\"a\":[1]");
+    QTest::newRow("list not closed") << QByteArray("{\"a\":[1,{}");
+}
+
+void TestJsonView::streamLikeParse()
+{
+    QFETCH(QByteArray, text);
+    QCOMPARE(compareStream(text), QString());
 }
 
 void TestJsonView::reusedNodes()
@@ -307,27 +447,12 @@ void TestJsonView::mutations()
 {
     // Single-byte changes of a valid text: each is read, or refused, as QJsonDocument does.
     QVERIFY(compareParse(sample).isEmpty());
-    const QByteArray bytesToTry = QByteArrayLiteral("\"\\{}[],:-+.eE0129tfnu \x80\xbf\xc3\xe2\xed\xf0\xf4\xff");
     QRandomGenerator rng(7);
     for (int i = 0; i < 4000; ++i) {
-        QByteArray text = sample;
-        const int at = int(rng.bounded(text.size()));
-        const char b = bytesToTry.at(int(rng.bounded(bytesToTry.size())));
-        switch (rng.bounded(4)) {
-        case 0:
-            text[at] = b;
-            break;
-        case 1:
-            text.insert(at, b);
-            break;
-        case 2:
-            text.remove(at, 1);
-            break;
-        default:
-            text.truncate(at);
-            break;
-        }
-        const QString d = compareParse(text);
+        const QByteArray text = mutated(sample, rng);
+        QString d = compareParse(text);
+        if (d.isEmpty())
+            d = compareStream(text);
         if (!d.isEmpty())
             QFAIL(qPrintable(d + u" for "_s + QString::fromLatin1(text.toHex())));
     }
@@ -538,12 +663,113 @@ void TestJsonView::trickyStates_data()
     QTest::newRow("nulls for lists") << QByteArray(
         "{\"services\":null,\"providers\":null,\"workers\":null,\"bookings\":null,\"ratings\":null,"
         "\"payrolls\":null,\"chats\":null}");
+    QTest::newRow("empty lists") << QByteArray(
+        "{\"industries\":[],\"services\":[],\"providers\":[],\"workers\":[],\"bookings\":[],\"ratings\":[],"
+        "\"payrolls\":[],\"chats\":{}}");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("only unknown members") << QByteArray("{\"x\":[{\"bookings\":[1]}],\"y\":{\"workers\":5}}");
+    // Members in the reverse of the reading order, so that every list stands before the ones it
+    // is read after.
+    const QByteArray reversed =
+        "{\"chats\":{\"p\":[{\"id\":\"m\",\"text\":\"hi\"}]},\"payrolls\":[{\"id\":\"pay\",\"revenue\":5}],"
+        "\"ratings\":[{\"id\":\"r\",\"stars\":4}],\"bookings\":[{\"id\":\"b\",\"serviceIds\":[\"s\"]}],"
+        "\"workers\":[{\"id\":\"w\",\"services\":[\"s\"]}],\"providers\":[{\"id\":\"p\",\"industry\":\"cars\","
+        "\"serviceIds\":[\"s\"]}],\"services\":[{\"id\":\"s\",\"industry\":\"cars\",\"price\":9}],"
+        "\"industries\":[{\"id\":\"cars\",\"title\":\"Авто\"}]}";
+    QTest::newRow("members in reverse order") << reversed;
+    // A shape fault in each list, in that order: the lists before it in the reading order are
+    // kept, whichever stands first in the reply.
+    const QList<std::pair<const char*, QByteArray>> faults = {
+        {"industries", "\"industries\":[{\"id\":\"cars\"},7]"},
+        {"services", "\"services\":[{\"id\":5}]"},
+        {"providers", "\"providers\":{\"id\":\"p\"}"},
+        {"workers", "\"workers\":[{\"id\":\"w\"},[]]"},
+        {"bookings", "\"bookings\":[{\"id\":\"b\",\"startAt\":5}]"},
+        {"ratings", "\"ratings\":\"none\""},
+        {"payrolls", "\"payrolls\":[null]"},
+        {"chats", "\"chats\":{\"p\":[{\"id\":\"m\"}],\"q\":[{\"id\":\"n\",\"text\":7}]}"},
+        {"chats of another kind", "\"chats\":[]"},
+        {"a chat of another kind", "\"chats\":{\"p\":5}"},
+    };
+    for (const auto& [list, fault] : faults) {
+        QTest::addRow("a fault in %s, first", list) << "{" + fault + "," + reversed.mid(1);
+        QTest::addRow("a fault in %s, last", list) << reversed.chopped(1) + "," + fault + "}";
+        // A later member of the same key stands instead of a faulty one.
+        QTest::addRow("a fault in %s, replaced", list) << "{" + fault + "," + reversed.mid(1).chopped(1) + "," +
+                                                              reversed.mid(1).chopped(1) + "}";
+    }
+    QTest::newRow("two faults, the later list first") << QByteArray(
+        "{\"bookings\":[{\"id\":5}],\"workers\":[{\"id\":\"w\"}],\"services\":[7],\"providers\":[{\"id\":\"p\"}]}");
+    QTest::newRow("a json fault after the lists") << reversed.chopped(1) + ",\"x\":[1,]}";
+    QTest::newRow("a json fault after the end") << reversed + "]";
+    QTest::newRow("a json fault in a later element") << QByteArray(
+        "{\"services\":[{\"id\":\"s\"}],\"bookings\":[{\"id\":\"b\"},{\"id\":\"c\"}\"x\"]}");
+    QTest::newRow("a json fault after a shape fault") << QByteArray(
+        "{\"services\":[{\"id\":\"s\"}],\"bookings\":[5,{\"id\":\"c\",}]}");
+    QTest::newRow("a json fault in a skipped member") << QByteArray(
+        "{\"services\":[{\"id\":\"s\"}],\"x\":{\"y\":[tru]}}");
+    QTest::newRow("duplicate place ids") << QByteArray(
+        "{\"chats\":{\"p-2\":[{\"id\":\"m1\"}],\"p-1\":[{\"id\":\"m2\"}],\"p\\u002d2\":[{\"id\":\"m3\"},"
+        "{\"id\":\"m4\"}],\"p-1\":[],\"a\":[{\"id\":\"m5\"}]}}");
+    QTest::newRow("a faulty chat replaced") << QByteArray(
+        "{\"chats\":{\"p\":[5],\"q\":[{\"id\":\"m\"}],\"p\":[{\"id\":\"n\"}]}}");
+    QTest::newRow("a null chat") << QByteArray("{\"chats\":{\"p\":null,\"q\":[]}}");
+    QTest::newRow("null chats") << QByteArray("{\"chats\":null,\"workers\":null}");
+    QTest::newRow("a good chat replaced by a faulty one") << QByteArray(
+        "{\"chats\":{\"p\":[{\"id\":\"n\"}],\"p\":{}}}");
+    QTest::newRow("chats twice") << QByteArray(
+        "{\"chats\":{\"p\":[{\"id\":\"n\"}]},\"workers\":[],\"chats\":{\"q\":[{\"id\":\"m\"}]}}");
+    QTest::newRow("escaped member keys") << QByteArray(
+        "{\"\\u0062ookings\":[{\"id\":\"b\"}],\"work\\u0065rs\":[{\"id\":\"w\"}],\"Bookings\":[5],"
+        "\"services \":[5]}");
+    // An element as deep as a parse takes, and one level deeper.
+    const auto deep = [](int levels) {
+        return "{\"bookings\":[{\"id\":\"b\",\"x\":" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}]}";
+    };
+    QTest::newRow("deepest element") << deep(1021);
+    QTest::newRow("element too deep") << deep(1022);
+    QTest::newRow("deepest chat message") << "{\"chats\":{\"p\":[{\"x\":" + QByteArray(1020, '[') +
+                                                  QByteArray(1020, ']') + "}]}}";
+    QTest::newRow("chat message too deep") << "{\"chats\":{\"p\":[{\"x\":" + QByteArray(1021, '[') +
+                                                   QByteArray(1021, ']') + "}]}}";
 }
 
 void TestJsonView::trickyStates()
 {
     QFETCH(QByteArray, text);
     compareStates(readStateBytes(text, industries, readingTime), readTree(text, industries));
+}
+
+void TestJsonView::stateMutations()
+{
+    // Single-byte changes and cuts of a small state with every list, read after the state itself
+    // (so that its records may be taken over) and afresh: always what the tree reader gives.
+    const QByteArray state =
+        "{\"workers\":[{\"id\":\"w\",\"name\":\"Ася\",\"services\":[\"s\",\"t\"],\"payPercent\":40.5}],"
+        "\"industries\":[{\"id\":\"cars\",\"title\":\"Авто\",\"categories\":[\"a\"]}],"
+        "\"bookings\":[{\"id\":\"b1\",\"providerId\":\"p\",\"startAt\":\"2025-03-05T06:00:00Z\",\"status\":\"done\"},"
+        "{\"id\":\"b2\",\"serviceIds\":[\"s\"],\"paidAmount\":1500.5}],"
+        "\"services\":[{\"id\":\"s\",\"price\":100,\"industry\":\"cars\"},{\"id\":\"t\",\"duration\":30}],"
+        "\"chats\":{\"p\":[{\"id\":\"m1\",\"text\":\"\\u0041\",\"time\":\"2025-03-05T06:00:00Z\"}],\"q\":[]},"
+        "\"providers\":[{\"id\":\"p\",\"serviceIds\":[\"s\"],\"priceOverrides\":{\"s\":90},\"rating\":4.5}],"
+        "\"ratings\":[{\"id\":\"r\",\"stars\":5,\"createdAt\":\"2025-03-01T06:00:00Z\"}],"
+        "\"payrolls\":[{\"id\":\"pay\",\"revenue\":10,\"period\":\"2025-03\"}]}";
+    const StateRead first = readStateBytes(state, industries, readingTime);
+    QVERIFY(!first.failed);
+    QVERIFY(first.industries && !first.chats->isEmpty() && !first.payrolls->isEmpty());
+    QRandomGenerator rng(11);
+    int failed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray text = mutated(state, rng);
+        const StateRead tree = readTree(text, industries);
+        failed += tree.failed;
+        compareStates(readStateBytes(text, industries, readingTime, first.memo), tree);
+        compareStates(readStateBytes(text, industries, readingTime), tree);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(u"for "_s + QString::fromUtf8(text)));
+    }
+    // Most changes break the text, but not all.
+    QVERIFY(failed > 300 && failed < 2900);
 }
 
 QTEST_GUILESS_MAIN(TestJsonView)

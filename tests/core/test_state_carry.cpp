@@ -246,20 +246,28 @@ private Q_SLOTS:
         QCOMPARE(services[0].industry->title, u"Авто"_s);
     }
 
-    // The parse's storage is kept from one read to the next, but not the storage of a much larger
-    // reply.
+    // The read's storages are kept from one read to the next, but not those grown for a much
+    // larger reply. The elements' storage holds one element at a time, however long the lists.
     void nodeStorageFollowsTheReply()
     {
-        const QByteArray large = makeState(StateSizes::quick().scaledBy(8));
-        jv::Document::Nodes nodes;
+        const QByteArray large = makeState(StateSizes::quick().scaledBy(40));
+        StateNodes nodes;
         const StateRead first = readStateBytes(large, industries, firstTime, {}, &nodes);
         QVERIFY(!first.failed);
-        const std::size_t kept = nodes.capacity();
-        QVERIFY(kept > 0);
+        QVERIFY(first.bookings->size() >= 20000);
+        const std::size_t elements = nodes.elements.capacity(), services = nodes.services.capacity(),
+                          places = nodes.places.capacity();
+        QVERIFY(elements > 0 && elements < 4096);
+        QVERIFY(services > 65536 && places > 0);
         QVERIFY(!readStateBytes(large, industries, laterTime, {}, &nodes).failed);
-        QCOMPARE(nodes.capacity(), kept);
-        QVERIFY(!readStateBytes(R"({"bookings":[{"id":"b1"}]})", industries, laterTime, {}, &nodes).failed);
-        QCOMPARE(nodes.capacity(), std::size_t(0));
+        QCOMPARE(nodes.elements.capacity(), elements);
+        QCOMPARE(nodes.services.capacity(), services);
+        QCOMPARE(nodes.places.capacity(), places);
+        QVERIFY(!readStateBytes(R"({"services":[{"id":"s"}],"bookings":[{"id":"b1"}]})", industries, laterTime, {},
+                                &nodes)
+                     .failed);
+        QCOMPARE(nodes.services.capacity(), std::size_t(0));
+        QCOMPARE(nodes.elements.capacity(), elements);
     }
 
     // A list that failed keeps the last memo of it, so a later read still takes it over.
