@@ -353,6 +353,10 @@ QList<qsizetype> Catalogue::baseOf(const Filters& filters) const
     const int industry = filters.industry ? int(m_industryIds.indexOf(filters.industry->id)) : -1;
     if (filters.industry && industry < 0)
         return {};
+    const std::optional<QString> industryId =
+        filters.industry ? std::optional<QString>(filters.industry->id) : std::nullopt;
+    if (m_base && m_base->city == filters.city && m_base->industry == industryId)
+        return m_base->places;
     QList<qsizetype> out;
     out.reserve(m_places.size());
     for (qsizetype i = 0; i < m_places.size(); ++i) {
@@ -362,6 +366,7 @@ QList<qsizetype> Catalogue::baseOf(const Filters& filters) const
             continue;
         out.append(i);
     }
+    m_base = Base{filters.city, industryId, out};
     return out;
 }
 

@@ -153,6 +153,13 @@ private:
     // Every industry id of a service once.
     QStringList m_industryIds;
     mutable QList<Search> m_searches;
+    // The last base made, for the keystrokes that keep the city and the industry.
+    struct Base {
+        std::optional<QString> city;
+        std::optional<QString> industry;
+        QList<qsizetype> places;
+    };
+    mutable std::optional<Base> m_base;
     mutable QHash<QString, QList<Industry>> m_industriesIn;
     mutable QHash<QString, QStringList> m_categoriesIn;
 };

@@ -383,12 +383,18 @@ QString SalonCard::accessibleText(const place::CardText& c)
 void SalonCard::bind(const Salon& salon, double rating, int reviews)
 {
     m_id = salon.id;
-    m_text = place::salonCardOf(salon, rating, reviews, isRussian);
-    m_ratingSize = DSRating::sizeFor(m_text.rating, m_text.reviews);
+    // The place shown again as it was (a refresh of the rows in view): its texts stand.
+    if (!m_bound || m_bound->salon != salon || m_bound->rating != rating || m_bound->reviews != reviews
+        || m_bound->russian != isRussian) {
+        m_bound = Bound{salon, rating, reviews, isRussian};
+        m_text = place::salonCardOf(salon, rating, reviews, isRussian);
+        m_ratingSize = DSRating::sizeFor(m_text.rating, m_text.reviews);
+        m_textHash = qHashMulti(0, m_text.cover.seed, m_text.cover.name, m_text.name, m_text.rating, m_text.reviews,
+                                m_text.line, m_text.services, m_text.price.value_or(QString()),
+                                m_text.price.has_value());
+    }
     m_cover.setText(m_text.cover.photo.value_or(QString()));
     m_logo.setText(salon.logo.value_or(QString()));
-    m_textHash = qHashMulti(0, m_text.cover.seed, m_text.cover.name, m_text.name, m_text.rating, m_text.reviews,
-                            m_text.line, m_text.services, m_text.price.value_or(QString()), m_text.price.has_value());
 }
 
 void SalonCard::paint(QPainter& p, const QRect& rect, const DSListRowState& state)

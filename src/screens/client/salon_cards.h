@@ -120,6 +120,14 @@ private:
     PictureLink m_logo;
     // What the bound place shows, for the cache of painted cards.
     size_t m_textHash = 0;
+    // What the texts were worked out from.
+    struct Bound {
+        Salon salon;
+        double rating = 0;
+        int reviews = 0;
+        bool russian = false;
+    };
+    std::optional<Bound> m_bound;
 };
 
 // The top-rated strip's card: the cover under a darkening gradient, the logo, the star rating,

@@ -237,6 +237,14 @@ private Q_SLOTS:
         // A place with one service of the industry is in.
         QCOMPARE(idsOf(c, c.baseOf({std::nullopt, dental, std::nullopt, {}})), QStringList{u"b"_s});
         QCOMPARE(idsOf(c, c.baseOf({u"Ош"_s, dental, std::nullopt, {}})), QStringList{});
+        // Asked again in another order, each answer follows the city and the industry asked, and
+        // only them: the text and the category leave the base as it is.
+        QCOMPARE(idsOf(c, c.baseOf({u"Ош"_s, std::nullopt, std::nullopt, {}})), QStringList{u"c"_s});
+        QCOMPARE(idsOf(c, c.baseOf({u"Ош"_s, std::nullopt, u"Стрижка"_s, u"x"_s})), QStringList{u"c"_s});
+        QCOMPARE(idsOf(c, c.baseOf({u"Бишкек"_s, dental, std::nullopt, u"x"_s})), QStringList{u"b"_s});
+        QCOMPARE(idsOf(c, c.baseOf({u"Бишкек"_s, dental, std::nullopt, u"xy"_s})), QStringList{u"b"_s});
+        QCOMPARE(idsOf(c, c.baseOf({u"Бишкек"_s, std::nullopt, std::nullopt, {}})), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(idsOf(c, c.baseOf({})), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     }
 
     void choices()

@@ -777,6 +777,56 @@ private Q_SLOTS:
         const QStringList expected{u"p1"_s, u"p2"_s, u"p4"_s};
         QCOMPARE(opened, (QList<QStringList>{expected, expected}));
     }
+
+    // A card bound again to the place it shows follows what changed of it: the place's data, its
+    // rating and reviews, the language; it looks as a card bound to the new values at once.
+    void reboundCardFollowsItsPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"name", "services", "rating", "reviews", "language", "nothing"})
+            QTest::addRow("%s", change) << QString::fromLatin1(change);
+    }
+    void reboundCardFollowsItsPlace()
+    {
+        QFETCH(QString, change);
+        QWidget owner;
+        Salon salon;
+        salon.id = u"p1"_s;
+        salon.name = u"Aurora"_s;
+        salon.city = u"Бишкек"_s;
+        salon.services = {Service{}};
+        salon.services[0].id = u"s1"_s;
+        salon.services[0].title = u"Маникюр"_s;
+        salon.services[0].price = 900;
+        double rating = 4.5;
+        int reviews = 3;
+        const auto painted = [](SalonCard& card) {
+            QImage image(360, SalonCard::cardHeight(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            card.paint(p, image.rect(), {});
+            return image;
+        };
+        SalonCard card(&owner);
+        card.bind(salon, rating, reviews);
+        const QImage before = painted(card);
+        if (change == u"name")
+            salon.name = u"Borealis"_s;
+        else if (change == u"services")
+            salon.services[0].title = u"Педикюр"_s;
+        else if (change == u"rating")
+            rating = 3.5;
+        else if (change == u"reviews")
+            reviews = 7;
+        else if (change == u"language")
+            isRussian = false;
+        card.bind(salon, rating, reviews);
+        SalonCard fresh(&owner);
+        fresh.bind(salon, rating, reviews);
+        const QImage after = painted(card);
+        QCOMPARE(after, painted(fresh));
+        QCOMPARE(after == before, change == u"nothing");
+    }
 };
 
 QTEST_MAIN(TestExploreScreen)
