@@ -17,7 +17,17 @@ using namespace Qt::StringLiterals;
 
 class TestStoreEnd : public QObject {
     Q_OBJECT
+    // Made once: generating a state of the default size takes seconds in a sanitized build.
+    QByteArray m_state;
+    QByteArray m_before;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_state = makeState(StateSizes{});
+        m_before = makeState(StateSizes{}.scaledBy(0.5));
+    }
+
     // The app quits right after a pass, while the state cache may still be being written: the cache
     // holds the state before or the new one, whole, and what the event loop wrote is kept. Whether
     // the writer got as far as copying the log into the file depends on timing; how long the end
@@ -38,13 +48,13 @@ private Q_SLOTS:
         QFETCH(int, endAfterMs);
         FakeServer server;
         QVERIFY(server.start());
-        const QByteArray state = makeState(StateSizes{});
+        const QByteArray& state = m_state;
         server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
         server.setFallback(FakeReply::json(QJsonObject()));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(u"prefs.sqlite"_s);
-        const QByteArray before = makeState(StateSizes{}.scaledBy(0.5));
+        const QByteArray& before = m_before;
         if (cachedBefore) {
             const std::unique_ptr<SqlitePrefs> seed = SqlitePrefs::open(path);
             QVERIFY(seed && seed->keepApart({QString(Keys::stateCache)}));

@@ -4,11 +4,14 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
+#include <QtCore/QMutex>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +53,13 @@ struct Place {
 
 QString DemoCatalogue::picture(quint32 first, quint32 second, int width, int height)
 {
+    // Each server start draws the same pictures again: drawn once per process.
+    static QMutex lock;
+    static std::map<std::tuple<quint32, quint32, int, int>, QString> drawn;
+    const std::tuple key{first, second, width, height};
+    QMutexLocker locked(&lock);
+    if (const auto it = drawn.find(key); it != drawn.end())
+        return it->second;
     QImage image(width, height, QImage::Format_RGB32);
     const QColor a = QColor::fromRgb(first);
     const QColor b = QColor::fromRgb(second);
@@ -74,7 +84,7 @@ QString DemoCatalogue::picture(quint32 first, quint32 second, int width, int hei
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return u"data:image/png;base64,"_s + QString::fromLatin1(bytes.toBase64());
+    return drawn.emplace(key, u"data:image/png;base64,"_s + QString::fromLatin1(bytes.toBase64())).first->second;
 }
 
 DemoCatalogue DemoCatalogue::make(const QDateTime& now)
