@@ -1,6 +1,7 @@
 #include "core/api.h"
 
 #include "base/web_address.h"
+#include "core/huge_pages.h"
 #include "core/values.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -380,6 +381,7 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
             if (announced > assembledOffLoopBytes && announced <= cap) {
                 assembly = std::make_shared<BodyAssembly>();
                 assembly->body.reserve(qsizetype(announced));
+                preferHugePages(assembly->body.constData(), assembly->body.capacity());
             } else if (announced > available && announced <= cap) {
                 received.reserve(qsizetype(announced));
             }
@@ -406,12 +408,12 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     if (!tooLarge)
         take();
     if (assembly) {
-        QFuture<QByteArray> joined = QtConcurrent::run([assembly] {
-            assembly->drain();
-            QMutexLocker joining(&assembly->joinLock);
-            return std::exchange(assembly->body, QByteArray());
-        });
-        received = co_await joined;
+        // The body is taken from the assembly rather than the future, whose copy of it would be
+        // freed on the event loop if it outlived every other.
+        QFuture<void> joined = QtConcurrent::run([assembly] { assembly->drain(); });
+        co_await joined;
+        QMutexLocker joining(&assembly->joinLock);
+        received = std::exchange(assembly->body, QByteArray());
     }
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

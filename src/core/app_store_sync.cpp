@@ -123,6 +123,8 @@ QCoro::Task<void> AppStore::syncNow()
         phase.restart();
         applyRead(std::move(read));
         m_passTimes.apply = double(phase.nsecsElapsed()) / 1e6;
+        // What the lists in force do not share is freed on the worker, after the replaced lists.
+        m_background->pool.start([left = std::move(read)] {});
         if (fetched) {
             writeStateCache(*response, bytesPrint);
             setOnline(true);
@@ -141,6 +143,7 @@ QCoro::Task<void> AppStore::syncNow()
             if (current != m_epoch)
                 co_return;
             applyRead(std::move(read));
+            m_background->pool.start([left = std::move(read)] {});
         }
     }
 
@@ -156,8 +159,9 @@ struct ChatViewer {
     std::optional<Account> account;
     bool workMode = false;
     std::optional<QString> chosenBranch;
-    // The newest message id of every place before this read.
+    // The newest message id of every place before this read, and the chats in force then.
     QHash<QString, QString> lastIds;
+    QMap<QString, QList<ChatMessage>> chats;
 };
 
 // A chat is unread when it had an earlier newest message that differs and the newest is from the
@@ -175,11 +179,16 @@ void prepareChatMap(StateRead& read, const ChatViewer& viewer)
         const ChatMessage& newest = kept.constLast();
         const auto last = out.lastIds.constFind(placeId);
         const bool fromOtherSide = viewer.workMode ? newest.fromClient : !newest.fromClient;
-        if (last != out.lastIds.constEnd() && *last != newest.id && fromOtherSide)
-            out.unread.insert(placeId);
-        out.lastIds.insert(placeId, newest.id);
+        if (last == out.lastIds.constEnd() || *last != newest.id) {
+            if (last != out.lastIds.constEnd() && fromOtherSide)
+                out.unread.insert(placeId);
+            out.lastIds.insert(placeId, newest.id);
+        }
         out.byPlace.insert(placeId, kept);
     }
+    // The same chats again keep the map in force, so the event loop finds them unchanged at once.
+    if (out.byPlace == viewer.chats)
+        out.byPlace = viewer.chats;
     read.preparedChats = std::move(out);
 }
 
@@ -336,24 +345,27 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
 {
     const Industries known = m_industries;
     const QDateTime now = m_clock->now();
-    const ChatViewer viewer{m_account, workMode(), m_branch, m_lastMessageIds};
+    const ChatViewer viewer{m_account, workMode(), m_branch, m_lastMessageIds, m_chats};
     const StateMemo memo = m_stateMemo;
     // On the store's one worker thread, which also frees the lists a pass replaces: reading and
     // freeing never run at once, so they do not fight over the allocator.
     const std::shared_ptr<Background::Cache> cache = m_background->cache;
-    QFuture<StateRead> future = QtConcurrent::run(&m_background->pool, [raw, known, now, viewer, memo, cache] {
-        if (cache->closed) {
-            StateRead none;
-            none.failed = true;
-            return none;
-        }
-        StateRead read = readStateBytes(raw, known, now, memo, &cache->nodes);
-        prepareChats(read, viewer);
-        prepareChatMap(read, viewer);
-        return read;
-    });
-    StateRead read = co_await future;
-    co_return read;
+    // The read comes back through a pointer: a result kept in the future would be the last owner
+    // of what the lists in force do not share, and be freed on the event loop with the future.
+    QFuture<std::shared_ptr<StateRead>> future =
+        QtConcurrent::run(&m_background->pool, [raw, known, now, viewer, memo, cache] {
+            auto read = std::make_shared<StateRead>();
+            if (cache->closed) {
+                read->failed = true;
+                return read;
+            }
+            *read = readStateBytes(raw, known, now, memo, &cache->nodes);
+            prepareChats(*read, viewer);
+            prepareChatMap(*read, viewer);
+            return read;
+        });
+    const std::shared_ptr<StateRead> read = co_await future;
+    co_return std::move(*read);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "core/state_reader.h"
 
+#include "core/huge_pages.h"
 #include "core/json_read.h"
 #include "core/read_context.h"
 
@@ -24,9 +25,11 @@ public:
         : m_old(next ? old : nullptr), m_next(next), m_inPlace(m_old != nullptr)
     {
         if (!m_inPlace)
-            m_out.reserve(size);
-        if (m_next)
+            reserveOut(size);
+        if (m_next) {
             m_prints.reserve(size);
+            preferHugePages(m_prints.constData(), m_prints.capacity() * qsizetype(sizeof(quint64)));
+        }
         m_size = size;
     }
 
@@ -79,8 +82,14 @@ private:
         if (!m_inPlace)
             return;
         m_inPlace = false;
-        m_out.reserve(m_size);
+        reserveOut(m_size);
         m_out.append(m_old->records.constBegin(), m_old->records.constBegin() + m_prints.size());
+    }
+
+    void reserveOut(qsizetype size)
+    {
+        m_out.reserve(size);
+        preferHugePages(m_out.constData(), m_out.capacity() * qsizetype(sizeof(T)));
     }
 
     // The record read from the same JSON anywhere in the last list.

@@ -30,6 +30,16 @@ QStringList messageIds(const AppStore& store, const QString& placeId)
     return out;
 }
 
+// The state served from now on holds the place's answer m4 in p1's chat.
+void servePlaceReply(StoreFixture& f)
+{
+    QJsonObject chats = f.state.value("chats"_L1).toObject();
+    QJsonArray list = chats.value("p1"_L1).toArray();
+    list.append(obj(R"({"id":"m4","senderRole":"provider","text":"Ответ","time":"2025-03-05T03:30:00Z"})"));
+    chats.insert(u"p1"_s, list);
+    f.state.insert(u"chats"_s, chats);
+}
+
 void signInClient(StoreFixture& f)
 {
     f.me = obj("{}");
@@ -355,11 +365,7 @@ private Q_SLOTS:
         f.state = obj(chatState);
         QVERIFY(f.load());
         signInClient(f);
-        QJsonObject chats = f.state.value("chats"_L1).toObject();
-        QJsonArray list = chats.value("p1"_L1).toArray();
-        list.append(obj(R"({"id":"m4","senderRole":"provider","text":"Ответ","time":"2025-03-05T03:30:00Z"})"));
-        chats.insert(u"p1"_s, list);
-        f.state.insert(u"chats"_s, chats);
+        servePlaceReply(f);
         f.sync();
         QVERIFY(f.store->unreadChats().contains(u"p1"_s));
         int before = f.changes;
@@ -368,6 +374,30 @@ private Q_SLOTS:
         QCOMPARE(f.changes, before + 1);
         f.store->markRead(u"p1"_s);
         QCOMPARE(f.changes, before + 1);
+    }
+
+    // A pass that brings the same chats again keeps the map in force; a new message replaces it
+    // and marks the chat unread.
+    void sameChatsKeepTheMapInForce()
+    {
+        StoreFixture f;
+        f.state = obj(chatState);
+        QVERIFY(f.load());
+        signInClient(f);
+        const QMap<QString, QList<ChatMessage>> before = f.store->chats();
+        f.sync();
+        QVERIFY(f.store->chats().isSharedWith(before));
+        QVERIFY(f.store->unreadChats().isEmpty());
+
+        servePlaceReply(f);
+        f.sync();
+        QVERIFY(!f.store->chats().isSharedWith(before));
+        QCOMPARE(messageIds(*f.store, u"p1"_s), (QStringList{u"m1"_s, u"m3"_s, u"m4"_s}));
+        QVERIFY(f.store->unreadChats().contains(u"p1"_s));
+        const QMap<QString, QList<ChatMessage>> after = f.store->chats();
+        f.sync();
+        QVERIFY(f.store->chats().isSharedWith(after));
+        QVERIFY(f.store->unreadChats().contains(u"p1"_s));
     }
 
     // Hidden-chat maps go one at a time; the newest map follows the one in flight.
