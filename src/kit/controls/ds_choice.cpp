@@ -20,6 +20,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -692,6 +693,25 @@ constexpr qreal dayPadV = 8;
 
 QFont dayNumberFont() { return T::numeric(T::headline()).withSize(18).font; }
 QFont subLabelFont() { return T::numeric(T::micro()).font; }
+
+// The same for every chip while the fonts stay: worked out once for them.
+QSize dayChipSize()
+{
+    struct Kept {
+        QFont micro, day, sub;
+        QSize size;
+    };
+    static std::optional<Kept> kept;
+    const QFont micro = T::micro().font;
+    const QFont day = dayNumberFont();
+    const QFont sub = subLabelFont();
+    if (!kept || kept->micro != micro || kept->day != day || kept->sub != sub) {
+        const qreal h = QFontMetricsF(micro).height() + QFontMetricsF(day).height() + QFontMetricsF(sub).height() +
+                        2 * dayPadV;
+        kept = Kept{micro, day, sub, QSize(52, int(std::ceil(h)))};
+    }
+    return kept->size;
+}
 } // namespace
 
 DSDayChip::DSDayChip(const QDateTime& date, const QString& weekdayLabel, const QString& semanticLabel, bool selected,
@@ -823,9 +843,15 @@ void DSDayChip::addAccessibleState(QAccessible::State& state) const
 
 QSize DSDayChip::sizeHint() const
 {
-    const qreal h = QFontMetricsF(T::micro().font).height() + QFontMetricsF(dayNumberFont()).height()
-                    + QFontMetricsF(subLabelFont()).height() + 2 * dayPadV;
-    return {52, int(std::ceil(h))};
+    return dayChipSize();
+}
+
+void DSDayChip::prepareFonts()
+{
+    // Loading a face's engine for a script takes milliseconds the first time, on this thread.
+    for (const QFont& font : {T::micro().font, dayNumberFont(), subLabelFont()})
+        (void)QFontMetricsF(font).horizontalAdvance(u"ПН Mo 0123456789"_s);
+    (void)dayChipSize();
 }
 
 QSize DSDayChip::minimumSizeHint() const { return sizeHint(); }

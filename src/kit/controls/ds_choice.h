@@ -210,6 +210,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Makes the chips' fonts ready on this thread, so that the first chips shown do not wait for
+    // them: for a screen to call while the user cannot yet have chosen a day.
+    static void prepareFonts();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 

@@ -283,9 +283,11 @@ BookingScreen::BookingScreen(AppStore& store, Opening opening, QWidget* parent)
         m_blocks.insert(block, widget);
         m_page->addBlock(widget);
     }
-    // The day chips exist from the start, so that the first choice does not pay for them.
+    // The day chips exist from the start, so that the first choice does not pay for them, and
+    // their fonts are made ready once the screen is up.
     renderDays(m_store.clock().now(), isRussian);
     stateChanged();
+    QTimer::singleShot(0, this, [] { DSDayChip::prepareFonts(); });
 }
 
 BookingScreen::~BookingScreen() = default;
