@@ -644,8 +644,14 @@ QString Document::string(std::uint32_t i) const
     const char* s = m_bytes.constData() + n.at;
     if (n.flags & Ascii)
         return QString::fromLatin1(s, n.length);
-    if (!(n.flags & Escaped))
-        return QString::fromUtf8(s, n.length);
+    if (!(n.flags & Escaped)) {
+        // Decoding makes room for one unit per byte: a text mostly of two-byte letters (Cyrillic)
+        // would hold twice what it needs for as long as the record lives.
+        QString text = QString::fromUtf8(s, n.length);
+        if (text.capacity() - text.size() > 16)
+            text.squeeze();
+        return text;
+    }
 
     // Escapes: UTF-8 runs are decoded as they are, escapes give one UTF-16 unit each. Unlike a
     // text without escapes, a U+FEFF is kept wherever it stands, as QJsonDocument keeps it.

@@ -363,6 +363,7 @@ private Q_SLOTS:
     void reusedNodes();
     void mutations();
     void lookups();
+    void textsHoldNoSpareRoom();
     void lookupsInAnyOrder_data();
     void lookupsInAnyOrder();
     void recordsLikeTree_data();
@@ -484,6 +485,20 @@ void TestJsonView::lookups()
     QCOMPARE(m.value(u"café"_s).toInteger(), qint64(3));
     QVERIFY(m.value("v"_L1).textIs("x"_L1));
     QVERIFY(!m.value("v"_L1).textIs(QLatin1StringView("\xef\xbb\xbfx")));
+}
+
+// A text of two-byte letters is kept at its size, not at the size of its bytes.
+void TestJsonView::textsHoldNoSpareRoom()
+{
+    const QString cyrillic = u"Здравствуйте! Можно записаться на завтра в 10:00?"_s;
+    const QString mixed = u"Салон «Ulvo» №7 — 😀 улица"_s;
+    const auto doc = jv::Document::parse(QJsonDocument(QJsonObject{{u"c"_s, cyrillic}, {u"m"_s, mixed}}).toJson());
+    QVERIFY(doc);
+    for (const auto& [key, expected] : {std::pair{"c"_L1, cyrillic}, std::pair{"m"_L1, mixed}}) {
+        const QString text = doc->object().value(key).toString();
+        QCOMPARE(text, expected);
+        QVERIFY2(text.capacity() - text.size() <= 16, qPrintable(QString::number(text.capacity())));
+    }
 }
 
 void TestJsonView::lookupsInAnyOrder_data()
