@@ -189,7 +189,7 @@ int main(int argc, char** argv)
     const double median = all.at(all.size() / 2);
     std::printf("selection re-derived and page refreshed, median: %.3f ms (goal: at most %.2f ms)\n", median, budgetMs);
     goal("worst selection, the first of each kind included", worst, "ms", budgetMs, 3);
-    goal("first service tap (the master strip comes in)", firstService, "ms", budgetMs, 3);
+    goal("first service tap (the later steps come in)", firstService, "ms", budgetMs, 3);
     delete screen;
     return 0;
 }
