@@ -694,7 +694,9 @@ constexpr qreal dayPadV = 8;
 QFont dayNumberFont() { return T::numeric(T::headline()).withSize(18).font; }
 QFont subLabelFont() { return T::numeric(T::micro()).font; }
 
-// The same for every chip while the fonts stay: worked out once for them.
+// The same for every chip while the fonts stay: worked out once for them. Working it out also
+// loads the fonts' engines for the scripts the chips show, which takes milliseconds the first
+// time, on this thread.
 QSize dayChipSize()
 {
     struct Kept {
@@ -706,8 +708,12 @@ QSize dayChipSize()
     const QFont day = dayNumberFont();
     const QFont sub = subLabelFont();
     if (!kept || kept->micro != micro || kept->day != day || kept->sub != sub) {
-        const qreal h = QFontMetricsF(micro).height() + QFontMetricsF(day).height() + QFontMetricsF(sub).height() +
-                        2 * dayPadV;
+        qreal h = 2 * dayPadV;
+        for (const QFont& font : {micro, day, sub}) {
+            const QFontMetricsF metrics(font);
+            h += metrics.height();
+            (void)metrics.horizontalAdvance(u"ПН Mo 0123456789"_s);
+        }
         kept = Kept{micro, day, sub, QSize(52, int(std::ceil(h)))};
     }
     return kept->size;
@@ -848,9 +854,6 @@ QSize DSDayChip::sizeHint() const
 
 void DSDayChip::prepareFonts()
 {
-    // Loading a face's engine for a script takes milliseconds the first time, on this thread.
-    for (const QFont& font : {T::micro().font, dayNumberFont(), subLabelFont()})
-        (void)QFontMetricsF(font).horizontalAdvance(u"ПН Mo 0123456789"_s);
     (void)dayChipSize();
 }
 
