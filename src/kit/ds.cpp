@@ -180,6 +180,12 @@ void applyTheme(bool dark)
 QString fontFamily() { return QStringLiteral("Inter"); }
 QString numericFontFamily() { return QStringLiteral("Inter Tabular"); }
 
+void prepareFonts(std::initializer_list<QFont> fonts)
+{
+    for (const QFont& font : fonts)
+        (void)QFontMetricsF(font).horizontalAdvance(QStringLiteral("ПН Mo 0123456789"));
+}
+
 namespace {
 
 struct Face {

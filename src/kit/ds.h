@@ -14,6 +14,7 @@
 #include "kit/ds_tokens.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QAbstractScrollArea;
@@ -128,6 +129,9 @@ QString numericFontFamily();
 void startLoadingFonts();
 bool loadFonts();
 void finishFontWork();
+// Loads these fonts' engines for the scripts the app writes in (Cyrillic, Latin, digits) on this
+// thread, whose font cache keeps them: a font's first text otherwise pays milliseconds for that.
+void prepareFonts(std::initializer_list<QFont> fonts);
 
 // Motion: the given duration, or 100 ms while the platform asks to reduce motion.
 int motion(int ms);

@@ -708,12 +708,10 @@ QSize dayChipSize()
     const QFont day = dayNumberFont();
     const QFont sub = subLabelFont();
     if (!kept || kept->micro != micro || kept->day != day || kept->sub != sub) {
+        DS::prepareFonts({micro, day, sub});
         qreal h = 2 * dayPadV;
-        for (const QFont& font : {micro, day, sub}) {
-            const QFontMetricsF metrics(font);
-            h += metrics.height();
-            (void)metrics.horizontalAdvance(u"ПН Mo 0123456789"_s);
-        }
+        for (const QFont& font : {micro, day, sub})
+            h += QFontMetricsF(font).height();
         kept = Kept{micro, day, sub, QSize(52, int(std::ceil(h)))};
     }
     return kept->size;

@@ -284,10 +284,13 @@ BookingScreen::BookingScreen(AppStore& store, Opening opening, QWidget* parent)
         m_page->addBlock(widget);
     }
     // The day chips exist from the start, so that the first choice does not pay for them, and
-    // their fonts are made ready once the screen is up.
+    // their fonts and the summary's are made ready once the screen is up.
     renderDays(m_store.clock().now(), isRussian);
     stateChanged();
-    QTimer::singleShot(0, this, [] { DSDayChip::prepareFonts(); });
+    QTimer::singleShot(0, this, [] {
+        DSDayChip::prepareFonts();
+        BottomBarView::prepareFonts();
+    });
 }
 
 BookingScreen::~BookingScreen() = default;

@@ -480,6 +480,11 @@ void BottomBarView::setSummary(bool shown, const QString& summary, const QString
     m_price->setVisible(!price.isEmpty());
 }
 
+void BottomBarView::prepareFonts()
+{
+    DS::prepareFonts({T::captionBold().font, T::caption().font, T::numeric(T::headline()).font});
+}
+
 void BottomBarView::setLate(const std::optional<QString>& late)
 {
     m_lateRow->setVisible(late.has_value());

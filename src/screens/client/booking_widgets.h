@@ -203,6 +203,8 @@ public:
 
     void setSummary(bool shown, const QString& summary, const QString& duration, const QString& price);
     void setLate(const std::optional<QString>& late);
+    // Loads the fonts of the summary, which comes in with the first service chosen.
+    static void prepareFonts();
     DSButton* button() const { return m_button; }
     DSText* summaryText() const { return m_summary; }
     DSText* priceText() const { return m_price; }
