@@ -28,6 +28,9 @@ constexpr int modeIcon = 22;
 constexpr int lateIcon = 16;
 constexpr QSize planBarSize(90, 8);
 constexpr QSize planBadgeSize(30, 16);
+
+// The bottom bar's summary: the services, their minutes and the price.
+TextStyle summaryPriceStyle() { return T::numeric(T::headline()); }
 constexpr int successMarkSize = 72;
 
 DSText* secondaryLine(DSText::StyleFn style, QWidget* parent, int lines = 1)
@@ -453,7 +456,7 @@ BottomBarView::BottomBarView(std::function<void()> onPress, QWidget* parent) : Q
     m_duration = new DSText(QString(), T::caption, m_summaryRow);
     texts->addWidget(m_duration);
     row->addLayout(texts, 1);
-    m_price = new DSText(QString(), [] { return T::numeric(T::headline()); }, m_summaryRow);
+    m_price = new DSText(QString(), summaryPriceStyle, m_summaryRow);
     row->addWidget(m_price, 0, Qt::AlignVCenter);
     col->addWidget(m_summaryRow);
 
@@ -482,7 +485,7 @@ void BottomBarView::setSummary(bool shown, const QString& summary, const QString
 
 void BottomBarView::prepareFonts()
 {
-    DS::prepareFonts({T::captionBold().font, T::caption().font, T::numeric(T::headline()).font});
+    DS::prepareFonts({T::captionBold().font, T::caption().font, summaryPriceStyle().font});
 }
 
 void BottomBarView::setLate(const std::optional<QString>& late)
