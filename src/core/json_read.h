@@ -6,6 +6,7 @@
 #include "core/json_view.h"
 
 #include <QtCore/QByteArrayView>
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
@@ -13,6 +14,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -119,11 +121,49 @@ public:
     // A list of texts as texts() reads it; lists spelled alike share one QStringList.
     QStringList texts(const jv::Array& a, QLatin1StringView key);
 
+    // A part of a record made from a JSON object alone, made once per spelling of the object:
+    // the records of a read that repeat it (places' opening hours, say) share one copy. `make`
+    // reads it when the spelling is new.
+    template <typename T, typename Make>
+    T shared(const jv::Object& o, Make&& make);
+
 private:
+    template <typename T>
+    QHash<QByteArray, T>& partsOf();
+
     detail::BytesMap<QString> m_texts;
     // By the bytes from the first element's text to the last one's.
     detail::BytesMap<QStringList> m_lists;
+    // For each type of part, the parts by their objects' bytes (the reply's own, not copied).
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> m_parts;
 };
+
+template <typename T>
+QHash<QByteArray, T>& TextPool::partsOf()
+{
+    static const char type = 0;
+    for (const auto& [kind, parts] : m_parts) {
+        if (kind == &type)
+            return *static_cast<QHash<QByteArray, T>*>(parts.get());
+    }
+    auto parts = std::make_shared<QHash<QByteArray, T>>();
+    m_parts.emplace_back(&type, parts);
+    return *parts;
+}
+
+template <typename T, typename Make>
+T TextPool::shared(const jv::Object& o, Make&& make)
+{
+    const QByteArrayView bytes = o.bytes();
+    if (bytes.isEmpty())
+        return make();
+    QHash<QByteArray, T>& parts = partsOf<T>();
+    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+    auto found = parts.constFind(key);
+    if (found == parts.constEnd())
+        found = parts.insert(key, make());
+    return *found;
+}
 
 // text, textOrNull, requiredText and texts through a pool; without one (and over QJsonObject) the
 // same as those.

@@ -706,11 +706,8 @@ std::uint64_t Document::fingerprint(std::uint32_t i) const
 {
     const Node& top = m_nodes[i];
     if (top.kind == Kind::Object) {
-        // From the first key's quote to the closing brace.
-        if (top.at == i + 1)
-            return 0x243F6A8885A308D3ull;
-        const std::uint32_t from = m_nodes[i + 1].at - 1;
-        return digest(QByteArrayView(m_bytes.constData() + from, top.members.close + 1 - from));
+        const QByteArrayView bytes = Object(this, i).bytes();
+        return bytes.isEmpty() ? 0x243F6A8885A308D3ull : digest(bytes);
     }
     std::uint64_t h = 0x243F6A8885A308D3ull;
     const std::uint32_t end = after(i);
@@ -965,6 +962,17 @@ Value Object::value(QLatin1StringView key) const
 Value Object::value(const QString& key) const
 {
     return find([&](std::uint32_t k) { return m_doc->stringIs(k, QStringView(key)); });
+}
+
+QByteArrayView Object::bytes() const
+{
+    if (!m_doc)
+        return {};
+    const Node& o = m_doc->node(m_index);
+    if (o.at == m_index + 1)
+        return {};
+    const std::uint32_t from = m_doc->node(m_index + 1).at - 1;
+    return QByteArrayView(m_doc->data() + from, o.members.close + 1 - from);
 }
 
 QList<std::pair<QString, Value>> Object::members() const

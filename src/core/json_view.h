@@ -243,6 +243,9 @@ public:
     QList<std::pair<QString, Value>> members() const;
     QJsonObject toJsonObject() const;
     std::uint64_t fingerprint() const { return m_doc ? m_doc->fingerprint(m_index) : 1; }
+    // The bytes from the first key's quote to the closing brace (empty for an empty object):
+    // objects whose bytes are equal hold the same members.
+    QByteArrayView bytes() const;
 
 private:
     template <typename Same>

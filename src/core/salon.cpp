@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -26,11 +27,10 @@ const IndustryRef& industryOf(const Json& json, const ReadContext& ctx)
     return ctx.industries.from(jr::textOrNull(json, "industry"_L1));
 }
 
-template <typename Json>
-Schedule readSchedule(const Json& json, jr::TextPool* texts)
+template <typename Object>
+Schedule scheduleOf(const Object& days, jr::TextPool* texts)
 {
     Schedule out;
-    const auto days = jr::object(json, "schedule"_L1);
     jr::forEachMember(days, [&](const QString& key, const auto& v) {
         if (!v.isObject()) {
             out.insert(key, std::nullopt);
@@ -44,19 +44,43 @@ Schedule readSchedule(const Json& json, jr::TextPool* texts)
     return out;
 }
 
+// Places of one read whose hours are spelled alike share one schedule.
 template <typename Json>
-QMap<QString, QString> readSocials(const Json& json)
+Schedule readSchedule(const Json& json, jr::TextPool* texts)
+{
+    const auto days = jr::object(json, "schedule"_L1);
+    if constexpr (std::is_same_v<Json, jv::Object>) {
+        if (texts)
+            return texts->shared<Schedule>(days, [&] { return scheduleOf(days, texts); });
+    }
+    return scheduleOf(days, texts);
+}
+
+template <typename Object>
+QMap<QString, QString> socialsOf(const Object& links)
 {
     QMap<QString, QString> out;
-    const auto v = json.value("socials"_L1);
-    if (!v.isObject())
-        return out;
-    jr::forEachMember(v.toObject(), [&](const QString& key, const auto& value) {
+    jr::forEachMember(links, [&](const QString& key, const auto& value) {
         QString textValue = value.isNull() ? QString() : jr::textForm(value);
         if (!textValue.isEmpty())
             out.insert(key, std::move(textValue));
     });
     return out;
+}
+
+// The same for links spelled alike.
+template <typename Json>
+QMap<QString, QString> readSocials(const Json& json, jr::TextPool* texts)
+{
+    const auto v = json.value("socials"_L1);
+    if (!v.isObject())
+        return {};
+    const auto links = v.toObject();
+    if constexpr (std::is_same_v<Json, jv::Object>) {
+        if (texts)
+            return texts->shared<QMap<QString, QString>>(links, [&] { return socialsOf(links); });
+    }
+    return socialsOf(links);
 }
 
 template <typename Json>
@@ -227,7 +251,7 @@ Salon readSalon(const Json& json, const QHash<QString, Service>& catalogue, cons
     s.district = jr::text(json, "district"_L1, ctx.texts);
     s.address = jr::text(json, "address"_L1);
     s.description = jr::text(json, "description"_L1);
-    s.socials = readSocials(json);
+    s.socials = readSocials(json, ctx.texts);
     s.rating = jr::real(json, "rating"_L1, 0);
     s.phone = jr::text(json, "phone"_L1);
     s.latitude = jr::real(json, "latitude"_L1, 42.8746);

@@ -192,6 +192,41 @@ private Q_SLOTS:
         QCOMPARE(read.memo.bookings.records[1].providerId, u"p"_s);
     }
 
+    // Places whose hours or links are spelled alike share one copy; others keep their own, and
+    // every place reads as the tree reader reads it.
+    void repeatedHoursAreShared()
+    {
+        const QByteArray bytes = R"({"providers":[
+            {"id":"p1","schedule":{"mon":{"open":"10:00","close":"20:00"},"sun":null},"socials":{"instagram":"a"}},
+            {"id":"p2","schedule":{"mon":{"open":"10:00","close":"20:00"},"sun":null},"socials":{"instagram":"a"}},
+            {"id":"p3","schedule":{"mon":{"open":"10:00","close":"20:00"}, "sun":null},"socials":{"instagram":"b"}},
+            {"id":"p4","schedule":{"mon":{"open":"10:00","close":"21:00"},"sun":null}},
+            {"id":"p5","schedule":{},"socials":{}},
+            {"id":"p6","schedule":{},"socials":{}},
+            {"id":"p7","schedule":{"mon":{"open":"10:00","close":"20:00"},"sun":null},"socials":{"instagram":"a"}}]})";
+        const StateRead read = readStateBytes(bytes, industries, firstTime);
+        QVERIFY(!read.failed);
+        compareStates(read, readState(QJsonDocument::fromJson(bytes).object(), industries, firstTime));
+        const QList<Salon>& p = *read.salons;
+        QVERIFY(p[0].schedule.isSharedWith(p[1].schedule));
+        QVERIFY(p[0].schedule.isSharedWith(p[6].schedule));
+        QVERIFY(p[0].socials.isSharedWith(p[6].socials));
+        // Spaced otherwise: equal, not shared.
+        QCOMPARE(p[2].schedule, p[0].schedule);
+        QVERIFY(!p[2].schedule.isSharedWith(p[0].schedule));
+        QVERIFY(!p[3].schedule.isSharedWith(p[0].schedule));
+        QCOMPARE(p[3].schedule.value(u"mon"_s)->close, std::optional(u"21:00"_s));
+        QCOMPARE(p[2].socials.value(u"instagram"_s), u"b"_s);
+        QVERIFY(p[4].schedule.isEmpty());
+        QVERIFY(p[3].socials.isEmpty());
+
+        // A copy edited through one place leaves the others as read.
+        QList<Salon> edited = p;
+        edited[0].schedule.insert(u"tue"_s, std::nullopt);
+        QCOMPARE(p[1].schedule.size(), 2);
+        QCOMPARE(edited[1].schedule.size(), 2);
+    }
+
     // The same bytes read against other industries are read again.
     void theSameBytesAgainstOtherIndustries()
     {
