@@ -94,6 +94,12 @@ QCoro::Task<void> AppStore::syncNow()
     // a state still waiting to be cached: two replies are never held at once, and an end during
     // the fetch has no cache to write. If no state reads, the cache keeps the one before.
     dropPendingCache();
+    // The worker first gives back the previous reply and the lists it replaced, so they are gone
+    // before the next reply's buffer arrives.
+    const QFuture<void> freed = QtConcurrent::run(&m_background->pool, [] {});
+    co_await freed;
+    if (current != m_epoch)
+        co_return;
     QElapsedTimer phase;
     phase.start();
     std::optional<QByteArray> response;
