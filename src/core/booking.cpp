@@ -100,15 +100,15 @@ Booking readBooking(const Json& json, const ReadContext& ctx)
     b.status = statusOf(json.value("status"_L1));
     b.worker = jr::textOrNull(json, "worker"_L1, ctx.texts);
     b.rentalMinutes = jr::whole32OrNull(json, "rentalMinutes"_L1);
-    b.actualStartAt = parseDateOrNull(json.value("actualStartAt"_L1));
-    b.actualEndAt = parseDateOrNull(json.value("actualEndAt"_L1));
+    b.actualStartAt = ctx.dateOrNull(json.value("actualStartAt"_L1));
+    b.actualEndAt = ctx.dateOrNull(json.value("actualEndAt"_L1));
     b.paidAmount = jr::wholeOrNull(json, "paidAmount"_L1);
     b.promo = jr::objectCopy(json.value("promo"_L1));
     if (const auto prepayment = jr::objectCopy(json.value("prepayment"_L1)))
         b.prepaymentAmount = jr::wholeOrNull(*prepayment, "amount"_L1);
     b.reviewable = jr::truth(json, "reviewable"_L1);
     b.clientLate = jr::truth(json, "clientLate"_L1);
-    b.askAgainAt = parseDateOrNull(json.value("askAgainAt"_L1));
+    b.askAgainAt = ctx.dateOrNull(json.value("askAgainAt"_L1));
     b.bookedByPlace = jr::truth(json, "bookedByPlace"_L1);
     b.groupId = jr::textOrNull(json, "groupId"_L1);
     return b;

@@ -20,14 +20,23 @@ struct ReadContext {
     mutable bool usedNow = false;
     // Where a read shares the texts that its records repeat (none: every text is its own).
     jr::TextPool* texts = nullptr;
+    // Where a read makes the local times of its records (none: each is made on its own).
+    LocalOffsets* local = nullptr;
 
     // The time in `value`, or `now` when it is missing or bad.
     template <typename Value>
     QDateTime dateOrNow(const Value& value) const
     {
-        if (auto date = parseDateOrNull(value))
+        if (auto date = parseDateOrNull(value, local))
             return *std::move(date);
         usedNow = true;
         return now;
+    }
+
+    // The time in `value`; nullopt when it is missing or bad.
+    template <typename Value>
+    std::optional<QDateTime> dateOrNull(const Value& value) const
+    {
+        return parseDateOrNull(value, local);
     }
 };

@@ -264,7 +264,7 @@ Salon readSalon(const Json& json, const QHash<QString, Service>& catalogue, cons
     for (const auto& v : together)
         s.togetherServices.append(jr::textForm(v));
     s.networkId = jr::textOrNull(json, "networkId"_L1, ctx.texts);
-    s.closedAt = parseDateOrNull(json.value("closedAt"_L1));
+    s.closedAt = ctx.dateOrNull(json.value("closedAt"_L1));
     s.hidden = jr::text(json, "visibility"_L1) == "hidden"_L1;
     s.listed = readListed(json, s.hidden);
     s.solo = jr::truth(json, "solo"_L1);

@@ -333,7 +333,8 @@ StateRead readStream(const QByteArray& bytes, const Industries& known, const QDa
     // reads industries.
     Industries industries = known;
     jr::TextPool texts;
-    const ReadContext ctx{industries, now, false, &texts};
+    LocalOffsets local;
+    const ReadContext ctx{industries, now, false, &texts, &local};
     Streamed<Worker> workers;
     Streamed<Booking> bookings;
     Streamed<Review> reviews;

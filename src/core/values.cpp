@@ -93,8 +93,13 @@ qint64 utcMSecs(const QDate& day, const QTime& time)
     return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * qint64(86400000) + time.msecsSinceStartOfDay();
 }
 
+QDateTime localAt(qint64 utcMSecs, LocalOffsets* local)
+{
+    return local ? local->at(utcMSecs) : QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime);
+}
+
 template <typename Char>
-std::optional<QDateTime> parseIsoUnits(Units<Char> input)
+std::optional<QDateTime> parseIsoUnits(Units<Char> input, LocalOffsets* local)
 {
     const Units<Char> s = input.trimmed();
     const auto day = parseDay(s.left(10));
@@ -137,7 +142,7 @@ std::optional<QDateTime> parseIsoUnits(Units<Char> input)
     if (rest.isEmpty())
         return QDateTime(*day, time); // no offset: local time
     if (rest.size() == 1 && (rest[0] == u'Z' || rest[0] == u'z'))
-        return QDateTime::fromMSecsSinceEpoch(utcMSecs(*day, time), Qt::LocalTime);
+        return localAt(utcMSecs(*day, time), local);
     if (rest[0] != u'+' && rest[0] != u'-')
         return std::nullopt;
     const int sign = rest[0] == u'-' ? -1 : 1;
@@ -157,14 +162,34 @@ std::optional<QDateTime> parseIsoUnits(Units<Char> input)
     if (oh > 23 || om > 59)
         return std::nullopt;
     const int offset = sign * (oh * 3600 + om * 60);
-    return QDateTime::fromMSecsSinceEpoch(utcMSecs(*day, time) - qint64(offset) * 1000, Qt::LocalTime);
+    return localAt(utcMSecs(*day, time) - qint64(offset) * 1000, local);
 }
 
 } // namespace
 
-std::optional<QDateTime> parseIso(const QString& input)
+QDateTime LocalOffsets::at(qint64 utcMSecs)
 {
-    return parseIsoUnits(Units<char16_t>(QStringView(input).utf16(), input.size()));
+    constexpr qint64 dayMSecs = 86400000;
+    const qint64 day = utcMSecs / dayMSecs - (utcMSecs % dayMSecs < 0 ? 1 : 0);
+    Day& d = m_days[std::size_t(day) % m_days.size()];
+    if (d.day != day) {
+        // The offsets at the four midnights (UTC) around the day: offsets change at most once in
+        // several days, so equal ones hold all through.
+        const auto offsetAt = [](qint64 t) { return QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime).offsetFromUtc(); };
+        d.day = day;
+        d.offset = offsetAt((day - 1) * dayMSecs);
+        d.steady = true;
+        for (qint64 k = 0; k <= 2 && d.steady; ++k)
+            d.steady = offsetAt((day + k) * dayMSecs) == d.offset;
+    }
+    if (!d.steady)
+        return QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::OffsetFromUTC, d.offset);
+}
+
+std::optional<QDateTime> parseIso(const QString& input, LocalOffsets* local)
+{
+    return parseIsoUnits(Units<char16_t>(QStringView(input).utf16(), input.size()), local);
 }
 
 QDateTime parseDate(const QJsonValue& value, const QDateTime& now)
@@ -172,11 +197,11 @@ QDateTime parseDate(const QJsonValue& value, const QDateTime& now)
     return parseDateOrNull(value).value_or(now);
 }
 
-std::optional<QDateTime> parseDateOrNull(const QJsonValue& value)
+std::optional<QDateTime> parseDateOrNull(const QJsonValue& value, LocalOffsets* local)
 {
     if (!value.isString())
         return std::nullopt;
-    return parseIso(value.toString());
+    return parseIso(value.toString(), local);
 }
 
 QDateTime parseDate(const jv::Value& value, const QDateTime& now)
@@ -184,15 +209,15 @@ QDateTime parseDate(const jv::Value& value, const QDateTime& now)
     return parseDateOrNull(value).value_or(now);
 }
 
-std::optional<QDateTime> parseDateOrNull(const jv::Value& value)
+std::optional<QDateTime> parseDateOrNull(const jv::Value& value, LocalOffsets* local)
 {
     if (!value.isString())
         return std::nullopt;
     // An ASCII text is read from the reply's bytes, without a QString.
     const jv::Document::Node& n = value.document()->node(value.index());
     if (n.flags & jv::Document::Ascii)
-        return parseIsoUnits(Units<char>(value.document()->data() + n.at, n.length));
-    return parseIso(value.toString());
+        return parseIsoUnits(Units<char>(value.document()->data() + n.at, n.length), local);
+    return parseIso(value.toString(), local);
 }
 
 QString toUtcIso(const QDateTime& t)

@@ -4,6 +4,7 @@
 #include "core/state_reader.h"
 #include "state_compare.h"
 #include "state_gen.h"
+#include "support/local_zone.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
@@ -225,6 +226,47 @@ private Q_SLOTS:
         edited[0].schedule.insert(u"tue"_s, std::nullopt);
         QCOMPARE(p[1].schedule.size(), 2);
         QCOMPARE(edited[1].schedule.size(), 2);
+    }
+
+    // Times read from a reply are the local ones, next to a change of offset too, and a day on
+    // from them is local as well.
+    void timesAreLocalAcrossAChangeOfOffset()
+    {
+        const LocalZone berlin("Europe/Berlin");
+        const QByteArray bytes = R"({"bookings":[
+            {"id":"b1","startAt":"2025-03-30T00:30:00Z","actualStartAt":"2025-03-30T03:30:00+02:00"},
+            {"id":"b2","startAt":"2025-03-29T23:59:59.500Z","askAgainAt":"2025-07-01T10:00:00Z"},
+            {"id":"b3","startAt":"2025-05-12T08:00:00+02:00"},
+            {"id":"b4","startAt":"2025-10-26T00:59:00Z"}],
+            "chats":{"p":[{"id":"m1","text":"a","time":"2025-10-26T01:00:00Z","pinnedAt":"2025-06-01T00:00:00Z"}]}})";
+        const StateRead read = readStateBytes(bytes, industries, firstTime);
+        QVERIFY(!read.failed);
+        compareStates(read, readState(QJsonDocument::fromJson(bytes).object(), industries, firstTime));
+        const auto isLocal = [](const QDateTime& got, const char* utc) {
+            const QDateTime t = QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODateWithMs);
+            const QDateTime expected = t.toLocalTime();
+            if (got.toMSecsSinceEpoch() != expected.toMSecsSinceEpoch() || got.date() != expected.date()
+                || got.time() != expected.time())
+                return false;
+            const QDateTime later = got.addSecs(86400), expectedLater = expected.addSecs(86400);
+            return later.date() == expectedLater.date() && later.time() == expectedLater.time();
+        };
+        const QList<Booking>& b = *read.bookings;
+        QCOMPARE(b.size(), 4);
+        QVERIFY(isLocal(b[0].startAt, "2025-03-30T00:30:00Z"));
+        QCOMPARE(b[0].startAt.time(), QTime(1, 30));
+        QVERIFY(isLocal(*b[0].actualStartAt, "2025-03-30T01:30:00Z"));
+        QCOMPARE(b[0].actualStartAt->time(), QTime(3, 30));
+        QVERIFY(isLocal(b[1].startAt, "2025-03-29T23:59:59.500Z"));
+        QVERIFY(isLocal(*b[1].askAgainAt, "2025-07-01T10:00:00Z"));
+        QCOMPARE(b[1].askAgainAt->time(), QTime(12, 0));
+        QVERIFY(isLocal(b[2].startAt, "2025-05-12T06:00:00Z"));
+        QVERIFY(isLocal(b[3].startAt, "2025-10-26T00:59:00Z"));
+        QCOMPARE(b[3].startAt.time(), QTime(2, 59));
+        const ChatMessage& m = read.chats->at(0).second.at(0);
+        QVERIFY(isLocal(m.time, "2025-10-26T01:00:00Z"));
+        QCOMPARE(m.time.time(), QTime(2, 0));
+        QVERIFY(isLocal(*m.pinnedAt, "2025-06-01T00:00:00Z"));
     }
 
     // The same bytes read against other industries are read again.

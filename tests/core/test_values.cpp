@@ -250,6 +250,59 @@ private Q_SLOTS:
         QCOMPARE(::parseIso(expected), std::optional<QDateTime>(t));
     }
 
+    // Times made through one LocalOffsets read as local times do, whatever the zone: the same
+    // instant, date, time and offset, and so a day later or earlier. Times in a week around a
+    // change of offset are taken every 20 minutes, the rest of the year every 7 hours and 13
+    // minutes, in one set of offsets that sees days far apart in turn.
+    void localOffsets_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("change"); // UTC; a week around it is walked finely
+        QTest::addRow("fixed offset") << QByteArray("Asia/Bishkek") << QDateTime(QDate(2025, 3, 30), QTime(1, 0), QTimeZone::utc());
+        QTest::addRow("utc") << QByteArray("UTC") << QDateTime(QDate(2025, 3, 30), QTime(1, 0), QTimeZone::utc());
+        QTest::addRow("summer time begins") << QByteArray("Europe/Berlin") << QDateTime(QDate(2025, 3, 30), QTime(1, 0), QTimeZone::utc());
+        QTest::addRow("summer time ends") << QByteArray("Europe/Berlin") << QDateTime(QDate(2025, 10, 26), QTime(1, 0), QTimeZone::utc());
+        QTest::addRow("half-hour zone, change at half past") << QByteArray("America/St_Johns")
+                                                             << QDateTime(QDate(2025, 3, 9), QTime(5, 30), QTimeZone::utc());
+        QTest::addRow("south, change back in april") << QByteArray("Australia/Sydney")
+                                                    << QDateTime(QDate(2025, 4, 5), QTime(16, 0), QTimeZone::utc());
+    }
+    void localOffsets()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, change);
+        const LocalZone local(zone.constData());
+        QList<qint64> times;
+        const qint64 at = change.toMSecsSinceEpoch();
+        for (qint64 t = at - 4 * 86400000LL; t <= at + 4 * 86400000LL; t += 20 * 60000)
+            times.append(t + 17000); // off the minute, as a reply may give
+        const qsizetype walked = times.size();
+        const qint64 yearStart = QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+        for (qint64 t = yearStart; t < yearStart + 366 * 86400000LL; t += (7 * 60 + 13) * 60000)
+            times.append(t);
+
+        LocalOffsets offsets;
+        qsizetype fixed = 0;
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            const qint64 t = times[i];
+            const QDateTime expected = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
+            const QDateTime got = offsets.at(t);
+            const auto where = [&] { return qPrintable(expected.toString(Qt::ISODateWithMs)); };
+            QVERIFY2(got.toMSecsSinceEpoch() == t, where());
+            QVERIFY2(got.date() == expected.date() && got.time() == expected.time(), where());
+            QVERIFY2(got.offsetFromUtc() == expected.offsetFromUtc(), where());
+            QVERIFY2(got == expected, where());
+            for (const qint64 hours : {-24, -5, 3, 24}) {
+                const QDateTime g = got.addSecs(hours * 3600), e = expected.addSecs(hours * 3600);
+                QVERIFY2(g.date() == e.date() && g.time() == e.time(), where());
+            }
+            if (i >= walked && got.timeSpec() != Qt::LocalTime)
+                ++fixed;
+        }
+        // Over the year, only the days next to a change are local times.
+        QVERIFY(fixed > (times.size() - walked) * 95 / 100);
+    }
+
     void dateKey_data()
     {
         QTest::addColumn<QDateTime>("t");
