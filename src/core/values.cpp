@@ -98,9 +98,65 @@ QDateTime localAt(qint64 utcMSecs, LocalOffsets* local)
     return local ? local->at(utcMSecs) : QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime);
 }
 
+// Days from 1970-01-01 to a proleptic Gregorian date of a year from 1 on.
+constexpr qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int era = y / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era) * 146097 + doe - 719468;
+}
+static_assert(daysFromCivil(1970, 1, 1) == 0 && daysFromCivil(2000, 3, 1) == 11017 && daysFromCivil(1, 1, 1) == -719162);
+
+// The forms servers send, "2025-03-05T06:00:00Z" or "2025-03-05T06:00:00+06:00", with or
+// without three fraction digits, read without building a QDate and a QTime; nullopt for any other
+// text, which the full parse then reads (or refuses) as it reads all.
+template <typename Char>
+std::optional<qint64> utcMSecsOfPlainForm(Units<Char> s)
+{
+    const qsizetype n = s.size();
+    if (n < 20 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':')
+        return std::nullopt;
+    bool digitsOnly = true;
+    const auto digit = [&](qsizetype i) {
+        const char16_t c = s[i];
+        digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+        return int(c) - int(u'0');
+    };
+    const auto two = [&](qsizetype i) { return digit(i) * 10 + digit(i + 1); };
+    const int year = two(0) * 100 + two(2), month = two(5), day = two(8);
+    const int hour = two(11), minute = two(14), second = two(17);
+    qsizetype at = 19;
+    int msec = 0;
+    if (s[at] == u'.' && n >= 24) {
+        msec = digit(20) * 100 + two(21);
+        at = 23;
+    }
+    int offset = 0; // seconds east of UTC
+    if (s[at] != u'Z' || at + 1 != n) {
+        if ((s[at] != u'+' && s[at] != u'-') || at + 6 != n || s[at + 3] != u':')
+            return std::nullopt;
+        const int oh = two(at + 1), om = two(at + 4);
+        if (oh > 23 || om > 59)
+            return std::nullopt;
+        offset = (s[at] == u'-' ? -1 : 1) * (oh * 60 + om) * 60;
+    }
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (!digitsOnly || year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthDays[month - 1] + (month == 2 && leap))
+        return std::nullopt;
+    return (daysFromCivil(year, month, day) * 86400 + (hour * 60 + minute) * 60 + second - offset) * qint64(1000) + msec;
+}
+
 template <typename Char>
 std::optional<QDateTime> parseIsoUnits(Units<Char> input, LocalOffsets* local)
 {
+    if (const auto plain = utcMSecsOfPlainForm(input))
+        return localAt(*plain, local);
     const Units<Char> s = input.trimmed();
     const auto day = parseDay(s.left(10));
     if (!day)

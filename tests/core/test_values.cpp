@@ -152,6 +152,26 @@ private Q_SLOTS:
         ok("year 987", "0987-01-02T10:00:00", QDate(987, 1, 2), QTime(10, 0));
         ok("spaces around", " 2025-03-05T06:00:00Z\t", d, QTime(12, 0));
         ok("no-break spaces around", "\xa0" "2025-03-05T06:00:00Z\xa0", d, QTime(12, 0));
+        // The form servers send, read by its own short path.
+        ok("leap day", "2024-02-29T18:00:00.000Z", QDate(2024, 3, 1), QTime(0, 0));
+        ok("leap day of a 400th year", "2400-02-29T00:00:00Z", QDate(2400, 2, 29), QTime(6, 0));
+        ok("last millisecond of a year", "2025-12-31T23:59:59.999Z", QDate(2026, 1, 1), QTime(5, 59, 59, 999));
+        ok("30 April", "2025-04-30T06:00:00.000Z", QDate(2025, 4, 30), QTime(12, 0));
+        ok("milliseconds and a zero offset", "2025-03-05T06:00:00.250+00:00", d, QTime(12, 0, 0, 250));
+        ok("milliseconds and a negative offset", "2025-03-04T23:59:59.999-06:00", d, QTime(11, 59, 59, 999));
+        bad("offset minute 60", "2025-03-05T12:00:00+05:60");
+        bad("letter in the offset", "2025-03-05T12:00:00.000+0a:00");
+        bad("offset without its colon and minutes", "2025-03-05T12:00:00.000+06:0");
+        bad("29 February of a common year", "2025-02-29T10:00:00.000Z");
+        bad("29 February of a 100th year", "1900-02-29T10:00:00Z");
+        bad("31 April", "2025-04-31T06:00:00Z");
+        bad("day 0", "2025-03-00T06:00:00Z");
+        bad("month 0", "2025-00-05T06:00:00.000Z");
+        bad("year 0", "0000-03-05T06:00:00Z");
+        bad("hour 24 with Z", "2025-03-05T24:00:00Z");
+        bad("second 60 with Z", "2025-03-05T06:00:60.000Z");
+        bad("letter in the fraction", "2025-03-05T06:00:00.0a0Z");
+        bad("letter in the year", "20x5-03-05T06:00:00Z");
         bad("empty", "");
         bad("garbage", "garbage");
         bad("month 13", "2025-13-01");
