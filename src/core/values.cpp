@@ -90,7 +90,8 @@ std::optional<QDate> parseDay(Units<Char> s)
 // QTimeZone for every reading costs more than the rest of the parse.
 qint64 utcMSecs(const QDate& day, const QTime& time)
 {
-    return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * qint64(86400000) + time.msecsSinceStartOfDay();
+    constexpr qint64 epochDay = 2440588; // 1970-01-01
+    return (day.toJulianDay() - epochDay) * qint64(86400000) + time.msecsSinceStartOfDay();
 }
 
 QDateTime localAt(qint64 utcMSecs, LocalOffsets* local)
@@ -98,21 +99,9 @@ QDateTime localAt(qint64 utcMSecs, LocalOffsets* local)
     return local ? local->at(utcMSecs) : QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::LocalTime);
 }
 
-// Days from 1970-01-01 to a proleptic Gregorian date of a year from 1 on.
-constexpr qint64 daysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int era = y / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return qint64(era) * 146097 + doe - 719468;
-}
-static_assert(daysFromCivil(1970, 1, 1) == 0 && daysFromCivil(2000, 3, 1) == 11017 && daysFromCivil(1, 1, 1) == -719162);
-
 // The forms servers send, "2025-03-05T06:00:00Z" or "2025-03-05T06:00:00+06:00", with or
-// without three fraction digits, read without building a QDate and a QTime; nullopt for any other
-// text, which the full parse then reads (or refuses) as it reads all.
+// without three fraction digits, read in place at fixed positions; nullopt for any other text,
+// which the full parse then reads (or refuses) as it reads all.
 template <typename Char>
 std::optional<qint64> utcMSecsOfPlainForm(Units<Char> s)
 {
@@ -143,13 +132,13 @@ std::optional<qint64> utcMSecsOfPlainForm(Units<Char> s)
             return std::nullopt;
         offset = (s[at] == u'-' ? -1 : 1) * (oh * 60 + om) * 60;
     }
-    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (!digitsOnly || year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+    if (!digitsOnly)
         return std::nullopt;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > monthDays[month - 1] + (month == 2 && leap))
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return (daysFromCivil(year, month, day) * 86400 + (hour * 60 + minute) * 60 + second - offset) * qint64(1000) + msec;
+    return utcMSecs(date, time) - qint64(offset) * 1000;
 }
 
 template <typename Char>

@@ -152,7 +152,7 @@ private Q_SLOTS:
         ok("year 987", "0987-01-02T10:00:00", QDate(987, 1, 2), QTime(10, 0));
         ok("spaces around", " 2025-03-05T06:00:00Z\t", d, QTime(12, 0));
         ok("no-break spaces around", "\xa0" "2025-03-05T06:00:00Z\xa0", d, QTime(12, 0));
-        // The form servers send, read by its own short path.
+        // The forms servers send, read by their own short path.
         ok("leap day", "2024-02-29T18:00:00.000Z", QDate(2024, 3, 1), QTime(0, 0));
         ok("leap day of a 400th year", "2400-02-29T00:00:00Z", QDate(2400, 2, 29), QTime(6, 0));
         ok("last millisecond of a year", "2025-12-31T23:59:59.999Z", QDate(2026, 1, 1), QTime(5, 59, 59, 999));
@@ -307,14 +307,14 @@ private Q_SLOTS:
             const qint64 t = times[i];
             const QDateTime expected = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
             const QDateTime got = offsets.at(t);
-            const auto where = [&] { return qPrintable(expected.toString(Qt::ISODateWithMs)); };
-            QVERIFY2(got.toMSecsSinceEpoch() == t, where());
-            QVERIFY2(got.date() == expected.date() && got.time() == expected.time(), where());
-            QVERIFY2(got.offsetFromUtc() == expected.offsetFromUtc(), where());
-            QVERIFY2(got == expected, where());
+            const auto where = [&] { return expected.toString(Qt::ISODateWithMs).toLatin1(); };
+            QVERIFY2(got.toMSecsSinceEpoch() == t, where().constData());
+            QVERIFY2(got.date() == expected.date() && got.time() == expected.time(), where().constData());
+            QVERIFY2(got.offsetFromUtc() == expected.offsetFromUtc(), where().constData());
+            QVERIFY2(got == expected, where().constData());
             for (const qint64 hours : {-24, -5, 3, 24}) {
                 const QDateTime g = got.addSecs(hours * 3600), e = expected.addSecs(hours * 3600);
-                QVERIFY2(g.date() == e.date() && g.time() == e.time(), where());
+                QVERIFY2(g.date() == e.date() && g.time() == e.time(), where().constData());
             }
             if (i >= walked && got.timeSpec() != Qt::LocalTime)
                 ++fixed;
