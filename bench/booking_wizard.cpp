@@ -1,6 +1,7 @@
 // The booking wizard on a large place: what one selection (a service, a master, a day, a time)
 // costs from the tap to a refreshed page, with the derived values worked out again.
-//   booking_wizard           60 services, 30 masters, 30 days of 40 free times; best of rounds
+//   booking_wizard           60 services, 30 masters, 30 days of 40 free times; ten rounds of
+//                            selections on a new page, the whole sequence repeated (goal_line.h)
 //   booking_wizard --quick   one round (a smoke run)
 //   booking_wizard --scale N N times the services and the masters
 
@@ -118,78 +119,86 @@ int main(int argc, char** argv)
 
     booking::Opening opening;
     opening.salon = *f.store->salonById(u"p1"_s);
-    auto* screen = new BookingScreen(*f.store, opening);
-    screen->resize(1280, 900);
-    screen->show();
-    QObject::connect(f.store.get(), &AppStore::changed, screen, &BookingScreen::refresh);
-    screen->refresh();
-    (void)QTest::qWaitFor([&] { return screen->loadsStarted() > 0 && f.store->isIdle(); }, 5000);
-
+    const int repeats = quick ? 1 : worstRepeats;
     double idle = 1e300;
-    for (int r = 0; r < 5; ++r)
-        idle = std::min(idle, timed([&] { screen->refresh(); }));
     double worstService = 0, worstMaster = 0, worstDay = 0, worstTime = 0;
     double firstService = 0;
+    // Every selection of every repeat; a repeat is the whole sequence on a new page.
+    WorstSamples selections;
     QList<double> all;
     // The values the page reads after a selection, from the logic alone (no widgets).
     QList<double> derived;
-    const auto derive = [&] {
-        const booking::WizardLogic& l = screen->logic();
-        const QDateTime now = f.clock.now();
-        (void)l.blocks(*f.store, now);
-        for (const booking::Step s : {booking::Step::client, booking::Step::branch, booking::Step::services,
-                                      booking::Step::master, booking::Step::day, booking::Step::time})
-            (void)l.numberOf(s, *f.store);
-        (void)l.visibleServices(*f.store);
-        (void)l.masterTiles(*f.store, true);
-        (void)l.dayChips(now, true);
-        (void)l.free(l.state().day, now);
-        (void)l.bottomBar(now, true);
-    };
-    for (int r = 0; r < rounds; ++r) {
-        const QString service = u"service:s%1"_s.arg(2 * r + 1);
-        const double serviceMs = tapMs(screen, service);
-        if (r == 0)
-            firstService = serviceMs;
-        worstService = std::max(worstService, serviceMs);
-        all.append(serviceMs);
-        if (app.arguments().contains(u"--each"_s))
-            std::printf("  round %d: service %.3f ms\n", r, serviceMs);
-        (void)QTest::qWaitFor([&] { return f.store->isIdle() && !screen->logic().state().slots.isEmpty(); }, 5000);
-        const QString master = u"master:Мастер %1 Фамилия"_s.arg(r % 2 == 0 ? 1 : 2);
-        derived.append(timed(derive));
-        all.append(tapMs(screen, master));
-        derived.append(timed(derive));
-        worstMaster = std::max(worstMaster, all.last());
-        const QString day = u"day:"_s + today.addDays(1 + r % 5).toString(u"yyyy-MM-dd"_s);
-        all.append(tapMs(screen, day));
-        derived.append(timed(derive));
-        worstDay = std::max(worstDay, all.last());
-        QApplication::processEvents();
-        auto chips = screen->findChildren<DSTimeChip*>();
-        const QString time = chips.isEmpty() ? QString() : chips.at(std::min<int>(r, int(chips.size()) - 1))->objectName();
-        all.append(tapMs(screen, time));
-        derived.append(timed(derive));
-        worstTime = std::max(worstTime, all.last());
-        QApplication::processEvents();
-        // Back to no service for the next round.
-        tapMs(screen, service);
-        (void)QTest::qWaitFor([&] { return f.store->isIdle(); }, 5000);
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        auto* screen = new BookingScreen(*f.store, opening);
+        screen->resize(1280, 900);
+        screen->show();
+        QObject::connect(f.store.get(), &AppStore::changed, screen, &BookingScreen::refresh);
+        screen->refresh();
+        (void)QTest::qWaitFor([&] { return screen->loadsStarted() > 0 && f.store->isIdle(); }, 5000);
+
+        for (int r = 0; r < 5; ++r)
+            idle = std::min(idle, timed([&] { screen->refresh(); }));
+        const auto derive = [&] {
+            const booking::WizardLogic& l = screen->logic();
+            const QDateTime now = f.clock.now();
+            (void)l.blocks(*f.store, now);
+            for (const booking::Step s : {booking::Step::client, booking::Step::branch, booking::Step::services,
+                                          booking::Step::master, booking::Step::day, booking::Step::time})
+                (void)l.numberOf(s, *f.store);
+            (void)l.visibleServices(*f.store);
+            (void)l.masterTiles(*f.store, true);
+            (void)l.dayChips(now, true);
+            (void)l.free(l.state().day, now);
+            (void)l.bottomBar(now, true);
+        };
+        const auto selected = [&](double ms, double& worst) {
+            all.append(ms);
+            selections.add(ms);
+            worst = std::max(worst, ms);
+        };
+        for (int r = 0; r < rounds; ++r) {
+            const QString service = u"service:s%1"_s.arg(2 * r + 1);
+            const double serviceMs = tapMs(screen, service);
+            if (repeat == 0 && r == 0)
+                firstService = serviceMs;
+            selected(serviceMs, worstService);
+            if (app.arguments().contains(u"--each"_s))
+                std::printf("  repeat %d round %d: service %.3f ms\n", repeat, r, serviceMs);
+            (void)QTest::qWaitFor([&] { return f.store->isIdle() && !screen->logic().state().slots.isEmpty(); }, 5000);
+            const QString master = u"master:Мастер %1 Фамилия"_s.arg(r % 2 == 0 ? 1 : 2);
+            derived.append(timed(derive));
+            selected(tapMs(screen, master), worstMaster);
+            derived.append(timed(derive));
+            const QString day = u"day:"_s + today.addDays(1 + r % 5).toString(u"yyyy-MM-dd"_s);
+            selected(tapMs(screen, day), worstDay);
+            derived.append(timed(derive));
+            QApplication::processEvents();
+            auto chips = screen->findChildren<DSTimeChip*>();
+            const QString time =
+                chips.isEmpty() ? QString() : chips.at(std::min<int>(r, int(chips.size()) - 1))->objectName();
+            selected(tapMs(screen, time), worstTime);
+            derived.append(timed(derive));
+            QApplication::processEvents();
+            // Back to no service for the next round.
+            tapMs(screen, service);
+            (void)QTest::qWaitFor([&] { return f.store->isIdle(); }, 5000);
+        }
+        selections.endRepeat();
+        delete screen;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    const double worst = std::max({worstService, worstMaster, worstDay, worstTime});
     std::printf("place: %d services, %d masters, %d days of %d free times (scale %g)\n", services, masters, days, perDay,
                 scale);
     std::printf("  a refresh that changes nothing %.3f ms\n", idle);
-    std::printf("  service tap %.3f ms, master tap %.3f ms, day tap %.3f ms, time tap %.3f ms\n", worstService,
-                worstMaster, worstDay, worstTime);
+    std::printf("  worst taps: service %.3f ms, master %.3f ms, day %.3f ms, time %.3f ms\n", worstService, worstMaster,
+                worstDay, worstTime);
     std::sort(derived.begin(), derived.end());
     std::printf("  the values a selection derives, logic alone, median %.3f ms, worst %.3f ms\n",
                 derived.at(derived.size() / 2), derived.last());
     std::sort(all.begin(), all.end());
     const double median = all.at(all.size() / 2);
     std::printf("selection re-derived and page refreshed, median: %.3f ms (goal: at most %.2f ms)\n", median, budgetMs);
-    goal("worst selection, the first of each kind included", worst, "ms", budgetMs, 3);
+    worstGoal("worst selection, the first of each kind included", selections, "ms", budgetMs, 3);
     goal("first service tap (the later steps come in)", firstService, "ms", budgetMs, 3);
-    delete screen;
     return 0;
 }

@@ -7,12 +7,17 @@
 //   explore            2,000 places with 20,000 services, best of several rounds per keystroke
 //   explore --quick    a small catalogue, one round (a smoke run)
 //   explore --scale N  the catalogue N times as large
+//   explore --slow-turns[=MS]  also prints what each turn between scroll steps over MS (default the
+//                        goal) held: its events, slowest first
 // A keystroke's rounds each start from the catalogue as the keystroke finds it (the searches
-// typed before it and not this one); on the screen the text is typed once.
+// typed before it and not this one); on the screen the text is typed once per screen. Each worst
+// is read over repeats of its whole sequence (goal_line.h).
 
+#include "goal_line.h"
 #include "scale_arg.h"
 #include "state_gen.h"
 #include "thread_time.h"
+#include "turn_probe.h"
 #include "support/test_util.h"
 
 #include "core/app_store.h"
@@ -35,6 +40,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -74,27 +80,27 @@ struct Typing {
 
 
 struct ScreenFigures {
-    double regroup = 0;
+    WorstSamples regroup;
     int regroupZoom = 0;
     int markerWidgets = 0;
-    double keystroke = 0;
-    QList<double> keystrokes;
-    double scrollStep = 0;
-    QList<double> scrollSteps;
-    double scrollTurn = 0;
-    QList<double> scrollTurns;
+    WorstSamples keystrokes;
+    WorstSamples scrollSteps;
+    WorstSamples scrollTurns;
     int cardWidgets = 0;
     qsizetype rows = 0;
-    // A new catalogue from a pass: the refresh it calls, and the longest turn of the event loop
-    // until the list shows it.
+    // A new catalogue from a pass: the refresh it calls, and every turn of the event loop until
+    // the list shows it.
+    WorstSamples changeBlocks;
     double changeRefresh = 0;
-    double changeTurn = 0;
-    bool changeShown = false;
+    bool changeShown = true;
 };
+
+// Turns between scroll steps whose events are printed (none when negative).
+double slowTurnMs = -1;
 
 // The screen over a store that holds the state: keystrokes typed and erased, then the results
 // scrolled through from top to bottom, each step painted at once.
-ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, int rounds, bool quick)
+ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, int rounds, int repeats, bool quick)
 {
     ScreenFigures out;
     FakeServer server;
@@ -138,18 +144,26 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             });
         };
-        for (int zoom = 4; zoom <= 18; ++zoom) {
-            double best = 1e300;
-            for (int r = 0; r < rounds; ++r)
-                best = std::min(best, std::max(step(zoom - 0.5, zoom + 0.5), step(zoom + 0.5, zoom - 0.5)));
-            if (best > out.regroup) {
-                out.regroup = best;
-                out.regroupZoom = zoom;
+        double slowest = 0;
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            for (int zoom = 4; zoom <= 18; ++zoom) {
+                double best = 1e300;
+                for (int r = 0; r < rounds; ++r)
+                    best = std::min(best, std::max(step(zoom - 0.5, zoom + 0.5), step(zoom + 0.5, zoom - 0.5)));
+                out.regroup.add(best);
+                if (best > slowest) {
+                    slowest = best;
+                    out.regroupZoom = zoom;
+                }
+                out.markerWidgets = std::max(out.markerWidgets, int(view->findChildren<QWidget*>().size()));
             }
-            out.markerWidgets = std::max(out.markerWidgets, int(view->findChildren<QWidget*>().size()));
+            out.regroup.endRepeat();
         }
     }
-    {
+    auto* probe = static_cast<ProbedApplication*>(QCoreApplication::instance());
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        // A new screen each time: a screen remembers its searches, so typing the text again would
+        // time remembered answers.
         ExploreScreen screen(*store);
         screen.resize(420, 820);
         screen.show();
@@ -162,16 +176,13 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
             steps.append(text.left(n));
         for (qsizetype n = text.size() - 1; n >= 0; --n)
             steps.append(text.left(n));
-        // Typed once, as a user types: the screen remembers its searches, so a second round
-        // would time remembered answers.
         for (const QString& query : steps) {
-            const double ms = threadMs([&] {
+            out.keystrokes.add(threadMs([&] {
                 edit->setText(query);
                 list->viewport()->repaint();
-            });
-            out.keystroke = std::max(out.keystroke, ms);
-            out.keystrokes.append(ms);
+            }));
         }
+        out.keystrokes.endRepeat();
         edit->clear();
         QCoreApplication::processEvents();
         out.rows = list->count();
@@ -183,39 +194,71 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         QCoreApplication::processEvents();
         for (int i = 0; i < stepsToEnd && bar->value() < bar->maximum(); ++i) {
             const int from = bar->value();
-            const double ms = threadMs([&] {
+            out.scrollSteps.add(threadMs([&] {
                 bar->setValue(from + step);
                 list->viewport()->repaint();
-            });
-            out.scrollStep = std::max(out.scrollStep, ms);
-            out.scrollSteps.append(ms);
+            }));
+            probe->setProbing(slowTurnMs >= 0);
+            probe->beginTurn();
+            QElapsedTimer wall;
+            wall.start();
             const double turn = threadMs([] { QCoreApplication::processEvents(); });
-            out.scrollTurn = std::max(out.scrollTurn, turn);
-            out.scrollTurns.append(turn);
+            probe->setProbing(false);
+            if (slowTurnMs >= 0)
+                probe->endTurn("after scroll step", i, turn, double(wall.nsecsElapsed()) / 1e6, slowTurnMs);
+            out.scrollTurns.add(turn);
         }
-        out.cardWidgets = list->pooledWidgetCount();
+        out.scrollSteps.endRepeat();
+        out.scrollTurns.endRepeat();
+        out.cardWidgets = std::max(out.cardWidgets, list->pooledWidgetCount());
+    }
 
-        // A pass brings a catalogue with one place more: the refresh it calls, then every turn of
-        // the event loop until the list has the new place, and on until the worker that prepares
-        // it has freed the last one (a little after the swap).
-        bar->setValue(0);
+    {
+        // A pass brings a catalogue with one place more, and the next one the catalogue before it
+        // again: the refresh it calls, then every turn of the event loop until the list has the
+        // other catalogue, and on until the worker that prepares it has freed the last one (a
+        // little after the swap).
+        ExploreScreen screen(*store);
+        screen.resize(420, 820);
+        screen.show();
         QCoreApplication::processEvents();
-        server.on("GET", "/state").always(FakeReply::raw(200, changed, "application/json"));
-        testutil::await(store->sync());
-        const qsizetype before = list->count();
-        out.changeRefresh = threadMs([&] { screen.refresh(); });
-        QElapsedTimer waited;
-        waited.start();
-        const auto turn = [&] {
-            out.changeTurn = std::max(out.changeTurn, threadMs([] { QCoreApplication::processEvents(); }));
-        };
-        while (list->count() == before && waited.elapsed() < 60000)
-            turn();
-        out.changeShown = list->count() != before;
-        QElapsedTimer shown;
-        shown.start();
-        while ((shown.elapsed() < 500 || explore::catalogueThread().activeThreadCount() > 0) && waited.elapsed() < 60000)
-            turn();
+        DSList* list = screen.list();
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            server.on("GET", "/state").always(FakeReply::raw(200, repeat % 2 ? state : changed, "application/json"));
+            testutil::await(store->sync());
+            const qsizetype before = list->count();
+            const double refresh = threadMs([&] { screen.refresh(); });
+            out.changeRefresh = std::max(out.changeRefresh, refresh);
+            out.changeBlocks.add(refresh);
+            QElapsedTimer waited;
+            waited.start();
+            // Turns that deliver something: the loop waits for events, with a tick now and then.
+            QTimer tick;
+            tick.start(20);
+            qsizetype turns = 0;
+            const auto turn = [&] {
+                probe->setProbing(slowTurnMs >= 0);
+                probe->beginTurn();
+                QElapsedTimer wall;
+                wall.start();
+                const double ms = threadMs([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
+                probe->setProbing(false);
+                if (slowTurnMs >= 0)
+                    probe->endTurn("after a catalogue change, turn", turns, ms, double(wall.nsecsElapsed()) / 1e6,
+                                   slowTurnMs);
+                ++turns;
+                out.changeBlocks.add(ms);
+            };
+            while (list->count() == before && waited.elapsed() < 60000)
+                turn();
+            out.changeShown = out.changeShown && list->count() != before;
+            QElapsedTimer shown;
+            shown.start();
+            while ((shown.elapsed() < 500 || explore::catalogueThread().activeThreadCount() > 0)
+                   && waited.elapsed() < 60000)
+                turn();
+            out.changeBlocks.endRepeat();
+        }
     }
     // The store goes only once nothing is in flight.
     while (!store->isIdle())
@@ -227,15 +270,20 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    ProbedApplication app(argc, argv);
     DS::loadFonts();
     pinLocalTimeZone();
     const bool quick = app.arguments().contains(u"--quick"_s);
     const double scale = scaleArg(app.arguments());
     int rounds = quick ? 1 : 15;
+    const int repeats = quick ? 1 : worstRepeats;
     for (const QString& a : app.arguments()) {
         if (a.startsWith(u"--rounds="))
             rounds = std::max(1, a.mid(9).toInt());
+        if (a == u"--slow-turns"_s)
+            slowTurnMs = budgetMs;
+        else if (a.startsWith(u"--slow-turns="))
+            slowTurnMs = a.mid(13).toDouble();
     }
     StateSizes sizes{2000, 20000, 1000, 0, 0, 2000, 0};
     if (quick)
@@ -276,52 +324,62 @@ int main(int argc, char** argv)
         {"one industry", {std::nullopt, Industry::dental(), std::nullopt, {}}, u"лечение кариеса"_s},
         {"nothing matches", {}, u"zzzzzz"_s},
     };
-    double worst = 0;
+    WorstSamples keystrokeSamples;
     double total = 0;
     int keystrokes = 0;
     QList<double> allKeystrokes;
     qsizetype results = 0;
-    for (const Typing& typing : typings) {
-        // Typed in, then erased again, one keystroke at a time.
-        QStringList steps;
-        for (qsizetype n = 1; n <= typing.text.size(); ++n)
-            steps.append(typing.text.left(n));
-        for (qsizetype n = typing.text.size() - 1; n >= 0; --n)
-            steps.append(typing.text.left(n));
-        double worstHere = 0;
-        QString worstText;
-        const auto search = [&](const explore::Catalogue& on, const QString& query) {
-            explore::Filters f = typing.start;
-            f.query = query;
-            const explore::View view = explore::viewOf(on, f);
-            for (qsizetype i = 0; i < view.results.size() && i < cardsInView; ++i) {
-                const qsizetype p = view.results.at(i);
-                (void)place::salonCardOf(on.places().at(p), on.ratingOf(p), on.reviewCountOf(p), true);
+    const explore::Catalogue untouched = catalogue;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        // Each repeat from the catalogue as it was made, with no search remembered.
+        catalogue = untouched;
+        for (const Typing& typing : typings) {
+            // Typed in, then erased again, one keystroke at a time.
+            QStringList steps;
+            for (qsizetype n = 1; n <= typing.text.size(); ++n)
+                steps.append(typing.text.left(n));
+            for (qsizetype n = typing.text.size() - 1; n >= 0; --n)
+                steps.append(typing.text.left(n));
+            double worstHere = 0;
+            QString worstText;
+            const auto search = [&](const explore::Catalogue& on, const QString& query) {
+                explore::Filters f = typing.start;
+                f.query = query;
+                const explore::View view = explore::viewOf(on, f);
+                for (qsizetype i = 0; i < view.results.size() && i < cardsInView; ++i) {
+                    const qsizetype p = view.results.at(i);
+                    (void)place::salonCardOf(on.places().at(p), on.ratingOf(p), on.reviewCountOf(p), true);
+                }
+                results = view.results.size();
+            };
+            // The view of the choices before the first keystroke, as the screen showed it.
+            search(catalogue, QString());
+            for (const QString& query : steps) {
+                // Each round on a copy of the catalogue as the keystroke finds it, with the searches
+                // typed before it and not this one.
+                double ms = 1e300;
+                explore::Catalogue after;
+                for (int r = 0; r < rounds; ++r) {
+                    explore::Catalogue trial = catalogue;
+                    ms = std::min(ms, bestMs(1, [&] { search(trial, query); }));
+                    after = std::move(trial);
+                }
+                catalogue = std::move(after);
+                if (ms > worstHere)
+                    worstText = query;
+                worstHere = std::max(worstHere, ms);
+                keystrokeSamples.add(ms);
+                if (repeat == 0) {
+                    total += ms;
+                    allKeystrokes.append(ms);
+                    ++keystrokes;
+                }
             }
-            results = view.results.size();
-        };
-        // The view of the choices before the first keystroke, as the screen showed it.
-        search(catalogue, QString());
-        for (const QString& query : steps) {
-            // Each round on a copy of the catalogue as the keystroke finds it, with the searches
-            // typed before it and not this one.
-            double ms = 1e300;
-            explore::Catalogue after;
-            for (int r = 0; r < rounds; ++r) {
-                explore::Catalogue trial = catalogue;
-                ms = std::min(ms, bestMs(1, [&] { search(trial, query); }));
-                after = std::move(trial);
-            }
-            catalogue = std::move(after);
-            if (ms > worstHere)
-                worstText = query;
-            worstHere = std::max(worstHere, ms);
-            total += ms;
-            allKeystrokes.append(ms);
-            ++keystrokes;
+            if (repeat == 0)
+                std::printf("  %-20s worst keystroke %.3f ms (to \"%s\")\n", typing.what, worstHere,
+                            qPrintable(worstText));
         }
-        worst = std::max(worst, worstHere);
-        std::printf("  %-20s worst keystroke %.3f ms (to \"%s\")\n", typing.what, worstHere, qPrintable(worstText));
+        keystrokeSamples.endRepeat();
     }
     (void)results;
 
@@ -336,18 +394,22 @@ int main(int argc, char** argv)
         const QPointF c = explore::worldPixel(middle, zoom);
         return index.groupsIn(zoom, QRectF(c - QPointF(900, 900), QSizeF(1800, 1800))).size();
     };
-    double regroup = 0;
-    double regroupAgain = 0;
-    for (int zoom = 3; zoom <= 18; ++zoom) {
-        double first = 1e300;
-        for (int r = 0; r < rounds; ++r) {
+    WorstSamples regroup;
+    WorstSamples regroupAgain;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        for (int zoom = 3; zoom <= 18; ++zoom) {
+            double first = 1e300;
+            for (int r = 0; r < rounds; ++r) {
+                const explore::GroupIndex index(points);
+                first = std::min(first, bestMs(1, [&] { (void)inView(index, zoom); }));
+            }
+            regroup.add(first);
             const explore::GroupIndex index(points);
-            first = std::min(first, bestMs(1, [&] { (void)inView(index, zoom); }));
+            (void)inView(index, zoom);
+            regroupAgain.add(bestMs(rounds, [&] { (void)inView(index, zoom); }));
         }
-        regroup = std::max(regroup, first);
-        const explore::GroupIndex index(points);
-        (void)inView(index, zoom);
-        regroupAgain = std::max(regroupAgain, bestMs(rounds, [&] { (void)inView(index, zoom); }));
+        regroup.endRepeat();
+        regroupAgain.endRepeat();
     }
     const double nearby = bestMs(rounds, [&] { (void)explore::nearbyOf(explore::defaultCenter, points); });
 
@@ -362,15 +424,14 @@ int main(int argc, char** argv)
     std::printf("keystrokes timed: %d, mean %.3f ms, median %.3f ms\n", keystrokes, total / keystrokes,
                 allKeystrokes.at(allKeystrokes.size() / 2));
     std::printf("nearby strip on %lld places: %.3f ms\n", static_cast<long long>(points.size()), nearby);
-    std::printf("search keystroke (filter, sort, cards in view), worst: %.3f ms (goal: at most %.2f ms)\n", worst,
-                budgetMs);
+    worstGoal("search keystroke (filter, sort, cards in view), worst", keystrokeSamples, "ms", budgetMs, 3);
     std::printf("map grouping index built once per catalogue: %.3f ms\n", indexBuild);
-    std::printf("map regrouping on a zoom step back to a zoom seen before, worst: %.3f ms\n", regroupAgain);
-    std::printf("map regrouping on a zoom step, worst: %.3f ms (goal: at most %.2f ms)\n", regroup, budgetMs);
+    std::printf("map regrouping on a zoom step back to a zoom seen before, worst: %.3f ms\n", regroupAgain.raw());
+    worstGoal("map regrouping on a zoom step, worst", regroup, "ms", budgetMs, 3);
 
     StateSizes more = sizes;
     ++more.places;
-    const ScreenFigures screen = screenFigures(makeState(sizes), makeState(more), rounds, quick);
+    const ScreenFigures screen = screenFigures(makeState(sizes), makeState(more), rounds, repeats, quick);
     if (screen.rows == 0) {
         std::fprintf(stderr, "the screen showed no places\n");
         return 1;
@@ -379,38 +440,27 @@ int main(int argc, char** argv)
                 screen.cardWidgets);
     std::printf("map: at most %d widgets on the map, the slowest step into zoom %d\n", screen.markerWidgets,
                 screen.regroupZoom);
-    std::printf("map regroup on a zoom step, %lld places: %.3f ms (goal: at most %.2f ms)\n",
-                static_cast<long long>(salons.size()), screen.regroup, budgetMs);
+    worstGoal(qPrintable(u"map regroup on a zoom step, %1 places"_s.arg(salons.size())), screen.regroup, "ms", budgetMs,
+              3);
     // The screen's figures are the UI thread's own time.
-    QList<double> typed = screen.keystrokes;
+    std::vector<double> typed = screen.keystrokes.all();
     std::sort(typed.begin(), typed.end());
-    std::printf("search keystrokes on the screen: %lld, median %.3f ms\n", static_cast<long long>(typed.size()),
-                typed.isEmpty() ? 0.0 : typed.at(typed.size() / 2));
-    std::printf("search keystroke on the screen (list refreshed and painted), worst: %.3f ms (goal: at most %.2f ms)\n",
-                screen.keystroke, budgetMs);
-    QList<double> sorted = screen.scrollSteps;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
-    const double p95 = sorted.isEmpty() ? 0 : sorted.at(std::min<qsizetype>(sorted.size() - 1, sorted.size() * 95 / 100));
-    std::printf("scroll steps painted: %lld, median %.3f ms, 95th percentile %.3f ms\n",
-                static_cast<long long>(sorted.size()), median, p95);
-    std::printf("scroll step through the results, painted, worst: %.3f ms (goal: at most %.2f ms)\n",
-                screen.scrollStep, budgetMs);
-    QList<double> turns = screen.scrollTurns;
-    std::sort(turns.begin(), turns.end());
-    if (!turns.isEmpty()) {
-        std::printf("event loop turns between scroll steps: median %.3f ms, 95th percentile %.3f ms\n",
-                    turns.at(turns.size() / 2), turns.at(std::min<qsizetype>(turns.size() - 1, turns.size() * 95 / 100)));
-    }
-    std::printf("event loop turn between scroll steps, worst: %.3f ms (goal: at most %.2f ms)\n", screen.scrollTurn,
-                budgetMs);
+    std::printf("search keystrokes on the screen: %zu, median %.3f ms\n", typed.size(),
+                typed.empty() ? 0.0 : typed.at(typed.size() / 2));
+    worstGoal("search keystroke on the screen (list refreshed and painted), worst", screen.keystrokes, "ms", budgetMs,
+              3);
+    std::printf("scroll steps painted: %zu, median %.3f ms, 95th percentile %.3f ms\n", screen.scrollSteps.all().size(),
+                screen.scrollSteps.percentile(50), screen.scrollSteps.percentile(95));
+    worstGoal("scroll step through the results, painted, worst", screen.scrollSteps, "ms", budgetMs, 3);
+    std::printf("event loop turns between scroll steps: median %.3f ms, 95th percentile %.3f ms\n",
+                screen.scrollTurns.percentile(50), screen.scrollTurns.percentile(95));
+    worstGoal("event loop turn between scroll steps, worst", screen.scrollTurns, "ms", budgetMs, 3);
     if (!screen.changeShown) {
         std::fprintf(stderr, "the screen never showed the new catalogue\n");
         return 1;
     }
     std::printf("catalogue change on the screen: refresh %.3f ms, longest turn after it %.3f ms\n",
-                screen.changeRefresh, screen.changeTurn);
-    std::printf("event loop blocked by a catalogue change, worst: %.3f ms (goal: at most %.2f ms)\n",
-                std::max(screen.changeRefresh, screen.changeTurn), budgetMs);
+                screen.changeRefresh, screen.changeBlocks.raw());
+    worstGoal("event loop blocked by a catalogue change, worst", screen.changeBlocks, "ms", budgetMs, 3);
     return 0;
 }

@@ -124,8 +124,9 @@ void drag(TileMapView& view, QImage& target)
     mouse(view, QEvent::MouseButtonRelease, at);
 }
 
-// Milliseconds per frame of a drag (the move and the paint), the mean over `frames`.
-double dragFrameMs(TileMapView& view, QImage& target, const MapCamera& camera, int frames)
+// Milliseconds per frame of a drag (the move and the paint), the mean over `frames`; each frame's
+// time goes to `each`.
+double dragFrameMs(TileMapView& view, QImage& target, const MapCamera& camera, int frames, std::vector<double>& each)
 {
     view.setCamera(camera);
     QPainter painter(&target);
@@ -134,9 +135,11 @@ double dragFrameMs(TileMapView& view, QImage& target, const MapCamera& camera, i
     QElapsedTimer t;
     t.start();
     for (int frame = 0; frame < frames; ++frame) {
+        const qint64 from = t.nsecsElapsed();
         at += QPointF((frame / 30) % 2 ? 6 : -6, 2);
         mouse(view, QEvent::MouseMove, at);
         view.render(&painter);
+        each.push_back(double(t.nsecsElapsed() - from) / 1e6);
     }
     const double ms = t.nsecsElapsed() / 1e6 / frames;
     QApplication::processEvents();
@@ -198,8 +201,12 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsSet("MAP_VIEW_SHOTS"))
             target.save(qEnvironmentVariable("MAP_VIEW_SHOTS") + u'/' + QString::number(&c - cases) + u".png"_s);
         // Moving: every frame of a drag draws the tiles again.
-        const double moving = dragFrameMs(view, target, c.camera, quick ? 30 : 240);
+        std::vector<double> frames;
+        const double moving = dragFrameMs(view, target, c.camera, quick ? 30 : 240, frames);
+        std::sort(frames.begin(), frames.end());
         std::printf("%s: a new filtered picture at rest: %.2f ms (%.2f frame)\n", c.what, settleMs, settleMs / frameMs);
+        std::printf("%s: drag frames median %.2f ms, 95th percentile %.2f ms, slowest %.2f ms\n", c.what,
+                    frames.at(frames.size() / 2), frames.at(frames.size() * 95 / 100), frames.back());
         goal((std::string("paint 1280x820, tiles in memory, still, ") + c.what).c_str(), still / frameMs, "frame",
              0.25);
         goal((std::string("paint 1280x820, tiles in memory, dragging, ") + c.what).c_str(), moving / frameMs,

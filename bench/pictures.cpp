@@ -6,6 +6,7 @@
 // server's writes are not counted, or as a data text; a cover, a photo tile and an avatar show
 // it, and then the full-window photo viewer.
 
+#include "goal_line.h"
 #include "kit/controls/ds_avatar.h"
 #include "kit/ds.h"
 #include "kit/pictures/data_image.h"
@@ -85,6 +86,8 @@ double threadCpuMs()
 // as the loop thread's CPU time (the work put on the loop, which is what the goal is about) and as
 // wall time (which on a loaded machine also holds the time the thread waited for a core).
 struct Blocking {
+    // Every turn's CPU time; the longest below.
+    std::vector<double> turnsMs;
     double longestMs = 0;
     double longestWallMs = 0;
     double shownAfterMs = 0;
@@ -98,6 +101,7 @@ Blocking measure(const std::function<void()>& start, const std::function<bool()>
     double gapCpu = 0;
     const auto tick = [&] {
         const double cpu = threadCpuMs();
+        result.turnsMs.push_back(cpu - gapCpu);
         result.longestMs = std::max(result.longestMs, cpu - gapCpu);
         result.longestWallMs = std::max(result.longestWallMs, double(gap.nsecsElapsed()) / 1e6);
         gap.restart();
@@ -283,7 +287,7 @@ int main(int argc, char** argv)
     }
     const QString base = u"http://127.0.0.1:%1"_s.arg(child.readLine().trimmed().toInt());
 
-    const int rounds = quick ? 1 : 5;
+    const int rounds = quick ? 1 : worstRepeats;
     QList<Round> results;
     for (int i = 0; i < rounds; ++i)
         results.append(runRound(i, base, jpeg));
@@ -297,11 +301,15 @@ int main(int argc, char** argv)
             values.append((r.*which).*field);
         return median(values);
     };
-    const auto worstOf = [&](Blocking Round::*which) {
-        double worst = 0;
-        for (const Round& r : results)
-            worst = std::max(worst, (r.*which).longestMs);
-        return worst;
+    // Every turn of every round, a round as a repeat.
+    const auto turnsOf = [&](Blocking Round::*which) {
+        WorstSamples turns;
+        for (const Round& r : results) {
+            for (const double ms : (r.*which).turnsMs)
+                turns.add(ms);
+            turns.endRepeat();
+        }
+        return turns;
     };
     for (const Round& r : results) {
         if (!r.web.shown || !r.data.shown || !r.viewer.shown) {
@@ -323,10 +331,11 @@ int main(int argc, char** argv)
     };
     for (const Line& l : {Line{"arriving from the server", &Round::web}, Line{"arriving as a data text", &Round::data},
                           Line{"opening in the viewer", &Round::viewer}}) {
-        std::printf("longest event-loop block, photo %s: %.2f ms (goal: at most %.1f)\n", l.what,
-                    medianOf(l.which, &Blocking::longestMs), blockGoalMs);
-        std::printf("  worst round %.2f ms; wall time %.2f ms; shown after %.0f ms\n", worstOf(l.which),
-                    medianOf(l.which, &Blocking::longestWallMs), medianOf(l.which, &Blocking::shownAfterMs));
+        worstGoal((std::string("longest event-loop block, photo ") + l.what).c_str(), turnsOf(l.which), "ms",
+                  blockGoalMs);
+        std::printf("  median round: longest block %.2f ms, wall time %.2f ms; shown after %.0f ms\n",
+                    medianOf(l.which, &Blocking::longestMs), medianOf(l.which, &Blocking::longestWallMs),
+                    medianOf(l.which, &Blocking::shownAfterMs));
     }
     std::printf("paint of a 400x240 cover from the cache, median: %.3f ms (goal: at most 0.5)\n", paint);
     std::printf("for comparison, on the event loop: decoding the whole photo %.1f ms, one paint scaling it to the "

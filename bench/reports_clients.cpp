@@ -157,15 +157,28 @@ int main(int argc, char** argv)
         screen.resize(1280, 820);
         screen.show();
         QCoreApplication::processEvents();
-        // A switch of the period or the branches, the worst way round.
+        // A switch of the period or the branches, the worst way round, with what it leaves to the
+        // next turn of the event loop: the layout and the widgets it let go (the paint is the
+        // page's, switch or not). A round starts from an idle loop.
+        const auto turn = [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
         for (const bool all : {false, true}) {
             for (const int period : reports::periods) {
-                reportsRender = std::max(reportsRender, bestThreadMs(rounds, [&] {
-                    screen.setAllBranches(!all);
-                    screen.setPeriodDays(period == 7 ? 90 : 7);
-                    screen.setAllBranches(all);
-                    screen.setPeriodDays(period);
-                }) / 2);
+                double best = 1e300;
+                for (int r = 0; r < rounds; ++r) {
+                    QCoreApplication::processEvents();
+                    best = std::min(best, threadMs([&] {
+                        screen.setAllBranches(!all);
+                        screen.setPeriodDays(period == 7 ? 90 : 7);
+                        turn();
+                        screen.setAllBranches(all);
+                        screen.setPeriodDays(period);
+                        turn();
+                    }) / 2);
+                }
+                reportsRender = std::max(reportsRender, best);
             }
         }
         reportsRefresh = bestThreadMs(rounds, [&] { screen.refresh(); });

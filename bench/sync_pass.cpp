@@ -11,6 +11,7 @@
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
+#include "goal_line.h"
 #include "scale_arg.h"
 #include "state_gen.h"
 #include "support/test_util.h"
@@ -283,9 +284,9 @@ int main(int argc, char** argv)
     // The longest the event loop went without turning while a pass ran: the loop thread's own CPU
     // between two turns (what the pass costs the UI, whatever else the machine is busy with), and
     // the wall time.
-    double longestBlock = 0;
+    WorstSamples blocks;
     double longestWallGap = 0;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < std::max(rounds, quick ? 1 : worstRepeats); ++i) {
         QElapsedTimer gap;
         gap.start();
         double cpuAt = threadCpuMs();
@@ -293,13 +294,14 @@ int main(int argc, char** argv)
         probe.setInterval(0);
         QObject::connect(&probe, &QTimer::timeout, [&] {
             const double cpu = threadCpuMs();
-            longestBlock = std::max(longestBlock, cpu - cpuAt);
+            blocks.add(cpu - cpuAt);
             longestWallGap = std::max(longestWallGap, double(gap.nsecsElapsed()) / 1e6);
             cpuAt = cpu;
             gap.restart();
         });
         probe.start();
         testutil::await(store->sync());
+        blocks.endRepeat();
     }
 
     rusage usage{};
@@ -333,8 +335,7 @@ int main(int argc, char** argv)
     std::printf("ratio of a pass's CPU to a bare parse%s: %.2f times (goal: at most %.1f)\n",
                 changing ? ", every record changed" : ", nothing changed", bestCpu / bareParse, ratioGoal);
     std::printf("longest event-loop block during a pass, wall: %.1f ms\n", longestWallGap);
-    std::printf("longest event-loop block during a pass, loop thread CPU: %.1f ms (goal: at most 4 ms)\n",
-                longestBlock);
+    worstGoal("longest event-loop block during a pass, loop thread CPU", blocks, "ms", 4, 1);
     std::printf("resident %.1f MB before the first pass, %.1f MB after it\n", rssLoaded, rssFilled);
     std::printf("peak RSS: %.1f MB (goal: at most %.0f MB)\n", rssMb, rssGoal);
     std::fflush(stdout);
