@@ -21,34 +21,6 @@ namespace {
 constexpr qsizetype seenLimit = 500;
 constexpr qint64 minimumMinutes = 15;
 
-// The phone's digits as digitsOf gives them, packed into a number with their count: equal for two
-// phones exactly when their digitsOf are. None for a phone without digits or with too many to pack.
-std::optional<qint64> digitsKey(QStringView phone)
-{
-    constexpr int most = 17;
-    qint64 value = 0;
-    int count = 0;
-    bool leadingZero = false;
-    for (const QChar c : phone) {
-        if (c < u'0' || c > u'9')
-            continue;
-        if (count == 0)
-            leadingZero = c == u'0';
-        if (++count > most)
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    if (count == 0)
-        return std::nullopt;
-    // A local number gets the country code, as digitsOf gives it.
-    constexpr qint64 country = 996'000'000'000;
-    if (count == 9 || (count == 10 && leadingZero)) {
-        value += country;
-        count = 12;
-    }
-    return value * 32 + count;
-}
-
 // Whether a phone's digits, as digitsOf gives them, equal `digits` (itself a digitsOf result),
 // without building a string where the digits can be packed: the booking views ask it of every booking.
 bool hasDigits(QStringView phone, QStringView digits)

@@ -9,17 +9,50 @@
 
 QString digitsOf(const QString& phone)
 {
-    QString d;
-    d.reserve(phone.size() + 3);
+    // The digits go in after room for the country code, which a local number then takes.
+    QString d(phone.size() + 3, Qt::Uninitialized);
+    char16_t* const start = reinterpret_cast<char16_t*>(d.data());
+    char16_t* out = start + 3;
     for (const QChar c : phone) {
         if (c >= u'0' && c <= u'9')
-            d.append(c);
+            *out++ = c.unicode();
     }
-    if (d.size() == 9)
-        return QStringLiteral("996") + d;
-    if (d.size() == 10 && d.front() == u'0')
-        return QStringLiteral("996") + d.mid(1);
-    return d;
+    const qsizetype n = out - (start + 3);
+    qsizetype from = 3;
+    if (n == 9 || (n == 10 && start[3] == u'0'))
+        from = n == 9 ? 0 : 1;
+    if (from < 3) {
+        start[from] = u'9';
+        start[from + 1] = u'9';
+        start[from + 2] = u'6';
+    }
+    return QString(reinterpret_cast<const QChar*>(start + from), (start + 3 + n) - (start + from));
+}
+
+std::optional<qint64> digitsKey(QStringView phone)
+{
+    constexpr int most = 17;
+    qint64 value = 0;
+    int count = 0;
+    bool leadingZero = false;
+    for (const QChar c : phone) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (count == 0)
+            leadingZero = c == u'0';
+        if (++count > most)
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (count == 0)
+        return std::nullopt;
+    // A local number gets the country code, as digitsOf gives it.
+    constexpr qint64 country = 996'000'000'000;
+    if (count == 9 || (count == 10 && leadingZero)) {
+        value += country;
+        count = 12;
+    }
+    return value * 32 + count;
 }
 
 namespace {

@@ -15,6 +15,9 @@
 // The digits by which phone numbers are compared: ASCII digits only; a nine-digit local number
 // and a ten-digit one with a leading 0 get the country code 996.
 QString digitsOf(const QString& phone);
+// The same digits packed into a number with their count: equal for two phones exactly when their
+// digitsOf are. None for a phone without digits or with too many to pack.
+std::optional<qint64> digitsKey(QStringView phone);
 
 // Local time for the instants of one read, from one thread. A local-time QDateTime asks the C
 // library for the zone each time it is made; here the zone is asked a few times per day met. On a

@@ -109,12 +109,27 @@ private Q_SLOTS:
             << QStringLiteral(u"555٠١٢123456") << QStringLiteral("996555123456");
         QTest::addRow("full-width digits dropped")
             << QStringLiteral(u"５５５123456") << QStringLiteral("123456");
+        QTest::addRow("ten digits with 0 in a longer text")
+            << QStringLiteral("tel. 0 (700) 12-34-56, ext") << QStringLiteral("996700123456");
+        QTest::addRow("seventeen digits") << QStringLiteral("12345678901234567") << QStringLiteral("12345678901234567");
+        QTest::addRow("eighteen digits") << QStringLiteral("123456789012345678") << QStringLiteral("123456789012345678");
+        QTest::addRow("leading zeros kept") << QStringLiteral("007") << QStringLiteral("007");
     }
     void digitsOf()
     {
         QFETCH(QString, phone);
         QFETCH(QString, expected);
         QCOMPARE(::digitsOf(phone), expected);
+        // The packed digits are those of the text: equal to the digits' own, none past 17 digits.
+        const std::optional<qint64> key = digitsKey(phone);
+        if (expected.isEmpty() || expected.size() > 17)
+            QVERIFY(!key);
+        else
+            QCOMPARE(key, digitsKey(expected));
+        if (key && expected != QStringLiteral("7"))
+            QVERIFY(key != digitsKey(QStringLiteral("7")));
+        if (key)
+            QVERIFY(key != digitsKey(QStringLiteral("0") + expected));
     }
 
     // --- ISO-8601 times ---

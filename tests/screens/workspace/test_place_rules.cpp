@@ -159,6 +159,26 @@ private Q_SLOTS:
                        visit(u"Б"_s, u"0700000002"_s, daysAgo(0, QTime(8, 0)))}}
             << QStringList{u"Б|0700000002|2|2|0|2000|03-05|-"_s, u"А|0700000001|1|1|0|1000|03-04|-"_s};
         QTest::addRow("no bookings, no clients") << Visits{} << QStringList{};
+        QTest::addRow("phones of too many digits to pack are one client by their digits")
+            << Visits{{visit(u"Анна"_s, u"+1 234 567 890 123 456 789"_s, daysAgo(2)),
+                       visit(u"Анна Б."_s, u"1234567890123456789"_s, daysAgo(1)),
+                       visit(u"Ира"_s, u"1234567890123456780"_s, daysAgo(3))}}
+            << QStringList{u"Анна Б.|1234567890123456789|2|2|0|2000|03-04|-"_s,
+                           u"Ира|1234567890123456780|1|1|0|1000|03-02|-"_s};
+        // Forty bookings of one client, the newest in the middle, and two pairs that start together
+        // (each pair keeps the list's order: the first of a pair names the client).
+        Visits many;
+        for (int i = 0; i < 40; ++i)
+            many.list << visit(u"Гость %1"_s.arg(i), u"0700 555 000"_s, daysAgo(5 + (i * 7) % 40));
+        many.list[20] = visit(u"Последний"_s, u"0700555000"_s, daysAgo(1));
+        many.list[30] = visit(u"Тоже последний"_s, u"0700555000"_s, daysAgo(1));
+        QTest::addRow("many bookings of one client, newest first, ties in the list's order")
+            << many << QStringList{u"Последний|0700555000|40|40|0|40000|03-04|-"_s};
+        Visits few;
+        few.list << visit(u"Первая"_s, u"0555 111 222"_s, daysAgo(2)) << visit(u"Вторая"_s, u"555111222"_s, daysAgo(2))
+                 << visit(u"Старая"_s, u"0555111222"_s, daysAgo(4));
+        QTest::addRow("a few bookings that start together keep the list's order")
+            << few << QStringList{u"Первая|0555 111 222|3|3|0|3000|03-03|-"_s};
     }
 
     void grouping()
@@ -234,6 +254,37 @@ private Q_SLOTS:
         QStringList shown;
         for (const qsizetype i : clients::shownClients(grouped, search, clients::ClientOrder(order)))
             shown << grouped.at(i).name;
+        QCOMPARE(shown, names);
+    }
+
+    // The search reads names in lower case as QString::toLower makes it, whatever the letters.
+    void searchFindsAnyCase_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("names");
+        QTest::addRow("Ё in lower case") << u"ёлкин"_s << QStringList{u"ЁЛКИН Ёж"_s};
+        QTest::addRow("Ѐ and Latin capitals") << u"ѐva"_s << QStringList{u"ЀVA"_s};
+        QTest::addRow("a dotted capital I lowers to two units") << u"i\u0307lker"_s << QStringList{u"İlker"_s};
+        QTest::addRow("not to a plain i") << u"ilker"_s << QStringList{};
+        QTest::addRow("letters beyond Russian") << u"өмүр ğ"_s << QStringList{u"ӨМҮР Ğ"_s};
+        QTest::addRow("Greek capitals") << u"σοφια"_s << QStringList{u"ΣΟΦΙΑ"_s};
+    }
+
+    void searchFindsAnyCase()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, names);
+        const QList<Booking> list{visit(u"ЁЛКИН Ёж"_s, u"0555 000 001"_s, daysAgo(1)),
+                                  visit(u"ЀVA"_s, u"0555 000 002"_s, daysAgo(2)),
+                                  visit(u"İlker"_s, u"0555 000 003"_s, daysAgo(3)),
+                                  visit(u"ӨМҮР Ğ"_s, u"0555 000 004"_s, daysAgo(4)),
+                                  visit(u"ΣΟΦΙΑ"_s, u"0555 000 005"_s, daysAgo(5))};
+        const QList<clients::SalonClient> grouped = clients::groupClients(list, now, price);
+        QStringList shown;
+        for (const qsizetype i : clients::shownClients(grouped, search, clients::ClientOrder::recent)) {
+            shown << grouped.at(i).name;
+            QCOMPARE(grouped.at(i).nameLower, grouped.at(i).name.toLower());
+        }
         QCOMPARE(shown, names);
     }
 
