@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +57,133 @@ bool fold(QStringView text, QByteArray& out)
     return true;
 }
 
+// The fields of a place its search text is made of, before the titles of its services.
+std::array<const QString*, 5> searchedFields(const Salon& salon)
+{
+    return {&salon.name, &salon.category, &salon.city, &salon.district, &salon.address};
+}
+
+// The length of the search text: the fields and the titles, each after a space but the first.
+qsizetype haystackSize(const Salon& salon)
+{
+    qsizetype size = 0;
+    for (const QString* f : searchedFields(salon))
+        size += f->size() + 1;
+    for (const Service& s : salon.services)
+        size += s.title.size() + 1;
+    return size - 1;
+}
+
+// The byte of each unit's lower case (QString::toLower of the unit alone), or 0 when that is not
+// one unit with a byte: a text of such units folds its lower case unit by unit.
+const std::array<quint8, 65536>& lowerFoldTable()
+{
+    static const std::array<quint8, 65536> table = [] {
+        const std::array<quint8, 65536>& fold = foldTable();
+        std::array<quint8, 65536> t{};
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const QString lower = QString(QChar(char16_t(c))).toLower();
+            if (lower.size() == 1)
+                t[c] = fold[lower.at(0).unicode()];
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The bytes of the search text of a place (haystackOf) straight from its fields; false, with
+// `out` cleared, when a unit has none.
+bool foldHaystack(const Salon& salon, QByteArray& out)
+{
+    const std::array<quint8, 65536>& table = lowerFoldTable();
+    const std::array<const QString*, 5> fields = searchedFields(salon);
+    out.resize(haystackSize(salon));
+    char* to = out.data();
+    const auto put = [&](const QString& text) {
+        for (const QChar c : text) {
+            const quint8 b = table[c.unicode()];
+            if (b == 0)
+                return false;
+            *to++ = char(b);
+        }
+        return true;
+    };
+    bool first = true;
+    const auto field = [&](const QString& text) {
+        if (!first)
+            *to++ = ' ';
+        first = false;
+        return put(text);
+    };
+    for (const QString* f : fields) {
+        if (!field(*f)) {
+            out.clear();
+            return false;
+        }
+    }
+    for (const Service& s : salon.services) {
+        if (!field(s.title)) {
+            out.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Positions of `titles` in code-unit order: an MSD radix sort on four units at a time, so that
+// titles sharing a long beginning are not compared from their first unit again and again.
+QList<int> codeUnitOrder(const QStringList& titles)
+{
+    struct Item {
+        quint64 key;
+        int title;
+    };
+    std::vector<Item> items(size_t(titles.size()));
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        items[size_t(i)] = {0, int(i)};
+    // Units depth×4 … depth×4+3 of the title, 0 past its end; the top unit the highest.
+    const auto keyAt = [&titles](int title, qsizetype depth) {
+        const QString& t = titles.at(title);
+        quint64 key = 0;
+        for (qsizetype k = depth * 4; k < depth * 4 + 4; ++k)
+            key = key << 16 | (k < t.size() ? t.at(k).unicode() : 0u);
+        return key;
+    };
+    const auto sortRange = [&](auto& self, size_t from, size_t to, qsizetype depth) -> void {
+        bool longer = false;
+        for (size_t i = from; i < to; ++i) {
+            items[i].key = keyAt(items[i].title, depth);
+            longer = longer || titles.at(items[i].title).size() > depth * 4 + 4;
+        }
+        std::sort(items.begin() + qsizetype(from), items.begin() + qsizetype(to),
+                  [](const Item& a, const Item& b) { return a.key < b.key; });
+        for (size_t i = from; i < to;) {
+            size_t j = i + 1;
+            while (j < to && items[j].key == items[i].key)
+                ++j;
+            if (j - i > 1) {
+                if (longer) {
+                    self(self, i, j, depth + 1);
+                } else {
+                    // Equal as far as the longest goes, padded with 0: the shorter first.
+                    std::sort(items.begin() + qsizetype(i), items.begin() + qsizetype(j), [&](const Item& a, const Item& b) {
+                        return titles.at(a.title).size() < titles.at(b.title).size();
+                    });
+                }
+            }
+            i = j;
+        }
+    };
+    sortRange(sortRange, 0, items.size(), 0);
+    QList<int> out;
+    out.reserve(titles.size());
+    for (const Item& item : items)
+        out.append(item.title);
+    return out;
+}
+
 std::array<quint64, 4> lettersOf(const QByteArray& bytes)
 {
     std::array<quint64, 4> set{};
@@ -70,25 +198,27 @@ bool holdsAll(const std::array<quint64, 4>& set, const std::array<quint64, 4>& w
         && (set[3] & wanted[3]) == wanted[3];
 }
 
-bool containsBytes(const QByteArray& haystack, const QByteArray& needle)
+// Where the needle first is in the haystack from `from` on, or -1.
+qsizetype findBytes(const QByteArray& haystack, const QByteArray& needle, qsizetype from)
 {
     const qsizetype n = needle.size();
     if (n == 0)
-        return true;
-    if (haystack.size() < n)
-        return false;
-    const char* p = haystack.constData();
-    const char* const last = p + (haystack.size() - n) + 1;
+        return 0;
+    if (haystack.size() - from < n)
+        return -1;
+    const char* const start = haystack.constData();
+    const char* p = start + from;
+    const char* const last = start + (haystack.size() - n) + 1;
     const char first = needle.at(0);
     while (p < last) {
         p = static_cast<const char*>(std::memchr(p, first, std::size_t(last - p)));
         if (!p)
-            return false;
+            return -1;
         if (std::memcmp(p + 1, needle.constData() + 1, std::size_t(n - 1)) == 0)
-            return true;
+            return p - start;
         ++p;
     }
-    return false;
+    return -1;
 }
 
 // Searches remembered for the next keystrokes of the same choices.
@@ -109,13 +239,8 @@ bool isBrowsing(const Filters& filters)
 QString haystackOf(const Salon& salon)
 {
     QString text;
-    const QString* fields[] = {&salon.name, &salon.category, &salon.city, &salon.district, &salon.address};
-    qsizetype size = 0;
-    for (const QString* f : fields)
-        size += f->size() + 1;
-    for (const Service& s : salon.services)
-        size += s.title.size() + 1;
-    text.reserve(size);
+    const std::array<const QString*, 5> fields = searchedFields(salon);
+    text.reserve(haystackSize(salon));
     for (const QString* f : fields) {
         if (f != fields[0])
             text += u' ';
@@ -198,6 +323,8 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
     for (const Salon& s : salons)
         rows += s.services.size();
     m_titleIds.reserve(rows);
+    QHash<std::pair<const QChar*, qsizetype>, int> sharedTitles;
+    sharedTitles.reserve(rows);
     // Services mostly share a few industries: the last one found is tried first.
     qsizetype last = 0;
     const auto industryIndex = [this, &last](const QString& id) {
@@ -214,20 +341,28 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
         if (s.closedAt || !s.listed)
             continue;
         Entry e;
-        e.haystack = haystackOf(s);
-        if (fold(e.haystack, e.folded)) {
+        if (foldHaystack(s, e.folded))
             e.letters = lettersOf(e.folded);
-            e.haystack.clear();
-        }
+        else
+            e.haystack = haystackOf(s);
         e.titles.reserve(s.services.size());
         for (const Service& service : s.services) {
-            auto id = m_titleIds.constFind(service.title);
-            if (id == m_titleIds.cend()) {
-                id = m_titleIds.insert(service.title, int(m_titles.size()));
-                m_titles.append(service.title);
+            // Places share their services' titles: the same text is found by where it is first.
+            int title = 0;
+            const std::pair<const QChar*, qsizetype> where{service.title.constData(), service.title.size()};
+            if (const auto same = sharedTitles.constFind(where); same != sharedTitles.cend()) {
+                title = *same;
+            } else {
+                auto id = m_titleIds.constFind(service.title);
+                if (id == m_titleIds.cend()) {
+                    id = m_titleIds.insert(service.title, int(m_titles.size()));
+                    m_titles.append(service.title);
+                }
+                title = *id;
+                sharedTitles.insert(where, title);
             }
             const int industry = industryIndex(service.industry->id);
-            e.titles.append({*id, industry});
+            e.titles.append({title, industry});
             if (!e.industries.contains(industry))
                 e.industries.append(industry);
         }
@@ -245,10 +380,7 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
     }
     m_cities = QStringList(cities.begin(), cities.end());
     std::sort(m_cities.begin(), m_cities.end());
-    m_titleOrder.resize(m_titles.size());
-    for (qsizetype i = 0; i < m_titleOrder.size(); ++i)
-        m_titleOrder[i] = int(i);
-    std::sort(m_titleOrder.begin(), m_titleOrder.end(), [this](int a, int b) { return m_titles.at(a) < m_titles.at(b); });
+    m_titleOrder = codeUnitOrder(m_titles);
 }
 
 bool Catalogue::isOf(const QList<Salon>& salons, const QList<Review>& reviews,
@@ -339,6 +471,14 @@ QStringList Catalogue::categoriesIn(const std::optional<QString>& city, const st
     return out;
 }
 
+void Catalogue::shareCategories(const std::optional<QString>& city, const std::optional<Industry>& industry,
+                                const QStringList& same) const
+{
+    QStringList& mine = m_categoriesIn[offerKey(city, industry)];
+    if (mine == same)
+        mine = same;
+}
+
 void Catalogue::keepValid(Filters& filters) const
 {
     explore::keepValid(
@@ -370,19 +510,21 @@ QList<qsizetype> Catalogue::baseOf(const Filters& filters) const
     return out;
 }
 
-bool Catalogue::passes(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
-                       const std::array<quint64, 4>& letters, int category) const
+qsizetype Catalogue::matchOf(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
+                             const std::array<quint64, 4>& letters, int category, qsizetype from) const
 {
     // Exact: same case, same spaces.
     if (category >= 0
         && std::none_of(e.titles.begin(), e.titles.end(), [category](const auto& t) { return t.first == category; }))
-        return false;
+        return -1;
     if (needle.isEmpty())
-        return true;
+        return 0;
     if (!e.haystack.isEmpty() || e.folded.isEmpty())
-        return matchesText(e.haystack, needle);
+        return matchesText(e.haystack, needle) ? 0 : -1;
     // A text of bytes holds no unit without one.
-    return foldable && holdsAll(e.letters, letters) && containsBytes(e.folded, folded);
+    if (!foldable || !holdsAll(e.letters, letters))
+        return -1;
+    return findBytes(e.folded, folded, from);
 }
 
 QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizetype>& base) const
@@ -416,16 +558,32 @@ QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizet
     QByteArray folded;
     const bool foldable = fold(needle, folded);
     const std::array<quint64, 4> letters = lettersOf(folded);
-    const QList<qsizetype>& candidates = earlier >= 0 ? m_searches.at(earlier).results : base;
     QList<qsizetype> out;
-    out.reserve(candidates.size());
-    for (const qsizetype i : candidates) {
-        if (passes(m_entries.at(i), needle, folded, foldable, letters, category))
-            out.append(i);
+    QList<int> at;
+    const auto search = [&](const QList<qsizetype>& candidates, const QList<int>* earlierAt, qsizetype shift) {
+        out.reserve(candidates.size());
+        at.reserve(candidates.size());
+        for (qsizetype k = 0; k < candidates.size(); ++k) {
+            const qsizetype i = candidates.at(k);
+            // The earlier text is in this one `shift` units in: this one starts no sooner than
+            // that far before where the earlier one first is.
+            const qsizetype from = earlierAt ? std::max<qsizetype>(0, earlierAt->at(k) - shift) : 0;
+            const qsizetype where = matchOf(m_entries.at(i), needle, folded, foldable, letters, category, from);
+            if (where >= 0) {
+                out.append(i);
+                at.append(int(where));
+            }
+        }
+    };
+    if (earlier >= 0) {
+        const Search& s = m_searches.at(earlier);
+        search(s.results, &s.at, needle.indexOf(s.needle));
+    } else {
+        search(base, nullptr, 0);
     }
     if (m_searches.size() >= searchesKept)
         m_searches.removeFirst();
-    m_searches.append({filters.city, industry, filters.category, needle, out});
+    m_searches.append({filters.city, industry, filters.category, needle, out, at});
     return out;
 }
 
@@ -457,10 +615,11 @@ View viewOf(const Catalogue& catalogue, Filters& filters)
     return v;
 }
 
-Catalogue preparedCatalogue(const Sources& sources, Filters filters)
+Catalogue preparedCatalogue(const Sources& sources, Filters filters, const QStringList& shown)
 {
     Catalogue catalogue(sources.salons, sources.reviews, sources.industries);
     (void)viewOf(catalogue, filters);
+    catalogue.shareCategories(filters.city, filters.industry, shown);
     return catalogue;
 }
 

@@ -100,6 +100,9 @@ public:
     QStringList categoriesIn(const std::optional<QString>& city, const std::optional<Industry>& industry) const;
 
     void keepValid(Filters& filters) const;
+    // The categories of the city and the industry become `same` when equal to it.
+    void shareCategories(const std::optional<QString>& city, const std::optional<Industry>& industry,
+                         const QStringList& same) const;
 
     // Positions in places(): the city's places with a service of the industry.
     QList<qsizetype> baseOf(const Filters& filters) const;
@@ -131,9 +134,13 @@ private:
         std::optional<QString> category;
         QString needle;
         QList<qsizetype> results;
+        // Where each result's bytes first hold the needle.
+        QList<int> at;
     };
-    bool passes(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
-                const std::array<quint64, 4>& letters, int category) const;
+    // Where the place's search text first holds the needle, searched from `from` on in its bytes
+    // (0 for a text searched as it is), or -1 when the place does not pass.
+    qsizetype matchOf(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
+                      const std::array<quint64, 4>& letters, int category, qsizetype from) const;
     struct Offer {
         QList<Industry> industries;
         std::optional<QStringList> categories;
@@ -182,8 +189,9 @@ View viewOf(const Catalogue& catalogue, Filters& filters);
 // A catalogue of the lists with the view of the choices worked out on it once, so that the first
 // view of it finds the offer of the city and the industry and the search remembered. Made on a
 // worker from lists held by value (they are only read); the catalogue is touched by no other
-// thread until it is handed over.
-Catalogue preparedCatalogue(const Sources& sources, Filters filters);
+// thread until it is handed over. Categories equal to `shown` (those of the catalogue shown, for
+// the same choices) are given as that very list, so that comparing the two costs nothing then.
+Catalogue preparedCatalogue(const Sources& sources, Filters filters, const QStringList& shown = {});
 
 // The one thread catalogues are prepared on, in the order asked, and the old ones freed on.
 QThreadPool& catalogueThread();

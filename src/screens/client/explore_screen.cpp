@@ -222,6 +222,7 @@ void ExploreScreen::refresh()
     const explore::View view = explore::viewOf(m_catalogue, m_filters);
 
     // The rows first: what the blocks below do may have the list ask for them.
+    const bool swapped = m_catalogueSwapped;
     if (m_catalogueSwapped || view.results != m_results) {
         // Rows of another catalogue are other places at the same positions: the list finds its
         // top and current rows again by id.
@@ -238,7 +239,7 @@ void ExploreScreen::refresh()
     m_mapButton->setTooltip(txt::explore::map(ru));
     m_mapButton->setVisible(bool(mapOpener()));
     m_search->setHint(txt::explore::searchHint(ru));
-    renderChips(view);
+    renderChips(view, swapped);
     renderFeatured(view);
     renderListHeader(view);
     renderEmpty(view);
@@ -256,10 +257,11 @@ QCoro::Task<> ExploreScreen::prepareCatalogue(explore::Sources sources)
         // a build a newer one has superseded before it started is skipped.
         QFuture<std::optional<explore::Catalogue>> future = QtConcurrent::run(
             &explore::catalogueThread(),
-            [sources, filters = m_filters, newest, generation]() -> std::optional<explore::Catalogue> {
+            [sources, filters = m_filters, shown = m_chipCategories, newest,
+             generation]() -> std::optional<explore::Catalogue> {
                 if (newest->load() != generation)
                     return std::nullopt;
-                return explore::preparedCatalogue(sources, filters);
+                return explore::preparedCatalogue(sources, filters, shown);
             });
         std::optional<explore::Catalogue> prepared = co_await future;
         if (!self || !prepared || newest->load() != generation)
@@ -284,13 +286,17 @@ QCoro::Task<> ExploreScreen::prepareCatalogue(explore::Sources sources)
     }
 }
 
-void ExploreScreen::renderChips(const explore::View& view)
+void ExploreScreen::renderChips(const explore::View& view, bool swapped)
 {
     const bool ru = isRussian;
     m_chips[0] = explore::industryChips(view.industries, m_filters, ru);
     // The categories grow with the catalogue: their chips are worked out again only when the offer
-    // or the language changed, never for a keystroke.
-    const bool sameCategories = view.categories == m_chipCategories && ru == m_chipsRussian && !m_chips[1].isEmpty();
+    // or the language changed, never for a keystroke. A catalogue prepared on the worker gives
+    // categories equal to those shown as that same list, so after a swap only that is asked.
+    const bool sameOffer = swapped ? view.categories.size() == m_chipCategories.size()
+                                         && view.categories.constData() == m_chipCategories.constData()
+                                   : view.categories == m_chipCategories;
+    const bool sameCategories = sameOffer && ru == m_chipsRussian && !m_chips[1].isEmpty();
     if (sameCategories) {
         for (explore::Chip& c : m_chips[1])
             c.selected = c.value == m_filters.category;

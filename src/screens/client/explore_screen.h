@@ -51,7 +51,8 @@ private:
     QCoro::Task<> prepareCatalogue(explore::Sources sources);
     QWidget* buildHeader();
     QWidget* buildSearch();
-    void renderChips(const explore::View& view);
+    // `swapped`: the view is of a catalogue just swapped in.
+    void renderChips(const explore::View& view, bool swapped);
     void moreChips(int row);
     void maybeMoreChips(int row);
     // The chips of the row, made or not.

@@ -198,6 +198,14 @@ private Q_SLOTS:
                            u"өң|-|-|-"_s, u"é|-|-|-"_s};
         QTest::addRow("nothing, then something") << QStringList{u"zzz|-|-|-"_s, u"zz|-|-|-"_s, u"z|-|-|-"_s,
                                                                u"|-|-|-"_s, u"nails|-|-|Nails"_s};
+        // Each text found further on than where the one before it first was, or sooner than that
+        // (a text grown at its front).
+        QTest::addRow("a text found later in the place than the one before it")
+            << QStringList{u"ма|-|-|-"_s, u"ман|-|-|-"_s, u"мань|-|-|-"_s, u"нь|-|-|-"_s, u"ань|-|-|-"_s,
+                           u"р ма|-|-|-"_s, u"ер ма|-|-|-"_s, u"ка|-|-|-"_s, u"ёлка|-|-|-"_s};
+        QTest::addRow("capitals whose lower case is not one letter")
+            << QStringList{u"i\u0307stanbul|-|-|-"_s, u"istanbul|-|-|-"_s, u"stanbul|-|-|-"_s, u"ѐva|-|-|-"_s,
+                           u"ѐ|-|-|-"_s};
     }
 
     void searchesInARow()
@@ -207,6 +215,10 @@ private Q_SLOTS:
         list.append(place(u"d"_s, u"Бишкек"_s, u"Свердловский"_s, {{u"Straße 😀", &beauty}, {u"寿司", &beauty}}));
         list.append(place(u"e"_s, u"Ош"_s, {}, {{u"Маникюр", &beauty}, {u"Өңдөө", &beauty}}));
         list.last().name = u"Салон «Ulvo» №5 é"_s;
+        list.append(place(u"f"_s, u"Бишкек"_s, {}, {{u"Ёлка", &beauty}}));
+        list.last().name = u"Мастер Ма Мань"_s;
+        list.append(place(u"g"_s, u"Ош"_s, {}, {{u"ЀVA", &beauty}}));
+        list.last().name = u"İstanbul"_s;
         const Catalogue c(list, {}, Industries().all());
         for (const QString& q : std::as_const(queries)) {
             const QStringList parts = q.split(u'|');
@@ -226,6 +238,54 @@ private Q_SLOTS:
             }
             QCOMPARE(idsOf(c, c.resultsOf(f, c.baseOf(f))), expected);
         }
+    }
+
+    // Equal counts in code-unit order, however long the titles' common beginnings, shorter first.
+    void categoriesInCodeUnitOrder()
+    {
+        const QStringList titles{u"Маникюр с покрытием гелем"_s, u"Маникюр"_s, u"Маникюр с покрытием"_s,
+                                 u"Маникюр классический"_s, u"Маник"_s, u"Ёлка"_s, u"Яблоко"_s, u"abc"_s,
+                                 u"ABC"_s, u"abd"_s, u"ab"_s, u"Маникюр с покрытием гелем и дизайном"_s,
+                                 u"Маникюр с покрытием гелем и дизайно"_s, u"a"_s, u"😀"_s, u"\uFFFF"_s};
+        QList<Salon> list;
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            list.append(place(QString::number(i), u"Бишкек"_s, {}, {{u"x", &beauty}}));
+            list.last().services.first().title = titles.at(i);
+        }
+        // Two titles at two places each: they come first, in the same order.
+        list.append(place(u"m"_s, u"Бишкек"_s, {}, {{u"x", &beauty}}));
+        list.last().services.first().title = u"Маникюр"_s;
+        list.last().services.append(list.last().services.first());
+        list.last().services.last().title = u"Маник"_s;
+        QStringList rest = titles;
+        rest.removeAll(u"Маникюр"_s);
+        rest.removeAll(u"Маник"_s);
+        std::sort(rest.begin(), rest.end());
+        const Catalogue c(list, {}, Industries().all());
+        QCOMPARE(c.categoriesIn(std::nullopt, std::nullopt), QStringList({u"Маник"_s, u"Маникюр"_s}) + rest);
+    }
+
+    // Categories equal to those shown come back as the very list shown, others as they are.
+    void preparedCatalogueSharesEqualCategories()
+    {
+        const Sources sources{fixture(), {}, Industries().all()};
+        const Catalogue shown(sources.salons, sources.reviews, sources.industries);
+        const QStringList categories = shown.categoriesIn(std::nullopt, std::nullopt);
+        const QStringList copy(categories.cbegin(), categories.cend());
+        QVERIFY(copy.constData() != categories.constData());
+        const Catalogue same = preparedCatalogue(sources, {}, copy);
+        QCOMPARE(same.categoriesIn(std::nullopt, std::nullopt), categories);
+        QCOMPARE(same.categoriesIn(std::nullopt, std::nullopt).constData(), copy.constData());
+        const QStringList other{u"Другое"_s};
+        const Catalogue changed = preparedCatalogue(sources, {}, other);
+        QCOMPARE(changed.categoriesIn(std::nullopt, std::nullopt), categories);
+        QVERIFY(changed.categoriesIn(std::nullopt, std::nullopt).constData() != other.constData());
+        // For other choices than those prepared, the list is the catalogue's own.
+        Filters inOsh{u"Ош"_s, std::nullopt, std::nullopt, {}};
+        const QStringList osh = shown.categoriesIn(inOsh.city, std::nullopt);
+        const Catalogue there = preparedCatalogue(sources, inOsh, osh);
+        QCOMPARE(there.categoriesIn(inOsh.city, std::nullopt).constData(), osh.constData());
+        QCOMPARE(there.categoriesIn(std::nullopt, std::nullopt), categories);
     }
 
     void baseList()
