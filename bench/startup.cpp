@@ -11,19 +11,37 @@
 //   startup --quick    one run of each (a smoke run)
 //   startup --runner <program> --floor <program>   measures other builds of the two
 //   startup --serve-state <delay ms>   (internal) the large-state server
+//  - First visits: in a new process each time, a director's work area in the shell, signed in
+//    and synchronised; each section of the side navigation is chosen once, and the milliseconds
+//    from the choice to the page's first frame (laid out and painted) are its first visit.
+//   startup --sections   (internal) one such process, a line "<section> <ms>" per section
 
 #include "state_gen.h"
+#include "support/fake_secure_store.h"
 #include "support/fake_server.h"
+#include "support/test_util.h"
+
+#include "core/app_store.h"
+#include "core/prefs.h"
+#include "kit/ds.h"
+#include "screens/feature_screens.h"
+#include "ui/map/map_settings.h"
+#include "ui/shell/root_key.h"
+#include "ui/shell/root_tabs.h"
+#include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+#include <QtWidgets/QApplication>
 
 #include <sys/mman.h>
 
@@ -218,10 +236,116 @@ void stopServer(QProcess& server)
     server.waitForFinished(5000);
 }
 
+// One process's first visits: a director of the default state's first place in a wide window.
+int visitSections(bool quick)
+{
+    DS::loadFonts();
+    DS::applyTheme(false);
+    // The maps draw no tiles: nothing leaves the machine.
+    MapSettings local = MapSettings::current();
+    local.tileTemplate.clear();
+    local.routingBase.clear();
+    MapSettings::use(local);
+    FakeServer server;
+    if (!server.start())
+        return 1;
+    const QByteArray state = makeState(quick ? StateSizes::quick() : StateSizes{});
+    server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
+    server.on("GET", "/v2/me/notices").always(FakeReply::json(testutil::json("[]")));
+    server.on("GET", "/v2/me/hidden-chats").always(FakeReply::json(testutil::json("[]")));
+    server.setFallback(FakeReply::json(QJsonObject()));
+    auto me = std::make_shared<QJsonObject>();
+    server.on("GET", "/me").handle([me](const RecordedRequest&) { return FakeReply::json(*me); });
+    AppStoreDeps deps;
+    deps.secure = std::make_unique<FakeSecureStore>();
+    deps.apiBase = server.baseUrl();
+    deps.prefs = std::make_unique<MemoryPrefs>();
+    std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
+    store->applySession(QJsonObject{{u"token"_s, u"tok"_s},
+                                    {u"user"_s, QJsonObject{{u"phone"_s, u"0700000001"_s}, {u"name"_s, u"Director"_s}}}},
+                        QString());
+    testutil::await(store->sync());
+    if (store->salons().isEmpty()) {
+        std::fprintf(stderr, "startup: the state holds no place\n");
+        return 1;
+    }
+    *me = QJsonObject{{u"salonRole"_s, u"director"_s}, {u"providerId"_s, store->salons().first().id},
+                      {u"name"_s, u"Director"_s}};
+    testutil::await(store->sync());
+
+    ShellScreens screens;
+    addFeatureScreens(screens);
+    {
+        UlvoApp frame(*store, screens);
+        frame.resize(1280, 820);
+        frame.show();
+        QCoreApplication::processEvents();
+        frame.finishAnimations();
+        QCoreApplication::processEvents();
+        auto* tabs = qobject_cast<RootTabs*>(frame.root());
+        if (!tabs) {
+            std::fprintf(stderr, "startup: the shell is not shown: %s\n", qPrintable(frame.rootKey()));
+            return 1;
+        }
+        const QString first = tabs->currentId();
+        for (const SectionInfo& section : sideSections(SectionRules::of(*store))) {
+            if (section.id == first)
+                continue;
+            QElapsedTimer t;
+            t.start();
+            tabs->selectSection(section.id);
+            // The page's first frame: what the choice posted (its layout, then its paint).
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            std::printf("%s %.3f\n", qPrintable(section.id), ms);
+            std::fflush(stdout);
+            frame.finishAnimations();
+            QCoreApplication::processEvents();
+        }
+    }
+    while (!store->isIdle())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return 0;
+}
+
+// The first visits of one process, by section; empty when the process failed.
+QList<std::pair<QString, double>> sectionRun(bool quick)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QTemporaryDir dir;
+    env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
+    env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
+    env.insert(u"XDG_CACHE_HOME"_s, dir.filePath(u"cache"_s));
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QStringList args{u"--sections"_s};
+    if (quick)
+        args << u"--quick"_s;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    QList<std::pair<QString, double>> out;
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return out;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        bool ok = false;
+        const double ms = f.size() == 2 ? f.at(1).toDouble(&ok) : 0;
+        if (ok)
+            out.append({QString::fromUtf8(f.at(0)), ms});
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--sections") == 0; })) {
+        QApplication widgets(argc, argv);
+        return visitSections(widgets.arguments().contains(u"--quick"_s));
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (const qsizetype i = args.indexOf(u"--serve-state"_s); i >= 0 && i + 1 < args.size())
@@ -288,8 +412,22 @@ int main(int argc, char** argv)
         }
     }
 
+    // First visits, each in a process of its own.
+    QList<QString> sectionIds;
+    QHash<QString, QList<double>> visits;
+    for (int i = 0; i < rounds; ++i) {
+        const QList<std::pair<QString, double>> run = sectionRun(quick);
+        if (run.isEmpty())
+            ++failures;
+        for (const auto& [id, ms] : run) {
+            if (!sectionIds.contains(id))
+                sectionIds.append(id);
+            visits[id].append(ms);
+        }
+    }
+
     if (failures || appMs.isEmpty() || floorMs.isEmpty() || rssMb.isEmpty() || quitMs.isEmpty() ||
-        busyQuitMs.isEmpty()) {
+        busyQuitMs.isEmpty() || sectionIds.isEmpty()) {
         std::fprintf(stderr, "startup: %d runs failed\n", failures);
         return 1;
     }
@@ -302,5 +440,9 @@ int main(int argc, char** argv)
     std::printf("quit, median of %d: %.1f ms (goal: at most 200)\n", rounds, median(quitMs));
     std::printf("quit while a large state is read or cached, worst of %lld: %.1f ms (goal: at most 200)\n",
                 static_cast<long long>(busyQuitMs.size()), *std::max_element(busyQuitMs.cbegin(), busyQuitMs.cend()));
+    for (const QString& id : std::as_const(sectionIds)) {
+        std::printf("first visit to the %s section, to its first frame, median of %lld: %.1f ms (goal: at most 50)\n",
+                    qPrintable(id), static_cast<long long>(visits.value(id).size()), median(visits.value(id)));
+    }
     return 0;
 }
