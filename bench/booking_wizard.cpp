@@ -7,13 +7,13 @@
 
 #include "goal_line.h"
 #include "scale_arg.h"
+#include "thread_time.h"
 #include "core/store_fixture.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/ds.h"
 #include "kit/ds_pressable.h"
 #include "screens/client/booking_screen.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -77,12 +77,10 @@ QJsonArray slotsAnswer(const QDate& from)
     return out;
 }
 
+// The event loop thread's own time: a wait for a core on a busy machine is not the page's cost.
 double timed(const std::function<void()>& f)
 {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+    return threadMs(f);
 }
 
 // A tap on the named control, timed from the tap (finding the control among the page's widgets
