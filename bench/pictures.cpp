@@ -6,6 +6,7 @@
 // server's writes are not counted, or as a data text; a cover, a photo tile and an avatar show
 // it, and then the full-window photo viewer.
 
+#include "busy_turns.h"
 #include "goal_line.h"
 #include "kit/controls/ds_avatar.h"
 #include "kit/ds.h"
@@ -99,9 +100,11 @@ Blocking measure(const std::function<void()>& start, const std::function<bool()>
     Blocking result;
     QElapsedTimer gap;
     double gapCpu = 0;
+    BusyTurns* busy = nullptr;
     const auto tick = [&] {
         const double cpu = threadCpuMs();
-        result.turnsMs.push_back(cpu - gapCpu);
+        if (busy && busy->busySinceLast())
+            result.turnsMs.push_back(cpu - gapCpu);
         result.longestMs = std::max(result.longestMs, cpu - gapCpu);
         result.longestWallMs = std::max(result.longestWallMs, double(gap.nsecsElapsed()) / 1e6);
         gap.restart();
@@ -109,6 +112,8 @@ Blocking measure(const std::function<void()>& start, const std::function<bool()>
     };
     QTimer probe;
     probe.setInterval(0);
+    BusyTurns counted(&probe);
+    busy = &counted;
     QObject::connect(&probe, &QTimer::timeout, tick);
     probe.start();
     gap.start();

@@ -11,6 +11,7 @@
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
+#include "busy_turns.h"
 #include "goal_line.h"
 #include "scale_arg.h"
 #include "state_gen.h"
@@ -292,9 +293,11 @@ int main(int argc, char** argv)
         double cpuAt = threadCpuMs();
         QTimer probe;
         probe.setInterval(0);
+        BusyTurns busy(&probe);
         QObject::connect(&probe, &QTimer::timeout, [&] {
             const double cpu = threadCpuMs();
-            blocks.add(cpu - cpuAt);
+            if (busy.busySinceLast())
+                blocks.add(cpu - cpuAt);
             longestWallGap = std::max(longestWallGap, double(gap.nsecsElapsed()) / 1e6);
             cpuAt = cpu;
             gap.restart();
