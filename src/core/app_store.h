@@ -224,6 +224,8 @@ public:
     QList<QJsonObject> profiles() const;
     QList<QJsonObject> invitations() const;
     std::optional<QJsonObject> currentWorkplace() const;
+    // The current workplace's organisation id; empty without one.
+    QString currentOrganizationId() const;
     bool isOwner() const;
     bool runsBusiness() const;
     void switchBranch(const Salon& salon);

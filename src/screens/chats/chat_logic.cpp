@@ -2,6 +2,7 @@
 
 #include "core/app_store.h"
 #include "core/format.h"
+#include "core/json_read.h"
 #include "core/values.h"
 
 #include <QtCore/QCoreApplication>
@@ -528,8 +529,7 @@ bool canDecide(const ChatMessage& m, bool workMode)
 
 std::optional<QDateTime> receiptVisitAt(const QJsonObject& receipt, const QList<Booking>& bookings)
 {
-    const QJsonValue id = receipt.value("bookingId"_L1);
-    const QString wanted = id.isString() ? id.toString() : QString();
+    const QString wanted = jr::idText(receipt, "bookingId"_L1);
     for (const Booking& b : bookings) {
         if (b.id == wanted)
             return b.startAt;

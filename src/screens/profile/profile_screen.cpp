@@ -288,7 +288,7 @@ void ProfileScreen::openWork(profile::WorkTarget target)
 {
     switch (target) {
     case profile::WorkTarget::verification:
-        pushBusinessVerificationScreen(this, m_store, profile::currentOrganizationId(m_store));
+        pushBusinessVerificationScreen(this, m_store, m_store.currentOrganizationId());
         break;
     case profile::WorkTarget::page:
         if (const std::optional<Salon> own = m_store.ownSalon())
