@@ -255,13 +255,17 @@ QCoro::Task<std::optional<QString>> StoreOps::deleteConversation(AppStore& store
                                                                  std::optional<QString> clientPhone)
 {
     const quint64 epoch = store.m_epoch;
-    ops::Outcome o = co_await ops::attempt(store.m_api->clearChat(chatId, clientPhone));
+    const QString digits = digitsOf(clientPhone.value_or(QString()));
+    // In work mode a conversation without a phone holds the messages without one: the server is
+    // asked for those (an empty client), never for the whole place (no client).
+    const bool wholePlace = digits.isEmpty() && !store.workMode();
+    const std::optional<QString> client = wholePlace ? clientPhone : clientPhone.value_or(QString());
+    ops::Outcome o = co_await ops::attempt(store.m_api->clearChat(chatId, client));
     if (!o.accepted() || epoch != store.m_epoch)
         co_return o.result(u"failed"_s);
-    const QString digits = digitsOf(clientPhone.value_or(QString()));
     const auto it = store.m_chats.find(chatId);
     if (it != store.m_chats.end()) {
-        if (digits.isEmpty()) {
+        if (wholePlace) {
             store.m_chats.erase(it);
         } else {
             it->removeIf([&](const ChatMessage& m) { return digitsOf(m.clientPhone.value_or(QString())) == digits; });

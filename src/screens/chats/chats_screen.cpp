@@ -253,8 +253,7 @@ QCoro::Task<> ChatsScreen::runRemove(QString key)
         const std::optional<QString> phone = thread->clientPhone;
         QList<ConfirmChoice<int>> choices;
         choices.append({txt::chats::hideChat(), 1, false});
-        if (chats::canDeleteThread(m_threads, *thread))
-            choices.append({txt::chats::remove(), 2, true});
+        choices.append({txt::chats::remove(), 2, true});
         const QString heading = txt::chats::deleteTitle();
         const QString text = txt::chats::deleteText(title);
         // Calls are made before their task is awaited: GCC 12 mishandles the temporaries of a call
