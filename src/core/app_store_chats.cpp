@@ -142,13 +142,15 @@ QCoro::Task<void> StoreOps::sendMessage(AppStore& store, Salon salon, QString te
     if (epoch != store.m_epoch)
         co_return;
     if (o.accepted() || o.refusedForGood()) {
+        if (o.accepted())
+            store.noteMessageSent(salon.id, local.id, body, toUtcIso(local.time));
         // The server's chat replaces the local message; a refused one disappears with it.
         co_await store.sync();
         co_return;
     }
     if (store.queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id},
                                       {u"body"_s, body}},
-                          o.maybeApplied))
+                          o.maybeApplied ? std::optional<QDateTime>(local.time) : std::nullopt))
         co_return;
     store.removeLocalMessage(salon.id, local.id);
     store.notify(Change::chats);

@@ -129,7 +129,16 @@ void AppStore::signOutForced()
     clearSession(true);
     if (!pendingBookings().isEmpty() || !pendingActions().isEmpty())
         m_prefs->setText(Keys::pendingOwner, owner);
+    else
+        removeQueues();
     notify(anyStateChange);
+}
+
+void AppStore::removeQueues()
+{
+    m_prefs->remove(Keys::pendingBookings);
+    m_prefs->remove(Keys::pendingActions);
+    m_prefs->remove(Keys::sentMessages);
 }
 
 void AppStore::bumpEpoch()
@@ -144,8 +153,7 @@ void AppStore::clearSession(bool keepQueues)
     stateChanged();
     removeStateCache();
     if (!keepQueues) {
-        m_prefs->remove(Keys::pendingBookings);
-        m_prefs->remove(Keys::pendingActions);
+        removeQueues();
         m_prefs->remove(Keys::pendingOwner);
     }
     m_chats.clear();
