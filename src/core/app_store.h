@@ -195,6 +195,16 @@ public:
     // ---- the offline queues ----
     QList<QJsonObject> pendingBookings() const;
     QList<QJsonObject> pendingActions() const;
+    // What waits in the queues, by kind.
+    struct UnsentWork {
+        qsizetype bookings = 0;
+        qsizetype changes = 0;
+        qsizetype messages = 0;
+        qsizetype total() const { return bookings + changes + messages; }
+    };
+    UnsentWork unsentWork() const;
+    // "1 запись, 2 сообщения" / "1 booking, 2 messages": the kinds that wait, with their counts.
+    static QString unsentWorkText(const UnsentWork& work, bool russian);
     // Queues an offline action and tells the user so. False (with a notice) when the queue could
     // not be written: nothing is queued.
     // `mayHaveArrivedAt`: the attempt that failed, which went then, may have reached the server (a

@@ -119,6 +119,34 @@ QList<QJsonObject> AppStore::pendingActions() const
     return readQueue(Keys::pendingActions);
 }
 
+AppStore::UnsentWork AppStore::unsentWork() const
+{
+    UnsentWork work;
+    work.bookings = pendingBookings().size();
+    for (const QJsonObject& a : pendingActions()) {
+        if (a.value("kind"_L1).toString() == u"status")
+            ++work.changes;
+        else
+            ++work.messages;
+    }
+    return work;
+}
+
+QString AppStore::unsentWorkText(const UnsentWork& work, bool russian)
+{
+    QStringList parts;
+    const auto part = [&](qsizetype n, const QString& one, const QString& few, const QString& many, const QString& enOne,
+                          const QString& enOther) {
+        if (n > 0)
+            parts << QString::number(n) + u' ' + plural(n, russian, one, few, many, enOne, enOther);
+    };
+    part(work.bookings, u"запись"_s, u"записи"_s, u"записей"_s, u"booking"_s, u"bookings"_s);
+    part(work.changes, u"изменение записи"_s, u"изменения записей"_s, u"изменений записей"_s, u"booking change"_s,
+         u"booking changes"_s);
+    part(work.messages, u"сообщение"_s, u"сообщения"_s, u"сообщений"_s, u"message"_s, u"messages"_s);
+    return parts.join(u", "_s);
+}
+
 // ---- booking ----
 
 QCoro::Task<BookResult> StoreOps::book(AppStore& store, BookingOrder order)
@@ -177,6 +205,9 @@ QCoro::Task<BookResult> StoreOps::book(AppStore& store, BookingOrder order)
 
 void AppStore::showPendingBookings()
 {
+    // Signed out, queues kept by a forced sign-out wait unseen for their account.
+    if (!signedIn())
+        return;
     const QList<QJsonObject> queue = pendingBookings();
     if (queue.isEmpty())
         return;
