@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     for (const bool all : {false, true}) {
         for (const int period : reports::periods) {
             const double ms = bestThreadMs(rounds, [&] {
-                (void)reports::aggregate(facts, reports::scopeOf(u"p0"_s, ids, all, std::nullopt), period, clock.now());
+                (void)reports::aggregate(facts, reports::scopeOf(u"p0"_s, ids, all, false, std::nullopt), period, clock.now());
             });
             std::printf("  reports, %s, %d days: %.3f ms\n", all ? "all branches" : "one branch", period, ms);
             worstAggregate = std::max(worstAggregate, ms);

@@ -195,11 +195,21 @@ public:
     // ---- the offline queues ----
     QList<QJsonObject> pendingBookings() const;
     QList<QJsonObject> pendingActions() const;
+    // What waits in the queues, by kind.
+    struct UnsentWork {
+        qsizetype bookings = 0;
+        qsizetype changes = 0;
+        qsizetype messages = 0;
+        qsizetype total() const { return bookings + changes + messages; }
+    };
+    UnsentWork unsentWork() const;
+    // "1 запись, 2 сообщения" / "1 booking, 2 messages": the kinds that wait, with their counts.
+    static QString unsentWorkText(const UnsentWork& work, bool russian);
     // Queues an offline action and tells the user so. False (with a notice) when the queue could
     // not be written: nothing is queued.
-    // `mayHaveArrived`: the attempt that failed may have reached the server (a message so queued is
-    // looked for in the chats before it is sent again).
-    bool queueAction(const QJsonObject& action, bool mayHaveArrived = false);
+    // `mayHaveArrivedAt`: the attempt that failed, which went then, may have reached the server (a
+    // message so queued is looked for in the chats before it is sent again).
+    bool queueAction(const QJsonObject& action, std::optional<QDateTime> mayHaveArrivedAt = std::nullopt);
     // A queued booking changes in the queue, not on the server: canceled drops it, another
     // status is written into it. False when no queued booking has that local id.
     bool changeQueuedBooking(const QString& localId, BookingStatus status);
@@ -224,6 +234,8 @@ public:
     QList<QJsonObject> profiles() const;
     QList<QJsonObject> invitations() const;
     std::optional<QJsonObject> currentWorkplace() const;
+    // The current workplace's organisation id; empty without one.
+    QString currentOrganizationId() const;
     bool isOwner() const;
     bool runsBusiness() const;
     void switchBranch(const Salon& salon);
@@ -388,6 +400,7 @@ private:
     void saveAccount();
     void signOutForced();
     void clearSession(bool keepQueues);
+    void removeQueues();
     QString seenNoticesKey() const;
     void armNoticeTimer();
     QCoro::Task<void> loadNoticesRun(quint64 epoch);
@@ -399,6 +412,9 @@ private:
     bool dropFromQueue(QLatin1StringView key, QLatin1StringView idKey, const QString& id);
     void noticeNotSaved();
     void noticeBookingSent(const QJsonObject& entry);
+    // Remembers a text message known to have reached the server (sent at `sentAt`, UTC ISO-8601),
+    // so that a queued one of the same text is not taken for it.
+    void noteMessageSent(const QString& salonId, const QString& id, const QJsonObject& body, const QString& sentAt);
     // A state fetched now, read; none when it cannot be had.
     QCoro::Task<std::optional<StateRead>> serverState(quint64 epoch);
     QString tr2(const QString& ru, const QString& en) const { return m_isRussian ? ru : en; }

@@ -142,13 +142,15 @@ QCoro::Task<void> StoreOps::sendMessage(AppStore& store, Salon salon, QString te
     if (epoch != store.m_epoch)
         co_return;
     if (o.accepted() || o.refusedForGood()) {
+        if (o.accepted())
+            store.noteMessageSent(salon.id, local.id, body, toUtcIso(local.time));
         // The server's chat replaces the local message; a refused one disappears with it.
         co_await store.sync();
         co_return;
     }
     if (store.queueAction(QJsonObject{{u"kind"_s, u"message"_s}, {u"id"_s, local.id}, {u"salonId"_s, salon.id},
                                       {u"body"_s, body}},
-                          o.maybeApplied))
+                          o.maybeApplied ? std::optional<QDateTime>(local.time) : std::nullopt))
         co_return;
     store.removeLocalMessage(salon.id, local.id);
     store.notify(Change::chats);
@@ -255,13 +257,17 @@ QCoro::Task<std::optional<QString>> StoreOps::deleteConversation(AppStore& store
                                                                  std::optional<QString> clientPhone)
 {
     const quint64 epoch = store.m_epoch;
-    ops::Outcome o = co_await ops::attempt(store.m_api->clearChat(chatId, clientPhone));
+    const QString digits = digitsOf(clientPhone.value_or(QString()));
+    // In work mode a conversation without a phone holds the messages without one: the server is
+    // asked for those (an empty client), never for the whole place (no client).
+    const bool wholePlace = digits.isEmpty() && !store.workMode();
+    const std::optional<QString> client = wholePlace ? clientPhone : clientPhone.value_or(QString());
+    ops::Outcome o = co_await ops::attempt(store.m_api->clearChat(chatId, client));
     if (!o.accepted() || epoch != store.m_epoch)
         co_return o.result(u"failed"_s);
-    const QString digits = digitsOf(clientPhone.value_or(QString()));
     const auto it = store.m_chats.find(chatId);
     if (it != store.m_chats.end()) {
-        if (digits.isEmpty()) {
+        if (wholePlace) {
             store.m_chats.erase(it);
         } else {
             it->removeIf([&](const ChatMessage& m) { return digitsOf(m.clientPhone.value_or(QString())) == digits; });

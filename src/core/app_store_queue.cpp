@@ -10,6 +10,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 QString AppStore::whenText(const QString& isoTime)
@@ -117,6 +119,34 @@ QList<QJsonObject> AppStore::pendingActions() const
     return readQueue(Keys::pendingActions);
 }
 
+AppStore::UnsentWork AppStore::unsentWork() const
+{
+    UnsentWork work;
+    work.bookings = pendingBookings().size();
+    for (const QJsonObject& a : pendingActions()) {
+        if (a.value("kind"_L1).toString() == u"status")
+            ++work.changes;
+        else
+            ++work.messages;
+    }
+    return work;
+}
+
+QString AppStore::unsentWorkText(const UnsentWork& work, bool russian)
+{
+    QStringList parts;
+    const auto part = [&](qsizetype n, const QString& one, const QString& few, const QString& many, const QString& enOne,
+                          const QString& enOther) {
+        if (n > 0)
+            parts << QString::number(n) + u' ' + plural(n, russian, one, few, many, enOne, enOther);
+    };
+    part(work.bookings, u"запись"_s, u"записи"_s, u"записей"_s, u"booking"_s, u"bookings"_s);
+    part(work.changes, u"изменение записи"_s, u"изменения записей"_s, u"изменений записей"_s, u"booking change"_s,
+         u"booking changes"_s);
+    part(work.messages, u"сообщение"_s, u"сообщения"_s, u"сообщений"_s, u"message"_s, u"messages"_s);
+    return parts.join(u", "_s);
+}
+
 // ---- booking ----
 
 QCoro::Task<BookResult> StoreOps::book(AppStore& store, BookingOrder order)
@@ -175,6 +205,9 @@ QCoro::Task<BookResult> StoreOps::book(AppStore& store, BookingOrder order)
 
 void AppStore::showPendingBookings()
 {
+    // Signed out, queues kept by a forced sign-out wait unseen for their account.
+    if (!signedIn())
+        return;
     const QList<QJsonObject> queue = pendingBookings();
     if (queue.isEmpty())
         return;
@@ -243,12 +276,12 @@ bool AppStore::changeQueuedBooking(const QString& localId, BookingStatus status)
 
 // ---- the offline actions ----
 
-bool AppStore::queueAction(const QJsonObject& queued, bool mayHaveArrived)
+bool AppStore::queueAction(const QJsonObject& queued, std::optional<QDateTime> mayHaveArrivedAt)
 {
     QJsonObject action = queued;
-    if (mayHaveArrived && action.value("kind"_L1).toString() == u"message") {
+    if (mayHaveArrivedAt && action.value("kind"_L1).toString() == u"message") {
         action.insert(unconfirmedKey, true);
-        action.insert(sentAtKey, toUtcIso(m_clock->now()));
+        action.insert(sentAtKey, toUtcIso(*mayHaveArrivedAt));
     }
     const bool written = changeQueue(Keys::pendingActions, [&](QList<QJsonObject>& queue) {
         if (action.value("kind"_L1).toString() == u"status") {
@@ -349,33 +382,110 @@ bool holds(QList<HeldVisit>& visits, const QJsonObject& entry)
 
 // How far a server's clock may be behind the device's for a message to count as the one sent.
 constexpr qint64 messageClockSkewSecs = 10 * 60;
+// How long before the oldest queued message a message known sent is still remembered: its copy
+// on the server may lie in that one's window, whichever way the clocks differ.
+constexpr qint64 sentMessageMemorySecs = 3 * messageClockSkewSecs;
+constexpr qsizetype sentMessagesKept = 500;
 
-// Whether a chat holds a queued message whose last attempt may have arrived: the message under
-// its local id, or one of the same sender and text from the time of the attempt on. A message
-// found stands for one entry only, and is taken out of `messages`.
-bool holdsMessage(QList<ChatMessage>& messages, const QJsonObject& action)
-{
-    const QString id = action.value("id"_L1).toString();
-    const QJsonObject body = action.value("body"_L1).toObject();
-    auto it = std::find_if(messages.begin(), messages.end(), [&](const ChatMessage& m) { return m.id == id; });
-    if (it == messages.end()) {
-        const auto sentAt = parseIso(action.value(sentAtKey).toString());
-        const bool fromClient = body.value("senderRole"_L1).toString() == u"client";
-        const QString text = body.value("text"_L1).toString();
-        const QString phone = digitsOf(body.value("clientPhone"_L1).toString());
-        it = std::find_if(messages.begin(), messages.end(), [&](const ChatMessage& m) {
-            return sentAt && m.text == text && m.fromClient == fromClient && !m.photo &&
-                   digitsOf(m.clientPhone.value_or(QString())) == phone &&
-                   m.time >= sentAt->addSecs(-messageClockSkewSecs);
-        });
+// A text message sent, as the chats show it: who wrote, to which client, what, and when the
+// attempt went.
+struct SentMessage {
+    QString id;
+    bool fromClient = false;
+    QString phoneDigits;
+    QString text;
+    std::optional<QDateTime> sentAt;
+    // Known to have arrived; else its attempt may or may not have.
+    bool known = false;
+    bool found = false;
+
+    // A server message that may be its copy: the same sender, client and text, not earlier than
+    // the attempt by more than the clocks may differ.
+    bool mayBe(const ChatMessage& m) const
+    {
+        return sentAt && m.text == text && m.fromClient == fromClient && !m.photo &&
+               digitsOf(m.clientPhone.value_or(QString())) == phoneDigits &&
+               m.time >= sentAt->addSecs(-messageClockSkewSecs);
     }
-    if (it == messages.end())
-        return false;
-    messages.erase(it);
-    return true;
+    qint64 distance(const ChatMessage& m) const { return std::abs(sentAt->msecsTo(m.time)); }
+};
+
+SentMessage sentMessage(const QString& id, const QJsonObject& body, const QString& sentAt, bool known)
+{
+    return {id,
+            body.value("senderRole"_L1).toString() == u"client",
+            digitsOf(body.value("clientPhone"_L1).toString()),
+            body.value("text"_L1).toString(),
+            parseIso(sentAt),
+            known};
+}
+
+// Finds the server's copies of the messages sent to one chat. Every copy stands for one send
+// only, so repeated texts are matched by count: a send keeps the copy under its local id; one
+// known to have arrived takes the nearest copy in time; every copy left goes to the nearest send
+// whose attempt may have arrived. A send without a copy stays not found.
+void findCopies(QList<ChatMessage> copies, QList<SentMessage*>& sends)
+{
+    QHash<QString, SentMessage*> byId;
+    for (SentMessage* s : sends)
+        byId.insert(s->id, s);
+    copies.removeIf([&](const ChatMessage& m) {
+        SentMessage* s = byId.value(m.id);
+        if (!s || s->found)
+            return false;
+        s->found = true;
+        return true;
+    });
+    for (SentMessage* s : sends) {
+        if (!s->known || s->found)
+            continue;
+        qsizetype nearest = -1;
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            if (s->mayBe(copies.at(i)) && (nearest < 0 || s->distance(copies.at(i)) < s->distance(copies.at(nearest))))
+                nearest = i;
+        }
+        if (nearest >= 0) {
+            s->found = true;
+            copies.removeAt(nearest);
+        }
+    }
+    for (const ChatMessage& m : std::as_const(copies)) {
+        SentMessage* nearest = nullptr;
+        for (SentMessage* s : sends) {
+            if (!s->known && !s->found && s->mayBe(m) && (!nearest || s->distance(m) < nearest->distance(m)))
+                nearest = s;
+        }
+        if (nearest)
+            nearest->found = true;
+    }
 }
 
 } // namespace
+
+void AppStore::noteMessageSent(const QString& salonId, const QString& id, const QJsonObject& body, const QString& sentAt)
+{
+    // Kept while a queued message may still be looked for in its window.
+    QDateTime oldest = m_clock->now();
+    for (const QJsonObject& a : pendingActions()) {
+        if (const auto at = parseIso(a.value(sentAtKey).toString()); at && *at < oldest)
+            oldest = *at;
+    }
+    const QDateTime keptFrom = oldest.addSecs(-sentMessageMemorySecs);
+    changeQueue(Keys::sentMessages, [&](QList<QJsonObject>& list) {
+        list.removeIf([&](const QJsonObject& e) {
+            const auto at = parseIso(e.value("at"_L1).toString());
+            return !at || *at < keptFrom;
+        });
+        list.append(QJsonObject{{u"salonId"_s, salonId},
+                                {u"id"_s, id},
+                                {u"senderRole"_s, body.value("senderRole"_L1)},
+                                {u"clientPhone"_s, body.value("clientPhone"_L1)},
+                                {u"text"_s, body.value("text"_L1)},
+                                {u"at"_s, sentAt}});
+        while (list.size() > sentMessagesKept)
+            list.removeFirst();
+    });
+}
 
 QCoro::Task<std::optional<StateRead>> AppStore::serverState(quint64 epoch)
 {
@@ -484,14 +594,42 @@ QCoro::Task<void> AppStore::sendActions(quint64 epoch)
         QHash<QString, QList<ChatMessage>> chats;
         for (const auto& [placeId, messages] : held->chats.value_or(QList<QPair<QString, QList<ChatMessage>>>()))
             chats.insert(placeId, messages);
+        // The messages known to have arrived take their copies first; a queued one is found only
+        // among those left, so an earlier "ok" does not pass for a later one that never came.
+        QList<SentMessage> sent;
+        QList<QString> sentTo;
+        for (const QJsonObject& e : readQueue(Keys::sentMessages)) {
+            sent.append(sentMessage(e.value("id"_L1).toString(), e, e.value("at"_L1).toString(), true));
+            sentTo.append(e.value("salonId"_L1).toString());
+        }
+        QList<QJsonObject> unsure;
         for (const QJsonObject& action : std::as_const(queue)) {
             if (!isMessage(action) || !action.value(unconfirmedKey).toBool())
                 continue;
-            auto chat = chats.find(action.value("salonId"_L1).toString());
-            if (chat == chats.end() || !holdsMessage(*chat, action))
+            unsure.append(action);
+            sent.append(sentMessage(action.value("id"_L1).toString(), action.value("body"_L1).toObject(),
+                                    action.value(sentAtKey).toString(), false));
+            sentTo.append(action.value("salonId"_L1).toString());
+        }
+        for (auto chat = chats.cbegin(); chat != chats.cend(); ++chat) {
+            QList<SentMessage*> here;
+            for (qsizetype i = 0; i < sent.size(); ++i) {
+                if (sentTo.at(i) == chat.key())
+                    here.append(&sent[i]);
+            }
+            if (!here.isEmpty())
+                findCopies(chat.value(), here);
+        }
+        const qsizetype firstUnsure = sent.size() - unsure.size();
+        for (qsizetype i = 0; i < unsure.size(); ++i) {
+            if (!sent.at(firstUnsure + i).found)
                 continue;
-            if (!dropFromQueue(Keys::pendingActions, "id"_L1, action.value("id"_L1).toString()))
+            const QJsonObject& action = unsure.at(i);
+            const QString id = action.value("id"_L1).toString();
+            if (!dropFromQueue(Keys::pendingActions, "id"_L1, id))
                 co_return;
+            noteMessageSent(action.value("salonId"_L1).toString(), id, action.value("body"_L1).toObject(),
+                            action.value(sentAtKey).toString());
         }
         queue = pendingActions();
     }
@@ -526,6 +664,8 @@ QCoro::Task<void> AppStore::sendActions(quint64 epoch)
                 co_return; // a message stays marked: the next pass finds it in the chats
             if (isStatus)
                 noteOwnChange(action->value("bookingId"_L1).toString(), statusFrom(body.value("status"_L1)));
+            else
+                noteMessageSent(action->value("salonId"_L1).toString(), id, body, action->value(sentAtKey).toString());
         } else if (o.refusedForGood()) {
             if (!dropFromQueue(Keys::pendingActions, "id"_L1, id))
                 co_return;

@@ -120,6 +120,12 @@ std::optional<QJsonObject> AppStore::currentWorkplace() const
     return all.first();
 }
 
+QString AppStore::currentOrganizationId() const
+{
+    const auto current = currentWorkplace();
+    return current ? jr::idText(*current, "organizationId"_L1) : QString();
+}
+
 bool AppStore::isOwner() const
 {
     if (const auto current = currentWorkplace())
@@ -167,11 +173,8 @@ QCoro::Task<std::optional<QString>> StoreOps::openBranch(AppStore& store, QStrin
     co_await store.sync();
     if (epoch != store.m_epoch)
         co_return std::nullopt;
-    const QJsonValue id = o.reply.toObject().value("id"_L1);
-    if (id.isString()) {
-        if (const auto created = store.salonById(id.toString()))
-            store.switchBranch(*created);
-    }
+    if (const auto created = store.salonById(jr::idText(o.reply.toObject(), "id"_L1)))
+        store.switchBranch(*created);
     co_return std::nullopt;
 }
 

@@ -44,11 +44,17 @@ void AppStore::applySession(const QJsonObject& reply, const QString& formName)
     const QString token = jr::requiredText(reply, "token"_L1);
 
     bumpEpoch();
-    // Queues left behind by a forced sign-out belong to that account alone.
+    // Queues left behind by a forced sign-out belong to that account alone: another account
+    // drops them, and is told what was not sent.
     if (const auto owner = m_prefs->text(Keys::pendingOwner)) {
         if (*owner != digitsOf(phone)) {
-            m_prefs->remove(Keys::pendingBookings);
-            m_prefs->remove(Keys::pendingActions);
+            const UnsentWork dropped = unsentWork();
+            removeQueues();
+            if (dropped.total() > 0)
+                postNotice(AppNotice(NoticeKind::warning, u"cloud_off"_s, tr2(u"Не отправлено"_s, u"Not sent"_s),
+                                     tr2(u"Вошёл другой аккаунт, поэтому не отправится то, что ждало отправки от прежнего: "_s,
+                                         u"Another account signed in, so what the previous one had waiting will not be sent: "_s) +
+                                         unsentWorkText(dropped, m_isRussian) + u'.'));
         }
         m_prefs->remove(Keys::pendingOwner);
     }
@@ -129,7 +135,16 @@ void AppStore::signOutForced()
     clearSession(true);
     if (!pendingBookings().isEmpty() || !pendingActions().isEmpty())
         m_prefs->setText(Keys::pendingOwner, owner);
+    else
+        removeQueues();
     notify(anyStateChange);
+}
+
+void AppStore::removeQueues()
+{
+    m_prefs->remove(Keys::pendingBookings);
+    m_prefs->remove(Keys::pendingActions);
+    m_prefs->remove(Keys::sentMessages);
 }
 
 void AppStore::bumpEpoch()
@@ -144,8 +159,7 @@ void AppStore::clearSession(bool keepQueues)
     stateChanged();
     removeStateCache();
     if (!keepQueues) {
-        m_prefs->remove(Keys::pendingBookings);
-        m_prefs->remove(Keys::pendingActions);
+        removeQueues();
         m_prefs->remove(Keys::pendingOwner);
     }
     m_chats.clear();

@@ -207,6 +207,16 @@ QJsonObject asObject(const QJsonValue& v, QLatin1StringView what)
     return v.toObject();
 }
 
+QString idText(const QJsonValue& v)
+{
+    return isNone(v) ? QString() : textForm(v);
+}
+
+QString idText(const QJsonObject& o, QLatin1StringView key)
+{
+    return idText(o.value(key));
+}
+
 QString textForm(const QJsonValue& v)
 {
     switch (v.type()) {

@@ -62,6 +62,10 @@ QJsonObject asObject(const QJsonValue& v, QLatin1StringView what);
 // The text form of any value: text as it is, numbers in decimal (integers without a fraction),
 // true/false, "null", and compact JSON for lists and objects.
 QString textForm(const QJsonValue& v);
+// An id as text: its text form ("1234567" for the number), "" when absent or null. Every id read
+// from a reply goes through here, so that a path, a key and a comparison spell it alike.
+QString idText(const QJsonValue& v);
+QString idText(const QJsonObject& o, QLatin1StringView key);
 
 // The same readers over a jv::Object, with the same rules.
 bool isNone(const jv::Value& v);

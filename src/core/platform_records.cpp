@@ -10,23 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An id as text ("" when absent): ids may come as numbers.
-QString idOf(const QJsonObject& o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    return jr::isNone(v) ? QString() : jr::textForm(v);
-}
-
-std::optional<QDateTime> timeOf(const QJsonObject& o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    if (jr::isNone(v))
-        return std::nullopt;
-    if (!v.isString())
-        throw JsonShapeError(u"a time that is not text"_s);
-    return parseIso(v.toString());
-}
-
 template <typename T, typename Read>
 QList<T> objectsOf(const QJsonArray& list, QLatin1StringView what, Read read)
 {
@@ -41,7 +24,7 @@ QList<T> objectsOf(const QJsonArray& list, QLatin1StringView what, Read read)
 
 ProfileRef ProfileRef::of(const QJsonObject& profile)
 {
-    return {idOf(profile, "type"_L1), idOf(profile, "id"_L1)};
+    return {jr::idText(profile, "type"_L1), jr::idText(profile, "id"_L1)};
 }
 
 DeletionPreview DeletionPreview::fromJson(const QJsonObject& json)
@@ -68,7 +51,7 @@ ProfessionalProfile ProfessionalProfile::fromJson(const QJsonObject& json)
     p.reason = jr::textOrNull(json, "reason"_L1);
     p.published = jr::truth(json, "published"_L1);
     p.portfolio = objectsOf<PortfolioWork>(jr::list(json, "portfolio"_L1), "portfolio"_L1, [](const QJsonObject& o) {
-        return PortfolioWork{idOf(o, "id"_L1), jr::text(o, "url"_L1), jr::truth(o, "hidden"_L1)};
+        return PortfolioWork{jr::idText(o, "id"_L1), jr::text(o, "url"_L1), jr::truth(o, "hidden"_L1)};
     });
     return p;
 }
@@ -95,8 +78,8 @@ QJsonObject PortfolioDraft::toJson() const
 OwnReview OwnReview::fromJson(const QJsonObject& json)
 {
     OwnReview r;
-    r.id = idOf(json, "id"_L1);
-    r.providerId = idOf(json, "providerId"_L1);
+    r.id = jr::idText(json, "id"_L1);
+    r.providerId = jr::idText(json, "providerId"_L1);
     r.stars = jr::whole32(json, "stars"_L1, 0);
     r.targetType = jr::text(json, "targetType"_L1);
     r.anonymous = jr::truth(json, "anonymous"_L1);
@@ -122,7 +105,9 @@ WorkReviews WorkReviews::fromJson(const QJsonObject& json)
         WorkReview r;
         r.clientName = jr::text(o, "clientName"_L1);
         r.stars = jr::whole32(o, "stars"_L1, 0);
-        r.createdAt = timeOf(o, "createdAt"_L1);
+        // A time that is not text is one that does not parse: the card goes without its date.
+        const QJsonValue created = o.value("createdAt"_L1);
+        r.createdAt = created.isString() ? parseIso(created.toString()) : std::nullopt;
         r.workerName = jr::textOrNull(o, "workerName"_L1);
         r.branchName = jr::textOrNull(o, "branchName"_L1);
         r.comment = jr::textOrNull(o, "comment"_L1);
@@ -137,7 +122,7 @@ WorkReviews WorkReviews::fromJson(const QJsonObject& json)
 
 BlockEntry BlockEntry::fromJson(const QJsonObject& json)
 {
-    return {idOf(json, "id"_L1), jr::text(json, "title"_L1)};
+    return {jr::idText(json, "id"_L1), jr::text(json, "title"_L1)};
 }
 
 OrganizationVerification OrganizationVerification::fromJson(const QJsonObject& json)
@@ -156,11 +141,11 @@ OrganizationVerification OrganizationVerification::fromJson(const QJsonObject& j
     a.taxId = jr::text(fields, "taxId"_L1);
     a.requirements = objectsOf<VerificationRequirement>(
         jr::list(*v, "requirements"_L1), "requirements"_L1, [](const QJsonObject& r) {
-            return VerificationRequirement{idOf(r, "id"_L1), jr::text(r, "title"_L1), jr::truth(r, "required"_L1)};
+            return VerificationRequirement{jr::idText(r, "id"_L1), jr::text(r, "title"_L1), jr::truth(r, "required"_L1)};
         });
     a.documents = objectsOf<VerificationDocument>(
         jr::list(*v, "documents"_L1), "documents"_L1, [](const QJsonObject& d) {
-            return VerificationDocument{idOf(d, "id"_L1), idOf(d, "requirement"_L1), jr::text(d, "name"_L1)};
+            return VerificationDocument{jr::idText(d, "id"_L1), jr::idText(d, "requirement"_L1), jr::text(d, "name"_L1)};
         });
     a.reason = jr::textOrNull(*v, "reason"_L1);
     o.application = std::move(a);

@@ -17,6 +17,7 @@ inline constexpr QLatin1StringView stateCache = "ulvo.stateCache"_L1;         //
 inline constexpr QLatin1StringView pendingBookings = "ulvo.pendingBookings"_L1; // queues: JSON list
 inline constexpr QLatin1StringView pendingActions = "ulvo.pendingActions"_L1; // queues: JSON list
 inline constexpr QLatin1StringView pendingOwner = "ulvo.pendingOwner"_L1;     // queues: phone digits of the account whose queues outlived a forced sign-out
+inline constexpr QLatin1StringView sentMessages = "ulvo.sentMessages"_L1;     // queues: JSON list of text messages known to have reached the server lately
 inline constexpr QLatin1StringView chatDrafts = "ulvo.chatDrafts"_L1;         // chats: JSON object of drafts
 inline constexpr QLatin1StringView branch = "ulvo.branch"_L1;                 // places: id of the chosen branch
 inline constexpr QLatin1StringView requestsSeen = "ulvo.requests.seen"_L1;    // requests: list of ids

@@ -524,11 +524,17 @@ private Q_SLOTS:
         QVERIFY(!f.prefs->contains(Keys::account));
         f.settle();
         QVERIFY(!f.secure->value(u"ulvo.token"_s));
+        // Signed out, the kept booking is not shown among the public state's.
+        QVERIFY(!f.store->bookingById(u"offline-1"_s));
 
-        // Another account signing in discards them.
+        // Another account signing in discards them, and is told what was not sent.
         f.signIn(R"({"phone":"0777999888"})");
         QVERIFY(f.store->pendingBookings().isEmpty());
         QVERIFY(f.sent("POST", "/bookings").isEmpty());
+        QVERIFY(!f.store->bookingById(u"offline-1"_s));
+        QCOMPARE(noticeTitles(*f.store), QStringList{u"Не отправлено"_s});
+        QCOMPARE(f.store->notices().first().text(),
+                 u"Вошёл другой аккаунт, поэтому не отправится то, что ждало отправки от прежнего: 1 запись."_s);
     }
 
     void queueOutlivingASignOutGoesToTheSameAccount()
@@ -546,6 +552,7 @@ private Q_SLOTS:
         f.signIn(R"({"phone":"+996 555 123 456"})");
         QTRY_COMPARE(f.sent("POST", "/bookings").size(), 1);
         QTRY_VERIFY(f.store->pendingBookings().isEmpty());
+        QCOMPARE(noticeTitles(*f.store), QStringList{u"Запись отправлена"_s});
     }
 
     void signOutDuringAPassAppliesNothing()

@@ -329,27 +329,41 @@ private Q_SLOTS:
         QCOMPARE(sent.last().json, json(R"({"action":"reject","note":"Не та сумма"})"));
     }
 
+    // In work mode a conversation is one client's, and the one without a phone holds only the
+    // messages without one: the server is never asked to clear every client's. A client's chat
+    // with a place is his whole conversation.
     void deleteConversation_data()
     {
+        QTest::addColumn<bool>("work");
         QTest::addColumn<QString>("phone"); // "-" for none
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("left");
-        QTest::addRow("one client's messages") << "+996 700 000 001" << QByteArray(R"({"client":"+996 700 000 001"})")
+        QTest::addRow("one client's messages") << true << "+996 700 000 001"
+                                               << QByteArray(R"({"client":"+996 700 000 001"})")
                                                << QStringList{u"m2"_s, u"m3"_s};
-        QTest::addRow("without a phone: the whole chat") << "-" << QByteArray(R"({"client":null})") << QStringList{};
-        QTest::addRow("a phone without digits: the whole chat") << "n/a" << QByteArray(R"({"client":"n/a"})")
-                                                                << QStringList{};
+        QTest::addRow("without a phone: the messages without one")
+            << true << "-" << QByteArray(R"({"client":""})") << QStringList{u"m1"_s, u"m2"_s};
+        QTest::addRow("a phone without digits: the messages without one")
+            << true << "n/a" << QByteArray(R"({"client":"n/a"})") << QStringList{u"m1"_s, u"m2"_s};
+        QTest::addRow("a client, without a phone: his whole chat") << false << "-" << QByteArray(R"({"client":null})")
+                                                                   << QStringList{};
+        QTest::addRow("a client, with his phone") << false << "0700000001" << QByteArray(R"({"client":"0700000001"})")
+                                                  << QStringList{u"m3"_s};
     }
 
     void deleteConversation()
     {
+        QFETCH(bool, work);
         QFETCH(QString, phone);
         QFETCH(QByteArray, body);
         QFETCH(QStringList, left);
         StoreFixture f;
         f.state = obj(chatState);
         QVERIFY(f.load());
-        f.signIn();
+        if (work)
+            f.signIn();
+        else
+            signInClient(f);
         f.answer("POST", "/chats/p1/clear", "200 {}");
         f.server.on("GET", "/state").always(FakeReply::raw(500, "<html/>"));
         const std::optional<QString> client = phone == u"-" ? std::nullopt : std::optional<QString>(phone);

@@ -351,6 +351,9 @@ private Q_SLOTS:
         QTest::addRow("the other side's") << marked << chat("m9", "client", "hi", "2025-03-06T03:00:02Z") << true << 1 << true;
         QTest::addRow("two alike, one held") << "[" + marked + "," + twin + "]" << chat("m9", "provider", "hi", "2025-03-06T03:00:02Z")
                                              << true << 1 << true;
+        QByteArray both = chat("m9", "provider", "hi", "2025-03-06T03:00:02Z");
+        both.replace("}]", "}," + chat("m10", "provider", "hi", "2025-03-06T03:00:03Z").mid(1));
+        QTest::addRow("two alike, both held") << "[" + marked + "," + twin + "]" << both << true << 0 << true;
         QTest::addRow("state unreachable") << marked << chat("m9", "provider", "hi", "2025-03-06T03:00:02Z") << false << 0 << false;
         QTest::addRow("unmarked: sent without a look")
             << QByteArray(messageEntry) << chat("m9", "provider", "hi", "2025-03-06T03:00:02Z") << true << 1 << true;
@@ -376,30 +379,85 @@ private Q_SLOTS:
         QCOMPARE(f.store->pendingActions().isEmpty(), done);
     }
 
-    // A message whose request reached the server but was never answered is not sent twice, even
-    // by a server that does not keep the key: the next pass finds it in the chat.
-    void unansweredMessageIsFoundNotResent()
+    // Messages whose requests reach the server unanswered, or are lost on the way, are neither
+    // sent twice nor lost, also when every text is the same: each queued one is matched only to a
+    // copy no earlier send has claimed. Against a server that keeps the Idempotency-Key and one
+    // that ignores it. A step per request: "a" kept and answered, "s" kept and not answered, "l"
+    // lost on the way; later requests are kept and answered.
+    void unansweredMessagesAreFoundNotResent_data()
     {
+        QTest::addColumn<QByteArray>("steps");
+        QTest::addColumn<bool>("repeated");
+        QTest::addColumn<bool>("dedupes");
+        for (const bool dedupes : {false, true}) {
+            const char* server = dedupes ? "keeps the key" : "ignores the key";
+            for (const bool repeated : {false, true}) {
+                const char* texts = repeated ? "one text" : "distinct texts";
+                QTest::addRow("kept unanswered, %s, %s", texts, server) << QByteArray("s") << repeated << dedupes;
+                QTest::addRow("after one answered, lost, %s, %s", texts, server) << QByteArray("al") << repeated << dedupes;
+                QTest::addRow("mixed, %s, %s", texts, server) << QByteArray("aslasl") << repeated << dedupes;
+                QTest::addRow("the replay unanswered too, %s, %s", texts, server)
+                    << QByteArray("alsslls") << repeated << dedupes;
+                QTest::addRow("lost before an answered one, %s, %s", texts, server)
+                    << QByteArray("la") << repeated << dedupes;
+            }
+        }
+    }
+
+    void unansweredMessagesAreFoundNotResent()
+    {
+        QFETCH(QByteArray, steps);
+        QFETCH(bool, repeated);
+        QFETCH(bool, dedupes);
         StoreFixture f;
         f.state = obj(baseState);
         QVERIFY(f.load(signedIn()));
         f.sync();
-        f.store->api().setHeaderTimeout(std::chrono::milliseconds(1000));
+        f.store->api().setHeaderTimeout(std::chrono::milliseconds(400));
+        int requests = 0;
+        QHash<QByteArray, QJsonObject> kept; // by Idempotency-Key
         f.server.on("POST", "/chats/p1/messages").handle([&](const RecordedRequest& r) {
-            // The server keeps the message under an id of its own, and the answer is lost.
-            QJsonObject m = r.json.toObject();
-            m.insert(u"id"_s, u"srv-m1"_s);
-            m.insert(u"time"_s, toUtcIso(f.clock.now()));
-            f.state.insert(u"chats"_s, QJsonObject{{u"p1"_s, QJsonArray{m}}});
-            return FakeReply::never();
+            const char step = requests < steps.size() ? steps.at(requests) : 'a';
+            ++requests;
+            const QByteArray key = r.header("idempotency-key");
+            QJsonObject m = kept.value(key);
+            if (step != 'l' && !(dedupes && kept.contains(key))) {
+                // The server keeps the message under an id of its own.
+                m = r.json.toObject();
+                m.insert(u"id"_s, u"srv-%1"_s.arg(requests));
+                m.insert(u"time"_s, toUtcIso(f.clock.now()));
+                QJsonObject chats = f.state.value("chats"_L1).toObject();
+                QJsonArray chat = chats.value("p1"_L1).toArray();
+                chat.append(m);
+                chats.insert(u"p1"_s, chat);
+                f.state.insert(u"chats"_s, chats);
+                kept.insert(key, m);
+            }
+            return step == 'a' ? FakeReply::json(m) : FakeReply::never();
         });
-        testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), u"hello"_s,
-                                                       ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));
-        QCOMPARE(f.store->pendingActions().size(), 1);
-        f.sync();
-        QCOMPARE(f.sent("POST", "/chats/p1/messages").size(), 1);
+
+        // Four messages; the steps meet their requests and the replays in the order they go.
+        QStringList texts;
+        for (int i = 0; i < 4; ++i) {
+            texts << (repeated ? u"ok"_s : u"ok %1"_s.arg(i));
+            testutil::await(f.store->chatOps().sendMessage(*f.store->salonById(u"p1"_s), texts.last(),
+                                                           ChatPeer{std::nullopt, u"Нурлан"_s, u"0700000001"_s}));
+            f.clock.advance(5000);
+        }
+        for (int pass = 0; pass < 6 && !f.store->pendingActions().isEmpty(); ++pass) {
+            f.sync();
+            f.clock.advance(5000);
+        }
         QVERIFY(f.store->pendingActions().isEmpty());
-        QCOMPARE(f.store->chats().value(u"p1"_s).size(), 1);
+        f.sync();
+        QStringList held;
+        for (const ChatMessage& m : f.store->chats().value(u"p1"_s))
+            held << m.text;
+        held.sort();
+        texts.sort();
+        QCOMPARE(held, texts);
+        for (const RecordedRequest& r : f.sent("POST", "/chats/p1/messages"))
+            QVERIFY(r.header("idempotency-key").startsWith("local-"));
     }
 
     // Messages and status changes carry their id as the key, the same when they are sent again.

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("current");
         QTest::addColumn<bool>("owner");
         QTest::addColumn<bool>("runs");
-        QTest::addRow("current manager") << QByteArray(R"({"workplaces":[{"name":"A","role":"staff"},{"name":"B","role":"manager","current":true}]})")
+        QTest::addRow("current manager") << QByteArray(R"({"workplaces":[{"name":"A","role":"staff","organizationId":"o1"},{"name":"B","role":"manager","current":true,"organizationId":1234567}]})")
                                          << QByteArray("master") << "B" << false << true;
         QTest::addRow("no current: the first") << QByteArray(R"({"workplaces":[{"name":"A","role":"owner"},7]})")
                                                << QByteArray("master") << "A" << true << true;
@@ -219,6 +219,8 @@ private Q_SLOTS:
         QCOMPARE(w ? w->value("name"_L1).toString() : u"-"_s, current);
         QCOMPARE(f.store->isOwner(), owner);
         QCOMPARE(f.store->runsBusiness(), runs);
+        // The organisation id by its digits, as the store reads every id.
+        QCOMPARE(f.store->currentOrganizationId(), current == u"B" ? u"1234567"_s : QString());
         QVERIFY(f.store->profiles().isEmpty());
         QVERIFY(f.store->invitations().isEmpty());
     }

@@ -577,6 +577,17 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(jr::textForm(value), expected);
     }
+
+    // Ids read from replies: a number by its digits (never "1.23457e+06"), nothing for none.
+    void idText()
+    {
+        const QJsonObject o = obj(R"({"a":1234567,"b":"o/1","c":null,"d":9007199254740993})");
+        QCOMPARE(jr::idText(o, QLatin1StringView("a")), QStringLiteral("1234567"));
+        QCOMPARE(jr::idText(o, QLatin1StringView("b")), QStringLiteral("o/1"));
+        QCOMPARE(jr::idText(o, QLatin1StringView("c")), QString());
+        QCOMPARE(jr::idText(o, QLatin1StringView("absent")), QString());
+        QCOMPARE(jr::idText(o, QLatin1StringView("d")), QStringLiteral("9007199254740993"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestValues)

@@ -1941,14 +1941,17 @@ FakeReply DemoServer::clearChat(Account& me, const QString& placeId, const QJson
         return fail(404, "not_found");
     const QString client = digitsOf(textOf(body, "client"_L1, "invalid_phone"));
     const bool byPlace = manages(me, placeId);
-    // A client clears only his own conversation; the place one conversation or all of them.
+    // A client clears only his own conversation; the place one conversation (a client given
+    // without digits: the messages without a phone) or, with no client, all of them.
+    const QJsonValue given = body.value("client"_L1);
+    const bool all = byPlace && (given.isNull() || given.isUndefined());
     const QString whose = byPlace ? client : me.digits;
     if (!byPlace && !client.isEmpty() && client != me.digits)
         return fail(403, "forbidden");
     const auto chat = m_chats.find(placeId);
     if (chat == m_chats.end())
         return FakeReply::empty(204);
-    if (whose.isEmpty())
+    if (all)
         chat->clear();
     else
         chat->removeIf([&](const QJsonObject& m) { return digitsOf(m.value("clientPhone"_L1).toString()) == whose; });

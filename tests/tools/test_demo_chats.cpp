@@ -95,6 +95,34 @@ private Q_SLOTS:
         QCOMPARE(Demo::outcome(nobody.v2("GET", teamPath(org))), std::make_pair(401, u"unauthorized"_s));
     }
 
+    // The place clears one client's conversation, the messages without a phone (a client without
+    // digits), or, with no client at all, every conversation.
+    void clearing()
+    {
+        Demo demo;
+        auto owner = demo.signedIn(DemoServer::ownerEmail);
+        const QString place = QString::fromLatin1(DemoServer::salonId);
+        auto phones = [&] {
+            QStringList out;
+            const QJsonObject state = testutil::await(owner->state());
+            for (const QJsonValue& m : state.value("chats"_L1).toObject().value(place).toArray())
+                out << digitsOf(m.toObject().value("clientPhone"_L1).toString());
+            out.removeDuplicates();
+            out.sort();
+            return out;
+        };
+        const QStringList seeded = phones();
+        QVERIFY(seeded.contains(u"996700333444"_s));
+        testutil::await(owner->clearChat(place, u"+996 700 333 444"_s));
+        QStringList left = seeded;
+        left.removeAll(u"996700333444"_s);
+        QCOMPARE(phones(), left);
+        testutil::await(owner->clearChat(place, u""_s));
+        QCOMPARE(phones(), left);
+        testutil::await(owner->clearChat(place, std::nullopt));
+        QCOMPARE(phones(), QStringList());
+    }
+
     // The salon's conversations through the store: the owner sees a client's pending receipt and
     // decides it; the client sees its state change.
     void conversationsAndReceipt()

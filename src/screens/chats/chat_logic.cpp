@@ -2,6 +2,7 @@
 
 #include "core/app_store.h"
 #include "core/format.h"
+#include "core/json_read.h"
 #include "core/values.h"
 
 #include <QtCore/QCoreApplication>
@@ -78,10 +79,12 @@ bool isLocal(const ChatMessage& m) { return m.id.startsWith("local-"_L1); }
 QList<ChatMessage> threadMessages(const QList<ChatMessage>& placeMessages, bool workMode,
                                   const std::optional<QString>& phone)
 {
-    if (!workMode || !phone)
+    if (!workMode)
         return placeMessages;
-    const std::optional<quint64> wanted = packedDigits(*phone);
-    const QString wantedText = wanted ? QString() : digitsOf(*phone);
+    // Without a phone: the messages without one, never another client's.
+    const QString given = phone.value_or(QString());
+    const std::optional<quint64> wanted = packedDigits(given);
+    const QString wantedText = wanted ? QString() : digitsOf(given);
     QList<ChatMessage> out;
     for (const ChatMessage& m : placeMessages) {
         const QStringView their = m.clientPhone ? QStringView(*m.clientPhone) : QStringView();
@@ -327,8 +330,9 @@ ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now
             placeUnread = src.unread.contains(t.placeId);
         }
         if (placeMessages) {
-            // The thread's messages: all of the place's without a phone, else its client's.
-            if (!work || !t.clientPhone)
+            // The thread's messages: all of the place's outside work mode, else its client's (a
+            // thread without a phone holds the messages without one).
+            if (!work)
                 t.last = int(placeMessages->size()) - 1;
             else if (t.group >= 0)
                 t.last = placeGroups->groups.at(t.group).last;
@@ -392,13 +396,6 @@ QString threadTime(const ThreadList& list, const Thread& t, const QDateTime& now
 }
 
 bool canHideThread(const ThreadList& list, const Thread& t) { return list.lastOf(t) != nullptr; }
-
-bool canDeleteThread(const ThreadList& list, const Thread& t)
-{
-    if (!canHideThread(list, t))
-        return false;
-    return !list.source.workMode || !digitsOf(t.clientPhone.value_or(QString())).isEmpty();
-}
 
 QString threadTitle(const ThreadList& list, const Thread& t, bool russian)
 {
@@ -528,8 +525,7 @@ bool canDecide(const ChatMessage& m, bool workMode)
 
 std::optional<QDateTime> receiptVisitAt(const QJsonObject& receipt, const QList<Booking>& bookings)
 {
-    const QJsonValue id = receipt.value("bookingId"_L1);
-    const QString wanted = id.isString() ? id.toString() : QString();
+    const QString wanted = jr::idText(receipt, "bookingId"_L1);
     for (const Booking& b : bookings) {
         if (b.id == wanted)
             return b.startAt;

@@ -32,8 +32,8 @@ inline bool isMine(const ChatMessage& m, bool workMode) { return m.fromClient !=
 // Made on this device and not yet returned by the server: it offers no actions.
 bool isLocal(const ChatMessage& m);
 
-// The messages of one conversation of a place: all of them outside work mode or without a phone,
-// else those whose phone has the same digits (a message without a phone counts as "").
+// The messages of one conversation of a place: all of them outside work mode, else those whose
+// phone has the same digits (a missing phone, and a message without one, count as "").
 QList<ChatMessage> threadMessages(const QList<ChatMessage>& placeMessages, bool workMode,
                                   const std::optional<QString>& phone);
 // Six or more characters, all of them "+", digits, blanks, parentheses or hyphens.
@@ -134,11 +134,8 @@ private:
 // The time shown at the end of a row: the last message's, else the booking's start; the clock on
 // today's date, else the short date; empty with neither.
 QString threadTime(const ThreadList& list, const Thread& t, const QDateTime& now, bool russian);
-// Whether the row may be hidden or deleted (it has a last message), and whether deleting is
-// offered: in work mode only for a client with phone digits, as clearing a thread without one
-// would clear every client's conversation with the place.
+// Whether the row may be hidden or deleted: it has a last message.
 bool canHideThread(const ThreadList& list, const Thread& t);
-bool canDeleteThread(const ThreadList& list, const Thread& t);
 // The row's title: the client in work mode, the place outside it.
 QString threadTitle(const ThreadList& list, const Thread& t, bool russian);
 

@@ -179,19 +179,18 @@ void ChatsScreen::refresh()
 void ChatsScreen::renderTeam()
 {
     const std::optional<QJsonObject> workplace = m_store.workMode() ? m_store.currentWorkplace() : std::nullopt;
-    const QJsonValue org = workplace ? workplace->value("organizationId"_L1) : QJsonValue();
-    m_teamOffered = workplace && workplace->value("teamChat"_L1) == QJsonValue(true) && org.isString()
-                    && !org.toString().isEmpty();
+    const QString org = m_store.currentOrganizationId();
+    m_teamOffered = workplace && workplace->value("teamChat"_L1) == QJsonValue(true) && !org.isEmpty();
     m_choice->setVisible(m_teamOffered);
     m_clientsChip->setSelected(!m_team);
     m_teamChip->setSelected(m_team);
     const bool team = m_teamOffered && m_team;
-    if (team && m_teamChat && m_organizationId != org.toString()) {
+    if (team && m_teamChat && m_organizationId != org) {
         ui::retire(m_teamChat);
         m_teamChat = nullptr;
     }
     if (team && !m_teamChat) {
-        m_organizationId = org.toString();
+        m_organizationId = org;
         m_teamChat = new TeamChat(m_store, m_organizationId, m_teamPage);
         m_teamSlot->addWidget(m_teamChat);
     } else if (!team && m_teamChat) {
@@ -254,8 +253,7 @@ QCoro::Task<> ChatsScreen::runRemove(QString key)
         const std::optional<QString> phone = thread->clientPhone;
         QList<ConfirmChoice<int>> choices;
         choices.append({txt::chats::hideChat(), 1, false});
-        if (chats::canDeleteThread(m_threads, *thread))
-            choices.append({txt::chats::remove(), 2, true});
+        choices.append({txt::chats::remove(), 2, true});
         const QString heading = txt::chats::deleteTitle();
         const QString text = txt::chats::deleteText(title);
         // Calls are made before their task is awaited: GCC 12 mishandles the temporaries of a call

@@ -174,19 +174,6 @@ bool WorkLockedScreen::showsSetup() const
     return m_workAccess == u"pending_review" || m_workAccess == u"needs_correction";
 }
 
-QString WorkLockedScreen::organizationId() const
-{
-    const auto workplace = m_store.currentWorkplace();
-    if (!workplace)
-        return {};
-    const QJsonValue id = workplace->value("organizationId"_L1);
-    if (id.isString())
-        return id.toString();
-    if (id.isDouble())
-        return QString::number(id.toInteger());
-    return {};
-}
-
 void WorkLockedScreen::render()
 {
     const bool setup = showsSetup();
@@ -210,14 +197,14 @@ void WorkLockedScreen::render()
             keys << u"hours"_s;
         if (runs)
             keys << u"team"_s << u"branches"_s;
-        if (!organizationId().isEmpty())
+        if (!m_store.currentOrganizationId().isEmpty())
             keys << u"verification"_s;
     }
     rebuildRows(keys);
     m_setup->setVisible(setup);
     m_setupCaption->setPlain(txt::login::setupCaption());
 
-    m_verification->setVisible(m_workAccess == u"rejected" && !organizationId().isEmpty());
+    m_verification->setVisible(m_workAccess == u"rejected" && !m_store.currentOrganizationId().isEmpty());
     m_verification->setLabel(txt::login::businessVerification());
     m_clientMode->setVisible(!AppStore::isDesktop);
     m_clientMode->setLabel(txt::login::clientMode());
@@ -270,7 +257,7 @@ void WorkLockedScreen::openSection(const QString& key)
     } else if (key == u"branches") {
         pushBranchesScreen(this, m_store);
     } else if (key == u"verification") {
-        pushBusinessVerificationScreen(this, m_store, organizationId());
+        pushBusinessVerificationScreen(this, m_store, m_store.currentOrganizationId());
     }
 }
 

@@ -52,7 +52,6 @@ protected:
 
 private:
     bool showsSetup() const;
-    QString organizationId() const;
     void buildHeading(QVBoxLayout* col);
     QWidget* buildSetup();
     void rebuildRows(const QStringList& keys);

@@ -84,15 +84,6 @@ QString workGroupTitle(const AppStore& store, bool ru)
     return ru && !word.isEmpty() ? word : t::myBusiness(ru);
 }
 
-QString currentOrganizationId(const AppStore& store)
-{
-    const std::optional<QJsonObject> workplace = store.currentWorkplace();
-    if (!workplace)
-        return {};
-    const QJsonValue id = workplace->value("organizationId"_L1);
-    return jr::isNone(id) ? QString() : jr::textForm(id);
-}
-
 QString deletionMessage(std::optional<SalonRole> role, bool ru)
 {
     return role == SalonRole::director ? t::deletionMessageDirector(ru) : t::deletionMessageOther(ru);

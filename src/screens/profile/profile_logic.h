@@ -43,8 +43,6 @@ struct WorkRow {
 QList<WorkRow> workRows(const AppStore& store, bool russian);
 // Its heading: "My work" in a solo workspace, else the industry's word for one's own place.
 QString workGroupTitle(const AppStore& store, bool russian);
-// The organisation the verification row opens ("" when the workplace names none).
-QString currentOrganizationId(const AppStore& store);
 
 // The first question of an account deletion.
 QString deletionMessage(std::optional<SalonRole> role, bool russian);

@@ -28,6 +28,7 @@
 #include "screens/profile/profile_texts.h"
 #include "screens/profile/work_section.h"
 #include "screens/schedule/schedule_openers.h"
+#include "ui/shell/sign_out.h"
 #include "screens/workspace/staff_openers.h"
 
 #include <QtCore/QPointer>
@@ -165,7 +166,7 @@ QWidget* ProfileScreen::buildEnd()
 {
     auto* w = new QWidget;
     QVBoxLayout* col = ui::column(w, DS::Space::m);
-    m_signOut = new DSButton(QString(), DS::st::secondary, [this] { signOut(); });
+    m_signOut = new DSButton(QString(), DS::st::secondary, [this] { askToSignOut(this, m_store, true); });
     m_signOut->setObjectName(u"signOut"_s);
     m_signOut->setIcon(u"logout"_s);
     col->addWidget(m_signOut);
@@ -288,7 +289,7 @@ void ProfileScreen::openWork(profile::WorkTarget target)
 {
     switch (target) {
     case profile::WorkTarget::verification:
-        pushBusinessVerificationScreen(this, m_store, profile::currentOrganizationId(m_store));
+        pushBusinessVerificationScreen(this, m_store, m_store.currentOrganizationId());
         break;
     case profile::WorkTarget::page:
         if (const std::optional<Salon> own = m_store.ownSalon())
@@ -346,16 +347,6 @@ QCoro::Task<> ProfileScreen::editName()
     }
 }
 
-QCoro::Task<> ProfileScreen::signOut()
-{
-    const QPointer<ProfileScreen> self(this);
-    try {
-        const bool sure = co_await confirmAction(this, t::signOutAction(), t::signOutTitle());
-        if (self && sure)
-            m_store.signOut();
-    } catch (...) {
-    }
-}
 
 QCoro::Task<> ProfileScreen::deleteAccount()
 {

@@ -47,7 +47,6 @@ private:
     QWidget* buildEnd();
     void openWork(profile::WorkTarget target);
     QCoro::Task<> editName();
-    QCoro::Task<> signOut();
     QCoro::Task<> deleteAccount();
     QCoro::Task<> confirmDeletion();
 

@@ -41,8 +41,6 @@ inline QString themeSystem() { return tr2(u"Системная"_s, u"System"_s);
 inline QString themeLight() { return tr2(u"Светлая"_s, u"Light"_s); }
 inline QString themeDark() { return tr2(u"Тёмная"_s, u"Dark"_s); }
 inline QString signOut() { return tr2(u"Выйти из аккаунта"_s, u"Sign out"_s); }
-inline QString signOutAction() { return tr2(u"Выйти"_s, u"Sign out"_s); }
-inline QString signOutTitle() { return tr2(u"Выйти из аккаунта?"_s, u"Sign out?"_s); }
 inline QString deleteAccount() { return tr2(u"Удалить аккаунт"_s, u"Delete account"_s); }
 inline QString deleteAccountTitle() { return tr2(u"Удалить аккаунт навсегда?"_s, u"Delete your account?"_s); }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_store.h"
 #include "core/format.h"
+#include "core/json_read.h"
 #include "core/ops_account.h"
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_chip.h"
@@ -31,12 +32,6 @@ namespace t = txt::profile;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString textOf(const QJsonObject& o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble()) : QString();
-}
 
 // The name of a profile in the objects' names: type and id.
 QString profileName(const QJsonObject& profile)
@@ -140,11 +135,11 @@ void WorkAccountScreen::buildInvitations(QVBoxLayout* into)
     QVBoxLayout* col = ui::column(section, DS::Space::m);
     col->addWidget(new DSSectionHeader(t::invitations()));
     for (const QJsonObject& inv : invitations) {
-        const QString id = textOf(inv, "id"_L1);
+        const QString id = jr::idText(inv, "id"_L1);
         auto* body = new QWidget;
         QVBoxLayout* lines = ui::column(body, DS::Space::xs);
-        lines->addWidget(ui::wrappedText(T::headline, body, textOf(inv, "organizationName"_L1)));
-        QStringList role{roleTitle(textOf(inv, "role"_L1).isEmpty() ? u"null"_s : textOf(inv, "role"_L1), ru)};
+        lines->addWidget(ui::wrappedText(T::headline, body, jr::idText(inv, "organizationName"_L1)));
+        QStringList role{roleTitle(jr::idText(inv, "role"_L1).isEmpty() ? u"null"_s : jr::idText(inv, "role"_L1), ru)};
         for (const QJsonValue& b : inv.value("branchNames"_L1).toArray()) {
             if (b.isString())
                 role << b.toString();
@@ -189,8 +184,8 @@ void WorkAccountScreen::buildProfiles(QVBoxLayout* into)
     col->addWidget(new DSSectionHeader(t::myProfiles()));
     bool hasMaster = false;
     for (const QJsonObject& p : profiles) {
-        const QString type = textOf(p, "type"_L1);
-        const QString status = textOf(p, "status"_L1);
+        const QString type = jr::idText(p, "type"_L1);
+        const QString status = jr::idText(p, "status"_L1);
         hasMaster = hasMaster || type == u"master";
         auto* body = new QWidget;
         QHBoxLayout* row = ui::row(body, DS::Space::m);
@@ -253,14 +248,14 @@ void WorkAccountScreen::buildWorkplaces(QVBoxLayout* into)
         col->addWidget(card(text, u"noWorkplace"_s));
     }
     for (const QJsonObject& w : workplaces) {
-        const QString org = textOf(w, "organizationId"_L1);
-        const QString role = textOf(w, "role"_L1);
+        const QString org = jr::idText(w, "organizationId"_L1);
+        const QString role = jr::idText(w, "role"_L1);
         const bool current = w.value("current"_L1).toBool();
         auto* body = new QWidget;
         QHBoxLayout* row = ui::row(body, DS::Space::m);
         QVBoxLayout* lines = ui::column(DS::Space::xxs);
-        lines->addWidget(ui::wrappedText(T::headline, body, textOf(w, "name"_L1)));
-        const QString status = textOf(w, "verificationStatus"_L1);
+        lines->addWidget(ui::wrappedText(T::headline, body, jr::idText(w, "name"_L1)));
+        const QString status = jr::idText(w, "verificationStatus"_L1);
         lines->addWidget(ui::secondaryText(T::caption, body,
                                            roleTitle(role.isEmpty() ? u"null"_s : role, ru) + u" · "_s +
                                                verificationTitle(status.isEmpty() ? u"null"_s : status, ru)));

@@ -1,6 +1,7 @@
 #include "screens/workspace/org_logic.h"
 
 #include "core/format.h"
+#include "core/json_read.h"
 #include "core/values.h"
 
 #include <QtCore/QJsonArray>
@@ -24,11 +25,6 @@ QList<QJsonObject> objectsWhere(const QJsonObject& reply, QLatin1StringView key,
     return out;
 }
 
-QString textOf(const QJsonObject& o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : QString();
-}
 
 } // namespace
 
@@ -46,14 +42,7 @@ QList<QJsonObject> pendingInvitations(const QJsonObject& membersReply)
 
 QString myRoleOf(const QJsonObject& organization)
 {
-    const QJsonValue v = organization.value("myRole"_L1);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble());
-    if (v.isBool())
-        return v.toBool() ? u"true"_s : u"false"_s;
-    return u"null"_s;
+    return jr::textForm(organization.value("myRole"_L1));
 }
 
 bool runsPeople(const QString& myRole)
@@ -70,19 +59,19 @@ QStringList handableRoles(const QString& myRole)
 
 QString memberTitle(const QJsonObject& member)
 {
-    const QString name = textOf(member, "name"_L1);
-    return name.isEmpty() ? phoneText(textOf(member, "phone"_L1)) : name;
+    const QString name = jr::idText(member, "name"_L1);
+    return name.isEmpty() ? phoneText(jr::idText(member, "phone"_L1)) : name;
 }
 
 bool isOwn(const QJsonObject& member, const QString& accountPhoneDigits)
 {
-    return !accountPhoneDigits.isEmpty() && digitsOf(textOf(member, "phone"_L1)) == accountPhoneDigits;
+    return !accountPhoneDigits.isEmpty() && digitsOf(jr::idText(member, "phone"_L1)) == accountPhoneDigits;
 }
 
 Controls controlsFor(const QString& myRole, const QJsonObject& member, bool own)
 {
     Controls c;
-    const QString role = textOf(member, "role"_L1);
+    const QString role = jr::idText(member, "role"_L1);
     if (role == u"owner") {
         c.ownerCard = true;
         return c;

@@ -2,6 +2,7 @@
 
 #include "core/app_store.h"
 #include "core/format.h"
+#include "core/json_read.h"
 #include "core/ops_account.h"
 #include "core/ops_organization.h"
 #include "core/values.h"
@@ -28,12 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString textOf(const QJsonObject& o, QLatin1StringView key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : QString();
-}
 
 QList<DSPickerField<QString>::Item> roleItems(const QStringList& roles, bool ru)
 {
@@ -119,7 +114,7 @@ MemberCard::MemberCard(Actions actions, QWidget* parent) : DSCard(nullptr, paren
 
 QString MemberCard::memberId() const
 {
-    return textOf(m_data.member, "id"_L1);
+    return jr::idText(m_data.member, "id"_L1);
 }
 
 void MemberCard::bind(const Data& data)
@@ -128,7 +123,7 @@ void MemberCard::bind(const Data& data)
     const bool ru = isRussian;
     const QJsonObject& m = m_data.member;
     const org::Controls& c = m_data.controls;
-    const QString role = textOf(m, "role"_L1);
+    const QString role = jr::idText(m, "role"_L1);
     const bool suspended = m.value("status"_L1) == u"suspended"_s;
     m_title->setPlain(org::memberTitle(m));
     m_blocked->setText(txt::team::blocked(ru));
@@ -283,7 +278,7 @@ std::optional<QJsonObject> OrganizationTeamScreen::memberById(const QString& id)
     if (!m_members)
         return std::nullopt;
     for (const QJsonObject& m : org::shownMembers(*m_members)) {
-        if (textOf(m, "id"_L1) == id)
+        if (jr::idText(m, "id"_L1) == id)
             return m;
     }
     return std::nullopt;
@@ -309,7 +304,7 @@ void OrganizationTeamScreen::renderMembers()
     QSet<QString> shown;
     for (qsizetype i = 0; i < members.size(); ++i) {
         const QJsonObject& m = members.at(i);
-        const QString id = textOf(m, "id"_L1);
+        const QString id = jr::idText(m, "id"_L1);
         if (id.isEmpty() || shown.contains(id))
             continue;
         shown.insert(id);
@@ -364,7 +359,7 @@ void OrganizationTeamScreen::renderInvitations()
     QString key = ru ? u"ru"_s : u"en"_s;
     key += mayRevoke && !m_busy ? u"+"_s : u"-"_s;
     for (const QJsonObject& i : pending)
-        key += u'\x1e' + textOf(i, "id"_L1) + u'\x1f' + textOf(i, "phone"_L1) + u'\x1f' + textOf(i, "role"_L1);
+        key += u'\x1e' + jr::idText(i, "id"_L1) + u'\x1f' + jr::idText(i, "phone"_L1) + u'\x1f' + jr::idText(i, "role"_L1);
     m_invitationsBox->setVisible(!pending.isEmpty());
     if (key == m_invitationsKey)
         return;
@@ -375,10 +370,10 @@ void OrganizationTeamScreen::renderInvitations()
     auto* header = new DSSectionHeader(txt::team::waitingAnswer(ru), QString(), {}, m_invitationsBox);
     m_invitationsLayout->addWidget(header);
     for (const QJsonObject& i : pending) {
-        const QString id = textOf(i, "id"_L1);
+        const QString id = jr::idText(i, "id"_L1);
         auto* body = new QWidget;
         auto* row = ui::row(body, DS::Space::s);
-        auto* text = new DSText(phoneText(textOf(i, "phone"_L1)) + u" · "_s + roleTitle(textOf(i, "role"_L1), ru),
+        auto* text = new DSText(phoneText(jr::idText(i, "phone"_L1)) + u" · "_s + roleTitle(jr::idText(i, "role"_L1), ru),
                                 T::callout, body);
         text->setWordWrap(true);
         row->addWidget(text, 1);
@@ -517,7 +512,7 @@ QCoro::Task<> OrganizationTeamScreen::confirmThen(QString title, QString message
 void OrganizationTeamScreen::changeRole(const QString& memberId, const QString& role)
 {
     const auto m = memberById(memberId);
-    if (!m || textOf(*m, "role"_L1) == role)
+    if (!m || jr::idText(*m, "role"_L1) == role)
         return;
     run([ops = m_store.organizationOps(), memberId, role] { return ops.setMemberRole(memberId, role); });
 }
@@ -548,7 +543,7 @@ void OrganizationTeamScreen::makeOwner(const QString& memberId)
         return;
     const bool ru = isRussian;
     confirmThen(txt::team::handOverTitle(ru), txt::team::handOverMessage(ru),
-                [ops = m_store.organizationOps(), org = m_organizationId, phone = textOf(*m, "phone"_L1)] {
+                [ops = m_store.organizationOps(), org = m_organizationId, phone = jr::idText(*m, "phone"_L1)] {
                     return ops.transferOwnership(org, phone);
                 });
 }

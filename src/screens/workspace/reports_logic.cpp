@@ -41,12 +41,14 @@ qint64 percent(qint64 part, qint64 whole)
     return qint64(q);
 }
 
-Scope scopeOf(const QString& currentPlace, const QStringList& branchIds, bool allBranches,
-              const std::optional<Worker>& limitedTo)
+Scope scopeOf(const QString& currentPlace, const QStringList& branchIds, bool allBranches, bool limited,
+              const std::optional<Worker>& me)
 {
     Scope scope;
     scope.places = allBranches && branchIds.size() > 1 ? branchIds : QStringList{currentPlace};
-    scope.limitedTo = limitedTo;
+    scope.limited = limited;
+    if (limited)
+        scope.limitedTo = me;
     return scope;
 }
 
@@ -117,8 +119,9 @@ Figures aggregate(const Facts& facts, const Scope& scope, int periodDays, const 
     for (qsizetype p = 0; p < facts.places.size(); ++p)
         if (scope.places.contains(facts.places.at(p)))
             placeIn[size_t(p)] = 1;
-    std::vector<char> masterIn(size_t(facts.masters.size()), 1);
-    if (scope.limitedTo) {
+    // A limited user without a staff record has no visits of his own.
+    std::vector<char> masterIn(size_t(facts.masters.size()), char(scope.limited ? 0 : 1));
+    if (scope.limited && scope.limitedTo) {
         for (qsizetype m = 0; m < facts.masters.size(); ++m)
             masterIn[size_t(m)] =
                 facts.masters.at(m) == scope.limitedTo->name || facts.masters.at(m) == scope.limitedTo->id;
@@ -129,7 +132,7 @@ Figures aggregate(const Facts& facts, const Scope& scope, int periodDays, const 
     std::vector<int> serviceGroup(size_t(facts.services.size()), -1);
     int noShows = 0;
     for (const Facts::Row& r : facts.rows) {
-        if (!placeIn[size_t(r.place)] || (scope.limitedTo && (r.master < 0 || !masterIn[size_t(r.master)])))
+        if (!placeIn[size_t(r.place)] || (scope.limited && (r.master < 0 || !masterIn[size_t(r.master)])))
             continue;
         if (r.at > previousStart && r.at <= windowStart) {
             if (r.status == BookingStatus::completed)

@@ -25,14 +25,17 @@ inline constexpr int defaultPeriod = 30;
 qint64 percent(qint64 part, qint64 whole);
 
 // Which bookings count: those of the given places (every place when none is given), and of a
-// user limited to own bookings only the visits with them, named or by id. With all branches
-// asked for and more than one branch, the branches; otherwise the branch in use.
+// user limited to own bookings only the visits with them, named or by id (none without a staff
+// record). With all branches asked for and more than one branch, the branches; otherwise the
+// branch in use.
 struct Scope {
     QStringList places;
+    bool limited = false;
+    // The user's staff record, when limited.
     std::optional<Worker> limitedTo;
 };
-Scope scopeOf(const QString& currentPlace, const QStringList& branchIds, bool allBranches,
-              const std::optional<Worker>& limitedTo);
+Scope scopeOf(const QString& currentPlace, const QStringList& branchIds, bool allBranches, bool limited,
+              const std::optional<Worker>& me);
 
 struct MasterRow {
     // None for visits without a master.

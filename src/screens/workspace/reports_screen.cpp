@@ -220,7 +220,7 @@ void ReportsScreen::render()
         ids.append(s.id);
     const std::optional<Salon> own = m_store.ownSalon();
     const bool limited = m_store.limitedToOwnBookings();
-    const reports::Scope scope = reports::scopeOf(own ? own->id : QString(), ids, m_allBranches,
+    const reports::Scope scope = reports::scopeOf(own ? own->id : QString(), ids, m_allBranches, limited,
                                                   limited ? m_store.myWorker() : std::nullopt);
     m_figures = reports::aggregate(m_facts, scope, m_periodDays, m_store.clock().now());
 

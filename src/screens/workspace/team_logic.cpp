@@ -1,5 +1,6 @@
 #include "screens/workspace/team_logic.h"
 
+#include "core/json_read.h"
 #include "core/values.h"
 #include "screens/workspace/staff_texts.h"
 
@@ -149,18 +150,6 @@ View viewOf(const Inputs& in)
     return v;
 }
 
-QString organizationIdOf(const std::optional<QJsonObject>& workplace)
-{
-    if (!workplace)
-        return {};
-    const QJsonValue id = workplace->value("organizationId"_L1);
-    if (id.isString())
-        return id.toString();
-    if (id.isDouble())
-        return QString::number(id.toDouble(), 'g', 16);
-    return {};
-}
-
 QString rowIdOf(const View& view, qsizetype row)
 {
     const Item& item = view.items.at(row);
@@ -183,10 +172,9 @@ std::optional<Membership> membershipOf(const QJsonObject& membersReply, const QS
 {
     for (const QJsonValue& m : membersReply.value("members"_L1).toArray()) {
         const QJsonObject member = m.toObject();
-        if (member.value("workerId"_L1) == QJsonValue(workerId) && member.value("status"_L1) != u"terminated"_s &&
+        if (jr::idText(member, "workerId"_L1) == workerId && member.value("status"_L1) != u"terminated"_s &&
             member.value("role"_L1) != u"owner"_s) {
-            const QJsonValue id = member.value("id"_L1);
-            return Membership{id.isString() ? id.toString() : QString(), member.value("status"_L1).toString()};
+            return Membership{jr::idText(member, "id"_L1), member.value("status"_L1).toString()};
         }
     }
     return std::nullopt;

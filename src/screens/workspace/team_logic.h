@@ -115,9 +115,6 @@ View viewOf(const Inputs& inputs);
 // The id of a row: "worker:<id>", "branch:<id>", "empty:<id>", "add" or "caption".
 QString rowIdOf(const View& view, qsizetype row);
 
-// The "organizationId" of a workplace as text (a number as its digits); empty without one.
-QString organizationIdOf(const std::optional<QJsonObject>& workplace);
-
 // The membership of a staff member in the members reply: the first member with the worker's id
 // that is neither terminated nor the owner.
 struct Membership {

@@ -66,7 +66,7 @@ TeamScreen::~TeamScreen()
 QWidget* TeamScreen::buildRolesCard()
 {
     m_rolesRow = new DSRow(u"admin_panel_settings"_s, QString(), QString(), nullptr, [this] {
-        const QString org = team::organizationIdOf(m_store.currentWorkplace());
+        const QString org = m_store.currentOrganizationId();
         pushOrganizationTeamScreen(this, m_store, org);
     });
     m_rolesRow->setObjectName(u"rolesRow"_s);
@@ -307,7 +307,7 @@ void TeamScreen::toggleAccess(const QString& workerId)
 QCoro::Task<> TeamScreen::runToggle(QString workerId)
 {
     const QPointer<TeamScreen> self(this);
-    const QString org = team::organizationIdOf(m_store.currentWorkplace());
+    const QString org = m_store.currentOrganizationId();
     // Without an organisation there is no membership to change.
     if (org.isEmpty()) {
         showToast(this, txt::team::notAccepted(isRussian), ToastKind::info);

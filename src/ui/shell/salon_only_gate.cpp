@@ -10,6 +10,7 @@
 #include "kit/layout/ds_page.h"
 #include "kit/overlays/navigator.h"
 #include "ui/refresh_on.h"
+#include "ui/shell/sign_out.h"
 #include "ui/shell/ulvo_app.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -62,7 +63,7 @@ SalonOnlyGate::SalonOnlyGate(UlvoApp& app, QWidget* parent) : QWidget(parent), m
     m_invitations = group;
     layout->addWidget(group);
 
-    m_signOut = new TextAction(QString(), [this] { m_app.store().signOut(); }, column);
+    m_signOut = new TextAction(QString(), [this] { askToSignOut(this, m_app.store(), false); }, column);
     m_signOut->setMinimumHeight(48);
     layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
     page->addBlock(column);

@@ -96,6 +96,19 @@ private Q_SLOTS:
         ThreadSource branches = work();
         branches.chats[u"p1"_s] = {message(u"mine"_s, true, u"0700000001"_s, 5)};
         branches.chats[u"p2"_s] = {message(u"branch"_s, true, u"0700000002"_s, 1)};
+        // A guest's booking without a phone, and clients who wrote without a booking.
+        ThreadSource guests = work();
+        guests.bookings = {booking(u"guest"_s, u"p1"_s, QString(), u"Гость"_s, -24)};
+        guests.chats[u"p1"_s] = {message(u"a"_s, true, u"0700000001"_s, 50), message(u"b"_s, false, u"0700000002"_s, 40),
+                                 message(u"c"_s, true, u"0700000003"_s, 30)};
+        QTest::addRow("work mode: every client who wrote has a thread; one without a phone has none of theirs")
+            << guests << QString() << QStringList{u"p1|996700000003"_s, u"p1|996700000002"_s, u"p1|996700000001"_s};
+        ThreadSource guestWrote = guests;
+        guestWrote.chats[u"p1"_s].append(message(u"g"_s, true, std::nullopt, 60));
+        QTest::addRow("work mode: the thread without a phone holds its own messages")
+            << guestWrote << QString()
+            << QStringList{u"p1|996700000003"_s, u"p1|996700000002"_s, u"p1|996700000001"_s, u"p1|"_s};
+
         QTest::addRow("work mode: another branch's messages stay out")
             << branches << QString() << QStringList{u"p1|996700000001"_s};
 
@@ -159,13 +172,13 @@ private Q_SLOTS:
         QCOMPARE(list.lastOf(nurlan)->id, u"m3"_s);
         QVERIFY(!nurlan.unread); // the place wrote last
         QCOMPARE(list.bookingOf(nurlan)->id, u"b"_s);
-        // Without a phone: the place's messages, all of them.
+        // Without a phone: the messages without one, not the other clients'.
         const Thread& guest = find(u"p1|"_s);
-        QCOMPARE(list.lastOf(guest)->id, u"m4"_s);
+        QCOMPARE(list.lastOf(guest)->id, u"m2"_s);
         QVERIFY(guest.unread);
-        QVERIFY(!canDeleteThread(list, guest));
         QVERIFY(canHideThread(list, guest));
-        QVERIFY(canDeleteThread(list, nurlan));
+        QVERIFY(canHideThread(list, nurlan));
+        QCOMPARE(list.lastOf(find(u"p1|996700000002"_s))->id, u"m4"_s);
         QCOMPARE(threadTitle(list, guest, true), u"Гость"_s);
         QCOMPARE(threadTime(list, nurlan, now, true), u"09:30"_s);
         QCOMPARE(threadTime(list, nurlan, now.addDays(1), true), u"5 мар"_s);
@@ -176,7 +189,8 @@ private Q_SLOTS:
         s.chats[u"p1"_s].append(message(u"m5"_s, true, u"0700000009"_s, 1));
         const ThreadList grown = builder.build(s, now, QString());
         QCOMPARE(grown.threads.size(), 4);
-        QCOMPARE(grown.threads.at(1).key, u"p1|996700000009"_s); // after "p1|", whose last message is the same
+        QCOMPARE(grown.threads.at(0).key, u"p1|996700000009"_s);
+        QCOMPARE(grown.lastOf(grown.threads.at(3))->id, u"m2"_s); // the thread without a phone is not moved by it
 
         // Outside work mode no thread may be deleted without its messages, nor can a booking alone.
         ThreadSource c = client();
@@ -398,6 +412,19 @@ private Q_SLOTS:
         QCOMPARE(threadMessages(messages, true, u"+996700000002"_s).size(), 0);
         QCOMPARE(threadMessages(messages, true, u"0700 000 001"_s).size(), 2);
         QCOMPARE(threadMessages(messages, false, u"0700000002"_s).size(), 2);
+        // In work mode a conversation without a phone holds the messages without one, never
+        // another client's; the client's side keeps the place's whole list.
+        const QList<ChatMessage> mixed{message(u"a"_s, true, u"0700000001"_s, 9), message(u"g"_s, true, std::nullopt, 8),
+                                       message(u"n"_s, true, u"n/a"_s, 7), message(u"c"_s, false, u"0700000002"_s, 6)};
+        const auto ids = [](const QList<ChatMessage>& list) {
+            QStringList out;
+            for (const ChatMessage& m : list)
+                out << m.id;
+            return out;
+        };
+        QCOMPARE(ids(threadMessages(mixed, true, std::nullopt)), (QStringList{u"g"_s, u"n"_s}));
+        QCOMPARE(ids(threadMessages(mixed, true, u""_s)), (QStringList{u"g"_s, u"n"_s}));
+        QCOMPARE(ids(threadMessages(mixed, false, std::nullopt)).size(), 4);
     }
 
     void loadOrder()

@@ -513,6 +513,10 @@ private Q_SLOTS:
         Chat c(false);
         ChatScreen* screen = c.open(std::nullopt, u"Гость"_s);
         QVERIFY(screen->isReadOnly());
+        // It holds the messages without a phone, none of a client's.
+        QVERIFY(screen->rowOf(u"m6"_s) >= 0);
+        for (const char* id : {"m1", "m4", "m5"})
+            QCOMPARE(screen->rowOf(QString::fromLatin1(id)), -1);
         QVERIFY(!screen->composer()->isEnabled());
         QVERIFY(!c.s.find<DSPressable>(u"attachPhoto"_s)->isInteractive());
         QVERIFY(c.s.find<DSText>(u"readOnlyHint"_s)->isVisible());

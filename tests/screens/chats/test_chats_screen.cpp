@@ -65,8 +65,11 @@ private Q_SLOTS:
     void rowsAndOpening()
     {
         List l;
-        QCOMPARE(l.screen->threadKeys(), (QStringList{u"p1|996555777888"_s, u"p1|"_s, u"p1|996700222333"_s,
-                                                      u"p1|996700000001"_s}));
+        QCOMPARE(l.screen->threadKeys(), (QStringList{u"p1|996555777888"_s, u"p1|996700222333"_s, u"p1|996700000001"_s,
+                                                      u"p1|"_s}));
+        // The conversation without a phone shows the messages without one.
+        QCOMPARE(l.screen->list()->delegate()->accessibleText(l.rowOf(u"p1|"_s)),
+                 u"Гость, 1 мар, Вы работаете в воскресенье?"_s);
         QVERIFY(l.screen->search()->isVisible());
         const QString row = l.screen->list()->delegate()->accessibleText(l.rowOf(u"p1|996700000001"_s));
         QCOMPARE(row, u"Нурлан, 08:05, Вы: Хорошо, ждём вас завтра."_s);
@@ -104,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!screen->teamOffered());
     }
 
-    // What the dialog offers: hiding always; deleting, in work mode, only a client with a phone.
+    // What the dialog offers: hiding and deleting a conversation with messages.
     void removeDialog_data()
     {
         QTest::addColumn<bool>("asClient");
@@ -112,7 +115,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("choices");
         QTest::addRow("work mode, a client") << false << u"p1|996700000001"_s
                                              << QStringList{u"Скрыть чат"_s, u"Удалить"_s, u"Отмена"_s};
-        QTest::addRow("work mode, no phone") << false << u"p1|"_s << QStringList{u"Скрыть чат"_s, u"Отмена"_s};
+        QTest::addRow("work mode, no phone") << false << u"p1|"_s
+                                             << QStringList{u"Скрыть чат"_s, u"Удалить"_s, u"Отмена"_s};
         QTest::addRow("work mode, a booking alone") << false << u"p1|996555777888"_s << QStringList{};
         QTest::addRow("client mode") << true << u"p1"_s << QStringList{u"Скрыть чат"_s, u"Удалить"_s, u"Отмена"_s};
     }
@@ -184,6 +188,32 @@ private Q_SLOTS:
         QCOMPARE(l.rowOf(u"p1|996700222333"_s) >= 0, true);
         QCOMPARE(l.screen->threads().lastOf(l.screen->threads().threads.at(l.rowOf(u"p1|996700222333"_s))) == nullptr,
                  gone);
+    }
+
+    // Deleting the conversation without a phone asks the server for the messages without one and
+    // takes only those away: every client keeps their conversation.
+    void removeWithoutPhone()
+    {
+        List l;
+        l.s.f.server.on("POST", "/chats/p1/clear").handle([&l](const RecordedRequest&) {
+            QJsonObject chats = l.s.f.state.value("chats"_L1).toObject();
+            QJsonArray kept;
+            for (const QJsonValue& m : chats.value("p1"_L1).toArray())
+                if (!digitsOf(m.toObject().value("clientPhone"_L1).toString()).isEmpty())
+                    kept.append(m);
+            chats.insert(u"p1"_s, kept);
+            l.s.f.state.insert(u"chats"_s, chats);
+            return FakeReply::empty(204);
+        });
+        l.pressLong(u"p1|"_s);
+        QTRY_VERIFY(sheetButton(l.s, u"Удалить"_s));
+        sheetButton(l.s, u"Удалить"_s)->activate();
+        QTRY_VERIFY(!l.s.f.sent("POST", "/chats/p1/clear").isEmpty());
+        QCOMPARE(l.s.f.sent("POST", "/chats/p1/clear").first().json, json(R"({"client":""})"));
+        QTRY_VERIFY(l.s.f.store->isIdle());
+        QCOMPARE(l.screen->threadKeys(), (QStringList{u"p1|996555777888"_s, u"p1|996700222333"_s, u"p1|996700000001"_s}));
+        QCOMPARE(l.s.f.store->chats().value(u"p1"_s).size(), 5);
+        QVERIFY(toasts(l.s).isEmpty());
     }
 
     // The Team side replaces the list while the workplace has a team chat; leaving it ends the poll.

@@ -229,6 +229,27 @@ private Q_SLOTS:
             QCOMPARE(int(s.f.sent("GET", "/v2/me").size()), profiles);
     }
 
+    // Ids that come as numbers aim where the store would aim them: by their digits.
+    void numericIds()
+    {
+        ScreenFrame s;
+        QVERIFY(open(s, R"({"invitations":[{"id":1234567,"organizationName":"Нур","role":"staff"}],
+                             "workplaces":[{"organizationId":7654321,"name":"Нур","role":"staff"},
+                                           {"organizationId":"o1","name":"Айсулуу","role":"owner","current":true}]})"));
+        s.f.answer("POST", "/v2/invitations/1234567/accept", "204");
+        s.f.answer("POST", "/v2/me/workplace", "204");
+        auto* screen = s.show(new WorkAccountScreen(*s.f.store));
+        QTRY_VERIFY(s.f.store->isIdle());
+        QVERIFY(s.tap(u"accept_1234567"_s));
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(s.f.sent("POST", "/v2/invitations/1234567/accept").size(), 1);
+        QTRY_VERIFY(s.f.store->isIdle());
+        QVERIFY(s.tap(u"switch_7654321"_s));
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(s.f.sent("POST", "/v2/me/workplace").first().json, QJsonValue(obj(R"({"organizationId":"7654321"})")));
+        QTRY_VERIFY(s.f.store->isIdle());
+    }
+
     void profileDeletion_data()
     {
         QTest::addColumn<QByteArray>("preview");
@@ -436,9 +457,16 @@ private Q_SLOTS:
         ScreenFrame s;
         QVERIFY(open(s));
         s.f.answer("GET", "/v2/work/reviews", R"(200 {"summary":{"count":2,"mineCount":1,"average":4.5,"mineAverage":5},
-            "reviews":[{"clientName":"Азамат","stars":5,"mine":true},{"clientName":"Бермет","stars":4,"comment":"Ок"}]})");
+            "reviews":[{"clientName":"Азамат","stars":5,"mine":true},{"clientName":"Бермет","stars":4,"comment":"Ок"},
+                       {"clientName":"Ким","stars":5,"createdAt":1741082400}]})");
         auto* screen = s.show(new WorkReviewsScreen(*s.f.store));
         QTRY_VERIFY(screen->reply());
+        // A time that is not text leaves its card without a date; the rest stand.
+        QCOMPARE(screen->list()->count(), 3);
+        QVERIFY(screen->list()->delegate()->accessibleText(2).contains(u"—"_s));
+        s.f.answer("GET", "/v2/work/reviews", R"(200 {"summary":{"count":2,"mineCount":1,"average":4.5,"mineAverage":5},
+            "reviews":[{"clientName":"Азамат","stars":5,"mine":true},{"clientName":"Бермет","stars":4,"comment":"Ок"}]})");
+        testutil::await(screen->load());
         QVERIFY(s.find<QWidget>(u"summary"_s)->isVisibleTo(screen));
         QCOMPARE(s.find<DSText>(u"average"_s)->plain(), u"4,5"_s);
         QCOMPARE(s.find<DSText>(u"aboutMe"_s)->plain(), u"Обо мне: 5,0 · 1"_s);
@@ -453,7 +481,7 @@ private Q_SLOTS:
         s.f.answer("GET", "/v2/work/reviews", R"(200 {"summary":{"count":0},"reviews":[]})");
         screen->list()->refresh();
         QTRY_VERIFY(!screen->list()->isRefreshing());
-        QCOMPARE(s.f.sent("GET", "/v2/work/reviews").size(), 2);
+        QCOMPARE(s.f.sent("GET", "/v2/work/reviews").size(), 3);
         QVERIFY(!s.find<QWidget>(u"summary"_s)->isVisibleTo(screen));
         QVERIFY(!filter->isVisibleTo(screen));
         QVERIFY(s.find<QWidget>(u"noReviews"_s)->isVisibleTo(screen));

@@ -5,6 +5,7 @@
 #include "screens/profile/work_section.h"
 
 #include "core/ops_account.h"
+#include "core/store_keys.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_picker.h"
 #include "profile_test_util.h"
@@ -236,6 +237,31 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet(p.s));
         QVERIFY(press(p.s, u"Выйти"_s));
         QTRY_VERIFY(!p.s.f.store->account());
+    }
+
+    // With work waiting in the queues, the question says what will not be sent.
+    void signOutWithQueuedWork()
+    {
+        Profile p;
+        QVERIFY(p.screen);
+        p.s.f.store->prefs().setText(
+            Keys::pendingBookings,
+            uR"([{"localId":"offline-1","salonName":"Лак","providerId":"p1","serviceIds":["s1"],"clientName":"Ann",)"
+            uR"("clientPhone":"0555123456","startAt":"2025-03-06T03:00:00.000Z","worker":null,"status":"booked"}])"_s);
+        p.s.f.store->prefs().setText(
+            Keys::pendingActions,
+            uR"([{"kind":"message","id":"local-1","salonId":"p1","body":{"text":"a"}},)"
+            uR"({"kind":"message","id":"local-2","salonId":"p1","body":{"text":"b"}}])"_s);
+        QVERIFY(p.s.tap(u"signOut"_s));
+        QTRY_COMPARE(sheetTitle(p.s), u"Выйти из аккаунта?"_s);
+        const QList<DSText*> lines = sheet(p.s)->findChildren<DSText*>();
+        QVERIFY(std::any_of(lines.begin(), lines.end(), [](DSText* t) {
+            return t->plain() == u"Ещё не отправлено: 1 запись, 2 сообщения. После выхода это не отправится."_s;
+        }));
+        QVERIFY(press(p.s, u"Выйти"_s));
+        QTRY_VERIFY(!p.s.f.store->account());
+        QVERIFY(p.s.f.store->pendingBookings().isEmpty());
+        QVERIFY(p.s.f.store->pendingActions().isEmpty());
     }
 
     // Every row of the page pushes the screen it names, in work mode and in client mode.

@@ -365,6 +365,10 @@ private Q_SLOTS:
             << QByteArray(R"({"salonRole":"master","providerId":"p1","permissions":{"bookings":false,"reports":true}})")
             << QByteArray(R"({"phone":"0555000201","name":"Анна","salonRole":"master","providerId":"p1"})") << false << 0
             << u"2 000 сом"_s;
+        QTest::addRow("a user limited to own visits who is on no staff")
+            << QByteArray(R"({"salonRole":"admin","providerId":"p1","permissions":{"bookings":false,"reports":true}})")
+            << QByteArray(R"({"phone":"0555000999","name":"Дана","salonRole":"admin","providerId":"p1"})") << false << 0
+            << u"0 сом"_s;
         QTest::addRow("a solo workspace") << QByteArray() << QByteArray() << true << 0 << u"4 500 сом"_s;
     }
 
@@ -391,6 +395,8 @@ private Q_SLOTS:
         auto* screen = f.s.show(new ReportsScreen(*f.s.f.store));
         QCOMPARE(screen->masterRows(), masters);
         QCOMPARE(f.text(u"revenue"_s), revenue);
+        if (revenue == u"0 сом")
+            QCOMPARE(screen->figures().clients + screen->figures().visits + screen->serviceRows(), 0);
         // A single branch, or a master's one: no branch switch.
         QCOMPARE(f.s.find<DSSegmented>(u"branchSwitch"_s)->isVisibleTo(f.s.nav.get()), !solo && user.isEmpty());
     }

@@ -408,14 +408,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allBranches");
         QTest::addColumn<QStringList>("branches");
         QTest::addColumn<bool>("limited");
+        QTest::addColumn<bool>("staff"); // the limited user has a staff record
         QTest::addColumn<qint64>("revenue");
         const QStringList two{u"p1"_s, u"p2"_s};
-        QTest::addRow("the current branch") << false << two << false << qint64(1000);
-        QTest::addRow("all branches") << true << two << false << qint64(2245);
-        QTest::addRow("all of a single branch is the current one") << true << QStringList{u"p1"_s} << false
+        QTest::addRow("the current branch") << false << two << false << true << qint64(1000);
+        QTest::addRow("all branches") << true << two << false << true << qint64(2245);
+        QTest::addRow("all of a single branch is the current one") << true << QStringList{u"p1"_s} << false << true
                                                                     << qint64(1000);
-        QTest::addRow("the current branch keeps the own-bookings limit") << false << two << true << qint64(1000);
-        QTest::addRow("all branches keep the own-bookings limit") << true << two << true << qint64(1995);
+        QTest::addRow("the current branch keeps the own-bookings limit") << false << two << true << true << qint64(1000);
+        QTest::addRow("all branches keep the own-bookings limit") << true << two << true << true << qint64(1995);
+        QTest::addRow("limited without a staff record: nothing") << false << two << true << false << qint64(0);
+        QTest::addRow("limited without a staff record, all branches: nothing") << true << two << true << false
+                                                                              << qint64(0);
     }
 
     void scope()
@@ -423,6 +427,7 @@ private Q_SLOTS:
         QFETCH(bool, allBranches);
         QFETCH(QStringList, branches);
         QFETCH(bool, limited);
+        QFETCH(bool, staff);
         QFETCH(qint64, revenue);
         const QList<Booking> all{
             visit(u"К"_s, u"1"_s, daysAgo(1), BookingStatus::completed, {u"cut"_s}, u"Анна"_s, u"p1"_s),
@@ -436,9 +441,11 @@ private Q_SLOTS:
         // The visit without a master is the current branch's too, unless the user sees only their own.
         const qint64 unnamed = limited ? 0 : 1000;
         const reports::Scope scope =
-            reports::scopeOf(u"p1"_s, branches, allBranches, limited ? std::optional<Worker>(me) : std::nullopt);
+            reports::scopeOf(u"p1"_s, branches, allBranches, limited, staff ? std::optional<Worker>(me) : std::nullopt);
         const reports::Figures f = reports::aggregate(reports::factsOf(all, price, title), scope, 30, now);
         QCOMPARE(f.revenue, revenue + unnamed);
+        if (limited && !staff)
+            QCOMPARE(qint64(f.visits) + qint64(f.clients) + f.services.size() + f.masters.size(), qint64(0));
     }
 
     void barHeights_data()

@@ -249,10 +249,9 @@ private Q_SLOTS:
         QCOMPARE(team::toggledStatus(team::membershipOf(reply, u"w2"_s)->status), u"suspended"_s);
         QVERIFY(!team::membershipOf(reply, u"w3"_s));
         QVERIFY(!team::membershipOf(obj(R"({"members":[{"id":"m1","workerId":"w9","role":"owner"}]})"), u"w9"_s));
-        QCOMPARE(team::organizationIdOf(obj(R"({"organizationId":"o 1"})")), u"o 1"_s);
-        QCOMPARE(team::organizationIdOf(obj(R"({"organizationId":42})")), u"42"_s);
-        QCOMPARE(team::organizationIdOf(obj("{}")), QString());
-        QCOMPARE(team::organizationIdOf(std::nullopt), QString());
+        // Ids that come as numbers are read as their digits.
+        QCOMPARE(team::membershipOf(obj(R"({"members":[{"id":1234567,"workerId":7654321,"role":"staff"}]})"), u"7654321"_s)->id,
+                 u"1234567"_s);
     }
 
     // What the add-staff sheet reports: completeness, duplicates in the network, the own number.

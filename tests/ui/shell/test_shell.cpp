@@ -6,6 +6,7 @@
 #include "kit/ds.h"
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
+#include "kit/overlays/confirm_sheet.h"
 #include "kit/list/ds_list.h"
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
@@ -1115,9 +1116,24 @@ private Q_SLOTS:
         s.settle();
         gate = qobject_cast<SalonOnlyGate*>(s.app->root());
         QVERIFY(gate);
+        // With work waiting to be sent, it asks first and says what will not be sent.
+        s.f.store->prefs().setText(Keys::pendingActions,
+                                   uR"([{"kind":"status","id":"status-1","bookingId":"b1","body":{"status":"canceled"}}])"_s);
         static_cast<DSPressable*>(gate->signOutButton())->activate();
         s.settle();
-        QCOMPARE(s.app->rootKey(), u"login"_s);
+        BottomSheet* asking = nullptr;
+        QTRY_VERIFY((asking = s.app->findChild<BottomSheet*>()));
+        const QList<DSText*> lines = asking->findChildren<DSText*>();
+        QVERIFY(std::any_of(lines.begin(), lines.end(), [](DSText* t) {
+            return t->plain() == u"Ещё не отправлено: 1 изменение записи. После выхода это не отправится."_s;
+        }));
+        QVERIFY(qobject_cast<SalonOnlyGate*>(s.app->root()));
+        for (auto* button : asking->findChildren<DSButton*>())
+            if (button->label() == u"Выйти")
+                button->activate();
+        s.settle();
+        QTRY_COMPARE(s.app->rootKey(), u"login"_s);
+        QVERIFY(s.f.store->pendingActions().isEmpty());
     }
 
     void linkOpensItsPlaceOnce()
