@@ -245,6 +245,47 @@ private Q_SLOTS:
         one->sheet()->done(BottomSheet::Dismissed);
     }
 
+    // The amounts line shows the amounts the server sent and leaves out the others; none is 0.
+    void promoAmounts_data()
+    {
+        QTest::addColumn<QString>("promo");
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("both, rounded") << R"({"code":"A","discount":179.6,"finalPrice":1620.4})" << true
+                                       << u"Скидка 180 сом · к оплате 1 620 сом"_s;
+        QTest::addRow("both, English") << R"({"code":"A","discount":180,"finalPrice":1620})" << false
+                                       << u"Discount 180 сом · to pay 1 620 сом"_s;
+        QTest::addRow("no amounts") << R"({"code":"A","status":"pending"})" << true << QString();
+        QTest::addRow("discount only") << R"({"code":"A","discount":150})" << true << u"Скидка 150 сом"_s;
+        QTest::addRow("final price only") << R"({"code":"A","finalPrice":900})" << true << u"К оплате 900 сом"_s;
+        QTest::addRow("final price only, English") << R"({"code":"A","finalPrice":900})" << false
+                                                   << u"To pay 900 сом"_s;
+        QTest::addRow("a zero sent is shown") << R"({"code":"A","discount":0,"finalPrice":1000})" << true
+                                              << u"Скидка 0 сом · к оплате 1 000 сом"_s;
+        QTest::addRow("not numbers") << R"({"code":"A","discount":"150","finalPrice":null})" << true << QString();
+    }
+
+    void promoAmounts()
+    {
+        QFETCH(QString, promo);
+        QFETCH(bool, russian);
+        QFETCH(QString, line);
+        ScreenFrame s;
+        QVERIFY(bookingfix::load(s, bookingfix::director));
+        isRussian = russian;
+        Booking b;
+        b.id = u"x"_s;
+        b.promo = testutil::obj(promo.toUtf8());
+        BookingPromoCard card(*s.f.store);
+        card.render(b, false);
+        auto* amounts = card.findChild<DSText*>(u"promoAmounts"_s);
+        QCOMPARE(amounts->isVisibleTo(&card), !line.isEmpty());
+        if (!line.isEmpty())
+            QCOMPARE(amounts->plain(), line);
+        QCOMPARE(card.findChild<DSText*>(u"promoCode"_s)->plain(), russian ? u"Промокод A"_s : u"Promo code A"_s);
+        isRussian = true;
+    }
+
     // Apply against a slow server: both buttons wait, one decision is sent.
     void promoApplyOnce()
     {
