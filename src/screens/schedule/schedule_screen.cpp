@@ -779,15 +779,16 @@ void ScheduleScreen::openFreeSheet()
 
 QCoro::Task<> ScheduleScreen::move(Booking booking, QDateTime start, std::optional<QString> master)
 {
-    if (sameMove(booking, start, master))
+    const QList<Worker> staff = m_store.salonStaff();
+    if (sameMove(booking, start, master, staff))
         co_return;
     const bool ru = isRussian;
     QStringList titles;
     for (const Service& s : m_store.servicesOf(booking))
         titles.append(s.title);
     const QString warning =
-        moveWarning(m_state.hours, start, m_store.durationOf(booking), master, m_store.salonStaff(), titles, ru);
-    const bool masterChanged = master && master != booking.worker;
+        moveWarning(m_state.hours, start, m_store.durationOf(booking), master, staff, titles, ru);
+    const bool masterChanged = master && !sameMaster(booking.worker, master, staff);
     const QString question =
         moveQuestion(booking.clientName, start, masterChanged ? master : std::nullopt, warning, ru);
     const QPointer<ScheduleScreen> self(this);
