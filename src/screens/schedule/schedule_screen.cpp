@@ -955,14 +955,24 @@ int ScheduleScreen::count() const
     return int(m_day.rows.size());
 }
 
-int ScheduleScreen::rowHeight(int row, int) const
+int ScheduleScreen::rowHeight(int row, int width) const
 {
     if (m_body == Body::week)
         return weekDayHeight(m_week.at(row));
     const DayRow& r = m_day.rows.at(row);
     if (r.kind == DayRow::Kind::window)
         return RowGeometry::freeHeight();
-    return RowGeometry::bookingHeight(!m_day.actions.at(r.index).isEmpty());
+    const int lines = metaLineCount(metaPlaces(lookOf(row).text, RowGeometry::contentWidth(width)));
+    return RowGeometry::bookingHeight(!m_day.actions.at(r.index).isEmpty(), lines);
+}
+
+const schedule::BookingRowLook& ScheduleScreen::lookOf(int row) const
+{
+    auto look = m_looks.find(row);
+    if (look == m_looks.end())
+        look = m_looks.insert(row, bookingRowLook(m_store, m_day.bookings.at(m_day.rows.at(row).index),
+                                                  m_day.showMaster, m_rowsRussian));
+    return *look;
 }
 
 void ScheduleScreen::paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const
@@ -976,10 +986,7 @@ void ScheduleScreen::paintRow(QPainter& painter, int row, const QRect& rect, con
         paintFreeRow(painter, rect, m_day.windows.at(r.index), m_store.ownSalon().has_value(), m_rowsRussian, state);
         return;
     }
-    auto look = m_looks.find(row);
-    if (look == m_looks.end())
-        look = m_looks.insert(row, bookingRowLook(m_store, m_day.bookings.at(r.index), m_day.showMaster, m_rowsRussian));
-    paintBookingRow(painter, rect, *look, state);
+    paintBookingRow(painter, rect, lookOf(row), state);
 }
 
 QString ScheduleScreen::accessibleText(int row) const

@@ -3,11 +3,13 @@
 // staff now, the week and the branches' menus.
 
 #include "core/store_fixture.h"
+#include "screens/schedule/day_rows.h"
 #include "screens/schedule/schedule_fixture.h"
 #include "screens/schedule/schedule_logic.h"
 
 #include "core/values.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -377,6 +379,45 @@ private Q_SLOTS:
         QCOMPARE(row.spoken, spoken);
         QCOMPARE(row.master.isEmpty(), !showMaster);
         QCOMPARE(row.money.isEmpty(), id == u"elsewhere" || id == u"free");
+    }
+
+    // The meta items of a visit's row wrap to further lines where one line lacks the room; none is
+    // left out, and the row grows by the lines it takes.
+    void metaItemsWrap_data()
+    {
+        QTest::addColumn<int>("room"); // in item widths: 3 fits all, 2 the first two, 1 one a line
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addRow("one line") << 3 << QList<int>{0, 0, 0};
+        QTest::addRow("the price wraps") << 2 << QList<int>{0, 0, 1};
+        QTest::addRow("one a line") << 1 << QList<int>{0, 1, 2};
+        QTest::addRow("narrower than an item") << 0 << QList<int>{0, 1, 2};
+    }
+    void metaItemsWrap()
+    {
+        QFETCH(int, room);
+        QFETCH(QList<int>, lines);
+        BookingRowText text;
+        text.master = u"Бермет"_s;
+        text.minutes = u"90 мин"_s;
+        text.money = u"1 500 сом"_s;
+        // Every item as wide as the widest of them, 12 apart.
+        const QFontMetricsF fm(T::numeric(T::micro()).font);
+        const qreal item = 13 + 3 + std::max({fm.horizontalAdvance(text.master), fm.horizontalAdvance(text.minutes),
+                                              fm.horizontalAdvance(text.money)});
+        const qreal width = room == 0 ? item / 2 : room * item + (room - 1) * 12;
+        const QList<MetaPlace> places = metaPlaces(text, width);
+        QCOMPARE(places.size(), 3);
+        QList<int> shown;
+        for (const MetaPlace& m : places)
+            shown << m.line;
+        QCOMPARE(shown, lines);
+        QCOMPARE(places.last().text, u"1 500 сом"_s);
+        QCOMPARE(places.first().x, 0.0);
+        const int count = metaLineCount(places);
+        QCOMPARE(count, lines.last() + 1);
+        QVERIFY(RowGeometry::bookingHeight(false, count) > RowGeometry::bookingHeight(false, 1) || count == 1);
+        // Without a master or a price only the length is left.
+        QCOMPARE(metaPlaces(BookingRowText{}, width).size(), 1);
     }
 
     // ---- staff now ----
