@@ -529,11 +529,11 @@ void ScheduleScreen::renderFigures(const QList<Booking>& day, bool ru)
     for (const Booking& b : counted)
         expected += m_store.priceOf(b);
     m_bookingsTile->setValue(QString::number(counted.size()));
-    m_bookingsTile->setLabel(t::bookingsFigure(ru));
+    m_bookingsTile->setLabel(t::bookingsFigure(ru, counted.size()));
     m_expectedTile->setValue(shortMoney(expected));
     m_expectedTile->setLabel(t::expectedFigure(ru));
     m_windowsTile->setValue(QString::number(windows.size()));
-    m_windowsTile->setLabel(t::freeSlotsFigure(ru));
+    m_windowsTile->setLabel(t::freeSlotsFigure(ru, windows.size()));
 }
 
 void ScheduleScreen::renderStaffNow(const QList<Booking>& day, const QDateTime& now, bool ru)

@@ -6,6 +6,7 @@
 #include "kit/controls/ds_choice.h"
 #include "screens/bookings/booking_fixture.h"
 #include "screens/bookings/booking_promo_card.h"
+#include "screens/bookings/client_history_card.h"
 #include "screens/bookings/reschedule_sheet.h"
 #include "screens/client/review_sheet.h"
 #include "screens/common/platform_errors.h"
@@ -14,6 +15,7 @@
 #include "ui/platform/platform.h"
 #include "ui/refresh_on.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,8 @@ bool confirmCancel(const ScreenFrame& s)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ClientHistory)
 
 class TestBookingDetail : public QObject {
     Q_OBJECT
@@ -243,6 +247,41 @@ private Q_SLOTS:
                                                    *s.f.store->bookingById(u"h2"_s));
         QCOMPARE(one->masterChips().size(), 2);
         one->sheet()->done(BottomSheet::Dismissed);
+    }
+
+    // The client history's figures read their counts with words that agree with them.
+    void historyFigures_data()
+    {
+        QTest::addColumn<ClientHistory>("history");
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QStringList>("figures");
+        QTest::addRow("ones") << ClientHistory{1, 1, 1, 1, {}} << true
+                              << QStringList{u"1 запись"_s, u"1 пришёл"_s, u"1 неявка"_s, u"1 отмена"_s};
+        QTest::addRow("few") << ClientHistory{3, 2, 2, 4, {}} << true
+                             << QStringList{u"3 записи"_s, u"2 пришёл"_s, u"2 неявки"_s, u"4 отмены"_s};
+        QTest::addRow("many") << ClientHistory{11, 5, 0, 25, {}} << true
+                              << QStringList{u"11 записей"_s, u"5 пришёл"_s, u"0 неявок"_s, u"25 отмен"_s};
+        QTest::addRow("English one") << ClientHistory{1, 1, 1, 1, {}} << false
+                                     << QStringList{u"1 booking"_s, u"1 came"_s, u"1 no-show"_s, u"1 canceled"_s};
+        QTest::addRow("English many") << ClientHistory{2, 0, 3, 0, {}} << false
+                                      << QStringList{u"2 bookings"_s, u"0 came"_s, u"3 no-shows"_s, u"0 canceled"_s};
+    }
+    void historyFigures()
+    {
+        QFETCH(ClientHistory, history);
+        QFETCH(bool, russian);
+        QFETCH(QStringList, figures);
+        isRussian = russian;
+        ClientHistoryCard card;
+        card.setHistory(history);
+        QStringList read;
+        for (int i = 0; i < 4; ++i) {
+            auto* figure = card.findChild<QWidget*>(u"historyFigure%1"_s.arg(i));
+            QVERIFY(figure);
+            read << QAccessible::queryAccessibleInterface(figure)->text(QAccessible::Name);
+        }
+        isRussian = true;
+        QCOMPARE(read, figures);
     }
 
     // The amounts line shows the amounts the server sent and leaves out the others; none is 0.

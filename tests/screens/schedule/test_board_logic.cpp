@@ -264,6 +264,7 @@ private Q_SLOTS:
         QTest::addRow("busy and free") << 3 << 150 << "записей 3 · свободно 2 ч 30 мин" << "3 bookings · free 2h 30m";
         QTest::addRow("nothing") << 0 << 0 << "записей нет" << "no bookings";
         QTest::addRow("free only") << 0 << 45 << "записей нет · свободно 45 мин" << "no bookings · free 45 min";
+        QTest::addRow("one") << 1 << 60 << "записей 1 · свободно 1 ч" << "1 booking · free 1h";
     }
     void columnLines()
     {
@@ -388,6 +389,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("en");
         QTest::addRow("two") << QStringList{u"Anna Petrova"_s, u"Bob"_s} << "Anna, Bob" << "Anna, Bob";
         QTest::addRow("three") << QStringList{u"A"_s, u"B"_s, u"C"_s} << "3 мастера" << "3 masters";
+        QTest::addRow("five") << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s} << "5 мастеров" << "5 masters";
         QTest::addRow("none") << QStringList{} << "" << "";
     }
     void whoNames()
