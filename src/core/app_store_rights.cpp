@@ -215,10 +215,11 @@ QCoro::Task<std::optional<CallError>> StoreOps::changeBranch(AppStore& store, QS
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
-        co_return CallError::of(failure);
+    // Refused or not, the state that follows is the server's.
     if (epoch == store.m_epoch)
         co_await store.sync();
+    if (failure)
+        co_return CallError::of(failure);
     co_return std::nullopt;
 }
 

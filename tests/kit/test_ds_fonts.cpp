@@ -7,6 +7,9 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QRawFont>
+#include <QtGui/QTextLayout>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -49,6 +52,37 @@ private Q_SLOTS:
         QCOMPARE(QApplication::font(), T::caption().font);
         QLineEdit plain;
         QCOMPARE(QFontInfo(plain.font()).family(), DS::fontFamily());
+        DS::finishFontWork();
+    }
+
+    // An emoji in the kit's text falls back to the system's colour emoji family, the letters beside
+    // it stay in the bundled one, in the plain and the tabular styles alike.
+    void emojiFallBackToTheColourFamily_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("text");
+        DS::startLoadingFonts();
+        QVERIFY(DS::loadFonts());
+        QTest::addRow("body") << T::body().font << QStringLiteral(u"Приму 👍");
+        QTest::addRow("bold caption") << T::captionBold().font << QStringLiteral(u"💅 Маникюр");
+        QTest::addRow("tabular") << T::numeric(T::caption()).font << QStringLiteral(u"12:30 🙂");
+    }
+    void emojiFallBackToTheColourFamily()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, text);
+        // scripts/setup installs it (Debian's fonts-noto-color-emoji); without it emoji are boxes.
+        const QString emoji = QStringLiteral("Noto Color Emoji");
+        QVERIFY2(QFontDatabase::families().contains(emoji), "the colour emoji font is not installed");
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList families;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            families << run.rawFont().familyName();
+        QVERIFY2(families.contains(emoji), qPrintable(families.join(u", ")));
+        QVERIFY2(families.contains(font.families().constFirst()), qPrintable(families.join(u", ")));
         DS::finishFontWork();
     }
 };

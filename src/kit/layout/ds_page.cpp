@@ -10,6 +10,13 @@ namespace {
 constexpr int sidePadding = DS::Space::pageSide;
 constexpr int topPadding = DS::Space::pageTop;
 
+// Centres a column at most maxWidth wide in a body of the given width.
+void placeColumn(QVBoxLayout* layout, int width, int maxWidth, int bottom)
+{
+    const int side = qMax(sidePadding, (width - maxWidth) / 2);
+    layout->setContentsMargins(side, topPadding, side, bottom);
+}
+
 } // namespace
 
 DSPage::DSPage(QWidget* parent) : QScrollArea(parent)
@@ -59,15 +66,16 @@ bool DSPage::isRefreshing() const { return m_pull->isRefreshing(); }
 
 void DSPage::resizeEvent(QResizeEvent* e)
 {
+    // The body is never narrower than its minimum, which counts the side margins: they follow the
+    // new width first, or a page narrowed while hidden would keep the margins of its old width.
+    placeColumn(m_layout, viewport()->width(), m_maxWidth, m_bottom);
     QScrollArea::resizeEvent(e);
     layoutColumn();
 }
 
 void DSPage::layoutColumn()
 {
-    const int w = m_body->width();
-    const int side = qMax(sidePadding, (w - m_maxWidth) / 2);
-    m_layout->setContentsMargins(side, topPadding, side, m_bottom);
+    placeColumn(m_layout, m_body->width(), m_maxWidth, m_bottom);
     m_pull->place();
 }
 

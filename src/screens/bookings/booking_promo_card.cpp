@@ -21,11 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A JSON number as whole units, halves away from zero; 0 for anything else.
-qint64 rounded(const QJsonValue& v)
+// A JSON number as whole units, halves away from zero; none for anything else.
+std::optional<qint64> rounded(const QJsonValue& v)
 {
     if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return 0;
+        return std::nullopt;
     const double r = std::round(v.toDouble());
     constexpr double limit = 9.0e15;
     return qint64(std::clamp(r, -limit, limit));
@@ -83,7 +83,18 @@ void BookingPromoCard::render(const Booking& booking, bool decides)
     m_decides = decides;
     const PromoView v = PromoView::of(booking.promo.value_or(QJsonObject()));
     m_code->setPlain(t::promoCode() + u' ' + v.code);
-    m_amounts->setPlain(t::discount() + u' ' + money(v.discount) + u" · "_s + t::toPay() + u' ' + money(v.finalPrice));
+    QStringList amounts;
+    if (v.discount)
+        amounts << t::discount() + u' ' + money(*v.discount);
+    if (v.finalPrice) {
+        // "к оплате" follows the discount; alone it starts the line.
+        QString toPay = t::toPay();
+        if (amounts.isEmpty())
+            toPay[0] = toPay[0].toUpper();
+        amounts << toPay + u' ' + money(*v.finalPrice);
+    }
+    m_amounts->setPlain(amounts.join(u" · "_s));
+    m_amounts->setVisible(!amounts.isEmpty());
     const bool open = v.decision == PromoView::Decision::open;
     m_badge->setVisible(!open);
     if (!open) {

@@ -1,15 +1,17 @@
 #pragma once
 
-// A booking's promo code on its detail: the code, the discount and the price to pay, then the
-// place's decision as a badge, or, while it is open, Apply and Decline for a user who may act on
-// the booking (the client's line for everyone else). Both buttons wait while a decision and the
-// synchronisation after it run.
+// A booking's promo code on its detail: the code, the discount and the price to pay (those the
+// server sent), then the place's decision as a badge, or, while it is open, Apply and Decline for a
+// user who may act on the booking (the client's line for everyone else). Both buttons wait while a
+// decision and the synchronisation after it run.
 
 #include "core/booking.h"
 #include "kit/latest.h"
 #include "kit/layout/ds_layout.h"
 
 #include <QtCore/QJsonObject>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -18,12 +20,12 @@ class DSBadge;
 class DSButton;
 class DSText;
 
-// What the card shows of a promo map.
+// What the card shows of a promo map; an amount the server did not send as a number is none.
 struct PromoView {
     enum class Decision { applied, declined, open };
     QString code;
-    qint64 discount = 0;
-    qint64 finalPrice = 0;
+    std::optional<qint64> discount;
+    std::optional<qint64> finalPrice;
     Decision decision = Decision::open;
 
     static PromoView of(const QJsonObject& promo);

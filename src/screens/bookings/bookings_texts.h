@@ -44,10 +44,10 @@ inline QString leaveReview() { return tr2(u"Оставить отзыв"_s, u"Le
 inline QString clientHistory() { return tr2(u"История клиента"_s, u"Client history"_s); }
 inline QString newClient() { return tr2(u"Новый клиент"_s, u"New client"_s); }
 inline QString hadNoShows() { return tr2(u"Были неявки"_s, u"Has no-shows"_s); }
-inline QString totalLabel() { return tr2(u"записей"_s, u"bookings"_s); }
+inline QString totalLabel(qint64 n) { return plural(n, isRussian, u"запись"_s, u"записи"_s, u"записей"_s, u"booking"_s, u"bookings"_s); }
 inline QString cameLabel() { return tr2(u"пришёл"_s, u"came"_s); }
-inline QString noShowsLabel() { return tr2(u"неявок"_s, u"no-shows"_s); }
-inline QString canceledLabel() { return tr2(u"отмен"_s, u"canceled"_s); }
+inline QString noShowsLabel(qint64 n) { return plural(n, isRussian, u"неявка"_s, u"неявки"_s, u"неявок"_s, u"no-show"_s, u"no-shows"_s); }
+inline QString canceledLabel(qint64 n) { return plural(n, isRussian, u"отмена"_s, u"отмены"_s, u"отмен"_s, u"canceled"_s, u"canceled"_s); }
 inline QString lastVisit() { return tr2(u"Последний визит"_s, u"Last visit"_s); }
 
 // ---- the promo card ----

@@ -111,11 +111,11 @@ void ClientHistoryCard::setHistory(const ClientHistory& history)
     m_badge->setText(badge);
     m_badge->setColor(history.total <= 1 ? DS::palette().accent : DS::red());
     m_badge->setVisible(!badge.isEmpty());
-    m_figures.at(0)->set(history.total, t::totalLabel(), std::nullopt);
+    m_figures.at(0)->set(history.total, t::totalLabel(history.total), std::nullopt);
     m_figures.at(1)->set(history.completed, t::cameLabel(), DS::green());
-    m_figures.at(2)->set(history.noShows, t::noShowsLabel(),
+    m_figures.at(2)->set(history.noShows, t::noShowsLabel(history.noShows),
                          history.noShows >= 1 ? std::optional<QColor>(DS::red()) : std::nullopt);
-    m_figures.at(3)->set(history.canceled, t::canceledLabel(), std::nullopt);
+    m_figures.at(3)->set(history.canceled, t::canceledLabel(history.canceled), std::nullopt);
     m_last->setVisible(history.lastVisit.has_value());
     if (history.lastVisit)
         m_last->setPlain(t::lastVisit() + u": "_s + dateText(*history.lastVisit, isRussian));

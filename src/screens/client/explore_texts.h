@@ -3,6 +3,8 @@
 // The texts of the explore list and its map, in Russian or English. pick() chooses the language
 // for the place cards' and the place page's texts too.
 
+#include "core/format.h"
+
 #include <QtCore/QString>
 
 namespace txt::explore {
@@ -58,7 +60,7 @@ inline QString emptyMap(bool ru)
 inline QString placesHere(int n, bool ru)
 {
     return ru ? u"Мест здесь: "_s + QString::number(n) + u". Приблизить"_s
-              : QString::number(n) + u" places here. Zoom in"_s;
+              : QString::number(n) + u' ' + plural(n, false, {}, {}, {}, u"place"_s, u"places"_s) + u" here. Zoom in"_s;
 }
 
 } // namespace txt::explore

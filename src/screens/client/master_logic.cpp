@@ -1,6 +1,7 @@
 #include "screens/client/master_logic.h"
 
 #include "core/app_store.h"
+#include "core/format.h"
 #include "screens/client/booking_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -35,7 +36,8 @@ QString experienceText(int years, bool ru)
 {
     if (years <= 0)
         return {};
-    return ru ? u"Опыт "_s + QString::number(years) + u" лет"_s : QString::number(years) + u" years of experience"_s;
+    const QString word = plural(years, ru, u"год"_s, u"года"_s, u"лет"_s, u"year"_s, u"years"_s);
+    return ru ? u"Опыт "_s + QString::number(years) + u' ' + word : QString::number(years) + u' ' + word + u" of experience"_s;
 }
 
 QString masterServiceDuration(const Service& service, bool ru)

@@ -33,7 +33,10 @@ inline QString specialists(bool ru, const QString& industryWord)
 {
     return ru ? industryWord : u"Specialists"_s;
 }
-inline QString works(qsizetype n, bool ru) { return QString::number(n) + pick(ru, u" работ"_s, u" works"_s); }
+inline QString works(qsizetype n, bool ru)
+{
+    return QString::number(n) + u' ' + plural(n, ru, u"работа"_s, u"работы"_s, u"работ"_s, u"work"_s, u"works"_s);
+}
 inline QString reviews(bool ru) { return pick(ru, u"Отзывы"_s, u"Reviews"_s); }
 inline QString noReviews(bool ru)
 {

@@ -240,7 +240,8 @@ void ProfileScreen::refresh()
             mine.append({u"notifications"_s, u"notifications_active"_s, t::notifications(),
                          notices > 0 ? QString::number(notices) + u"  "_s : QString()});
         }
-        mine.append({u"favorites"_s, u"favorite_border"_s, t::favoriteMasters(),
+        // The favourites are places: the row takes the list's own title.
+        mine.append({u"favorites"_s, u"favorite_border"_s, t::favorites(),
                      QString::number(m_store.favorites().size())});
         if (token)
             mine.append({u"myReviews"_s, u"star_border"_s, t::myReviews()});

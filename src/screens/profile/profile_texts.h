@@ -4,6 +4,7 @@
 // and workplaces, the master profile, reviews, notifications, blocked users), in the language in
 // force (isRussian) unless a function takes the language.
 
+#include "core/format.h"
 #include "kit/ds.h"
 
 #include <QtCore/QString>
@@ -32,7 +33,6 @@ inline QString myWork() { return tr2(u"Моя работа"_s, u"My work"_s); }
 inline QString myBusiness() { return tr2(u"Мой бизнес"_s, u"My business"_s); }
 inline QString mine() { return tr2(u"Моё"_s, u"Mine"_s); }
 inline QString notifications() { return tr2(u"Уведомления"_s, u"Notifications"_s); }
-inline QString favoriteMasters() { return tr2(u"Избранные мастера"_s, u"Favorite masters"_s); }
 inline QString myReviews() { return tr2(u"Мои отзывы"_s, u"My reviews"_s); }
 inline QString app() { return tr2(u"Приложение"_s, u"App"_s); }
 inline QString language() { return tr2(u"Язык"_s, u"Language"_s); }
@@ -211,7 +211,8 @@ inline QString restored() { return tr2(u"Восстановлено"_s, u"Restor
 inline QString visitsAhead(int count)
 {
     return tr2(u"Впереди записи клиентов: %1. Завершите или отмените их."_s,
-               u"There are %1 visits ahead. Finish or cancel them."_s)
+               plural(count, false, {}, {}, {}, u"There is %1 visit ahead. Finish or cancel it."_s,
+                      u"There are %1 visits ahead. Finish or cancel them."_s))
         .arg(count);
 }
 inline QString masterDeletionPreview(bool ru)
@@ -230,9 +231,13 @@ inline QString teamLosesAccess(bool ru, int members)
     return pick(ru, u" Сотрудники (%1) потеряют доступ к рабочему месту."_s, u" The team (%1) loses the workplace."_s)
         .arg(members);
 }
+// After a count of days; "в течение" takes the genitive: 1 дня, 5 дней.
+inline QString daysWord(bool ru, int days) { return plural(days, ru, u"дня"_s, u"дней"_s, u"дней"_s, u"day"_s, u"days"_s); }
 inline QString restoreWithin(bool ru, int days)
 {
-    return pick(ru, u"Восстановить можно в течение %1 дней."_s, u"You can restore it within %1 days."_s).arg(days);
+    return pick(ru, u"Восстановить можно в течение %1 %2."_s, u"You can restore it within %1 %2."_s)
+        .arg(days)
+        .arg(daysWord(ru, days));
 }
 inline QString deleteProfileTitle() { return tr2(u"Удалить профиль?"_s, u"Delete the profile?"_s); }
 inline QString deleteAction() { return tr2(u"Удалить"_s, u"Delete"_s); }
@@ -244,8 +249,9 @@ inline QString profileCodeMessage()
 }
 inline QString deletedRestoreWithin(int days)
 {
-    return tr2(u"Удалено. Восстановить можно в течение %1 дней."_s, u"Deleted. You can restore it within %1 days."_s)
-        .arg(days);
+    return tr2(u"Удалено. Восстановить можно в течение %1 %2."_s, u"Deleted. You can restore it within %1 %2."_s)
+        .arg(days)
+        .arg(daysWord(isRussian, days));
 }
 
 // ---- the master profile and portfolio
@@ -305,7 +311,10 @@ inline QString reviewSaved() { return tr2(u"Отзыв сохранён"_s, u"Re
 inline QString deleteReviewTitle() { return tr2(u"Удалить отзыв?"_s, u"Delete the review?"_s); }
 inline QString deleteReviewMessage() { return tr2(u"Он исчезнет со страницы места."_s, u"It disappears from the place's page."_s); }
 inline QString reviewDeleted() { return tr2(u"Отзыв удалён"_s, u"Review deleted"_s); }
-inline QString reviewCount(bool ru, int count) { return pick(ru, u"Отзывов: %1"_s, u"%1 reviews"_s).arg(count); }
+inline QString reviewCount(bool ru, int count)
+{
+    return ru ? u"Отзывов: %1"_s.arg(count) : u"%1 "_s.arg(count) + plural(count, false, {}, {}, {}, u"review"_s, u"reviews"_s);
+}
 inline QString aboutMe(bool ru) { return pick(ru, u"Обо мне"_s, u"About me"_s); }
 inline QString onlyAboutMe() { return tr2(u"Только обо мне"_s, u"Only about me"_s); }
 inline QString masterNamed(bool ru, const QString& name) { return pick(ru, u"мастер"_s, u"master"_s) + u": "_s + name; }

@@ -314,9 +314,24 @@ bool isLate(const Booking& booking, const QDateTime& now)
 
 // ---- moving a visit ----
 
-bool sameMove(const Booking& booking, const QDateTime& start, const std::optional<QString>& master)
+bool sameMaster(const std::optional<QString>& worker, const std::optional<QString>& master, const QList<Worker>& staff)
 {
-    return booking.startAt == start && booking.worker == master;
+    if (worker == master)
+        return true;
+    if (!worker || !master)
+        return false;
+    const auto find = [&staff](const QString& nameOrId) {
+        return std::find_if(staff.begin(), staff.end(),
+                            [&](const Worker& w) { return w.name == nameOrId || w.id == nameOrId; });
+    };
+    const auto a = find(*worker);
+    return a != staff.end() && a == find(*master);
+}
+
+bool sameMove(const Booking& booking, const QDateTime& start, const std::optional<QString>& master,
+              const QList<Worker>& staff)
+{
+    return booking.startAt == start && sameMaster(booking.worker, master, staff);
 }
 
 QString moveWarning(const std::optional<QJsonObject>& hours, const QDateTime& start, int minutes,

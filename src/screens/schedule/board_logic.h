@@ -126,8 +126,13 @@ bool isLate(const Booking& booking, const QDateTime& now);
 
 // ---- moving a visit ----
 
-// The same time, and the same master (two absent names count as the same).
-bool sameMove(const Booking& booking, const QDateTime& start, const std::optional<QString>& master);
+// The same master: the same text (two absent names count as the same), or a name and an id of one
+// member of the staff, each found as the store finds a master (the first member whose name or id
+// it is).
+bool sameMaster(const std::optional<QString>& worker, const std::optional<QString>& master, const QList<Worker>& staff);
+// The same time, and the same master.
+bool sameMove(const Booking& booking, const QDateTime& start, const std::optional<QString>& master,
+              const QList<Worker>& staff);
 // The soft warnings of a move, joined by ", " ("" for none): outside the hours, else on the break;
 // a master on the staff who lacks a service of the visit.
 QString moveWarning(const std::optional<QJsonObject>& hours, const QDateTime& start, int minutes,

@@ -29,6 +29,7 @@ constexpr qreal cardRadius = DS::Radius::control;
 constexpr int metaIcon = 13;
 constexpr int metaIconGap = 3;
 constexpr int metaGap = DS::Space::m;
+constexpr int metaLineGap = DS::Space::xxs;
 constexpr int freeBoxHeight = DS::Height::touch;
 constexpr int freeIcon = 20;
 constexpr int buttonIcon = 16;
@@ -92,11 +93,19 @@ qreal drawLine(QPainter& p, qreal x, qreal top, qreal room, qreal height, const 
 
 // ---- geometry ----
 
-int RowGeometry::bookingHeight(bool withActions)
+int RowGeometry::bookingHeight(bool withActions, int metaLines)
 {
     const Lines& l = lines();
-    const int text = l.name + DS::Space::xs + l.title + DS::Space::s + l.meta;
+    const int lines = std::max(metaLines, 1);
+    const int meta = lines * l.meta + (lines - 1) * metaLineGap;
+    const int text = l.name + DS::Space::xs + l.title + DS::Space::s + meta;
     return padding + text + (withActions ? actionsGap + actionHeight : 0) + padding + below;
+}
+
+qreal RowGeometry::contentWidth(int rowWidth)
+{
+    // The card's edges sit half a pixel in, for its hairline.
+    return rowWidth - timeColumn - cardGap - 1 - stripe - 2 * padding;
 }
 
 int RowGeometry::freeHeight() { return freeBoxHeight + below; }
@@ -119,6 +128,35 @@ QRect RowGeometry::freeBox(const QRect& row)
 }
 
 // ---- a visit's row ----
+
+QList<MetaPlace> metaPlaces(const BookingRowText& text, qreal room)
+{
+    QList<MetaPlace> places;
+    if (!text.master.isEmpty())
+        places.append({u"person_outlined"_s, text.master});
+    places.append({u"schedule"_s, text.minutes});
+    if (!text.money.isEmpty())
+        places.append({u"payments_outlined"_s, text.money});
+    const QFontMetricsF metrics(T::numeric(T::micro()).font);
+    int line = 0;
+    qreal x = 0;
+    for (MetaPlace& m : places) {
+        const qreal width = metaIcon + metaIconGap + metrics.horizontalAdvance(m.text);
+        if (x > 0 && x + width > room) {
+            ++line;
+            x = 0;
+        }
+        m.line = line;
+        m.x = x;
+        x += width + metaGap;
+    }
+    return places;
+}
+
+int metaLineCount(const QList<MetaPlace>& places)
+{
+    return places.isEmpty() ? 1 : places.last().line + 1;
+}
 
 BookingRowLook bookingRowLook(const AppStore& store, const Booking& b, bool showMaster, bool russian)
 {
@@ -168,25 +206,14 @@ void paintBookingRow(QPainter& p, const QRect& row, const BookingRowLook& look, 
     drawLine(p, left, y, right - left, l.title, text.title, T::caption());
     y += l.title + DS::Space::s;
 
-    // The meta items: the master's first word, the length, the price.
-    struct Meta {
-        QString icon;
-        QString text;
-    };
-    QList<Meta> meta;
-    if (!text.master.isEmpty())
-        meta.append({u"person_outlined"_s, text.master});
-    meta.append({u"schedule"_s, text.minutes});
-    if (!text.money.isEmpty())
-        meta.append({u"payments_outlined"_s, text.money});
-    qreal x = left;
+    // The meta items: the master's first word, the length, the price, wrapped.
     const TextStyle micro = T::numeric(T::micro()).withColor(c.inkSecondary);
-    for (const Meta& m : std::as_const(meta)) {
-        if (x + metaIcon >= right)
-            break;
-        DS::paintIcon(p, QRectF(x, y + (l.meta - metaIcon) / 2.0, metaIcon, metaIcon), m.icon, c.inkSecondary);
-        x += metaIcon + metaIconGap;
-        x += drawLine(p, x, y, right - x, l.meta, m.text, micro) + metaGap;
+    for (const MetaPlace& m : metaPlaces(text, RowGeometry::contentWidth(row.width()))) {
+        const qreal x = left + m.x;
+        const qreal top = y + m.line * (l.meta + metaLineGap);
+        DS::paintIcon(p, QRectF(x, top + (l.meta - metaIcon) / 2.0, metaIcon, metaIcon), m.icon, c.inkSecondary);
+        const qreal textX = x + metaIcon + metaIconGap;
+        drawLine(p, textX, top, right - textX, l.meta, m.text, micro);
     }
     if (state.focused)
         DS::paintFocusRing(p, card, cardRadius);

@@ -33,7 +33,10 @@ struct RowGeometry {
     static constexpr int actionsGap = 10;
     static constexpr int actionHeight = 40;
 
-    static int bookingHeight(bool withActions);
+    // `metaLines`: the lines the meta items take (metaPlaces).
+    static int bookingHeight(bool withActions, int metaLines = 1);
+    // The room the text of a visit's card has in a row of this width.
+    static qreal contentWidth(int rowWidth);
     static int freeHeight();
     // The card of a visit's row, and where its quick actions go.
     static QRect bookingCard(const QRect& row);
@@ -53,6 +56,18 @@ struct BookingRowLook {
     bool running = false;
 };
 BookingRowLook bookingRowLook(const AppStore& store, const Booking& booking, bool showMaster, bool russian);
+
+// Where the meta items of a row go (the master's first word, the length, the price, those the row
+// has): each on the line and at the x from the text's left edge that a wrap 12 apart gives them in
+// `room`. An item wider than a whole line starts a line of its own and is cut with an ellipsis.
+struct MetaPlace {
+    QString icon;
+    QString text;
+    int line = 0;
+    qreal x = 0;
+};
+QList<MetaPlace> metaPlaces(const BookingRowText& text, qreal room);
+int metaLineCount(const QList<MetaPlace>& places);
 
 void paintBookingRow(QPainter& painter, const QRect& row, const BookingRowLook& look, const DSListRowState& state);
 void paintFreeRow(QPainter& painter, const QRect& row, const DayWindow& window, bool bookable, bool russian,

@@ -403,9 +403,11 @@ QList<StaffNow> staffNowOf(const AppStore& store, const QList<Worker>& staff, co
             const Booking& c = *s.current;
             s.kind = c.status == BookingStatus::readyForPayment ? StaffNow::Kind::toPay : StaffNow::Kind::working;
             s.word = s.kind == StaffNow::Kind::toPay ? t::toPay(russian) : t::working(russian);
+            // Never more than the visit's length: a visit run over reads "30 из 30 мин".
+            const int length = store.durationOf(c);
             const qint64 elapsed = c.actualStartAt.value_or(c.startAt).secsTo(now) / 60;
-            s.detail = t::progress(russian, c.clientName, store.titleOf(c), int(std::clamp<qint64>(elapsed, 0, 999)),
-                                   store.durationOf(c));
+            s.detail = t::progress(russian, c.clientName, store.titleOf(c),
+                                   int(std::clamp<qint64>(elapsed, 0, std::clamp(length, 0, 999))), length);
         } else if (!s.next) {
             s.kind = StaffNow::Kind::free;
             s.word = t::freeWord(russian);

@@ -529,11 +529,11 @@ void ScheduleScreen::renderFigures(const QList<Booking>& day, bool ru)
     for (const Booking& b : counted)
         expected += m_store.priceOf(b);
     m_bookingsTile->setValue(QString::number(counted.size()));
-    m_bookingsTile->setLabel(t::bookingsFigure(ru));
+    m_bookingsTile->setLabel(t::bookingsFigure(ru, counted.size()));
     m_expectedTile->setValue(shortMoney(expected));
     m_expectedTile->setLabel(t::expectedFigure(ru));
     m_windowsTile->setValue(QString::number(windows.size()));
-    m_windowsTile->setLabel(t::freeSlotsFigure(ru));
+    m_windowsTile->setLabel(t::freeSlotsFigure(ru, windows.size()));
 }
 
 void ScheduleScreen::renderStaffNow(const QList<Booking>& day, const QDateTime& now, bool ru)
@@ -779,15 +779,16 @@ void ScheduleScreen::openFreeSheet()
 
 QCoro::Task<> ScheduleScreen::move(Booking booking, QDateTime start, std::optional<QString> master)
 {
-    if (sameMove(booking, start, master))
+    const QList<Worker> staff = m_store.salonStaff();
+    if (sameMove(booking, start, master, staff))
         co_return;
     const bool ru = isRussian;
     QStringList titles;
     for (const Service& s : m_store.servicesOf(booking))
         titles.append(s.title);
     const QString warning =
-        moveWarning(m_state.hours, start, m_store.durationOf(booking), master, m_store.salonStaff(), titles, ru);
-    const bool masterChanged = master && master != booking.worker;
+        moveWarning(m_state.hours, start, m_store.durationOf(booking), master, staff, titles, ru);
+    const bool masterChanged = master && !sameMaster(booking.worker, master, staff);
     const QString question =
         moveQuestion(booking.clientName, start, masterChanged ? master : std::nullopt, warning, ru);
     const QPointer<ScheduleScreen> self(this);
@@ -954,14 +955,24 @@ int ScheduleScreen::count() const
     return int(m_day.rows.size());
 }
 
-int ScheduleScreen::rowHeight(int row, int) const
+int ScheduleScreen::rowHeight(int row, int width) const
 {
     if (m_body == Body::week)
         return weekDayHeight(m_week.at(row));
     const DayRow& r = m_day.rows.at(row);
     if (r.kind == DayRow::Kind::window)
         return RowGeometry::freeHeight();
-    return RowGeometry::bookingHeight(!m_day.actions.at(r.index).isEmpty());
+    const int lines = metaLineCount(metaPlaces(lookOf(row).text, RowGeometry::contentWidth(width)));
+    return RowGeometry::bookingHeight(!m_day.actions.at(r.index).isEmpty(), lines);
+}
+
+const schedule::BookingRowLook& ScheduleScreen::lookOf(int row) const
+{
+    auto look = m_looks.find(row);
+    if (look == m_looks.end())
+        look = m_looks.insert(row, bookingRowLook(m_store, m_day.bookings.at(m_day.rows.at(row).index),
+                                                  m_day.showMaster, m_rowsRussian));
+    return *look;
 }
 
 void ScheduleScreen::paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const
@@ -975,10 +986,7 @@ void ScheduleScreen::paintRow(QPainter& painter, int row, const QRect& rect, con
         paintFreeRow(painter, rect, m_day.windows.at(r.index), m_store.ownSalon().has_value(), m_rowsRussian, state);
         return;
     }
-    auto look = m_looks.find(row);
-    if (look == m_looks.end())
-        look = m_looks.insert(row, bookingRowLook(m_store, m_day.bookings.at(r.index), m_day.showMaster, m_rowsRussian));
-    paintBookingRow(painter, rect, *look, state);
+    paintBookingRow(painter, rect, lookOf(row), state);
 }
 
 QString ScheduleScreen::accessibleText(int row) const

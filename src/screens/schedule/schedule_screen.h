@@ -147,6 +147,8 @@ private:
     QWidget* createWidget(int kind, QWidget* parent) override;
     void bindWidget(int row, QWidget* widget) override;
     QRect widgetRect(int row, const QRect& rowRect) const override;
+    // The look of a visit's row, made once until the looks are dropped.
+    const schedule::BookingRowLook& lookOf(int row) const;
 
     AppStore& m_store;
     schedule::State m_state;

@@ -3,6 +3,8 @@
 // The texts of the schedule, its requests and questions, the day list, the week views, staff now
 // and the branches, in Russian or English.
 
+#include "core/format.h"
+
 #include <QtCore/QString>
 
 namespace txt::schedule {
@@ -22,9 +24,15 @@ inline QString list(bool ru) { return ru ? u"Список"_s : u"List"_s; }
 inline QString day(bool ru) { return ru ? u"День"_s : u"Day"_s; }
 inline QString week(bool ru) { return ru ? u"Неделя"_s : u"Week"_s; }
 inline QString allMasters(bool ru) { return ru ? u"Все мастера"_s : u"All masters"_s; }
-inline QString bookingsFigure(bool ru) { return ru ? u"записей"_s : u"bookings"_s; }
+inline QString bookingsFigure(bool ru, qint64 n)
+{
+    return plural(n, ru, u"запись"_s, u"записи"_s, u"записей"_s, u"booking"_s, u"bookings"_s);
+}
 inline QString expectedFigure(bool ru) { return ru ? u"ожидается"_s : u"expected"_s; }
-inline QString freeSlotsFigure(bool ru) { return ru ? u"окон"_s : u"free slots"_s; }
+inline QString freeSlotsFigure(bool ru, qint64 n)
+{
+    return plural(n, ru, u"окно"_s, u"окна"_s, u"окон"_s, u"free slot"_s, u"free slots"_s);
+}
 inline QString heading(bool ru) { return ru ? u"Расписание"_s : u"Schedule"_s; }
 inline QString dayOff(bool ru) { return ru ? u"Выходной"_s : u"Day off"_s; }
 inline QString dayOffText(bool ru)
@@ -99,7 +107,7 @@ inline QString paid(bool ru) { return ru ? u"Оплачено"_s : u"Paid"_s; }
 inline QString noBookingsValue(bool ru) { return ru ? u"записей нет"_s : u"no bookings"_s; }
 inline QString bookingsValue(bool ru, int n)
 {
-    return ru ? u"записей: "_s + QString::number(n) : QString::number(n) + u" bookings"_s;
+    return ru ? u"записей: "_s + QString::number(n) : QString::number(n) + u' ' + bookingsFigure(ru, n);
 }
 inline QString previousWeek(bool ru) { return ru ? u"Предыдущая неделя"_s : u"Previous week"_s; }
 inline QString nextWeek(bool ru) { return ru ? u"Следующая неделя"_s : u"Next week"_s; }
@@ -204,7 +212,7 @@ inline QString mySalon(bool ru) { return ru ? u"Мой салон"_s : u"My salo
 inline QString noMaster(bool ru) { return ru ? u"Без мастера"_s : u"No master"_s; }
 inline QString columnBookings(bool ru, int n)
 {
-    return ru ? u"записей "_s + QString::number(n) : QString::number(n) + u" bookings"_s;
+    return ru ? u"записей "_s + QString::number(n) : QString::number(n) + u' ' + bookingsFigure(ru, n);
 }
 inline QString columnFree(bool ru, const QString& duration) { return (ru ? u"свободно "_s : u"free "_s) + duration; }
 inline QString breakBand(bool ru) { return ru ? u"Перерыв"_s : u"Break"_s; }
@@ -223,7 +231,10 @@ inline QString freeWindows(bool ru) { return ru ? u"Свободные окна"
 inline QString wholePlace(bool ru) { return ru ? u"Весь салон"_s : u"Whole place"_s; }
 inline QString atLeastOne(bool ru) { return ru ? u"хотя бы один мастер свободен"_s : u"at least one master is free"_s; }
 inline QString noWindows(bool ru) { return ru ? u"Окон нет"_s : u"No windows"_s; }
-inline QString mastersCount(bool ru, int n) { return QString::number(n) + (ru ? u" мастера"_s : u" masters"_s); }
+inline QString mastersCount(bool ru, int n)
+{
+    return QString::number(n) + u' ' + plural(n, ru, u"мастер"_s, u"мастера"_s, u"мастеров"_s, u"master"_s, u"masters"_s);
+}
 
 // ---- moving a visit ----
 inline QString outsideHours(bool ru) { return ru ? u"это вне рабочих часов"_s : u"this is outside working hours"_s; }

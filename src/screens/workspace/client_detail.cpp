@@ -143,11 +143,11 @@ void ClientDetail::refresh()
     else
         m_book->setOnPressed({});
     m_visits->setValue(QString::number(m_client.visits));
-    m_visits->setLabel(txt::clients::visits());
+    m_visits->setLabel(txt::clients::visits(m_client.visits));
     m_spent->setValue(money(m_client.spent));
     m_spent->setLabel(txt::clients::spent());
     m_noShows->setValue(QString::number(m_client.noShows));
-    m_noShows->setLabel(txt::clients::noShows());
+    m_noShows->setLabel(txt::clients::noShows(m_client.noShows));
     m_historyTitle->setPlain(txt::clients::history());
     m_list->setAccessibleName(m_client.name);
     // Titles and status words follow the catalogue and the language.

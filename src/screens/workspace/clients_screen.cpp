@@ -222,7 +222,7 @@ void SalonClientsScreen::paintRow(QPainter& p, int row, const QRect& rect, const
     p.setFont(word.font);
     p.setPen(palette.inkSecondary);
     p.drawText(QRectF(counts.left(), countsTop + figureHeight, counts.width(), wordHeight),
-               Qt::AlignRight | Qt::AlignVCenter, txt::clients::visits());
+               Qt::AlignRight | Qt::AlignVCenter, txt::clients::visits(c.visits));
 
     const qreal left = avatar.right() + DS::Space::m;
     const qreal room = counts.left() - DS::Space::s - left;
@@ -247,7 +247,7 @@ void SalonClientsScreen::paintRow(QPainter& p, int row, const QRect& rect, const
 QString SalonClientsScreen::accessibleText(int row) const
 {
     const SalonClient& c = m_clients.at(m_shown.at(row));
-    return c.name + u", "_s + secondLine(c) + u", "_s + QString::number(c.visits) + u' ' + txt::clients::visits();
+    return c.name + u", "_s + secondLine(c) + u", "_s + QString::number(c.visits) + u' ' + txt::clients::visits(c.visits);
 }
 
 bool SalonClientsScreen::isActivatable(int) const { return true; }

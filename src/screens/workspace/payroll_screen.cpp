@@ -245,7 +245,8 @@ void PayrollScreen::paintRow(QPainter& p, int row, const QRect& rect, const DSLi
     qreal y = card.center().y() - middle / 2;
     paintTextLine(p, QRectF(x, y, w, lineHeight(name)), line.worker.name, name.font, c.ink);
     y += lineHeight(name) + DS::Space::xxs;
-    const QString visitsText = QString::number(line.bookings.size()) + u" "_s + txt::payroll::visits(ru) + u" · "_s +
+    const QString visitsText = QString::number(line.bookings.size()) + u" "_s +
+                               txt::payroll::visits(ru, line.bookings.size()) + u" · "_s +
                                money(line.revenue);
     paintTextLine(p, QRectF(x, y, w, lineHeight(visits)), visitsText, visits.font, visits.color);
     y += lineHeight(visits) + DS::Space::xxs;
@@ -260,7 +261,8 @@ QString PayrollScreen::accessibleText(int row) const
     const PayrollLine& line = m_lines.at(row);
     const bool paid = line.payroll.has_value();
     return QStringList{line.worker.name,
-                       QString::number(line.bookings.size()) + u" "_s + txt::payroll::visits(ru) + u" · "_s +
+                       QString::number(line.bookings.size()) + u" "_s +
+                           txt::payroll::visits(ru, line.bookings.size()) + u" · "_s +
                            money(line.revenue),
                        payroll::termsText(line.worker, ru), money(paid ? line.payroll->payout : line.due),
                        paid ? txt::payroll::paid(ru) : txt::payroll::toPay(ru)}

@@ -6,6 +6,18 @@
 #include "core/format.h"
 #include "kit/ds.h"
 
+namespace txt {
+
+using namespace Qt::StringLiterals;
+
+// The word after a count of visits, shared by the client base and the reports.
+inline QString visitsWord(qint64 n)
+{
+    return plural(n, isRussian, u"визит"_s, u"визита"_s, u"визитов"_s, u"visit"_s, u"visits"_s);
+}
+
+} // namespace txt
+
 namespace txt::salonEdit {
 
 using namespace Qt::StringLiterals;
@@ -83,14 +95,14 @@ inline QString recent() { return tr2(u"Недавние"_s, u"Recent"_s); }
 inline QString frequent() { return tr2(u"Частые"_s, u"Frequent"_s); }
 inline QString topSpend() { return tr2(u"Лучшие"_s, u"Top spend"_s); }
 inline QString next(const QDateTime& at) { return tr2(u"Запись"_s, u"Next"_s) + u": "_s + dateTimeText(at, isRussian); }
-inline QString visits() { return tr2(u"визитов"_s, u"visits"_s); }
+inline QString visits(qint64 n) { return visitsWord(n); }
 inline QString nobodyFound() { return tr2(u"Никого не нашли"_s, u"Nobody found"_s); }
 inline QString noClients() { return tr2(u"Клиентов пока нет"_s, u"No clients yet"_s); }
 inline QString emptyText() { return tr2(u"Клиенты появятся после первых записей."_s, u"Clients appear after the first bookings."_s); }
 inline QString call() { return tr2(u"Позвонить"_s, u"Call"_s); }
 inline QString book() { return tr2(u"Записать"_s, u"Book"_s); }
 inline QString spent() { return tr2(u"потрачено"_s, u"spent"_s); }
-inline QString noShows() { return tr2(u"неявок"_s, u"no-shows"_s); }
+inline QString noShows(qint64 n) { return plural(n, isRussian, u"неявка"_s, u"неявки"_s, u"неявок"_s, u"no-show"_s, u"no-shows"_s); }
 inline QString history() { return tr2(u"История"_s, u"History"_s); }
 
 } // namespace txt::clients
@@ -113,9 +125,10 @@ inline QString revenue() { return tr2(u"Выручка"_s, u"Revenue"_s); }
 inline QString noCompleted() { return tr2(u"За этот период завершённых визитов нет"_s, u"No completed visits in this period"_s); }
 inline QString chart() { return tr2(u"График выручки по дням"_s, u"Daily revenue chart"_s); }
 inline QString bestDay(qint64 amount) { return tr2(u"лучший день"_s, u"best day"_s) + u": "_s + money(amount); }
-inline QString visits() { return tr2(u"визитов"_s, u"visits"_s); }
+inline QString visits(qint64 n) { return visitsWord(n); }
 inline QString averageCheck() { return tr2(u"средний чек"_s, u"average check"_s); }
-inline QString clients() { return tr2(u"клиентов"_s, u"clients"_s); }
+inline QString clients(qint64 n) { return plural(n, isRussian, u"клиент"_s, u"клиента"_s, u"клиентов"_s, u"client"_s, u"clients"_s); }
+// Over a percentage: the word stays.
 inline QString noShows() { return tr2(u"неявок"_s, u"no-shows"_s); }
 inline QString masters() { return tr2(u"Мастера"_s, u"Masters"_s); }
 inline QString noMaster() { return tr2(u"Без мастера"_s, u"No master"_s); }

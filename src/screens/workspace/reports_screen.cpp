@@ -67,7 +67,7 @@ QWidget* masterRow(const reports::MasterRow& m, qint64 topRevenue)
     top->addWidget(new DSText(money(m.revenue), [] { return T::numeric(T::callout().withWeight(600)); }, w));
     col->addLayout(top);
     col->addWidget(new ShareBar(double(m.revenue) / double(std::max<qint64>(1, topRevenue)), w));
-    col->addWidget(ui::secondaryText(T::caption, w, QString::number(m.visits) + u' ' + txt::reports::visits()));
+    col->addWidget(ui::secondaryText(T::caption, w, QString::number(m.visits) + u' ' + txt::reports::visits(m.visits)));
     row->addLayout(col, 1);
     return w;
 }
@@ -237,11 +237,11 @@ void ReportsScreen::render()
 
     renderRevenue();
     m_visits->setValue(QString::number(m_figures.visits));
-    m_visits->setLabel(txt::reports::visits());
+    m_visits->setLabel(txt::reports::visits(m_figures.visits));
     m_average->setValue(money(m_figures.averageCheck));
     m_average->setLabel(txt::reports::averageCheck());
     m_clients->setValue(QString::number(m_figures.clients));
-    m_clients->setLabel(txt::reports::clients());
+    m_clients->setLabel(txt::reports::clients(m_figures.clients));
     m_noShows->setValue(QString::number(m_figures.noShowPercent) + u'%');
     m_noShows->setLabel(txt::reports::noShows());
     renderMasters(!m_figures.masters.isEmpty() && !limited && !m_store.isSoloWorkspace());

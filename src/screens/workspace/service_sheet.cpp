@@ -24,7 +24,8 @@ ServiceSheet::ServiceSheet(AppStore& store, std::optional<Service> service, Bott
 {
     setObjectName(u"serviceSheet"_s);
     if (m_service) {
-        m_duration = m_service->hourly ? m_service->minMinutes : m_service->duration;
+        m_duration = m_service->duration;
+        m_minimum = m_service->minMinutes;
         m_step = m_service->stepMinutes;
         m_hourly = m_service->hourly;
     }
@@ -114,7 +115,10 @@ void ServiceSheet::render()
         })
                                                         : std::function<void()>());
     };
-    bindStepper(m_durationStepper, m_hourly ? t::minimum(ru) : t::duration(ru), m_duration, services::longestDuration);
+    if (m_hourly)
+        bindStepper(m_durationStepper, t::minimum(ru), m_minimum, services::longestDuration);
+    else
+        bindStepper(m_durationStepper, t::duration(ru), m_duration, services::longestDuration);
     bindStepper(m_stepStepper, t::step(ru), m_step, services::longestStep);
     m_stepStepper->setVisible(m_hourly);
     m_max->setLabel(t::maximum(ru));
@@ -150,7 +154,7 @@ QCoro::Task<> ServiceSheet::runSave()
     draft.title = m_title->text().trimmed();
     draft.duration = m_duration;
     draft.price = services::numberOf(m_price->text());
-    draft.rental = services::rentalFields(m_hourly, m_duration, m_step, m_max->text());
+    draft.rental = services::rentalFields(m_hourly, m_minimum, m_step, m_max->text());
     const bool saved = co_await m_store.catalogueOps().saveSalonService(draft);
     if (!self || !m_busy.end(ticket))
         co_return;

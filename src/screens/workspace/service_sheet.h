@@ -33,6 +33,7 @@ public:
     void removeFromSalon();
 
     int duration() const { return m_duration; }
+    int minimum() const { return m_minimum; }
     int step() const { return m_step; }
     bool hourly() const { return m_hourly; }
     bool isBusy() const { return m_busy.busy(); }
@@ -48,7 +49,10 @@ private:
     AppStore& m_store;
     std::optional<Service> m_service;
     BottomSheet* m_sheet;
+    // The duration and the hourly minimum each keep their own value; the one stepper shows the
+    // minimum while the service is hourly.
     int m_duration = 60;
+    int m_minimum = 60;
     int m_step = 30;
     bool m_hourly = false;
     bool m_submitted = false;

@@ -4,6 +4,8 @@
 // sheet, the work photos, the organisation's roles and access, the services and prices, the
 // working hours and the payroll.
 
+#include "core/format.h"
+
 #include <QtCore/QString>
 
 namespace txt::staff {
@@ -45,8 +47,8 @@ inline QString rolesCaption(bool ru)
                 u"Мастер видит свой календарь. Администратор управляет записями и командой. Директор — всем салоном."_s,
                 u"A master sees their calendar. An admin manages bookings and the team. A director runs the salon."_s);
 }
-inline QString reviewsWord(bool ru) { return pick(ru, u"отз."_s, u"reviews"_s); }
-inline QString worksWord(bool ru) { return pick(ru, u"работ"_s, u"works"_s); }
+inline QString reviewsWord(bool ru, qint64 n) { return plural(n, ru, u"отз."_s, u"отз."_s, u"отз."_s, u"review"_s, u"reviews"_s); }
+inline QString worksWord(bool ru, qint64 n) { return plural(n, ru, u"работа"_s, u"работы"_s, u"работ"_s, u"work"_s, u"works"_s); }
 inline QString workPhotos(bool ru) { return pick(ru, u"Фото работ"_s, u"Work photos"_s); }
 inline QString moveLink(bool ru) { return pick(ru, u"Перевести в другой филиал"_s, u"Move to another branch"_s); }
 inline QString moveTooltip(bool ru) { return pick(ru, u"Перевести в филиал"_s, u"Move to a branch"_s); }
@@ -293,7 +295,7 @@ inline QString payTile(bool ru, bool limited)
     return limited ? pick(ru, u"начислено"_s, u"earned"_s) : pick(ru, u"зарплата всего"_s, u"total pay"_s);
 }
 inline QString leftTile(bool ru) { return pick(ru, u"осталось"_s, u"left"_s); }
-inline QString visits(bool ru) { return pick(ru, u"визитов"_s, u"visits"_s); }
+inline QString visits(bool ru, qint64 n) { return plural(n, ru, u"визит"_s, u"визита"_s, u"визитов"_s, u"visit"_s, u"visits"_s); }
 inline QString paid(bool ru) { return pick(ru, u"Выплачено"_s, u"Paid"_s); }
 inline QString toPay(bool ru) { return pick(ru, u"К выплате"_s, u"To pay"_s); }
 inline QString fixedWord(bool ru) { return pick(ru, u"оклад"_s, u"fixed"_s); }
@@ -325,7 +327,7 @@ inline QString commentHint(bool ru)
 }
 inline QString revenueRow(bool ru, qsizetype visitCount)
 {
-    return pick(ru, u"Выручка"_s, u"Revenue"_s) + u" ("_s + QString::number(visitCount) + u" "_s + visits(ru) +
+    return pick(ru, u"Выручка"_s, u"Revenue"_s) + u" ("_s + QString::number(visitCount) + u" "_s + visits(ru, visitCount) +
            u")"_s;
 }
 inline QString percentRow(bool ru, int percent)

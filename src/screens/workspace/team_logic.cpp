@@ -97,10 +97,10 @@ QString statsLine(const Stars& stars, qsizetype photos, bool ru)
     QStringList parts;
     if (stars.count > 0) {
         parts << u"★ "_s + QString::number(stars.mean, 'f', 1);
-        parts << QString::number(stars.count) + u" "_s + txt::team::reviewsWord(ru);
+        parts << QString::number(stars.count) + u" "_s + txt::team::reviewsWord(ru, stars.count);
     }
     if (photos > 0)
-        parts << QString::number(photos) + u" "_s + txt::team::worksWord(ru);
+        parts << QString::number(photos) + u" "_s + txt::team::worksWord(ru, photos);
     return parts.join(u" · "_s);
 }
 

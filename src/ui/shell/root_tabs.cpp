@@ -702,25 +702,33 @@ void RootTabs::showPage(const QString& id, Motion motion, bool forwards)
     m_slot->raise();
 }
 
+// The tab and the section chosen name the same page where both layouts have it, so the chosen page
+// survives a resize between them; a section the tab bar lacks leaves the remembered tab as it was.
 void RootTabs::selectTab(int index)
 {
     m_tab[m_work] = index;
+    const QList<SectionInfo> tabs = tabSections(SectionRules::of(m_app.store()));
+    if (index >= 0 && index < tabs.size())
+        m_section[m_work] = tabs.at(index).id;
     refresh();
 }
 
 void RootTabs::selectSection(const QString& id)
 {
     m_section[m_work] = id;
+    const QList<SectionInfo> tabs = tabSections(SectionRules::of(m_app.store()));
+    for (int i = 0; i < tabs.size(); ++i) {
+        if (tabs.at(i).id == id)
+            m_tab[m_work] = i;
+    }
     refresh();
 }
 
 void RootTabs::showRequests()
 {
     // The schedule is always the first work tab and section.
-    if (isWide())
-        m_section[m_work] = u"schedule"_s;
-    else
-        m_tab[m_work] = 0;
+    m_section[m_work] = u"schedule"_s;
+    m_tab[m_work] = 0;
     m_app.store().markRequestsSeen();
 }
 
@@ -741,15 +749,20 @@ QRect RootTabs::contentRect() const
 {
     if (isWide())
         return QRect(SideNav::navWidth + 1, 0, std::max(0, width() - SideNav::navWidth - 1), height());
-    return rect();
+    // The pages end above the floating tab bar, so their last controls can be reached.
+    return QRect(0, 0, width(), std::max(0, tabBarTop()));
+}
+
+int RootTabs::tabBarTop() const
+{
+    return height() - tabBarGap - FloatingTabBar::barHeight;
 }
 
 void RootTabs::layoutParts()
 {
     m_side->setGeometry(0, 0, SideNav::navWidth, height());
     m_divider->setGeometry(SideNav::navWidth, 0, 1, height());
-    m_tabBar->setGeometry(16, height() - 8 - FloatingTabBar::barHeight, std::max(0, width() - 32),
-                          FloatingTabBar::barHeight);
+    m_tabBar->setGeometry(16, tabBarTop(), std::max(0, width() - 32), FloatingTabBar::barHeight);
     if (QWidget* page = m_pages.value(m_shownId))
         page->setGeometry(contentRect());
     m_tabBar->raise();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The shell of the open work area: the pages the user may reach, behind a floating tab bar on
+// The shell of the open work area: the pages the user may reach, above a floating tab bar on
 // narrow windows or beside a side navigation on windows at least 900 wide. Pages stay alive while
 // the user moves between them; the bottom slot shows the new-requests banner or the front notice.
 
@@ -148,6 +148,9 @@ private:
     QWidget* ensurePage(const QString& id);
     void layoutParts();
     QRect contentRect() const;
+    // Where the floating tab bar starts, 8 above the bottom.
+    static constexpr int tabBarGap = 8;
+    int tabBarTop() const;
     void updateSlot();
     // Keyboard focus to the page shown (its first control), once the card that held it has gone.
     void focusPage();

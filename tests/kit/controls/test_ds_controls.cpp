@@ -479,6 +479,30 @@ private Q_SLOTS:
         QCOMPARE(a->width(), page.viewport()->width() - 32);
     }
 
+    // A page narrowed while another one is on screen fits its new width once it shows again.
+    void pageNarrowedWhileHidden()
+    {
+        QWidget window;
+        window.resize(1200, 800);
+        auto* page = new DSPage(&window);
+        page->setGeometry(0, 0, 1200, 800);
+        auto* a = new QLabel(QStringLiteral("a"));
+        a->setMinimumWidth(200);
+        page->addBlock(a);
+        window.show();
+        QApplication::processEvents();
+        QCOMPARE(a->width(), 760);
+        page->hide();
+        QApplication::processEvents();
+        page->setGeometry(0, 0, 390, 800);
+        QApplication::processEvents();
+        page->show();
+        QApplication::processEvents();
+        QCOMPARE(page->widget()->width(), page->viewport()->width());
+        QCOMPARE(a->geometry().left(), 16);
+        QCOMPARE(a->width(), page->viewport()->width() - 32);
+    }
+
     // F5 and Ctrl+R start a refresh; a second request while it runs does not re-enter.
     void pageRefreshDoesNotReenter()
     {

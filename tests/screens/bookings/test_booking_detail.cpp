@@ -6,6 +6,7 @@
 #include "kit/controls/ds_choice.h"
 #include "screens/bookings/booking_fixture.h"
 #include "screens/bookings/booking_promo_card.h"
+#include "screens/bookings/client_history_card.h"
 #include "screens/bookings/reschedule_sheet.h"
 #include "screens/client/review_sheet.h"
 #include "screens/common/platform_errors.h"
@@ -14,6 +15,7 @@
 #include "ui/platform/platform.h"
 #include "ui/refresh_on.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,8 @@ bool confirmCancel(const ScreenFrame& s)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ClientHistory)
 
 class TestBookingDetail : public QObject {
     Q_OBJECT
@@ -243,6 +247,82 @@ private Q_SLOTS:
                                                    *s.f.store->bookingById(u"h2"_s));
         QCOMPARE(one->masterChips().size(), 2);
         one->sheet()->done(BottomSheet::Dismissed);
+    }
+
+    // The client history's figures read their counts with words that agree with them.
+    void historyFigures_data()
+    {
+        QTest::addColumn<ClientHistory>("history");
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QStringList>("figures");
+        QTest::addRow("ones") << ClientHistory{1, 1, 1, 1, {}} << true
+                              << QStringList{u"1 запись"_s, u"1 пришёл"_s, u"1 неявка"_s, u"1 отмена"_s};
+        QTest::addRow("few") << ClientHistory{3, 2, 2, 4, {}} << true
+                             << QStringList{u"3 записи"_s, u"2 пришёл"_s, u"2 неявки"_s, u"4 отмены"_s};
+        QTest::addRow("many") << ClientHistory{11, 5, 0, 25, {}} << true
+                              << QStringList{u"11 записей"_s, u"5 пришёл"_s, u"0 неявок"_s, u"25 отмен"_s};
+        QTest::addRow("English one") << ClientHistory{1, 1, 1, 1, {}} << false
+                                     << QStringList{u"1 booking"_s, u"1 came"_s, u"1 no-show"_s, u"1 canceled"_s};
+        QTest::addRow("English many") << ClientHistory{2, 0, 3, 0, {}} << false
+                                      << QStringList{u"2 bookings"_s, u"0 came"_s, u"3 no-shows"_s, u"0 canceled"_s};
+    }
+    void historyFigures()
+    {
+        QFETCH(ClientHistory, history);
+        QFETCH(bool, russian);
+        QFETCH(QStringList, figures);
+        isRussian = russian;
+        ClientHistoryCard card;
+        card.setHistory(history);
+        QStringList read;
+        for (int i = 0; i < 4; ++i) {
+            auto* figure = card.findChild<QWidget*>(u"historyFigure%1"_s.arg(i));
+            QVERIFY(figure);
+            read << QAccessible::queryAccessibleInterface(figure)->text(QAccessible::Name);
+        }
+        isRussian = true;
+        QCOMPARE(read, figures);
+    }
+
+    // The amounts line shows the amounts the server sent and leaves out the others; none is 0.
+    void promoAmounts_data()
+    {
+        QTest::addColumn<QString>("promo");
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("both, rounded") << R"({"code":"A","discount":179.6,"finalPrice":1620.4})" << true
+                                       << u"Скидка 180 сом · к оплате 1 620 сом"_s;
+        QTest::addRow("both, English") << R"({"code":"A","discount":180,"finalPrice":1620})" << false
+                                       << u"Discount 180 сом · to pay 1 620 сом"_s;
+        QTest::addRow("no amounts") << R"({"code":"A","status":"pending"})" << true << QString();
+        QTest::addRow("discount only") << R"({"code":"A","discount":150})" << true << u"Скидка 150 сом"_s;
+        QTest::addRow("final price only") << R"({"code":"A","finalPrice":900})" << true << u"К оплате 900 сом"_s;
+        QTest::addRow("final price only, English") << R"({"code":"A","finalPrice":900})" << false
+                                                   << u"To pay 900 сом"_s;
+        QTest::addRow("a zero sent is shown") << R"({"code":"A","discount":0,"finalPrice":1000})" << true
+                                              << u"Скидка 0 сом · к оплате 1 000 сом"_s;
+        QTest::addRow("not numbers") << R"({"code":"A","discount":"150","finalPrice":null})" << true << QString();
+    }
+
+    void promoAmounts()
+    {
+        QFETCH(QString, promo);
+        QFETCH(bool, russian);
+        QFETCH(QString, line);
+        ScreenFrame s;
+        QVERIFY(bookingfix::load(s, bookingfix::director));
+        isRussian = russian;
+        Booking b;
+        b.id = u"x"_s;
+        b.promo = testutil::obj(promo.toUtf8());
+        BookingPromoCard card(*s.f.store);
+        card.render(b, false);
+        auto* amounts = card.findChild<DSText*>(u"promoAmounts"_s);
+        QCOMPARE(amounts->isVisibleTo(&card), !line.isEmpty());
+        if (!line.isEmpty())
+            QCOMPARE(amounts->plain(), line);
+        QCOMPARE(card.findChild<DSText*>(u"promoCode"_s)->plain(), russian ? u"Промокод A"_s : u"Promo code A"_s);
+        isRussian = true;
     }
 
     // Apply against a slow server: both buttons wait, one decision is sent.

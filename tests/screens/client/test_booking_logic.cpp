@@ -1441,8 +1441,12 @@ private Q_SLOTS:
     void masterPageTexts()
     {
         const Salon p1 = place(u"p1"_s);
-        QCOMPARE(experienceText(4, true), u"Опыт 4 лет"_s);
-        QCOMPARE(experienceText(1, false), u"1 years of experience"_s);
+        // The word agrees with the number.
+        QCOMPARE(experienceText(4, true), u"Опыт 4 года"_s);
+        QCOMPARE(experienceText(1, true), u"Опыт 1 год"_s);
+        QCOMPARE(experienceText(11, true), u"Опыт 11 лет"_s);
+        QCOMPARE(experienceText(1, false), u"1 year of experience"_s);
+        QCOMPARE(experienceText(7, false), u"7 years of experience"_s);
         QCOMPARE(experienceText(0, true), QString());
         QCOMPARE(masterServiceDuration(service(u"p1"_s, u"hall"_s), true), u"почасовая"_s);
         QCOMPARE(masterServiceDuration(service(u"p1"_s, u"hall"_s), false), u"hourly"_s);

@@ -123,6 +123,7 @@ private Q_SLOTS:
         QCOMPARE(groupTapZoom(17.5), 19.0);
         QCOMPARE(txt::explore::placesHere(2, true), u"Мест здесь: 2. Приблизить"_s);
         QCOMPARE(txt::explore::placesHere(2, false), u"2 places here. Zoom in"_s);
+        QCOMPARE(txt::explore::placesHere(1, false), u"1 place here. Zoom in"_s);
     }
 
     // The index groups as a full recompute does, and finds in a view exactly the groups of the full

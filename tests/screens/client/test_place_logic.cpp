@@ -2,6 +2,8 @@
 
 #include "core/store_fixture.h"
 
+#include "screens/client/place_texts.h"
+
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -312,7 +314,11 @@ private Q_SLOTS:
         QCOMPARE(p.specialists.at(0).firstName, u"Анна"_s);
         QCOMPARE(p.specialists.at(0).service, u"Маникюр"_s);
         QCOMPARE(p.specialists.at(0).rating, std::optional<double>(4.5));
-        QCOMPARE(p.specialists.at(0).works, std::optional<QString>(u"3 работ"_s));
+        QCOMPARE(p.specialists.at(0).works, std::optional<QString>(u"3 работы"_s));
+        // The word agrees with the count.
+        QCOMPARE(txt::place::works(1, true), u"1 работа"_s);
+        QCOMPARE(txt::place::works(5, true), u"5 работ"_s);
+        QCOMPARE(txt::place::works(1, false), u"1 work"_s);
         QVERIFY(!p.specialists.at(1).rating);
         QVERIFY(!p.specialists.at(1).works);
         QCOMPARE(p.specialists.at(1).service, QString());
@@ -392,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(p.branches.size(), 1);
         QCOMPARE(p.branches.at(0).salonId, u"p2"_s);
         QCOMPARE(p.branches.at(0).line, u"Бишкек, Юг"_s);
-        QCOMPARE(p.specialists.at(0).works, std::optional<QString>(u"2 работ"_s));
+        QCOMPARE(p.specialists.at(0).works, std::optional<QString>(u"2 работы"_s));
 
         // A place gone from the store is shown as it was opened.
         Salon gone = stale;

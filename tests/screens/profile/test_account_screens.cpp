@@ -263,6 +263,8 @@ private Q_SLOTS:
         QTest::addRow("with the e-mailed code") << QByteArray(R"(200 {"restoreDays":14})") << QByteArray("200 {}")
                                                 << u" 4321"_s << u"4321"_s
                                                 << u"Удалено. Восстановить можно в течение 14 дней."_s;
+        QTest::addRow("a day left") << QByteArray(R"(200 {"restoreDays":1})") << QByteArray("200 {}") << u"5"_s
+                                    << u"5"_s << u"Удалено. Восстановить можно в течение 1 дня."_s;
         QTest::addRow("no e-mail: no code") << QByteArray("200 {}") << QByteArray(R"(409 {"error":"no_email"})") << u"-"_s
                                             << QString() << u"Удалено. Восстановить можно в течение 30 дней."_s;
         QTest::addRow("no code and no answer") << QByteArray("200 {}") << QByteArray("drop") << u"-"_s << u"-"_s

@@ -268,6 +268,11 @@ private Q_SLOTS:
                                                  u"Восстановить можно в течение 14 дней."_s
                                               << u"Айсулуу closes for clients. Visits, reviews and payouts are kept. The team "
                                                  u"(4) loses the workplace. You can restore it within 14 days."_s;
+        QTest::addRow("a day left") << QByteArray(R"({"type":"master"})") << 0 << 21
+                                    << u"Профиль пропадёт из поиска мастеров вместе с портфолио. Места работы и аккаунт "
+                                       u"останутся. Восстановить можно в течение 21 дня."_s
+                                    << u"The profile leaves the search with its portfolio. Your workplaces and account stay. "
+                                       u"You can restore it within 21 days."_s;
         QTest::addRow("business without a team") << QByteArray(R"({"type":"salon","title":"Айсулуу"})") << 0 << 30
                                                  << u"«Айсулуу» закроется для клиентов. История записей, отзывы и расчёты "
                                                     u"сохранятся. Восстановить можно в течение 30 дней."_s

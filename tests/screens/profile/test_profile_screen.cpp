@@ -8,6 +8,7 @@
 #include "core/store_keys.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_picker.h"
+#include "kit/layout/ds_layout.h"
 #include "profile_test_util.h"
 #include "screens/client/salon_screen.h"
 #include "screens/login/business_application_screen.h"
@@ -319,6 +320,20 @@ private Q_SLOTS:
             p.s.nav->popToHome();
             QTRY_COMPARE(p.s.nav->depth(), 0);
         }
+    }
+
+    // The favourites row names what its list holds: places, under the list's own title.
+    void favoritesRowNamesItsList()
+    {
+        Profile p(R"({"providerId":null})", R"({"phone":"0555999888","name":"Айпери"})");
+        QVERIFY(p.screen);
+        auto* row = p.s.find<DSRow>(u"row_favorites"_s);
+        QVERIFY(row);
+        QVERIFY2(row->accessibleText().startsWith(u"Избранное"_s), qPrintable(row->accessibleText()));
+        p.s.f.store->setLanguage(false);
+        // The group is built again under its English header.
+        QTRY_VERIFY(p.s.find<DSRow>(u"row_favorites"_s) &&
+                    p.s.find<DSRow>(u"row_favorites"_s)->accessibleText().startsWith(u"Favorites"_s));
     }
 
     void rowsFollowTheStore()

@@ -264,6 +264,7 @@ private Q_SLOTS:
         QTest::addRow("busy and free") << 3 << 150 << "записей 3 · свободно 2 ч 30 мин" << "3 bookings · free 2h 30m";
         QTest::addRow("nothing") << 0 << 0 << "записей нет" << "no bookings";
         QTest::addRow("free only") << 0 << 45 << "записей нет · свободно 45 мин" << "no bookings · free 45 min";
+        QTest::addRow("one") << 1 << 60 << "записей 1 · свободно 1 ч" << "1 booking · free 1h";
     }
     void columnLines()
     {
@@ -388,6 +389,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("en");
         QTest::addRow("two") << QStringList{u"Anna Petrova"_s, u"Bob"_s} << "Anna, Bob" << "Anna, Bob";
         QTest::addRow("three") << QStringList{u"A"_s, u"B"_s, u"C"_s} << "3 мастера" << "3 masters";
+        QTest::addRow("five") << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s} << "5 мастеров" << "5 masters";
         QTest::addRow("none") << QStringList{} << "" << "";
     }
     void whoNames()
@@ -506,26 +508,42 @@ private Q_SLOTS:
         QTEST(moveOutcome(ok, c, u"Айпери"_s, at(11, 15), false), "en");
     }
 
+    // The booking's worker as a name or as an id, against the column's master name.
     void sameMoves_data()
     {
+        QTest::addColumn<QString>("worker");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QString>("master");
         QTest::addColumn<bool>("same");
-        QTest::addRow("nothing changed") << at(10, 0) << "Ann" << true;
-        QTest::addRow("other time") << at(10, 15) << "Ann" << false;
-        QTest::addRow("other master") << at(10, 0) << "Bob" << false;
+        QTest::addRow("nothing changed") << "Ann" << at(10, 0) << "Ann" << true;
+        QTest::addRow("other time") << "Ann" << at(10, 15) << "Ann" << false;
+        QTest::addRow("other master") << "Ann" << at(10, 0) << "Bob" << false;
+        QTest::addRow("worker by id, its own name") << "w-ann" << at(10, 0) << "Ann" << true;
+        QTest::addRow("worker by id, another name") << "w-ann" << at(10, 0) << "Bob" << false;
+        QTest::addRow("worker by id, other time") << "w-ann" << at(10, 15) << "Ann" << false;
+        QTest::addRow("name against the id") << "Ann" << at(10, 0) << "w-ann" << true;
+        QTest::addRow("unknown id") << "w-gone" << at(10, 0) << "Ann" << false;
+        QTest::addRow("unknown names") << "Zed" << at(10, 0) << "Yan" << false;
+        // A namesake's visits sit in the first column of the name, as the store finds it.
+        QTest::addRow("the namesake's id") << "w-ann2" << at(10, 0) << "Ann" << false;
     }
     void sameMoves()
     {
+        QFETCH(QString, worker);
         QFETCH(QDateTime, start);
         QFETCH(QString, master);
+        QFETCH(bool, same);
+        const QList<Worker> staff{member("w-ann", u"Ann"_s), member("w-bob", u"Bob"_s), member("w-ann2", u"Ann"_s)};
         Booking b;
         b.startAt = at(10, 0);
-        b.worker = u"Ann"_s;
-        QTEST(sameMove(b, start, master), "same");
+        b.worker = worker;
+        QCOMPARE(sameMove(b, start, master, staff), same);
+        QCOMPARE(sameMaster(worker, master, staff), same || start != at(10, 0));
         Booking none;
         none.startAt = at(10, 0);
-        QVERIFY(sameMove(none, at(10, 0), std::nullopt));
+        QVERIFY(sameMove(none, at(10, 0), std::nullopt, staff));
+        QVERIFY(!sameMove(none, at(10, 0), master, staff));
+        QVERIFY(!sameMove(b, at(10, 0), std::nullopt, staff));
     }
 };
 

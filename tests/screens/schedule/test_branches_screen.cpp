@@ -143,6 +143,8 @@ private Q_SLOTS:
         Branches t;
         t.s.f.answer(method, path, reply);
         const QString branch = QString::fromLatin1(path.split('/').at(3));
+        QTRY_VERIFY(t.s.f.store->isIdle());
+        const qsizetype passes = t.s.f.sent("GET", "/state").size();
         t.act(branch, action);
         if (action == schedule::BranchAction::remove) {
             QTRY_VERIFY(t.sheet());
@@ -152,6 +154,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!t.s.f.sent(method, path).isEmpty());
         QTRY_VERIFY(t.s.f.store->isIdle());
         QTRY_COMPARE(t.screen->errorText(), error);
+        // Refused, failed or done, the server's state follows.
+        QCOMPARE(t.s.f.sent("GET", "/state").size(), passes + 1);
     }
 
     // A success clears the last failure; a dismissed deletion sends nothing.

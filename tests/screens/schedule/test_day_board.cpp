@@ -149,6 +149,29 @@ FreeWindow window(int from, int to, const char* name)
                       name ? std::optional(QString::fromUtf8(name)) : std::nullopt};
 }
 
+// The state with the booking's worker set to `worker`.
+std::function<void(QJsonObject&)> withWorker(const QString& id, const QString& worker)
+{
+    return [id, worker](QJsonObject& state) {
+        QJsonArray list = state.value("bookings"_L1).toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            QJsonObject b = list.at(i).toObject();
+            if (b.value("id"_L1).toString() == id) {
+                b.insert(u"worker"_s, worker);
+                list.replace(i, b);
+            }
+        }
+        state.insert(u"bookings"_s, list);
+    };
+}
+
+void workerForms()
+{
+    QTest::addColumn<QString>("worker");
+    QTest::addRow("by name") << fx::bermet;
+    QTest::addRow("by id") << u"w-bermet"_s;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<FreeWindow>)
@@ -207,9 +230,13 @@ private Q_SLOTS:
         }
     }
 
+    // The visit's master as its name or as its id: the board shows it in that master's column.
+    void cancelledMoveSendsNothing_data() { workerForms(); }
     void cancelledMoveSendsNothing()
     {
-        Board t;
+        QFETCH(QString, worker);
+        Board t(withWorker(u"b-next"_s, worker));
+        QCOMPARE(t.columnOf(u"b-next"_s), QStringList{fx::bermet});
         const int b = t.visit(u"b-next"_s);
         const QRectF from = t.board()->blockRect(b);
         // The same column, a quarter later: the question has no master part.
@@ -222,13 +249,16 @@ private Q_SLOTS:
         QVERIFY(t.s.f.sent("PATCH", "/bookings/b-next").isEmpty());
     }
 
+    void dropOnItsOwnPlaceAsksNothing_data() { workerForms(); }
     void dropOnItsOwnPlaceAsksNothing()
     {
-        Board t;
+        QFETCH(QString, worker);
+        Board t(withWorker(u"b-next"_s, worker));
         const int b = t.visit(u"b-next"_s);
         QVERIFY(t.drag(u"b-next"_s, t.board()->blockRect(b).center() + QPointF(0, 3)));
         QTest::qWait(20);
         QVERIFY(!t.sheet());
+        QVERIFY(t.s.f.sent("PATCH", "/bookings/b-next").isEmpty());
     }
 
     void dropsNotStartedHereAreRefused_data()

@@ -3,11 +3,14 @@
 // staff now, the week and the branches' menus.
 
 #include "core/store_fixture.h"
+#include "screens/schedule/day_rows.h"
 #include "screens/schedule/schedule_fixture.h"
 #include "screens/schedule/schedule_logic.h"
+#include "screens/schedule/schedule_texts.h"
 
 #include "core/values.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -379,6 +382,70 @@ private Q_SLOTS:
         QCOMPARE(row.money.isEmpty(), id == u"elsewhere" || id == u"free");
     }
 
+    // The meta items of a visit's row wrap to further lines where one line lacks the room; none is
+    // left out, and the row grows by the lines it takes.
+    void metaItemsWrap_data()
+    {
+        QTest::addColumn<int>("room"); // in item widths: 3 fits all, 2 the first two, 1 one a line
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addRow("one line") << 3 << QList<int>{0, 0, 0};
+        QTest::addRow("the price wraps") << 2 << QList<int>{0, 0, 1};
+        QTest::addRow("one a line") << 1 << QList<int>{0, 1, 2};
+        QTest::addRow("narrower than an item") << 0 << QList<int>{0, 1, 2};
+    }
+    void metaItemsWrap()
+    {
+        QFETCH(int, room);
+        QFETCH(QList<int>, lines);
+        BookingRowText text;
+        text.master = u"Бермет"_s;
+        text.minutes = u"90 мин"_s;
+        text.money = u"1 500 сом"_s;
+        // Every item as wide as the widest of them, 12 apart.
+        const QFontMetricsF fm(T::numeric(T::micro()).font);
+        const qreal item = 13 + 3 + std::max({fm.horizontalAdvance(text.master), fm.horizontalAdvance(text.minutes),
+                                              fm.horizontalAdvance(text.money)});
+        const qreal width = room == 0 ? item / 2 : room * item + (room - 1) * 12;
+        const QList<MetaPlace> places = metaPlaces(text, width);
+        QCOMPARE(places.size(), 3);
+        QList<int> shown;
+        for (const MetaPlace& m : places)
+            shown << m.line;
+        QCOMPARE(shown, lines);
+        QCOMPARE(places.last().text, u"1 500 сом"_s);
+        QCOMPARE(places.first().x, 0.0);
+        const int count = metaLineCount(places);
+        QCOMPARE(count, lines.last() + 1);
+        QVERIFY(RowGeometry::bookingHeight(false, count) > RowGeometry::bookingHeight(false, 1) || count == 1);
+        // Without a master or a price only the length is left.
+        QCOMPARE(metaPlaces(BookingRowText{}, width).size(), 1);
+    }
+
+    // The words after the day's counts agree with them.
+    void countWords_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("ru");
+        QTest::addColumn<QString>("en");
+        QTest::addRow("1") << 1 << "запись · окно" << "booking · free slot · 1 booking";
+        QTest::addRow("3") << 3 << "записи · окна" << "bookings · free slots · 3 bookings";
+        QTest::addRow("5") << 5 << "записей · окон" << "bookings · free slots · 5 bookings";
+        QTest::addRow("21") << 21 << "запись · окно" << "bookings · free slots · 21 bookings";
+    }
+    void countWords()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, ru);
+        QFETCH(QString, en);
+        namespace t = txt::schedule;
+        QCOMPARE(t::bookingsFigure(true, n) + u" · "_s + t::freeSlotsFigure(true, n), ru);
+        QCOMPARE(t::bookingsFigure(false, n) + u" · "_s + t::freeSlotsFigure(false, n) + u" · "_s +
+                     t::bookingsValue(false, n),
+                 en);
+        // The Russian value keeps its "записей: n" form.
+        QCOMPARE(t::bookingsValue(true, n), u"записей: "_s + QString::number(n));
+    }
+
     // ---- staff now ----
 
     void staffNow_data()
@@ -391,13 +458,15 @@ private Q_SLOTS:
         QTest::addRow("working") << QTime(10, 0) << "w-bermet" << K::working
                                  << "Жылдыз Абдыкадырова · Женская стрижка · 60 из 60 мин";
         QTest::addRow("to pay, elapsed from the planned start") << QTime(10, 0) << "w-aida" << K::toPay
-                                                                << "Мээрим Турсунова · Оформление бровей · 60 из 30 мин";
+                                                                << "Мээрим Турсунова · Оформление бровей · 30 из 30 мин";
+        QTest::addRow("to pay, just inside its length") << QTime(9, 29) << "w-aida" << K::toPay
+                                                        << "Мээрим Турсунова · Оформление бровей · 29 из 30 мин";
         QTest::addRow("no more today") << QTime(10, 0) << "w-director" << K::free << "Записей на сегодня больше нет";
         QTest::addRow("next later") << QTime(10, 0) << "w-nuriza" << K::free << "Следующий: Асель Жумабекова в 14:00";
         QTest::addRow("waiting for a late client") << QTime(9, 40) << "w-nuriza" << K::waiting
                                                    << "Айпери Садыкова опаздывает с 09:30";
         QTest::addRow("elapsed late in the day") << QTime(23, 59) << "w-bermet" << K::working
-                                             << "Жылдыз Абдыкадырова · Женская стрижка · 899 из 60 мин";
+                                             << "Жылдыз Абдыкадырова · Женская стрижка · 60 из 60 мин";
         QTest::addRow("not started yet: 0") << QTime(8, 0) << "w-bermet" << K::working
                                             << "Жылдыз Абдыкадырова · Женская стрижка · 0 из 60 мин";
     }
@@ -425,11 +494,11 @@ private Q_SLOTS:
         const QDateTime now(day, QTime(10, 0));
         const QList<StaffNow> staff = staffNowOf(s.store(), s.store().salonStaff(), days.on(day, nobody), now, true);
         QCOMPARE(busyCount(staff), 2);
-        // A visit started long ago keeps 999.
+        // A visit started long ago shows its length, never more.
         Booking old = s.booking(u"b-running"_s);
         old.actualStartAt = now.addSecs(-1200 * 60);
         QCOMPARE(staffNowOf(s.store(), {s.store().salonStaff().at(1)}, {old}, now, false).first().detail,
-                 u"Жылдыз Абдыкадырова · Женская стрижка · 999 of 60 min"_s);
+                 u"Жылдыз Абдыкадырова · Женская стрижка · 60 of 60 min"_s);
     }
 
     // ---- the week ----

@@ -98,8 +98,8 @@ private Q_SLOTS:
         const QList<RecordedRequest> sent = f.sent(method, path);
         QVERIFY(!sent.isEmpty());
         QCOMPARE(sent.last().json, testutil::json(body));
-        // A synchronisation follows an accepted change only.
-        QCOMPARE(int(f.sent("GET", "/state").size()) > passes, !result.has_value());
+        // A synchronisation follows the change, accepted, refused or not answered.
+        QVERIFY(int(f.sent("GET", "/state").size()) > passes);
     }
 
     void branchActionsNeedTheRight()

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(f.rowNames(screen), (QStringList{u"Нурлан"_s, u"Айгуль"_s, u"Гость"_s}));
         QCOMPARE(screen->list()->count(), 3);
         QCOMPARE(rowName(screen->list(), 0),
-                 u"Нурлан, Запись: 7 марта, 12:00, 1 визитов"_s);
+                 u"Нурлан, Запись: 7 марта, 12:00, 1 визит"_s);
         QVERIFY(f.s.tap(u"order_1"_s));
         QCOMPARE(f.rowNames(screen), (QStringList{u"Айгуль"_s, u"Нурлан"_s, u"Гость"_s}));
         QVERIFY(f.s.tap(u"order_2"_s));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QStringList tiles;
         for (StatTile* t : page->findChildren<StatTile*>())
             tiles << t->value() + u' ' + t->label();
-        QCOMPARE(tiles, (QStringList{u"2 визитов"_s, u"2 000 сом потрачено"_s, u"1 неявок"_s}));
+        QCOMPARE(tiles, (QStringList{u"2 визита"_s, u"2 000 сом потрачено"_s, u"1 неявка"_s}));
         QCOMPARE(page->list()->count(), 3);
         QCOMPARE(rowName(page->list(), 2),
                  u"Стрижка, 24 февраля, 12:00 · Анна, Не пришёл"_s);
@@ -293,6 +293,10 @@ private Q_SLOTS:
         QCOMPARE(f.s.find<StatTile>(u"averageTile"_s)->value(), u"1 125 сом"_s);
         QCOMPARE(f.s.find<StatTile>(u"clientsTile"_s)->value(), u"3"_s);
         QCOMPARE(f.s.find<StatTile>(u"noShowsTile"_s)->value(), u"20%"_s);
+        // The words under the counts agree with them; under the percentage the word stays.
+        QCOMPARE(f.s.find<StatTile>(u"visitsTile"_s)->label(), u"визита"_s);
+        QCOMPARE(f.s.find<StatTile>(u"clientsTile"_s)->label(), u"клиента"_s);
+        QCOMPARE(f.s.find<StatTile>(u"noShowsTile"_s)->label(), u"неявок"_s);
         QVERIFY(!f.s.find<DSText>(u"revenueChange"_s)->isVisibleTo(f.s.nav.get()));
         QCOMPARE(screen->masterRows(), 2);
         QCOMPARE(screen->serviceRows(), 2);

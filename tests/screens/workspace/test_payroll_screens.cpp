@@ -77,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(screen->tile(0)->label(), u"выручка мастеров"_s);
         QCOMPARE(screen->appBar()->title(), u"Расчёт зарплаты"_s);
         QCOMPARE(screen->list()->delegate()->accessibleText(1),
-                 u"Бермет Асанова, 2 визитов · 3 000 сом, 35% + оклад 15 000 сом, 17 550 сом, Выплачено"_s);
+                 u"Бермет Асанова, 2 визита · 3 000 сом, 35% + оклад 15 000 сом, 17 550 сом, Выплачено"_s);
         screen->list()->activateRow(0);
         auto* payout = qobject_cast<PayrollWorkerScreen*>(f.s.nav->top());
         QVERIFY(payout);
@@ -164,7 +164,7 @@ private Q_SLOTS:
         f.s.type(u"payBonus"_s, u"2000"_s);
         f.s.type(u"payPenalty"_s, u"30000"_s);
         const QList<std::pair<QString, QString>> rows = payout->shownRows();
-        QCOMPARE(rows.first(), (std::pair{u"Выручка (2 визитов)"_s, money(3000)}));
+        QCOMPARE(rows.first(), (std::pair{u"Выручка (2 визита)"_s, money(3000)}));
         QVERIFY(rows.contains(std::pair{u"Штраф / аванс"_s, u"− 30 000 сом"_s}));
         QCOMPARE(rows.last(), (std::pair{u"К выплате"_s, money(0)}));
         QCOMPARE(payout->payButton()->label(), u"Выплатить 0 сом"_s);

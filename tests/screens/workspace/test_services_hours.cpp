@@ -110,18 +110,31 @@ private Q_SLOTS:
     }
 
     // An hourly service opens with its minimum, step and maximum; the steppers move by 15 within
-    // their bounds; switched off only "hourly": false goes out.
+    // their bounds; the duration and the minimum keep their own values; switched off only
+    // "hourly": false goes out, with the duration as it was.
     void hourlyService()
     {
-        Page<SalonServicesScreen> p;
+        // The chair's duration (120) differs from its minimum (60).
+        QJsonObject state = obj(staffstate::state);
+        QJsonArray services = state.value("services"_L1).toArray();
+        QJsonObject chair = services.at(3).toObject();
+        QCOMPARE(chair.value("id"_L1).toString(), u"s4"_s);
+        chair.insert(u"duration"_s, 120);
+        services.replace(3, chair);
+        state.insert(u"services"_s, services);
+
+        Page<SalonServicesScreen> p(staffstate::director, state);
         p.s.f.answer("PATCH", "/services/s4", "204");
         p.s.f.answer("PATCH", "/salons/p1", "204");
         ServiceSheet* sheet = openService(p, "s4");
         QVERIFY(sheet->hourly());
-        QCOMPARE(sheet->duration(), 60);
+        QCOMPARE(sheet->minimum(), 60);
+        QCOMPARE(sheet->duration(), 120);
         QCOMPARE(sheet->durationStepper()->valueText(), u"60 мин"_s);
         QCOMPARE(p.s.field(u"serviceMax"_s)->text(), u"480"_s);
         sheet->durationStepper()->pressIncrease();
+        QCOMPARE(sheet->minimum(), 75);
+        QCOMPARE(sheet->duration(), 120);
         sheet->stepStepper()->pressDecrease();
         sheet->stepStepper()->pressDecrease();
         QCOMPARE(sheet->step(), 15);
@@ -130,20 +143,24 @@ private Q_SLOTS:
         sheet->save();
         QTRY_VERIFY(!sheet->isBusy());
         QCOMPARE(p.s.f.sent("PATCH", "/services/s4").first().json,
-                 json(R"({"title":"Аренда кресла","duration":75,"price":600,"hourly":true,"minMinutes":75,
+                 json(R"({"title":"Аренда кресла","duration":120,"price":600,"hourly":true,"minMinutes":75,
                           "stepMinutes":15,"maxMinutes":null})"));
 
-        Page<SalonServicesScreen> off;
+        Page<SalonServicesScreen> off(staffstate::director, state);
         off.s.f.answer("PATCH", "/services/s4", "204");
         off.s.f.answer("PATCH", "/salons/p1", "204");
         ServiceSheet* plain = openService(off, "s4");
+        // The minimum moved while hourly stays apart from the duration shown once switched off.
+        plain->durationStepper()->pressIncrease();
         off.s.find<DSToggleRow>(u"serviceHourly"_s)->activate();
         QCOMPARE(plain->durationStepper()->accessibleText(), u"Длительность"_s);
+        QCOMPARE(plain->durationStepper()->valueText(), u"120 мин"_s);
         QVERIFY(!plain->stepStepper()->isVisibleTo(plain));
+        plain->durationStepper()->pressDecrease();
         plain->save();
         QTRY_VERIFY(!plain->isBusy());
         QCOMPARE(off.s.f.sent("PATCH", "/services/s4").first().json,
-                 json(R"({"title":"Аренда кресла","duration":60,"price":600,"hourly":false})"));
+                 json(R"({"title":"Аренда кресла","duration":105,"price":600,"hourly":false})"));
         p.idle();
         off.idle();
     }

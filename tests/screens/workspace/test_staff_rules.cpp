@@ -221,8 +221,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ru");
         QTest::addColumn<QString>("en");
         QTest::addRow("both") << 12 << 4.8 << 7 << u"★ 4.8 · 12 отз. · 7 работ"_s << u"★ 4.8 · 12 reviews · 7 works"_s;
-        QTest::addRow("reviews only") << 1 << 5.0 << 0 << u"★ 5.0 · 1 отз."_s << u"★ 5.0 · 1 reviews"_s;
-        QTest::addRow("photos only") << 0 << 0.0 << 3 << u"3 работ"_s << u"3 works"_s;
+        QTest::addRow("reviews only") << 1 << 5.0 << 0 << u"★ 5.0 · 1 отз."_s << u"★ 5.0 · 1 review"_s;
+        // The counts agree with their words.
+        QTest::addRow("photos only") << 0 << 0.0 << 3 << u"3 работы"_s << u"3 works"_s;
+        QTest::addRow("one photo") << 2 << 4.0 << 1 << u"★ 4.0 · 2 отз. · 1 работа"_s << u"★ 4.0 · 2 reviews · 1 work"_s;
+        QTest::addRow("twenty-one photos") << 0 << 0.0 << 21 << u"21 работа"_s << u"21 works"_s;
+        QTest::addRow("eleven photos") << 0 << 0.0 << 11 << u"11 работ"_s << u"11 works"_s;
         QTest::addRow("neither") << 0 << 0.0 << 0 << QString() << QString();
     }
     void statsLine()
@@ -532,7 +536,10 @@ private Q_SLOTS:
     {
         const QList<payroll::Row> rows = payroll::summaryRows(33333, 4, 40, 10000, 2000, 30000, true);
         QCOMPARE(rows.size(), 7);
-        QCOMPARE(rows.at(0), (payroll::Row{u"Выручка (4 визитов)"_s, 33333}));
+        QCOMPARE(rows.at(0), (payroll::Row{u"Выручка (4 визита)"_s, 33333}));
+        QCOMPARE(payroll::summaryRows(1000, 1, 40, 0, 0, 0, true).at(0), (payroll::Row{u"Выручка (1 визит)"_s, 1000}));
+        QCOMPARE(payroll::summaryRows(1000, 5, 40, 0, 0, 0, false).at(0), (payroll::Row{u"Revenue (5 visits)"_s, 1000}));
+        QCOMPARE(payroll::summaryRows(1000, 1, 40, 0, 0, 0, false).at(0), (payroll::Row{u"Revenue (1 visit)"_s, 1000}));
         QCOMPARE(rows.at(1), (payroll::Row{u"40% от выручки"_s, 13333}));
         QCOMPARE(rows.at(2), (payroll::Row{u"Оклад"_s, 10000}));
         QCOMPARE(rows.at(3), (payroll::Row{u"Премия"_s, 2000}));

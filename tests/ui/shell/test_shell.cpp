@@ -7,6 +7,7 @@
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
 #include "kit/overlays/confirm_sheet.h"
+#include "kit/layout/ds_page.h"
 #include "kit/list/ds_list.h"
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
@@ -132,6 +133,75 @@ bool inNavigation(QWidget* w)
     return false;
 }
 
+// The salon role of a role of the tables.
+QByteArray meOf(const QString& role)
+{
+    if (role == u"client")
+        return "{\"providerId\":\"p1\"}";
+    const QByteArray salonRole = role == u"administrator" ? "admin" : role == u"master" ? "master" : "director";
+    return "{\"salonRole\":\"" + salonRole + "\",\"providerId\":\"p1\"}";
+}
+
+// The roles a width test runs for: the work roles in the desktop build, a client in the client build
+// (a second run of these tests, with ULVO_CLIENT_MODE=1).
+QList<QString> shellRoles()
+{
+    if (!AppStore::isDesktop)
+        return {u"client"_s};
+    return {u"owner"_s, u"administrator"_s, u"master"_s};
+}
+
+// A shell for the role: a client signs in as one, without a work role.
+void signInAs(Shell& s, const QString& role)
+{
+    if (role != u"client")
+        return;
+    s.f.signIn(R"({"phone":"0555123456","name":"Айгуль"})");
+    s.settle();
+}
+
+// Picks a section the way the user does in the layout shown.
+void choose(RootTabs* tabs, const QList<SectionInfo>& shown, const QString& id)
+{
+    if (tabs->isWide()) {
+        tabs->selectSection(id);
+        return;
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).id == id)
+            tabs->tabBar()->tabs().at(i)->activate();
+    }
+}
+
+bool hasSection(const QList<SectionInfo>& list, const QString& id)
+{
+    return std::any_of(list.begin(), list.end(), [&](const SectionInfo& s) { return s.id == id; });
+}
+
+// The widgets of a page that reach past its sides; what a sideways scrolling strip holds counts
+// by the strip's own box, a page's scrolled column by where it is.
+QStringList overflowing(QWidget* page)
+{
+    QStringList out;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || w->isWindow())
+            continue;
+        bool clipped = false;
+        for (QWidget* up = w->parentWidget(); up && up != page; up = up->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget());
+            if (area && area->viewport() == up && !qobject_cast<DSPage*>(area))
+                clipped = true;
+        }
+        if (clipped)
+            continue;
+        const QRect box(w->mapTo(page, QPoint(0, 0)), w->size());
+        if (box.left() < 0 || box.right() >= page->width())
+            out << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() + u' ' +
+                       QString::number(box.left()) + u".."_s + QString::number(box.right() + 1);
+    }
+    return out;
+}
+
 // Accessibility events, as the platform bridge would get them.
 QList<std::pair<QObject*, QAccessible::Event>> heard;
 void record(QAccessibleEvent* e) { heard.append({e->object(), e->type()}); }
@@ -227,6 +297,113 @@ private Q_SLOTS:
         } else {
             for (const QString& label : std::as_const(expected))
                 QVERIFY2(reached.contains(label), qPrintable(label));
+        }
+    }
+
+    // The section chosen stays chosen across a resize between the narrow and the wide layout, for
+    // every role and each section: a section both layouts have shows again at once; one only
+    // the side navigation has leaves the tab last chosen, and comes back on widening.
+    void sectionSurvivesResize_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("role");
+        for (const auto& [from, to] : {std::pair{420, 1280}, std::pair{1280, 420}, std::pair{899, 900},
+                                       std::pair{900, 899}}) {
+            for (const QString& role : shellRoles())
+                QTest::addRow("%d to %d, %s", from, to, qPrintable(role)) << from << to << role;
+        }
+    }
+    void sectionSurvivesResize()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, role);
+        const QByteArray me = meOf(role);
+        Shell s(from, me.constData());
+        signInAs(s, role);
+        RootTabs* tabs = s.tabs();
+        QVERIFY(tabs);
+        const SectionRules rules = SectionRules::of(*s.f.store);
+        const QList<SectionInfo> before = sectionsFor(rules, from);
+        const QList<SectionInfo> after = sectionsFor(rules, to);
+        const QList<SectionInfo> narrow = tabSections(rules);
+        for (const SectionInfo& section : before) {
+            // The tab bar's own memory: the last tab chosen there.
+            const QString lastTab = narrow.at(std::clamp(tabs->rememberedTab(), 0, int(narrow.size()) - 1)).id;
+            choose(tabs, before, section.id);
+            s.settle();
+            QCOMPARE(tabs->currentId(), section.id);
+            s.app->resize(to, 820);
+            s.settle();
+            QCOMPARE(tabs->isWide(), isWideLayout(to));
+            QCOMPARE(tabs->currentId(), hasSection(after, section.id) ? section.id : lastTab);
+            // The page shown takes the new width.
+            QCOMPARE(tabs->pageOf(tabs->currentId())->width(), tabs->isWide() ? to - SideNav::navWidth - 1 : to);
+            s.app->resize(from, 820);
+            s.settle();
+            QCOMPARE(tabs->currentId(), section.id);
+        }
+    }
+
+    // Every section's page, as the app builds it, fits the window: nothing reaches past its sides
+    // or under the tab bar, at every width and for every role; also once the window has
+    // changed width with every page built, the pages not shown at the time included.
+    void pagesFitTheWindow_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("role");
+        for (const auto& [from, width] : {std::pair{420, 420}, std::pair{500, 500}, std::pair{899, 899},
+                                          std::pair{900, 900}, std::pair{1400, 1400}, std::pair{1280, 420},
+                                          std::pair{1400, 900}, std::pair{420, 1280}}) {
+            for (const QString& role : shellRoles()) {
+                if (from == width)
+                    QTest::addRow("%d, %s", width, qPrintable(role)) << from << width << role;
+                else
+                    QTest::addRow("%d to %d, %s", from, width, qPrintable(role)) << from << width << role;
+            }
+        }
+    }
+    void pagesFitTheWindow()
+    {
+        QFETCH(int, from);
+        QFETCH(int, width);
+        QFETCH(QString, role);
+        const QByteArray me = meOf(role);
+        ShellScreens screens;
+        addFeatureScreens(screens);
+        Shell s(from, me.constData(), screens);
+        signInAs(s, role);
+        RootTabs* tabs = s.tabs();
+        QVERIFY(tabs);
+        if (from != width) {
+            const QList<SectionInfo> first = sectionsFor(SectionRules::of(*s.f.store), from);
+            for (const SectionInfo& section : first) {
+                choose(tabs, first, section.id);
+                s.settle();
+                QTRY_VERIFY(s.f.store->isIdle());
+            }
+            // Every page but the first is hidden while the window changes width.
+            choose(tabs, first, first.first().id);
+            s.settle();
+            s.app->resize(width, 820);
+            s.settle();
+        }
+        const QList<SectionInfo> sections = sectionsFor(SectionRules::of(*s.f.store), width);
+        for (const SectionInfo& section : sections) {
+            choose(tabs, sections, section.id);
+            s.settle();
+            QWidget* page = tabs->pageOf(section.id);
+            QVERIFY(page && page->isVisible());
+            QTRY_VERIFY(s.f.store->isIdle());
+            s.settle();
+            const QStringList over = overflowing(page);
+            QVERIFY2(over.isEmpty(), qPrintable(section.id + u": "_s + over.join(u", "_s)));
+            // Nothing of a page lies under the floating tab bar: its last control can be reached.
+            if (!tabs->isWide())
+                QVERIFY(page->geometry().bottom() < tabs->tabBar()->geometry().top());
+            QCOMPARE(page->width(), tabs->isWide() ? width - SideNav::navWidth - 1 : width);
         }
     }
 
@@ -841,13 +1018,16 @@ private Q_SLOTS:
         QVERIFY(schedule);
         QCOMPARE(tabs->pageOf(u"schedule"_s), schedule.data());
         QCOMPARE(s.built, (QList<QString>{u"schedule"_s, u"chats"_s}));
-        // Widening shows the side navigation with its own remembered section; pages survive.
+        // Widening shows the side navigation on the section chosen in the tab bar; pages survive.
         tabs->selectTab(3);
         s.settle();
         s.app->resize(900, 820);
         s.settle();
         QVERIFY(tabs->sideNav()->isVisible());
         QVERIFY(!tabs->tabBar()->isVisible());
+        QCOMPARE(tabs->currentId(), u"chats"_s);
+        tabs->selectSection(u"schedule"_s);
+        s.settle();
         QCOMPARE(tabs->currentId(), u"schedule"_s);
         QCOMPARE(tabs->pageOf(u"schedule"_s), schedule.data());
         QCOMPARE(s.built.size(), 2);
