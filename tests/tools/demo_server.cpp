@@ -134,8 +134,14 @@ QStringList DemoServer::welcomeLines()
         u"Sign in with any e-mail address; its one-time code is printed here, never sent to the app."_s,
         QString::fromLatin1(ownerEmail) + u" (phone "_s + owner + u") signs in as the owner of the salon."_s,
         QString::fromLatin1(clientEmail) + u" (phone "_s + client + u") signs in as a client with bookings and a chat."_s,
+        QString::fromLatin1(masterEmail) + u" (phone "_s + QString::fromLatin1(masterPhone) +
+            u") signs in as a master of the salon who sees only her own bookings."_s,
+        QString::fromLatin1(adminEmail) + u" (phone "_s + QString::fromLatin1(adminPhone) +
+            u") signs in as the salon's administrator, without the payroll."_s,
         u"Any other address asks for a name and a phone: "_s + owner + u" signs in as the owner of the salon, "_s +
             client + u" as the demo client, any other number makes a new client."_s,
+        u"A staff member the owner adds gets an invitation: sign in with another address and that member's phone "
+        u"to accept it in the profile."_s,
         u"Promo code DEMO10 gives 10% off. Everything lives in memory until this server stops."_s,
         u"The catalogue also lists places in Osh, Karakol and Jalal-Abad, a dental network with a branch closed "
         u"(ulvo://salon/demo-denta-old), a solo master and an hourly sauna."_s,
@@ -378,6 +384,41 @@ void DemoServer::seed()
     seedChats();
     seedProfile();
     seedVisitOptions();
+    reserveSeededIds();
+}
+
+void DemoServer::reserveSeededIds()
+{
+    const std::function<void(const QJsonValue&)> walk = [&](const QJsonValue& v) {
+        if (v.isArray()) {
+            for (const QJsonValue& e : v.toArray())
+                walk(e);
+        } else if (v.isObject()) {
+            const QJsonObject o = v.toObject();
+            if (const QJsonValue id = o.value("id"_L1); id.isString())
+                m_takenIds.insert(id.toString());
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                if (it.value().isObject() || it.value().isArray())
+                    walk(it.value());
+            }
+        }
+    };
+    const auto walkList = [&](const QList<QJsonObject>& list) {
+        for (const QJsonObject& o : list)
+            walk(o);
+    };
+    for (const QList<QJsonObject>* list : {&m_services, &m_providers, &m_workers, &m_bookings, &m_ratings, &m_payrolls,
+                                           &m_members, &m_invitations})
+        walkList(*list);
+    for (const QList<QJsonObject>& chat : std::as_const(m_chats))
+        walkList(chat);
+    for (const QHash<QString, QJsonArray>* lists : {&m_notices, &m_blocks, &m_receivedInvitations, &m_profiles,
+                                                    &m_joinedWorkplaces})
+        for (const QJsonArray& list : *lists)
+            walk(list);
+    for (const QJsonObject& o : std::as_const(m_professional))
+        walk(o);
+    walk(m_organization);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -704,7 +745,12 @@ QString DemoServer::newCode()
 
 QString DemoServer::newId(const char* prefix)
 {
-    return QString::fromLatin1(prefix) + u'-' + QString::number(m_nextId++);
+    QString id;
+    do
+        id = QString::fromLatin1(prefix) + u'-' + QString::number(m_nextId++);
+    while (m_takenIds.contains(id));
+    m_takenIds.insert(id);
+    return id;
 }
 
 FakeReply DemoServer::requestEmailCode(const QJsonObject& body)
@@ -840,11 +886,14 @@ QJsonObject DemoServer::session(const Account& account)
 
 QJsonObject DemoServer::access(const Account& account) const
 {
-    return QJsonObject{{u"salonRole"_s, textOrNull(account.role)},
-                       {u"providerId"_s, textOrNull(account.providerId)},
-                       {u"name"_s, account.name},
-                       {u"needsProfile"_s, account.name.trimmed().size() < 2},
-                       {u"workAccess"_s, account.role.isEmpty() ? QJsonValue() : QJsonValue(u"active"_s)}};
+    QJsonObject out{{u"salonRole"_s, textOrNull(account.role)},
+                    {u"providerId"_s, textOrNull(account.providerId)},
+                    {u"name"_s, account.name},
+                    {u"needsProfile"_s, account.name.trimmed().size() < 2},
+                    {u"workAccess"_s, account.role.isEmpty() ? QJsonValue() : QJsonValue(u"active"_s)}};
+    if (const std::optional<QJsonObject> rights = permissionsOf(account))
+        out.insert(u"permissions"_s, *rights);
+    return out;
 }
 
 QJsonObject DemoServer::platformMe(const Account& account) const
@@ -852,7 +901,11 @@ QJsonObject DemoServer::platformMe(const Account& account) const
     QJsonArray workplaces;
     if (!account.role.isEmpty()) {
         const QJsonObject* home = place(account.providerId);
-        QJsonObject workplace{{u"role"_s, account.role == u"director" ? u"owner"_s : u"staff"_s},
+        const QJsonObject* membership = membershipOf(account);
+        const QString role = membership                  ? membership->value("role"_L1).toString()
+                             : account.role == u"director" ? u"owner"_s
+                                                           : u"staff"_s;
+        QJsonObject workplace{{u"role"_s, role},
                               {u"current"_s, true},
                               {u"providerId"_s, account.providerId},
                               {u"name"_s, home ? home->value("name"_L1) : QJsonValue()}};
@@ -1076,20 +1129,86 @@ std::optional<QJsonObject> DemoServer::hoursOn(const QString& placeId, const QDa
     return hours;
 }
 
+bool DemoServer::fitsHours(const QString& placeId, const QDateTime& from, const QDateTime& to) const
+{
+    const QDateTime start = from.toLocalTime();
+    const QDateTime end = to.toLocalTime();
+    const QDate day = start.date();
+    const auto hours = hoursOn(placeId, day);
+    if (!hours)
+        return false;
+    const QDateTime breakStart = at(day, hours->value("breakStart"_L1).toString());
+    const QDateTime breakEnd = at(day, hours->value("breakEnd"_L1).toString());
+    if (breakStart.isValid() && breakEnd.isValid() && start < breakEnd && breakStart < end)
+        return false;
+    return start >= at(day, hours->value("open"_L1).toString()) && end <= at(day, hours->value("close"_L1).toString());
+}
+
+bool DemoServer::past(const QDateTime& start) const
+{
+    return start < m_now().addSecs(-5 * 60);
+}
+
+bool DemoServer::placeSeeded(QJsonObject& booking, const QDateTime& earliest, const QDateTime& latest,
+                             bool ownMasterOnly) const
+{
+    const QString placeId = booking.value("providerId"_L1).toString();
+    const QString id = booking.value("id"_L1).toString();
+    const auto wanted = parseIso(booking.value("startAt"_L1).toString());
+    if (!wanted)
+        return false;
+    const qint64 length = qint64(minutesOf(booking)) * 60;
+    QStringList titles;
+    for (const QJsonValue& s : booking.value("serviceIds"_L1).toArray()) {
+        const int i = indexOf(m_services, s.toString());
+        if (i >= 0)
+            titles.append(m_services.at(i).value("title"_L1).toString());
+    }
+    QStringList able;
+    for (const QJsonObject& w : mastersOf(placeId)) {
+        const QJsonArray does = w.value("services"_L1).toArray();
+        if (std::all_of(titles.begin(), titles.end(), [&](const QString& t) { return does.contains(t); }))
+            able.append(w.value("name"_L1).toString());
+    }
+    const QString own = booking.value("worker"_L1).toString();
+    if (able.removeAll(own) > 0)
+        able.prepend(own);
+    if (ownMasterOnly)
+        able = able.mid(0, able.value(0) == own ? 1 : 0);
+    // On the quarter hour, then a quarter further each way in turn.
+    const QDateTime local = wanted->toLocalTime();
+    const QDateTime first(local.date(), QTime(local.time().hour(), local.time().minute() / 15 * 15));
+    constexpr qint64 quarter = 15 * 60;
+    const qint64 reach = std::max(std::abs(first.secsTo(earliest)), std::abs(first.secsTo(latest))) / quarter + 1;
+    for (qint64 k = 0; k <= 2 * reach; ++k) {
+        const qint64 steps = (k + 1) / 2 * (k % 2 ? -1 : 1);
+        const QDateTime t = first.addSecs(steps * quarter);
+        if (t < earliest || t > latest || !fitsHours(placeId, t, t.addSecs(length)))
+            continue;
+        for (const QString& name : std::as_const(able)) {
+            if (!masterFree(placeId, name, t, t.addSecs(length), id))
+                continue;
+            const qint64 shift = wanted->secsTo(t);
+            for (const char* key : {"actualStartAt", "actualEndAt"}) {
+                if (const auto actual = parseIso(booking.value(QLatin1StringView(key)).toString()))
+                    booking.insert(QLatin1StringView(key), iso(actual->addSecs(shift)));
+            }
+            booking.insert(u"startAt"_s, iso(t));
+            booking.insert(u"worker"_s, name);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<QList<DemoServer::Part>> DemoServer::plan(const QString& placeId, const QStringList& serviceIds,
                                                         const QDateTime& start, std::optional<int> minutes,
                                                         bool together, const std::optional<QString>& worker,
                                                         const QString& exceptBooking) const
 {
     const QDateTime local = start.toLocalTime();
-    const QDate day = local.date();
-    const auto hours = hoursOn(placeId, day);
-    if (!hours || serviceIds.isEmpty())
+    if (!hoursOn(placeId, local.date()) || serviceIds.isEmpty())
         return std::nullopt;
-    const QDateTime open = at(day, hours->value("open"_L1).toString());
-    const QDateTime close = at(day, hours->value("close"_L1).toString());
-    const QDateTime breakStart = at(day, hours->value("breakStart"_L1).toString());
-    const QDateTime breakEnd = at(day, hours->value("breakEnd"_L1).toString());
     const QList<QJsonObject> masters = mastersOf(placeId);
 
     QList<Part> parts;
@@ -1103,9 +1222,7 @@ std::optional<QList<DemoServer::Part>> DemoServer::plan(const QString& placeId, 
                                                          : s.value("duration"_L1).toInt(60);
         const QDateTime from = together ? local : cursor;
         const QDateTime to = from.addSecs(qint64(std::max(length, 15)) * 60);
-        if (from < open || to > close)
-            return std::nullopt;
-        if (breakStart.isValid() && breakEnd.isValid() && from < breakEnd && breakStart < to)
+        if (!fitsHours(placeId, from, to))
             return std::nullopt;
 
         const QString title = s.value("title"_L1).toString();
@@ -1272,14 +1389,6 @@ QJsonObject DemoServer::freeSlot(const QString& placeId, const QStringList& serv
     return slot;
 }
 
-bool DemoServer::withinHours(const QString& placeId, const QDateTime& start) const
-{
-    const QDateTime local = start.toLocalTime();
-    const auto hours = hoursOn(placeId, local.date());
-    return hours && local >= at(local.date(), hours->value("open"_L1).toString()) &&
-           local < at(local.date(), hours->value("close"_L1).toString());
-}
-
 void DemoServer::seedVisitOptions()
 {
     // Visits of several services may be done by several masters at once.
@@ -1351,16 +1460,32 @@ FakeReply DemoServer::createBooking(Account& me, const QJsonObject& body)
     const auto start = timeOf(body, "startAt"_L1);
     if (!start)
         return fail(400, "invalid_time");
-    if (*start < m_now().addSecs(-5 * 60))
+    if (past(*start))
         return fail(409, "past_time");
-    if (!withinHours(placeId, *start))
-        return fail(409, "outside_working_hours");
     const auto minutes = wholeOf(body, "rentalMinutes"_L1, "invalid_minutes");
     if (minutes && (*minutes < 15 || *minutes > 24 * 60))
         return fail(400, "invalid_minutes");
+    const std::optional<int> rental = minutes ? std::optional<int>(int(*minutes)) : std::nullopt;
     const QString worker = textOf(body, "worker"_L1, "invalid_worker");
     const bool together = body.value("together"_L1).toBool();
+    // The visit's length: its services one after another, or the longest when done at once.
+    int span = 0;
+    for (const QString& id : ids) {
+        QJsonObject one{{u"serviceIds"_s, QJsonArray{id}}};
+        if (rental)
+            one.insert(u"rentalMinutes"_s, *rental);
+        span = together ? std::max(span, minutesOf(one)) : span + minutesOf(one);
+    }
+    if (!fitsHours(placeId, *start, start->addSecs(qint64(span) * 60)))
+        return fail(409, "outside_working_hours");
     const QString promo = textOf(body, "promoCode"_L1).trimmed();
+    // A code the service does not know refuses the booking; a known one keeps what its quote gave.
+    std::optional<QJsonObject> promoQuoted;
+    if (!promo.isEmpty()) {
+        promoQuoted = quote(promo, priceAt(placeId, ids, rental));
+        if (!promoQuoted)
+            return fail(409, "promo_not_found");
+    }
 
     const bool byPlace = manages(me, placeId);
     QString clientName = textOf(body, "clientName"_L1).trimmed().left(100);
@@ -1379,7 +1504,7 @@ FakeReply DemoServer::createBooking(Account& me, const QJsonObject& body)
     if (status != u"booked" && status != u"pendingApproval")
         status = u"booked"_s;
 
-    const auto parts = plan(placeId, ids, *start, minutes ? std::optional<int>(int(*minutes)) : std::nullopt, together,
+    const auto parts = plan(placeId, ids, *start, rental, together,
                             worker.isEmpty() ? std::nullopt : std::optional<QString>(worker), QString());
     if (!parts)
         return fail(409, "slot_busy");
@@ -1403,8 +1528,11 @@ FakeReply DemoServer::createBooking(Account& me, const QJsonObject& body)
             b.insert(u"rentalMinutes"_s, *minutes);
         if (!group.isEmpty())
             b.insert(u"groupId"_s, group);
-        if (!promo.isEmpty() && made.isEmpty())
-            b.insert(u"promo"_s, QJsonObject{{u"code"_s, promo}, {u"status"_s, u"pending"_s}});
+        if (promoQuoted && made.isEmpty())
+            b.insert(u"promo"_s, QJsonObject{{u"code"_s, promo},
+                                             {u"discount"_s, promoQuoted->value("discount"_L1)},
+                                             {u"finalPrice"_s, promoQuoted->value("finalPrice"_L1)},
+                                             {u"status"_s, u"pending"_s}});
         m_bookings.append(b);
         made.append(b);
     }
@@ -1453,14 +1581,18 @@ FakeReply DemoServer::updateBooking(Account& me, const QString& id, const QJsonO
             return fail(400, "invalid_worker");
         const std::optional<QString> worker = w.isString() && !w.toString().isEmpty() ? std::optional<QString>(w.toString())
                                                                                      : std::nullopt;
+        if (past(*start))
+            return fail(409, "past_time");
         QStringList ids;
         for (const QJsonValue& s : b.value("serviceIds"_L1).toArray())
             ids.append(s.toString());
         const QJsonValue rental = b.value("rentalMinutes"_L1);
         const auto parts = plan(placeId, ids, *start, rental.isDouble() ? std::optional<int>(rental.toInt()) : std::nullopt,
                                 false, worker, id);
-        if (!parts)
-            return fail(409, "slot_busy");
+        if (!parts) {
+            const bool inHours = fitsHours(placeId, *start, start->addSecs(qint64(minutesOf(b)) * 60));
+            return fail(409, inHours ? "slot_busy" : "outside_working_hours");
+        }
         b.insert(u"startAt"_s, iso(parts->first().start));
         b.insert(u"worker"_s, parts->first().worker);
         if (status.isEmpty())
@@ -1648,6 +1780,17 @@ FakeReply DemoServer::createWorker(Account& me, const QJsonObject& body)
                                  {u"payPercent"_s, 40},
                                  {u"payFixed"_s, 0},
                                  {u"photos"_s, QJsonArray{}}});
+    // The person joins once they accept the invitation that goes with the card.
+    const QString digits = digitsOf(m_workers.last().value("phone"_L1).toString());
+    const auto samePhone = [&](const QJsonObject& o) { return digitsOf(o.value("phone"_L1).toString()) == digits; };
+    const bool member = std::any_of(m_members.begin(), m_members.end(), [&](const QJsonObject& m) {
+        return samePhone(m) && m.value("status"_L1) != u"terminated"_s;
+    });
+    const bool invited = std::any_of(m_invitations.begin(), m_invitations.end(), [&](const QJsonObject& i) {
+        return samePhone(i) && i.value("status"_L1) == u"pending"_s;
+    });
+    if (!organizationOf(me).isEmpty() && digits.size() >= 11 && !member && !invited)
+        addInvitation(digits, name, u"staff"_s, {placeId}, m_workers.last().value("id"_L1).toString());
     return FakeReply::empty(204);
 }
 
@@ -1708,6 +1851,11 @@ FakeReply DemoServer::deleteWorker(Account& me, const QString& id)
         return fail(403, "forbidden");
     if (digitsOf(w.value("phone"_L1).toString()) == me.digits)
         return fail(409, "cannot_remove_self");
+    // An invitation that came with the card goes with it.
+    for (QJsonObject& invitation : m_invitations) {
+        if (invitation.value("workerId"_L1) == QJsonValue(id) && invitation.value("status"_L1) == u"pending"_s)
+            invitation.insert(u"status"_s, u"revoked"_s);
+    }
     m_workers.removeAt(i);
     return FakeReply::empty(204);
 }
@@ -1821,14 +1969,40 @@ FakeReply DemoServer::deletePayroll(Account& me, const QString& id)
 
 FakeReply DemoServer::promoQuote(const QJsonObject& body) const
 {
-    const QString code = textOf(body, "code"_L1, "invalid_code").trimmed().toUpper();
+    const QString code = textOf(body, "code"_L1, "invalid_code");
     const auto amount = wholeOf(body, "amount"_L1, "invalid_amount");
     if (!amount || *amount < 0)
         return fail(400, "invalid_amount");
-    if (code != u"DEMO10")
-        return fail(404, "promo_not_found");
-    const qint64 discount = (*amount + 5) / 10;
-    return ok(QJsonObject{{u"title"_s, u"DEMO10"_s}, {u"discount"_s, discount}, {u"finalPrice"_s, *amount - discount}});
+    const std::optional<QJsonObject> quoted = quote(code, *amount);
+    return quoted ? ok(*quoted) : fail(404, "promo_not_found");
+}
+
+std::optional<QJsonObject> DemoServer::quote(const QString& code, qint64 amount) const
+{
+    if (code.trimmed().toUpper() != u"DEMO10")
+        return std::nullopt;
+    const qint64 discount = (amount + 5) / 10;
+    return QJsonObject{{u"title"_s, u"DEMO10"_s}, {u"discount"_s, discount}, {u"finalPrice"_s, amount - discount}};
+}
+
+qint64 DemoServer::priceAt(const QString& placeId, const QStringList& serviceIds, std::optional<int> minutes) const
+{
+    const QJsonObject* p = place(placeId);
+    const QJsonObject overrides = p ? p->value("priceOverrides"_L1).toObject() : QJsonObject();
+    qint64 total = 0;
+    for (const QString& id : serviceIds) {
+        const int i = indexOf(m_services, id);
+        if (i < 0)
+            continue;
+        const QJsonObject& s = m_services.at(i);
+        const qint64 price = overrides.value(id).isDouble() ? qint64(overrides.value(id).toDouble())
+                                                            : qint64(s.value("price"_L1).toDouble());
+        if (s.value("hourly"_L1).toBool())
+            total += qRound64(double(price) * minutes.value_or(s.value("minMinutes"_L1).toInt(60)) / 60.0);
+        else
+            total += price;
+    }
+    return total;
 }
 
 // ---------------------------------------------------------------------------------------------

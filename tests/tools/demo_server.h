@@ -15,6 +15,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <functional>
@@ -35,6 +36,11 @@ public:
     static constexpr const char* ownerPhone = "+996 555 000 001";
     static constexpr const char* clientEmail = "client@ulvo.demo";
     static constexpr const char* clientPhone = "+996 555 000 002";
+    // Two of the salon's team: a master who sees only her own bookings, and an administrator.
+    static constexpr const char* masterEmail = "master@ulvo.demo";
+    static constexpr const char* masterPhone = "+996 555 000 011";
+    static constexpr const char* adminEmail = "admin@ulvo.demo";
+    static constexpr const char* adminPhone = "+996 555 000 014";
     static constexpr const char* salonId = "demo-salon";
 
     // `now` defaults to the system clock; the seed is laid out around its day.
@@ -76,6 +82,8 @@ private:
     };
 
     void seed();
+    // Keeps every id the seed gave out of newId's reach.
+    void reserveSeededIds();
     // A booking or a message sent again with the Idempotency-Key of one already made gets the
     // first answer and makes nothing new, as the service does.
     FakeReply once(const RecordedRequest& request);
@@ -135,6 +143,10 @@ private:
     FakeReply createPayroll(Account& me, const QJsonObject& body);
     FakeReply deletePayroll(Account& me, const QString& id);
     FakeReply promoQuote(const QJsonObject& body) const;
+    // What a known promo code gives on `amount`: its title, discount and final price.
+    std::optional<QJsonObject> quote(const QString& code, qint64 amount) const;
+    // The place's price of the services, an hourly one for `minutes`.
+    qint64 priceAt(const QString& placeId, const QStringList& serviceIds, std::optional<int> minutes) const;
 
     // Bookings and reviews.
     FakeReply createBooking(Account& me, const QJsonObject& body);
@@ -174,6 +186,15 @@ private:
                                     std::optional<int> minutes, bool together, const std::optional<QString>& worker,
                                     const QString& exceptBooking) const;
     std::optional<QJsonObject> hoursOn(const QString& placeId, const QDate& day) const;
+    // Whether a visit from `from` to `to` lies inside the place's hours of its day and off its break.
+    bool fitsHours(const QString& placeId, const QDateTime& from, const QDateTime& to) const;
+    // A start the service no longer takes: more than five minutes ago.
+    bool past(const QDateTime& start) const;
+    // Moves a seeded visit to the start nearest its own, within [earliest, latest], at which a master
+    // who does all its services (its own master first, or only) is free inside the place's hours; its
+    // actual times move with it. False when there is no such start.
+    bool placeSeeded(QJsonObject& booking, const QDateTime& earliest, const QDateTime& latest,
+                     bool ownMasterOnly = false) const;
 
     // Free times and bookings.
     void seedVisitOptions();
@@ -183,9 +204,9 @@ private:
     // One start of the slots reply: free masters for a visit one master can do, else a plan.
     QJsonObject freeSlot(const QString& placeId, const QStringList& serviceIds, const QDateTime& start,
                          std::optional<int> minutes, bool together) const;
-    bool withinHours(const QString& placeId, const QDateTime& start) const;
     void addNotice(const QString& digits, const QString& kind, const QString& title, const QString& text);
     void refreshRating(const QString& placeId);
+    // An id no record of the server's life had before.
     QString newId(const char* prefix);
     void saveSessions() const;
     QString newCode();
@@ -197,6 +218,7 @@ private:
     std::unique_ptr<QTcpServer> m_relay;  // a fixed port, forwarding to the fake server's own
     quint16 m_port = 0;
     int m_nextId = 1;
+    QSet<QString> m_takenIds;
 
     QList<QJsonObject> m_services;
     QList<QJsonObject> m_providers;
@@ -236,6 +258,15 @@ private:
     const QJsonObject* membershipOf(const Account& account) const;
     FakeReply changeMembership(const Account& me, const QString& id, const QJsonObject& body);
     FakeReply invite(const Account& me, const QJsonObject& body);
+    // A pending invitation of the organisation for the phone, for the staff card `workerId` when given.
+    QJsonObject addInvitation(const QString& digits, const QString& name, const QString& role,
+                              const QStringList& branchIds, const QString& workerId);
+    // The organisation's invitations waiting for the account, as the invitee's profile lists them.
+    QJsonArray invitationsFor(const Account& account) const;
+    // Accepts or declines an invitation of the organisation; none for an id that is not one of them.
+    std::optional<FakeReply> answerInvitation(Account& me, const QString& id, bool accept);
+    // The rights the organisation gives the account's membership, when it names them.
+    std::optional<QJsonObject> permissionsOf(const Account& account) const;
     FakeReply transferOwnership(const Account& me, const QJsonObject& body);
     FakeReply terminateMembership(const Account& me, const QString& id);
 

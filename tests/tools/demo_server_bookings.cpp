@@ -56,7 +56,7 @@ void DemoServer::seedBookings()
     // An upcoming visit at another place, and the past ones: canceled, and one still to review.
     visit("b-barber-next", "demo-barber", "s-beard", u"Эрлан Жумабеков"_s, QDateTime(today.addDays(6), QTime(18, 30)),
           "booked");
-    visit("b-canceled", salonId, "s-manicure", u"Бермет Асанова"_s, QDateTime(today.addDays(-14), QTime(12, 0)),
+    visit("b-canceled", salonId, "s-manicure", u"Бермет Асанова"_s, QDateTime(today.addDays(-14), QTime(11, 0)),
           "canceled");
     const int barber = visit("b-barber-past", "demo-barber", "s-mens", u"Эрлан Жумабеков"_s,
                              QDateTime(today.addDays(-21), QTime(19, 0)), "completed");

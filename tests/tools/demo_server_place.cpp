@@ -133,5 +133,10 @@ void DemoServer::seedPlace()
                              m_services.at(i).value("price"_L1).toInt()});
     }
     const QStringList masters{u"Айгерим Токтогулова"_s, u"Бермет Асанова"_s, u"Нуриза Сыдыкова"_s};
-    m_bookings.append(demo::placeHistory(QString::fromLatin1(salonId), now, services, masters));
+    // Each visit on its day, inside the hours, with a master who does its services and is free.
+    for (QJsonObject b : demo::placeHistory(QString::fromLatin1(salonId), now, services, masters)) {
+        const QDate day = parseIso(b.value("startAt"_L1).toString())->toLocalTime().date();
+        if (placeSeeded(b, day.startOfDay(), std::min(day.endOfDay(), now)))
+            m_bookings.append(b);
+    }
 }

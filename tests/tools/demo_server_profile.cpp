@@ -45,7 +45,10 @@ QJsonObject DemoServer::withProfile(const Account& account, QJsonObject me) cons
     }
     me.insert(u"workplaces"_s, workplaces);
     me.insert(u"profiles"_s, m_profiles.value(account.digits));
-    me.insert(u"invitations"_s, m_receivedInvitations.value(account.digits));
+    QJsonArray invitations = m_receivedInvitations.value(account.digits);
+    for (const QJsonValue& i : invitationsFor(account))
+        invitations.append(i);
+    me.insert(u"invitations"_s, invitations);
     return me;
 }
 
@@ -140,6 +143,8 @@ std::optional<FakeReply> DemoServer::accountPlatformRoute(const Call& call)
     Account& me = *call.me;
     const QString& d = me.digits;
     if (call.is("POST", {"invitations", "*", "accept"}) || call.is("POST", {"invitations", "*", "decline"})) {
+        if (std::optional<FakeReply> reply = answerInvitation(me, call.path.at(1), call.path.at(2) == u"accept"_s))
+            return reply;
         const QJsonArray list = m_receivedInvitations.value(d);
         const int i = indexById(list, call.path.at(1));
         if (i < 0)

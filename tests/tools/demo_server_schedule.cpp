@@ -13,13 +13,6 @@ namespace {
 constexpr const char* eastId = "demo-salon-east";
 constexpr const char* southId = "demo-salon-south";
 
-// A time on the quarter hour, `minutes` from now.
-QDateTime around(const QDateTime& now, int minutes)
-{
-    const QDateTime t = now.addSecs(qint64(minutes) * 60);
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute() / 15 * 15));
-}
-
 } // namespace
 
 std::optional<FakeReply> DemoServer::scheduleRoute(const Call& call)
@@ -89,7 +82,7 @@ void DemoServer::seedSchedule()
     m_providers[south].insert(u"closedAt"_s, iso(now.addDays(-40)));
     m_workers.append(QJsonObject{{u"id"_s, u"w-cholpon"_s},
                                  {u"name"_s, u"Чолпон Орозова"_s},
-                                 {u"phone"_s, u"+996 555 000 014"_s},
+                                 {u"phone"_s, u"+996 555 000 016"_s},
                                  {u"services"_s, QJsonArray{u"Женская стрижка"_s, u"Окрашивание"_s}},
                                  {u"providerId"_s, QString::fromLatin1(eastId)},
                                  {u"salonRole"_s, u"master"_s},
@@ -99,37 +92,66 @@ void DemoServer::seedSchedule()
                                  {u"photos"_s, QJsonArray{}}});
 
     // The day around now, in every state: a visit to finish, a client to greet, one to be paid,
-    // one missed, one canceled, moves proposed and made, and requests here and in the east.
+    // one missed, one canceled, moves proposed and made, and requests here and in the east. Each
+    // lies inside the hours and goes to a master who does its service: those begun by now at the
+    // salon's last working time, those ahead from its next one.
+    const auto working = [&](QDateTime t, qint64 step) {
+        t = QDateTime(t.date(), QTime(t.time().hour(), t.time().minute() / 15 * 15));
+        const auto works = [&](const QDateTime& q) {
+            return step > 0 ? fitsHours(home, q, q.addSecs(step)) : fitsHours(home, q.addSecs(step), q);
+        };
+        for (int i = 0; i < 3 * 96 && !works(t); ++i)
+            t = t.addSecs(step);
+        return t;
+    };
+    const QDateTime behind = working(now, -15 * 60);
+    const QDateTime ahead = working(now, 15 * 60);
     const auto visit = [&](const char* id, const char* place, const char* serviceId, const QString& master,
-                           const QString& client, const QString& phone, const QDateTime& start, const char* status) {
+                           const QString& client, const QString& phone, const QDateTime& start, const char* status,
+                           bool ownMasterOnly = false) {
         QJsonObject b = visitJson({id, place, serviceId, master, client, phone, start, status, true});
         const QString s = QString::fromLatin1(status);
+        // A client to greet came by now; the visits to finish, to be paid or missed are over by now.
+        const bool greet = s == u"booked" && start <= now;
+        const bool over = s == u"inProgress" || s == u"readyForPayment" || s == u"noShow";
+        const QDateTime latest = greet ? now : now.addSecs(-qint64(minutesOf(b)) * 60);
+        const bool placed = greet || over ? placeSeeded(b, now.addDays(-3), latest)
+                                          : placeSeeded(b, now.addSecs(15 * 60), now.addDays(7), ownMasterOnly);
+        if (!placed)
+            return;
         if (s == u"inProgress" || s == u"readyForPayment")
-            b.insert(u"actualStartAt"_s, iso(start));
+            b.insert(u"actualStartAt"_s, b.value("startAt"_L1));
         m_bookings.append(b);
     };
+    const auto from = [](const QDateTime& base, int minutes) { return base.addSecs(qint64(minutes) * 60); };
     const QString aigerim = u"Айгерим Токтогулова"_s;
     const QString bermet = u"Бермет Асанова"_s;
     const QString nuriza = u"Нуриза Сыдыкова"_s;
     const char* p = salonId;
-    visit("b-finish", p, "s-haircut", bermet, u"Асель Жумабекова"_s, u"+996 555 100 200"_s, around(now, -75),
+    visit("b-finish", p, "s-haircut", aigerim, u"Асель Жумабекова"_s, u"+996 555 100 200"_s, from(behind, -75),
           "inProgress");
-    visit("b-arrival", p, "s-brows", nuriza, u"Тимур Бекмуратов"_s, u"+996 702 555 666"_s, around(now, -15), "booked");
-    visit("b-to-pay", p, "s-brows", aigerim, u"Камила Орозова"_s, u"+996 555 100 500"_s, around(now, -45),
+    visit("b-arrival", p, "s-brows", nuriza, u"Тимур Бекмуратов"_s, u"+996 702 555 666"_s, from(behind, -15), "booked");
+    visit("b-to-pay", p, "s-brows", nuriza, u"Камила Орозова"_s, u"+996 555 100 500"_s, from(behind, -45),
           "readyForPayment");
-    visit("b-missed", p, "s-manicure", bermet, u"Гульнара Исаева"_s, u"+996 555 100 400"_s, around(now, -240),
+    visit("b-missed", p, "s-manicure", bermet, u"Гульнара Исаева"_s, u"+996 555 100 400"_s, from(behind, -120),
           "noShow");
-    visit("b-canceled", p, "s-mens", aigerim, u"Нурлан Абдиев"_s, u"+996 555 100 600"_s, around(now, 120), "canceled");
-    visit("b-moved", p, "s-pedicure", nuriza, u"Айжан Бакирова"_s, u"+996 555 100 300"_s, around(now, 150), "moved");
-    visit("b-proposed", p, "s-manicure", bermet, u"Элина Осмонова"_s, u"+996 555 777 888"_s, around(now, 210),
+    visit("b-canceled-today", p, "s-mens", aigerim, u"Нурлан Абдиев"_s, u"+996 555 100 600"_s, from(ahead, 120),
+          "canceled");
+    visit("b-moved", p, "s-pedicure", bermet, u"Айжан Бакирова"_s, u"+996 555 100 300"_s, from(ahead, 150), "moved");
+    visit("b-proposed", p, "s-manicure", nuriza, u"Элина Осмонова"_s, u"+996 555 777 888"_s, from(ahead, 210),
           "pendingMove");
     // The masters board: two visits of one master that overlap, and the afternoon filled in.
-    visit("b-board-cut", p, "s-haircut", aigerim, u"Сезим Алиева"_s, u"+996 555 100 710"_s, around(now, 60), "booked");
-    visit("b-board-brows", p, "s-brows", aigerim, u"Айдана Омурова"_s, u"+996 555 100 720"_s, around(now, 75),
-          "pendingApproval");
-    visit("b-board-nails", p, "s-manicure", nuriza, u"Венера Исакова"_s, u"+996 555 100 730"_s, around(now, 270),
+    visit("b-board-cut", p, "s-haircut", nuriza, u"Сезим Алиева"_s, u"+996 555 100 710"_s, from(ahead, 60), "booked",
+          true);
+    if (const int cut = indexOf(m_bookings, u"b-board-cut"_s); cut >= 0) {
+        const QDateTime start = from(*parseIso(m_bookings.at(cut).value("startAt"_L1).toString()), 15);
+        m_bookings.append(visitJson({"b-board-brows", p, "s-brows", nuriza, u"Айдана Омурова"_s, u"+996 555 100 720"_s,
+                                     start, "pendingApproval", true}));
+    }
+    visit("b-board-nails", p, "s-manicure", bermet, u"Венера Исакова"_s, u"+996 555 100 730"_s, from(ahead, 270),
           "booked");
-    visit("b-board-color", p, "s-color", bermet, u"Назира Усенова"_s, u"+996 555 100 740"_s, around(now, 300), "booked");
+    visit("b-board-color", p, "s-color", aigerim, u"Назира Усенова"_s, u"+996 555 100 740"_s, from(ahead, 300),
+          "booked");
     visit("b-request-east", eastId, "s-color", u"Чолпон Орозова"_s, u"Динара Ким"_s, u"+996 770 000 301"_s,
           QDateTime(today.addDays(1), QTime(13, 0)), "pendingApproval");
     visit("b-request-late", p, "s-manicure", bermet, u"Мээрим Турсунова"_s, u"+996 700 333 444"_s,

@@ -15,6 +15,8 @@ const QStringList memberRoles{u"manager"_s, u"branch_admin"_s, u"staff"_s};
 const QStringList accessKeys{u"bookings"_s, u"clients"_s, u"services"_s, u"reports"_s,
                              u"payroll"_s,  u"page"_s,    u"team"_s};
 
+constexpr int invitationDays = 7;
+
 QJsonObject rightsOf(bool bookings, bool clients, bool services, bool reports, bool payroll, bool page, bool team)
 {
     return QJsonObject{{u"bookings"_s, bookings}, {u"clients"_s, clients}, {u"services"_s, services},
@@ -172,15 +174,120 @@ FakeReply DemoServer::invite(const Account& me, const QJsonObject& body)
         if (digitsOf(i.value("phone"_L1).toString()) == digits && i.value("status"_L1) == u"pending"_s)
             return fail(409, "already_invited");
     }
+    return ok(addInvitation(digits, textOf(body, "name"_L1).trimmed().left(100), role, branches, QString()));
+}
+
+QJsonObject DemoServer::addInvitation(const QString& digits, const QString& name, const QString& role,
+                                      const QStringList& branchIds, const QString& workerId)
+{
     QJsonObject invitation{{u"id"_s, newId("inv")},
                            {u"phone"_s, u"+"_s + digits},
-                           {u"name"_s, textOf(body, "name"_L1).trimmed().left(100)},
+                           {u"name"_s, name},
                            {u"role"_s, role},
-                           {u"branchIds"_s, QJsonArray::fromStringList(branches)},
+                           {u"branchIds"_s, QJsonArray::fromStringList(branchIds)},
                            {u"status"_s, u"pending"_s},
-                           {u"createdAt"_s, iso(m_now())}};
+                           {u"createdAt"_s, iso(m_now())},
+                           {u"expiresAt"_s, iso(m_now().addDays(invitationDays))}};
+    if (!workerId.isEmpty())
+        invitation.insert(u"workerId"_s, workerId);
     m_invitations.append(invitation);
-    return ok(invitation);
+    return invitation;
+}
+
+QJsonArray DemoServer::invitationsFor(const Account& account) const
+{
+    QJsonArray out;
+    for (const QJsonObject& i : m_invitations) {
+        if (i.value("status"_L1) != u"pending"_s || digitsOf(i.value("phone"_L1).toString()) != account.digits)
+            continue;
+        QJsonArray branchNames;
+        for (const QJsonValue& b : i.value("branchIds"_L1).toArray()) {
+            if (const QJsonObject* p = place(b.toString()))
+                branchNames.append(p->value("name"_L1));
+        }
+        out.append(QJsonObject{{u"id"_s, i.value("id"_L1)},
+                               {u"organizationId"_s, m_organizationId},
+                               {u"organizationName"_s, m_organizationName},
+                               {u"role"_s, i.value("role"_L1)},
+                               {u"branchNames"_s, branchNames},
+                               {u"expiresAt"_s, i.value("expiresAt"_L1)}});
+    }
+    return out;
+}
+
+std::optional<FakeReply> DemoServer::answerInvitation(Account& me, const QString& id, bool accept)
+{
+    const int i = indexOf(m_invitations, id);
+    if (i < 0)
+        return std::nullopt;
+    QJsonObject invitation = m_invitations.at(i);
+    if (invitation.value("status"_L1) != u"pending"_s || digitsOf(invitation.value("phone"_L1).toString()) != me.digits)
+        return fail(404, "not_found");
+    if (timeOf(invitation, "expiresAt"_L1).value_or(m_now()) < m_now())
+        return fail(409, "invitation_expired");
+    invitation.insert(u"status"_s, accept ? u"accepted"_s : u"declined"_s);
+    m_invitations[i] = invitation;
+    if (!accept)
+        return FakeReply::empty(204);
+
+    const QString role = invitation.value("role"_L1).toString();
+    const QString salonRole = role == u"staff" ? u"master"_s : u"admin"_s;
+    const QJsonArray branches = invitation.value("branchIds"_L1).toArray();
+    const QString home = branches.isEmpty() ? QString::fromLatin1(salonId) : branches.first().toString();
+    // The card made with the invitation, else one at the organisation's places with this phone, else a new one.
+    const QJsonObject* main = place(QString::fromLatin1(salonId));
+    const QString network = main ? main->value("networkId"_L1).toString() : QString();
+    const auto ours = [&](const QString& placeId) {
+        const QJsonObject* p = place(placeId);
+        return placeId == QString::fromLatin1(salonId) ||
+               (p && !network.isEmpty() && p->value("networkId"_L1).toString() == network);
+    };
+    int w = indexOf(m_workers, invitation.value("workerId"_L1).toString());
+    for (qsizetype k = 0; w < 0 && k < m_workers.size(); ++k) {
+        const QJsonObject& card = m_workers.at(k);
+        if (digitsOf(card.value("phone"_L1).toString()) == me.digits && ours(card.value("providerId"_L1).toString()))
+            w = int(k);
+    }
+    if (w < 0) {
+        m_workers.append(QJsonObject{{u"id"_s, newId("w")},
+                                     {u"name"_s, me.name},
+                                     {u"phone"_s, me.phone},
+                                     {u"services"_s, QJsonArray{}},
+                                     {u"providerId"_s, home},
+                                     {u"salonRole"_s, salonRole},
+                                     {u"experience"_s, 0},
+                                     {u"payPercent"_s, 40},
+                                     {u"payFixed"_s, 0},
+                                     {u"photos"_s, QJsonArray{}}});
+        w = int(m_workers.size()) - 1;
+    }
+    m_workers[w].insert(u"salonRole"_s, salonRole);
+    QJsonObject member{{u"id"_s, newId("mem")},
+                       {u"workerId"_s, m_workers.at(w).value("id"_L1)},
+                       {u"name"_s, me.name},
+                       {u"phone"_s, u"+"_s + me.digits},
+                       {u"role"_s, role},
+                       {u"status"_s, u"active"_s},
+                       {u"branchIds"_s, branches}};
+    if (role == u"staff")
+        member.insert(u"access"_s, rightsOf(false, true, false, true, false, false, false));
+    else if (role == u"branch_admin")
+        member.insert(u"access"_s, rightsOf(true, true, true, true, false, true, true));
+    m_members.append(member);
+    // An account of its own business keeps it; any other works at the card's place from now on.
+    if (me.role.isEmpty()) {
+        me.role = salonRole;
+        me.providerId = m_workers.at(w).value("providerId"_L1).toString();
+    }
+    return FakeReply::empty(204);
+}
+
+std::optional<QJsonObject> DemoServer::permissionsOf(const Account& account) const
+{
+    const QJsonObject* m = membershipOf(account);
+    if (!m || m->value("role"_L1) == u"owner"_s || !m->value("access"_L1).isObject())
+        return std::nullopt;
+    return m->value("access"_L1).toObject();
 }
 
 FakeReply DemoServer::transferOwnership(const Account& me, const QJsonObject& body)
@@ -242,7 +349,12 @@ void DemoServer::seedStaff()
                                      {u"payFixed"_s, fixed},
                                      {u"photos"_s, QJsonArray{}}});
     };
-    staff("w-zhyldyz", u"Жылдыз Мамбетова"_s, "+996 555 000 014", "admin", {}, 0, 35000);
+    staff("w-zhyldyz", u"Жылдыз Мамбетова"_s, adminPhone, "admin", {}, 0, 35000);
+    // The master and the administrator sign in with their own addresses.
+    m_accounts.append(Account{digitsOf(QString::fromLatin1(masterPhone)), u"+"_s + digitsOf(QString::fromLatin1(masterPhone)),
+                              u"Айгерим Токтогулова"_s, QString::fromLatin1(masterEmail), u"master"_s, salon});
+    m_accounts.append(Account{digitsOf(QString::fromLatin1(adminPhone)), u"+"_s + digitsOf(QString::fromLatin1(adminPhone)),
+                              u"Жылдыз Мамбетова"_s, QString::fromLatin1(adminEmail), u"admin"_s, salon});
 
     auto member = [&](const char* id, const char* workerId, const QString& name, const char* phone, const char* role,
                       const char* status, const QStringList& branches, const QJsonObject& rights) {
@@ -259,9 +371,9 @@ void DemoServer::seedStaff()
     };
     member("mem-owner", "w-owner", u"Алия Касымова"_s, ownerPhone, "owner", "active", {}, {});
     member("mem-manager", nullptr, u"Тимур Садыров"_s, "+996 700 000 020", "manager", "active", {}, {});
-    member("mem-zhyldyz", "w-zhyldyz", u"Жылдыз Мамбетова"_s, "+996 555 000 014", "branch_admin", "active", {salon},
+    member("mem-zhyldyz", "w-zhyldyz", u"Жылдыз Мамбетова"_s, adminPhone, "branch_admin", "active", {salon},
            rightsOf(true, true, true, true, false, true, true));
-    member("mem-aigerim", "w-aigerim", u"Айгерим Токтогулова"_s, "+996 555 000 011", "staff", "active", {salon},
+    member("mem-aigerim", "w-aigerim", u"Айгерим Токтогулова"_s, masterPhone, "staff", "active", {salon},
            rightsOf(false, true, false, true, false, false, false));
     member("mem-bermet", "w-bermet", u"Бермет Асанова"_s, "+996 555 000 012", "staff", "active", {salon},
            rightsOf(false, true, false, true, false, false, false));
@@ -275,7 +387,8 @@ void DemoServer::seedStaff()
                                          {u"role"_s, QString::fromLatin1(role)},
                                          {u"branchIds"_s, QJsonArray{salon}},
                                          {u"status"_s, QString::fromLatin1(status)},
-                                         {u"createdAt"_s, iso(now.addDays(-2))}});
+                                         {u"createdAt"_s, iso(now.addDays(-2))},
+                                         {u"expiresAt"_s, iso(now.addDays(invitationDays - 2))}});
     };
     invitation("inv-kanykei", "+996 555 000 015", "staff", "pending");
     invitation("inv-dinara", "+996 770 000 555", "branch_admin", "pending");
@@ -314,7 +427,8 @@ void DemoServer::seedStaff()
             b.insert(u"actualStartAt"_s, iso(start));
             b.insert(u"actualEndAt"_s, iso(end));
             b.insert(u"paidAmount"_s, m_services.at(indexOf(m_services, serviceId)).value("price"_L1).toInt());
-            m_bookings.append(b);
+            if (placeSeeded(b, day.startOfDay(), day.endOfDay()))
+                m_bookings.append(b);
         }
     }
 

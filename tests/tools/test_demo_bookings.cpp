@@ -100,6 +100,64 @@ private Q_SLOTS:
         QCOMPARE(owner->priceOf(*applied), 3150);
         QCOMPARE(failureOf(testutil::await(owner->bookingOps().decidePromo(u"b-promo"_s, false))), u"promo_decided"_s);
     }
+
+    // A booking made with a code keeps what the code's quote gave, so the promo card has it to
+    // show; a code the service does not know refuses the booking.
+    void promoBookingKeepsItsQuote_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("known");
+        QTest::addRow("known") << u"DEMO10"_s << true;
+        QTest::addRow("unknown") << u"NOPE"_s << false;
+    }
+    void promoBookingKeepsItsQuote()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, known);
+        Demo demo;
+        AppStore* client = demo.signedIn(DemoServer::clientEmail);
+        QVERIFY(client);
+        const Salon salon = *client->salonById(QString::fromLatin1(DemoServer::salonId));
+        const auto color = std::find_if(salon.services.begin(), salon.services.end(),
+                                        [](const Service& s) { return s.id == u"s-color"; });
+        QVERIFY(color != salon.services.end());
+        const auto days = testutil::await(client->bookingOps().loadSlots(salon, {*color}, std::nullopt, false));
+        QVERIFY(days);
+        std::optional<Slot> free;
+        for (const SlotsDay& day : *days) {
+            for (const Slot& s : day.slots) {
+                if (!free && s.available)
+                    free = s;
+            }
+        }
+        QVERIFY(free);
+        BookingOrder order;
+        order.services = {*color};
+        order.clientName = client->account()->name;
+        order.clientPhone = client->account()->phone;
+        order.promoCode = code;
+        order.salonId = salon.id;
+        order.salonName = salon.name;
+        order.start = free->startAt;
+        order.worker = free->workers.first();
+        const BookResult booked = testutil::await(client->bookingOps().book(order));
+        if (!known) {
+            QCOMPARE(booked.result, SubmitResult::rejected);
+            QCOMPARE(booked.code, std::optional<QString>(u"promo_not_found"_s));
+            return;
+        }
+        QCOMPARE(booked.result, SubmitResult::confirmed);
+        const PromoQuote quote = testutil::await(client->bookingOps().quotePromo(code, salon.id, color->price));
+        QVERIFY(!quote.error);
+        const QList<Booking> mine = client->myBookings();
+        const auto made = std::find_if(mine.begin(), mine.end(),
+                                       [&](const Booking& b) { return b.startAt == free->startAt && b.promo; });
+        QVERIFY(made != mine.end());
+        QCOMPARE(made->promo->value("code"_L1).toString(), code);
+        QCOMPARE(made->promo->value("discount"_L1).toDouble(), quote.discount);
+        QCOMPARE(made->promo->value("finalPrice"_L1).toDouble(), double(color->price) - quote.discount);
+        QCOMPARE(made->promo->value("status"_L1).toString(), u"pending"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoBookings)

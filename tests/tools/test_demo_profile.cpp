@@ -5,6 +5,8 @@
 
 #include "core/app_store.h"
 #include "core/ops_account.h"
+#include "core/ops_catalogue.h"
+#include "core/ops_chats.h"
 #include "core/ops_organization.h"
 #include "core/ops_verification.h"
 #include "core/prefs.h"
@@ -141,6 +143,53 @@ private Q_SLOTS:
         QCOMPARE(pro.value->portfolio.size(), 1);
         QVERIFY(ok(await(account.deletePortfolioWork(pro.value->portfolio.first().id))));
         QVERIFY(await(account.professionalProfile()).value->portfolio.isEmpty());
+    }
+
+    // A review and a message the client writes get ids no seeded record has: editing the new
+    // review changes it alone.
+    void newRecordsHaveIdsOfTheirOwn()
+    {
+        Demo d;
+        QVERIFY(d.signIn(DemoServer::clientEmail));
+        const std::optional<Booking> visit = d.store->bookingById(u"b-barber-past"_s);
+        QVERIFY(visit && d.store->canReview(*visit));
+        ReviewDraft draft;
+        draft.stars = 5;
+        draft.comment = u"Быстро и аккуратно"_s;
+        QCOMPARE(await(d.store->catalogueOps().addReview(*visit, draft)), std::nullopt);
+        const Salon salon = *d.store->salonById(QString::fromLatin1(DemoServer::salonId));
+        await(d.store->chatOps().sendMessage(salon, u"Спасибо!"_s));
+        await(d.store->sync());
+
+        QStringList ratings;
+        QString written;
+        for (const Review& r : d.store->reviews()) {
+            ratings.append(r.id);
+            if (r.comment == draft.comment)
+                written = r.id;
+        }
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(ratings.count(written), 1);
+        QStringList messages;
+        for (const ChatMessage& m : d.store->chats().value(salon.id))
+            messages.append(m.id);
+        QCOMPARE(QSet<QString>(messages.begin(), messages.end()).size(), messages.size());
+
+        const auto seeded = [&] {
+            for (const Review& r : d.store->reviews()) {
+                if (r.id == u"r-1")
+                    return r;
+            }
+            return Review{};
+        };
+        const Review before = seeded();
+        QVERIFY(ok(await(d.store->accountOps().editRating(written, RatingEdit{3, u"Потом передумала"_s, false}))));
+        await(d.store->sync());
+        QCOMPARE(seeded(), before);
+        for (const Review& r : d.store->reviews()) {
+            if (r.id == written)
+                QCOMPARE(r.stars, 3);
+        }
     }
 
     void clientReviewsAndBlocks()

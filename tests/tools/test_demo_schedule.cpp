@@ -6,6 +6,7 @@
 
 #include "core/api.h"
 #include "core/app_store.h"
+#include "core/clock_minutes.h"
 #include "core/day_calendar.h"
 #include "core/ops_account.h"
 #include "core/ops_bookings.h"
@@ -25,10 +26,12 @@ namespace {
 const QDateTime startTime(QDate(2025, 3, 5), QTime(11, 0));
 
 struct Demo {
-    ManualClock clock{startTime};
+    explicit Demo(const QDateTime& at = startTime) : clock(at) {}
+
+    ManualClock clock;
     DemoServer server{[this] { return clock.now(); }};
     QHash<QString, QString> codes;
-    std::unique_ptr<AppStore> store;
+    std::vector<std::unique_ptr<AppStore>> stores;
 
     bool start()
     {
@@ -38,11 +41,11 @@ struct Demo {
 
     ~Demo()
     {
-        if (store)
-            (void)QTest::qWaitFor([this] { return store->isIdle(); }, 3000);
+        for (const auto& store : stores)
+            (void)QTest::qWaitFor([&] { return store->isIdle(); }, 3000);
     }
 
-    // The store, signed in with the address's code after its first pass.
+    // A store signed in with the address's code after its first pass.
     AppStore& signedIn(const QString& email)
     {
         AppStoreDeps deps;
@@ -50,15 +53,58 @@ struct Demo {
         deps.secure = std::make_unique<FakeSecureStore>();
         deps.clock = &clock;
         deps.apiBase = server.baseUrl();
-        store = testutil::await(AppStore::load(std::move(deps)));
-        testutil::await(store->accountOps().requestEmailCode(email));
-        testutil::await(store->accountOps().signInWithEmail(email, codes.value(email)));
-        testutil::await(store->sync());
-        return *store;
+        stores.push_back(testutil::await(AppStore::load(std::move(deps))));
+        AppStore& store = *stores.back();
+        testutil::await(store.accountOps().requestEmailCode(email));
+        testutil::await(store.accountOps().signInWithEmail(email, codes.value(email)));
+        testutil::await(store.sync());
+        return store;
     }
 };
 
 const QString owner = QString::fromLatin1(DemoServer::ownerEmail);
+const QString client = QString::fromLatin1(DemoServer::clientEmail);
+
+int minutesOfDay(const QDateTime& t)
+{
+    return t.time().hour() * 60 + t.time().minute();
+}
+
+// What is wrong with a seeded visit as the store reads it, or nothing: it lies outside its place's
+// hours of its day or on the break, its master does not do one of its services, or its state does
+// not fit its time.
+QString faultOf(const AppStore& store, const Booking& b, const QDateTime& now)
+{
+    static const QStringList weekdays{u"mon"_s, u"tue"_s, u"wed"_s, u"thu"_s, u"fri"_s, u"sat"_s, u"sun"_s};
+    const auto place = store.salonById(b.providerId);
+    if (!place)
+        return u"no place"_s;
+    const auto day = place->schedule.value(weekdays.at(b.startAt.date().dayOfWeek() - 1));
+    if (!day)
+        return u"closed that day"_s;
+    const int start = minutesOfDay(b.startAt);
+    const int end = start + store.durationOf(b);
+    if (start < clockMinutes(day->open).value_or(24 * 60) || end > clockMinutes(day->close).value_or(-1))
+        return u"outside the hours"_s;
+    const auto breakStart = clockMinutes(day->breakStart);
+    const auto breakEnd = clockMinutes(day->breakEnd);
+    if (breakStart && breakEnd && start < *breakEnd && *breakStart < end)
+        return u"on the break"_s;
+    const auto master = store.workerOf(b);
+    if (!master)
+        return u"no master"_s;
+    for (const Service& s : store.servicesOf(b)) {
+        if (!master->services.contains(s.title))
+            return master->name + u" does not do "_s + s.title;
+    }
+    static const QSet<BookingStatus> begun{BookingStatus::inProgress, BookingStatus::readyForPayment,
+                                           BookingStatus::completed, BookingStatus::noShow};
+    static const QSet<BookingStatus> waiting{BookingStatus::pendingApproval, BookingStatus::pendingMove,
+                                             BookingStatus::moved};
+    if ((begun.contains(b.status) && b.startAt > now) || (waiting.contains(b.status) && b.startAt <= now))
+        return u"state "_s + wireName(b.status) + u" at that time"_s;
+    return {};
+}
 
 QSet<BookingStatus> statusesOn(const AppStore& store, const QDate& day)
 {
@@ -128,11 +174,99 @@ private Q_SLOTS:
         QVERIFY2(moved.ok, qPrintable(moved.code.value_or(QString())));
         QCOMPARE(store.bookingById(color.id)->startAt, free);
         QCOMPARE(store.bookingById(color.id)->status, BookingStatus::moved);
-        const RescheduleResult busy =
-            testutil::await(store.bookingOps().reschedule(color.id, cut->startAt, cut->worker));
+        const Booking taken = *store.bookingById(u"b-today-4"_s);
+        QCOMPARE(taken.worker, color.worker);
+        const RescheduleResult busy = testutil::await(store.bookingOps().reschedule(color.id, taken.startAt, taken.worker));
         QVERIFY(!busy.ok);
         QCOMPARE(busy.code, std::optional<QString>(u"slot_busy"_s));
         QCOMPARE(store.bookingById(color.id)->startAt, free);
+    }
+
+    // Whatever hour the demo starts, every seeded visit lies inside its place's hours, off the
+    // break, with a master who does its services and a state its time allows; no master is in two
+    // places at once but for the board's one overlap; and no two records share an id.
+    void seedKeepsToHoursAndMasters_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addRow("Wednesday 00:30") << QDateTime(QDate(2025, 3, 5), QTime(0, 30));
+        QTest::addRow("Wednesday noon") << QDateTime(QDate(2025, 3, 5), QTime(12, 0));
+        QTest::addRow("Wednesday, in the break") << QDateTime(QDate(2025, 3, 5), QTime(13, 30));
+        QTest::addRow("Wednesday 23:30") << QDateTime(QDate(2025, 3, 5), QTime(23, 30));
+        QTest::addRow("Saturday 23:30, a short Sunday next") << QDateTime(QDate(2025, 3, 8), QTime(23, 30));
+    }
+    void seedKeepsToHoursAndMasters()
+    {
+        QFETCH(QDateTime, now);
+        Demo demo(now);
+        QVERIFY(demo.start());
+        QMap<QString, Booking> all;
+        for (AppStore* store : {&demo.signedIn(owner), &demo.signedIn(client)}) {
+            QSet<QString> ids;
+            for (const Booking& b : store->bookings()) {
+                QVERIFY2(!ids.contains(b.id), qPrintable(b.id));
+                ids.insert(b.id);
+                const QString fault = faultOf(*store, b, now);
+                QVERIFY2(fault.isEmpty(), qPrintable(b.id + u": "_s + fault));
+                all.insert(b.id, b);
+            }
+            QSet<QString> reviews;
+            for (const Review& r : store->reviews()) {
+                QVERIFY2(!reviews.contains(r.id), qPrintable(r.id));
+                reviews.insert(r.id);
+            }
+        }
+        QVERIFY(all.size() > 100);
+        const AppStore& store = *demo.stores.front();
+        QList<Booking> held;
+        for (const Booking& b : std::as_const(all)) {
+            if (b.status != BookingStatus::canceled && b.status != BookingStatus::noShow)
+                held.append(b);
+        }
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            for (qsizetype j = i + 1; j < held.size(); ++j) {
+                const Booking& a = held.at(i);
+                const Booking& b = held.at(j);
+                const bool board = QSet<QString>{a.id, b.id} == QSet<QString>{u"b-board-cut"_s, u"b-board-brows"_s};
+                const bool clash = a.providerId == b.providerId && a.worker == b.worker && a.startAt < store.endOf(b) &&
+                                   b.startAt < store.endOf(a);
+                QVERIFY2(board || !clash, qPrintable(a.id + u" and "_s + b.id));
+            }
+        }
+        QVERIFY(store.bookingById(u"b-board-brows"_s)->startAt < store.endOf(*store.bookingById(u"b-board-cut"_s)));
+        // The visit questions stay due.
+        QVERIFY(store.asksFinish(*store.bookingById(u"b-finish"_s)));
+        QVERIFY(store.bookingById(u"b-arrival"_s)->startAt <= now);
+    }
+
+    // A move is refused with the code of its reason. At 00:30 the board's day is all ahead.
+    void refusedMovesSayWhy_data()
+    {
+        QTest::addColumn<QString>("to"); // a time of the day, "cut" for the start of the master's other visit
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("code");
+        QTest::addRow("onto another visit of the master") << u"cut"_s << 0 << u"slot_busy"_s;
+        QTest::addRow("at night") << u"02:30"_s << 0 << u"outside_working_hours"_s;
+        QTest::addRow("running into the break") << u"12:45"_s << 0 << u"outside_working_hours"_s;
+        QTest::addRow("running past closing") << u"19:45"_s << 0 << u"outside_working_hours"_s;
+        QTest::addRow("on a day gone") << u"10:00"_s << -1 << u"past_time"_s;
+    }
+    void refusedMovesSayWhy()
+    {
+        QFETCH(QString, to);
+        QFETCH(int, days);
+        QFETCH(QString, code);
+        const QDateTime now(QDate(2025, 3, 5), QTime(0, 30));
+        Demo demo(now);
+        QVERIFY(demo.start());
+        AppStore& store = demo.signedIn(owner);
+        const Booking brows = *store.bookingById(u"b-board-brows"_s);
+        const Booking cut = *store.bookingById(u"b-board-cut"_s);
+        const QDateTime target = to == u"cut" ? cut.startAt
+                                              : QDateTime(now.date().addDays(days), QTime::fromString(to, u"HH:mm"_s));
+        const RescheduleResult moved = testutil::await(store.bookingOps().reschedule(brows.id, target, brows.worker));
+        QVERIFY(!moved.ok);
+        QCOMPARE(moved.code, std::optional<QString>(code));
+        QCOMPARE(store.bookingById(brows.id)->startAt, brows.startAt);
     }
 
     void branchActions()

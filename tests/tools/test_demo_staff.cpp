@@ -8,6 +8,7 @@
 #include "core/ops_account.h"
 #include "core/ops_organization.h"
 #include "core/ops_payroll.h"
+#include "core/ops_staff.h"
 #include "core/prefs.h"
 #include "support/fake_secure_store.h"
 #include "support/manual_clock.h"
@@ -25,30 +26,50 @@ struct Demo {
     DemoServer server{[this] { return clock.now(); }};
     QHash<QString, QString> codes;
     std::unique_ptr<AppStore> store;
+    std::unique_ptr<AppStore> other;
 
     ~Demo()
     {
-        if (store)
-            (void)QTest::qWaitFor([this] { return store->isIdle(); }, 3000);
+        for (AppStore* s : {store.get(), other.get()}) {
+            if (s)
+                (void)QTest::qWaitFor([s] { return s->isIdle(); }, 3000);
+        }
     }
 
-    // The owner signed in through the store.
-    bool start()
+    std::unique_ptr<AppStore> newStore()
     {
-        server.setCodeSink([this](const QString& who, const QString& code) { codes.insert(who, code); });
-        if (!server.start())
-            return false;
         AppStoreDeps deps;
         deps.prefs = std::make_unique<MemoryPrefs>();
         deps.secure = std::make_unique<FakeSecureStore>();
         deps.clock = &clock;
         deps.apiBase = server.baseUrl();
-        store = testutil::await(AppStore::load(std::move(deps)));
-        const QString email = QString::fromLatin1(DemoServer::ownerEmail);
-        testutil::await(store->accountOps().requestEmailCode(email));
-        testutil::await(store->accountOps().signInWithEmail(email, codes.value(email)));
+        return testutil::await(AppStore::load(std::move(deps)));
+    }
+
+    // The owner signed in through the store (or the account of `email`).
+    bool start(const char* email = DemoServer::ownerEmail)
+    {
+        server.setCodeSink([this](const QString& who, const QString& code) { codes.insert(who, code); });
+        if (!server.start())
+            return false;
+        store = newStore();
+        const QString address = QString::fromLatin1(email);
+        testutil::await(store->accountOps().requestEmailCode(address));
+        testutil::await(store->accountOps().signInWithEmail(address, codes.value(address)));
         testutil::await(store->sync());
         return store->signedIn();
+    }
+
+    // A new account with the phone, signed up in the second store.
+    bool signUp(const QString& email, const QString& name, const QString& phone)
+    {
+        other = newStore();
+        testutil::await(other->accountOps().requestEmailCode(email));
+        const EmailSignInResult in = testutil::await(other->accountOps().signInWithEmail(email, codes.value(email)));
+        if (!in.ticket || testutil::await(other->accountOps().registerAccount(*in.ticket, name, phone)))
+            return false;
+        testutil::await(other->sync());
+        return other->signedIn();
     }
 
     OrganizationOps org() { return store->organizationOps(); }
@@ -151,6 +172,99 @@ private Q_SLOTS:
         QCOMPARE(d.member(u"mem-owner"_s).value("role"_L1).toString(), u"manager"_s);
         QCOMPARE(outcome(testutil::await(o.transferOwnership(org, u"+996 555 000 011"_s))), u"forbidden"_s);
         QCOMPARE(outcome(testutil::await(o.members(u"another-org"_s)).error), u"forbidden"_s);
+    }
+
+    // A staff member the owner adds, or a person invited by phone, finds the invitation on signing up
+    // with that phone and, accepting it, works at the salon with the role it named.
+    void invitationReachesThePhone_data()
+    {
+        QTest::addColumn<bool>("addStaff"); // else invited from the organisation's screen
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<SalonRole>("salonRole");
+        QTest::addRow("added as a staff member") << true << u"staff"_s << SalonRole::master;
+        QTest::addRow("invited as a branch admin") << false << u"branch_admin"_s << SalonRole::admin;
+    }
+    void invitationReachesThePhone()
+    {
+        QFETCH(bool, addStaff);
+        QFETCH(QString, role);
+        QFETCH(SalonRole, salonRole);
+        Demo d;
+        QVERIFY(d.start());
+        const Salon salon = *d.store->ownSalon();
+        if (addStaff) {
+            QCOMPARE(testutil::await(d.store->staffOps().addStaff(u"Асель Нурланова"_s, u"0555 123 456"_s,
+                                                                  {u"Маникюр с покрытием"_s}, salon)),
+                     std::nullopt);
+        } else {
+            QCOMPARE(outcome(testutil::await(d.org().invite(d.organization(), {u"0555 123 456"_s, u"Асель"_s, role,
+                                                                             {salon.id}}))),
+                     u"-"_s);
+        }
+        int pending = 0;
+        for (const QJsonValue& i : d.members().value("invitations"_L1).toArray())
+            pending += i.toObject().value("phone"_L1) == u"+996555123456"_s && i.toObject().value("status"_L1) == u"pending"_s;
+        QCOMPARE(pending, 1);
+
+        QVERIFY(d.signUp(u"asel@mail.kg"_s, u"Асель Нурланова"_s, u"+996 555 123 456"_s));
+        AppStore& invited = *d.other;
+        QVERIFY(!invited.account()->role);
+        QCOMPARE(invited.invitations().size(), 1);
+        const QJsonObject invitation = invited.invitations().first();
+        QCOMPARE(invitation.value("organizationId"_L1).toString(), d.organization());
+        QCOMPARE(invitation.value("role"_L1).toString(), role);
+        QCOMPARE(invitation.value("branchNames"_L1).toArray(), QJsonArray{salon.name});
+        QCOMPARE(outcome(testutil::await(invited.accountOps().acceptInvitation(invitation.value("id"_L1).toString()))),
+                 u"-"_s);
+        testutil::await(invited.accountOps().refreshAccess());
+        QVERIFY(invited.invitations().isEmpty());
+        QCOMPARE(invited.account()->role, std::optional<SalonRole>(salonRole));
+        QVERIFY(invited.workMode());
+        QCOMPARE(invited.ownSalon()->id, salon.id);
+        QCOMPARE(invited.currentWorkplace()->value("role"_L1).toString(), role);
+        const std::optional<Worker> me = invited.myWorker();
+        QVERIFY(me);
+        QCOMPARE(me->salonRole, salonRole);
+        if (addStaff)
+            QCOMPARE(me->services, QStringList{u"Маникюр с покрытием"_s});
+        // The owner's team lists the new member; the invitation is answered.
+        int members = 0;
+        for (const QJsonValue& m : d.members().value("members"_L1).toArray())
+            members += m.toObject().value("phone"_L1) == u"+996555123456"_s && m.toObject().value("role"_L1) == role;
+        QCOMPARE(members, 1);
+        QCOMPARE(outcome(testutil::await(invited.accountOps().acceptInvitation(invitation.value("id"_L1).toString()))),
+                 u"not_found"_s);
+    }
+
+    // The seeded master sees only her own bookings; the administrator runs the team without the payroll.
+    void teamAccountsSignIn()
+    {
+        const QStringList console = DemoServer::welcomeLines();
+        for (const char* email : {DemoServer::masterEmail, DemoServer::adminEmail})
+            QVERIFY(console.join(u'\n').contains(QString::fromLatin1(email)));
+        {
+            Demo d;
+            QVERIFY(d.start(DemoServer::masterEmail));
+            AppStore& master = *d.store;
+            QCOMPARE(master.account()->role, std::optional<SalonRole>(SalonRole::master));
+            QVERIFY(master.workMode());
+            QCOMPARE(master.myWorker()->id, u"w-aigerim"_s);
+            QVERIFY(master.limitedToOwnBookings());
+            QVERIFY(master.can(u"clients"_s));
+            QVERIFY(!master.can(u"team"_s));
+            QVERIFY(!master.salonBookings().isEmpty());
+            for (const Booking& b : master.salonBookings())
+                QCOMPARE(b.worker, std::optional<QString>(master.myWorker()->name));
+        }
+        Demo d;
+        QVERIFY(d.start(DemoServer::adminEmail));
+        AppStore& admin = *d.store;
+        QCOMPARE(admin.account()->role, std::optional<SalonRole>(SalonRole::admin));
+        QCOMPARE(admin.myWorker()->id, u"w-zhyldyz"_s);
+        QVERIFY(!admin.limitedToOwnBookings());
+        QVERIFY(admin.can(u"team"_s));
+        QVERIFY(!admin.can(u"payroll"_s));
+        QCOMPARE(admin.currentWorkplace()->value("role"_L1).toString(), u"branch_admin"_s);
     }
 
     // A month paid once is not paid again.
