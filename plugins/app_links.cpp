@@ -4,6 +4,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
 #include <QtNetwork/QLocalServer>
@@ -11,7 +12,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -40,14 +44,36 @@ AppLinks::AppLinks(const QStringList& arguments, QObject* parent) : LinkSource(p
 
 AppLinks::~AppLinks() = default;
 
-QString AppLinks::instanceName(const QString& dataDir)
+namespace {
+
+// A folder of this user's that nobody else may enter, as XDG_RUNTIME_DIR must be.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+QString AppLinks::instanceName(const QString& dataDir, const QString& runtimeDir)
 {
     // A folder that does not exist yet (a first start) counts by its absolute path.
     const QString real = QDir(dataDir).canonicalPath();
     const QString profile = real.isEmpty() ? QDir::cleanPath(QDir(dataDir).absolutePath()) : real;
-    const QByteArray key = QByteArray::number(::getuid()) + '\0' + profile.toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
-    return u"ulvo-%1-%2"_s.arg(QString::number(::getuid()), QString::fromLatin1(hash));
+    if (!isPrivateFolder(runtimeDir))
+        return QDir(profile).filePath(socketFileName);
+    const QByteArray hash = QCryptographicHash::hash(profile.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(runtimeDir).filePath(u"ulvo-"_s + QString::fromLatin1(hash));
+}
+
+bool AppLinks::mayUseSocket(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 bool AppLinks::claimProfile(const QString& dataDir)
@@ -70,6 +96,8 @@ bool AppLinks::claimProfile(const QString& dataDir)
 
 bool AppLinks::forwardToRunning(const QString& name)
 {
+    if (!mayUseSocket(name))
+        return false;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(connectMs))
@@ -86,10 +114,10 @@ bool AppLinks::listen(const QString& name)
 {
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name)) {
-        // A socket left by a crashed instance: nobody answered forwardToRunning, so take it over.
-        QLocalServer::removeServer(name);
-        if (!server->listen(name)) {
+    if (!mayUseSocket(name) || !server->listen(name)) {
+        // A socket of ours left by a crashed instance: nobody answered forwardToRunning, so take
+        // it over. Whatever else is there stays untouched.
+        if (!mayUseSocket(name) || !QLocalServer::removeServer(name) || !server->listen(name)) {
             delete server;
             return false;
         }

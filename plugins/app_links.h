@@ -3,7 +3,8 @@
 // Incoming links: the link the program was started with, and links forwarded by later launches over
 // a local socket per user and profile, whatever the install. The first launch listens; a later one
 // sends its link (or nothing) and ends, and the running one brings its window to the front. A lock
-// file in the profile keeps a second instance off it even when the socket cannot tell.
+// file in the profile keeps a second instance off it even when the socket cannot tell. Only a
+// socket of this user's is ever connected to or replaced: anything else at its name is left alone.
 
 #include "ui/platform/platform.h"
 
@@ -23,9 +24,13 @@ public:
     ~AppLinks() override;
     std::optional<QUrl> initialLink() const override { return m_initial; }
 
-    // The socket name of this user and profile (app-data folder, canonical): separate profiles run
-    // side by side, and two installs on one profile share it.
-    static QString instanceName(const QString& dataDir);
+    // The socket of this user and profile (app-data folder, canonical): in `runtimeDir`
+    // (XDG_RUNTIME_DIR) when that is a folder of this user's closed to everyone else, else in the
+    // profile folder. Separate profiles run side by side, and two installs on one profile share it.
+    static QString instanceName(const QString& dataDir, const QString& runtimeDir);
+    static constexpr QLatin1StringView socketFileName{"instance.socket"};
+    // Nothing is at the path, or a socket of this user's.
+    static bool mayUseSocket(const QString& path);
     // Takes the profile's lock file (made private, with its folder when missing) for as long as
     // this object lives. false: another live instance holds it.
     bool claimProfile(const QString& dataDir);

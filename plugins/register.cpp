@@ -41,7 +41,7 @@ void ulvo_app_links_register(UlvoPluginRegistrar* registrar)
 {
     auto* links = new AppLinks(argumentsOf(registrar));
     const QString profile = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString name = AppLinks::instanceName(profile);
+    const QString name = AppLinks::instanceName(profile, qEnvironmentVariable("XDG_RUNTIME_DIR"));
     if (links->forwardToRunning(name)) {
         ulvo_plugin_registrar_hand_off(registrar);
         delete links;
@@ -54,7 +54,8 @@ void ulvo_app_links_register(UlvoPluginRegistrar* registrar)
         delete links;
         return;
     }
-    links->listen(name);
+    if (!links->listen(name))
+        std::fprintf(stderr, "ulvo: cannot listen at %s; later starts will not reach this one\n", qPrintable(name));
     // The app's services are pointers to the interfaces it knows.
     ulvo_plugin_registrar_set_service(registrar, static_cast<LinkSource*>(links), destroyService<LinkSource>);
 }

@@ -209,6 +209,7 @@ private:
         ensurePolished();
         if (layout())
             layout()->activate();
+        keepWithinScreen();
         showNormal();
         // The start-up ends with the first frame drawn in the shown window.
         ulvo_engine_after_next_frame(ulvo_view_controller_engine(m_controller), &EngineWindow::shownFrame, this);
@@ -224,10 +225,45 @@ private:
         }
     }
 
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool handled = QWidget::event(e);
+        // The content's least size changed (its screen did, a new root): follow it, within the screen.
+        if (e->type() == QEvent::LayoutRequest && m_revealed)
+            keepLeastSizeWithinScreen();
+        return handled;
+    }
+
+private:
+    // Whatever least size the content asks for, the window's own stays within the screen's
+    // available area (a small screen, a large scale factor). Returns that area.
+    QRect keepLeastSizeWithinScreen()
+    {
+        const QScreen* s = screen();
+        if (!s)
+            return {};
+        const QRect available = s->availableGeometry();
+        const QSize least = minimumSizeHint().expandedTo(QSize(0, 0)).boundedTo(available.size());
+        if (least != minimumSize())
+            setMinimumSize(least);
+        return available;
+    }
+
+    // The first showing: a size that the content's least size has grown is cut to the screen.
+    void keepWithinScreen()
+    {
+        const QRect available = keepLeastSizeWithinScreen();
+        m_revealed = true;
+        if (!available.isEmpty() && (width() > available.width() || height() > available.height()))
+            setGeometry(platform_rules::fittedWindow(size(), available));
+    }
+
     UlvoProject m_project;
     std::future<QList<QImage>> m_icon;
     UlvoViewController* m_controller = nullptr;
     bool m_handedOff = false;
+    bool m_revealed = false;
 };
 
 } // namespace

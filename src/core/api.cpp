@@ -236,6 +236,17 @@ void Api::setBaseUrl(const QString& url)
     m_base = QUrl(url.trimmed(), QUrl::StrictMode);
 }
 
+QString Api::origin() const
+{
+    QUrl url;
+    url.setScheme(m_base.scheme().toLower());
+    url.setHost(m_base.host());
+    const int port = m_base.port();
+    const bool ownPort = (url.scheme() == u"https" && port == 443) || (url.scheme() == u"http" && port == 80);
+    url.setPort(ownPort ? -1 : port);
+    return url.toString(QUrl::FullyEncoded);
+}
+
 QCoro::Task<QJsonValue> Api::send(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
                                   std::optional<ApiQuery> query)
 {

@@ -110,6 +110,9 @@ public:
 
     QString baseUrl() const { return m_baseUrl; }
     void setBaseUrl(const QString& url);
+    // The scheme, host and port the requests go to ("https://api.example", the scheme's own port
+    // left out): the server a token belongs to.
+    QString origin() const;
     std::optional<QString> token() const { return m_token; }
     void setToken(const std::optional<QString>& token) { m_token = token; }
     // The limit from the end of the upload until the reply's status and headers arrive. While the

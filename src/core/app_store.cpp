@@ -9,6 +9,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -65,17 +66,40 @@ QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
     std::unique_ptr<AppStore> store(new AppStore(std::move(deps), api));
     AppStore& s = *store;
 
-    // The saved account; its token comes from the key store. Older versions kept the token in
-    // the account JSON: it moves to the key store at once and leaves the JSON.
-    if (const auto saved = s.m_prefs->text(Keys::account)) {
+    // The profile's name among the key store's entries, made at its first start: profiles on one
+    // key store, and servers in one profile, keep tokens of their own.
+    const QString origin = s.m_api->origin();
+    QString profile = s.m_prefs->text(Keys::profile).value_or(QString());
+    const bool firstStart = profile.isEmpty();
+    if (firstStart) {
+        profile = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        s.m_prefs->setText(Keys::profile, profile);
+    }
+    s.m_tokenEntry = Keys::tokenEntry(origin, profile);
+
+    // The saved account; its token comes from the key store. An account saved at another server
+    // stays unused. Older versions kept the token in the account JSON, or in one key-store entry
+    // for every profile and server: it moves to this profile's entry at once and leaves the old
+    // place.
+    const std::optional<QString> saved = s.m_prefs->text(Keys::account);
+    const std::optional<QString> savedAt = s.m_prefs->text(Keys::accountServer);
+    if (saved && (!savedAt || *savedAt == origin)) {
         const QJsonDocument doc = QJsonDocument::fromJson(saved->toUtf8());
         if (doc.isObject()) {
             QJsonObject json = doc.object();
             const QJsonValue legacy = json.value("token"_L1);
-            std::optional<QString> token = co_await s.m_secure->read(QString(Keys::token));
+            std::optional<QString> token;
+            if (!firstStart) {
+                token = co_await s.m_secure->read(s.m_tokenEntry);
+            } else {
+                token = co_await s.m_secure->read(QString(Keys::token));
+                // Removed only once it is safe in its new place.
+                if (token && co_await s.m_secure->write(s.m_tokenEntry, *token))
+                    co_await s.m_secure->remove(QString(Keys::token));
+            }
             if (!token && legacy.isString() && !legacy.toString().isEmpty()) {
                 token = legacy.toString();
-                co_await s.m_secure->write(QString(Keys::token), *token);
+                co_await s.m_secure->write(s.m_tokenEntry, *token);
             }
             if (json.contains("token"_L1)) {
                 json.remove("token"_L1);
@@ -87,6 +111,8 @@ QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
                     const ReadContext ctx{s.m_industries, s.m_clock->now()};
                     s.m_account = Account::fromJson(json, ctx);
                     s.m_api->setToken(s.m_account->token);
+                    if (!savedAt)
+                        s.m_prefs->setText(Keys::accountServer, origin);
                 } catch (const JsonShapeError&) {
                     s.m_account.reset();
                 }

@@ -99,6 +99,8 @@ public:
     // ---- state (read-only outside the store) ----
     Prefs& prefs() const { return *m_prefs; }
     Api& api() const { return *m_api; }
+    // The key-store entry of this profile's token at this server.
+    const QString& tokenEntry() const { return m_tokenEntry; }
     Clock& clock() const { return *m_clock; }
     const std::optional<Account>& account() const { return m_account; }
     bool signedIn() const { return m_account && m_account->token; }
@@ -424,6 +426,7 @@ private:
     std::unique_ptr<SecureStoreQueue> m_secure;
     Clock* m_clock;
     Api* m_api;
+    QString m_tokenEntry;
 
     std::unique_ptr<ClockTimer> m_syncTimer;
     bool m_windowShown = true;

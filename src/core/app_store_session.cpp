@@ -115,10 +115,11 @@ void AppStore::saveAccount()
     if (!m_account)
         return;
     if (m_account->token)
-        m_secure->postWrite(QString(Keys::token), *m_account->token);
+        m_secure->postWrite(m_tokenEntry, *m_account->token);
     QJsonObject json = m_account->toJson();
     json.remove("token"_L1);
     m_prefs->setText(Keys::account, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    m_prefs->setText(Keys::accountServer, m_api->origin());
 }
 
 void AppStore::signOut()
@@ -174,7 +175,8 @@ void AppStore::clearSession(bool keepQueues)
     m_workAccess.reset();
     m_api->setToken(std::nullopt);
     m_prefs->remove(Keys::account);
-    m_secure->postRemove(QString(Keys::token));
+    m_prefs->remove(Keys::accountServer);
+    m_secure->postRemove(m_tokenEntry);
     setChosenBranch(std::nullopt);
 
     // The previous account's private data leaves memory too; the public catalogue stays.

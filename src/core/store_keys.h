@@ -3,6 +3,7 @@
 // Every local storage key of the app, with the part of the store that owns it.
 
 #include <QtCore/QLatin1StringView>
+#include <QtCore/QString>
 
 namespace Keys {
 
@@ -10,6 +11,8 @@ using namespace Qt::StringLiterals;
 
 // Preferences.
 inline constexpr QLatin1StringView account = "ulvo.account"_L1;               // session: account JSON without the token
+inline constexpr QLatin1StringView accountServer = "ulvo.accountServer"_L1;   // session: the API origin the account was saved at
+inline constexpr QLatin1StringView profile = "ulvo.profile"_L1;               // session: this profile's random name in the key store
 inline constexpr QLatin1StringView language = "ulvo.language"_L1;             // settings: "ru" or "en"
 inline constexpr QLatin1StringView theme = "ulvo.theme"_L1;                   // settings: "system", "light", "dark"
 inline constexpr QLatin1StringView favorites = "ulvo.favorites"_L1;           // settings: list of place ids
@@ -34,7 +37,14 @@ inline constexpr QLatin1StringView instagramPrefix = "ulvo.instagramPrefix"_L1; 
 inline constexpr QLatin1StringView telegramPrefix = "ulvo.telegramPrefix"_L1;   // the place editor: a Telegram link's address (a setting)
 inline constexpr QLatin1StringView devDebugCodes = "ulvo.dev.debugCodes"_L1;  // developer setting: 1 passes the server's debug codes on
 
-// Secure key store.
-inline constexpr QLatin1StringView token = "ulvo.token"_L1;                   // session: the bearer token
+// Secure key store: "ulvo.token|<API origin>|<profile>" holds the bearer token of one profile at one
+// server (tokenEntry). Older versions kept one "ulvo.token" for all; each profile takes it over
+// once.
+inline constexpr QLatin1StringView token = "ulvo.token"_L1;                   // session: older versions' one entry
+
+inline QString tokenEntry(const QString& origin, const QString& profile)
+{
+    return QString(token) + u'|' + origin + u'|' + profile;
+}
 
 } // namespace Keys

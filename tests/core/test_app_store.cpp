@@ -73,6 +73,18 @@ std::unique_ptr<AppStore> loadOnDisk(const QString& path, const QString& apiBase
     return testutil::await(AppStore::load(std::move(deps)));
 }
 
+// The desktop's one key store, which every profile's store uses without owning it.
+class SharedKeyStore final : public SecureStore {
+public:
+    explicit SharedKeyStore(FakeSecureStore& store) : m_store(store) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override { return m_store.read(std::move(key)); }
+    QCoro::Task<bool> write(QString key, QString value) override { return m_store.write(std::move(key), std::move(value)); }
+    QCoro::Task<bool> remove(QString key) override { return m_store.remove(std::move(key)); }
+
+private:
+    FakeSecureStore& m_store;
+};
+
 } // namespace
 
 class TestAppStore : public QObject {
@@ -128,10 +140,76 @@ private Q_SLOTS:
             QCOMPARE(*f.store->account()->token, expectedToken);
             QCOMPARE(f.store->api().token(), std::optional<QString>(expectedToken));
             f.settle();
-            QCOMPARE(f.secure->value(QStringLiteral("ulvo.token")), std::optional<QString>(expectedToken));
+            QCOMPARE(f.secure->value(f.store->tokenEntry()), std::optional<QString>(expectedToken));
         }
         // The token never stays in the preferences.
         QVERIFY(!f.prefs->text(Keys::account).value_or(QString()).contains(u"\"token\""));
+    }
+
+    // One key store, two profiles (A, B, each a database of its own) and two servers (1, 2). Each
+    // step starts a profile at a server, checks the token it signs in with ("-": none) and what the
+    // server receives, and may sign in with a new token ("+t").
+    void tokenEntryPerProfileAndServer_data()
+    {
+        QTest::addColumn<bool>("olderInstall"); // A signed in by an older version: the token in the shared entry
+        QTest::addColumn<QStringList>("steps");
+        QTest::addRow("same profile: its token") << false << QStringList{u"A1 - +a"_s, u"A1 a"_s, u"A1 a"_s};
+        QTest::addRow("other profile: none, each keeps its own")
+            << false << QStringList{u"A1 - +a"_s, u"B1 -"_s, u"B1 - +b"_s, u"A1 a"_s, u"B1 b"_s};
+        QTest::addRow("same profile, other server: none")
+            << false << QStringList{u"A1 - +a"_s, u"A2 -"_s, u"A1 a"_s, u"A2 - +c"_s, u"A1 -"_s, u"A2 c"_s};
+        QTest::addRow("old entry: moved once") << true << QStringList{u"B1 -"_s, u"A1 old"_s, u"A1 old"_s, u"B1 -"_s};
+    }
+
+    void tokenEntryPerProfileAndServer()
+    {
+        QFETCH(bool, olderInstall);
+        QFETCH(QStringList, steps);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FakeServer servers[2];
+        for (FakeServer& server : servers) {
+            QVERIFY(server.start());
+            server.setFallback(FakeReply::json(obj("{}")));
+            server.on("GET", "/v2/me/notices").always(FakeReply::json(json("[]")));
+            server.on("GET", "/v2/me/hidden-chats").always(FakeReply::json(json("[]")));
+        }
+        FakeSecureStore keyStore;
+        if (olderInstall) {
+            SqlitePrefs::open(dir.filePath(u"A"_s))->setText(Keys::account, u"{\"phone\":\"old\",\"name\":\"old\"}"_s);
+            keyStore.seed(QString(Keys::token), u"old"_s);
+        }
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(u' ');
+            FakeServer& server = servers[parts.at(0).at(1) == u'2'];
+            server.clearRequests();
+            AppStoreDeps deps;
+            deps.prefs = SqlitePrefs::open(dir.filePath(parts.at(0).left(1)));
+            deps.secure = std::make_unique<SharedKeyStore>(keyStore);
+            deps.apiBase = server.baseUrl();
+            std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
+            QVERIFY(store);
+            const QString expected = parts.at(1) == u"-" ? QString() : parts.at(1);
+            QCOMPARE(store->api().token().value_or(QString()), expected);
+            // The account is the one signed in with that token, never another's.
+            QCOMPARE(store->account() ? store->account()->name : QString(), expected);
+            testutil::await(store->sync());
+            if (parts.size() > 2) {
+                const QString token = parts.at(2).mid(1);
+                store->applySession(QJsonObject{{u"token"_s, token}, {u"user"_s, QJsonObject{{u"phone"_s, token}, {u"name"_s, token}}}},
+                                    QString());
+                testutil::await(store->sync());
+            }
+            QTRY_VERIFY(store->isIdle());
+            const QString signedAs = parts.size() > 2 ? parts.at(2).mid(1) : expected;
+            for (const RecordedRequest& r : server.requests()) {
+                const QByteArray auth = r.header("authorization");
+                QVERIFY2(auth.isEmpty() || auth == "Bearer " + signedAs.toUtf8(), qPrintable(step + u": "_s + QString::fromUtf8(auth)));
+            }
+        }
+        // The shared entry was read once, by the profile it was saved for, and left.
+        QCOMPARE(keyStore.log().count(u"read ulvo.token"_s), olderInstall ? 1 : 0);
+        QVERIFY(!keyStore.value(QString(Keys::token)));
     }
 
     void languageAndTheme_data()
@@ -523,7 +601,7 @@ private Q_SLOTS:
         QCOMPARE(f.store->pendingBookings().size(), 1);
         QVERIFY(!f.prefs->contains(Keys::account));
         f.settle();
-        QVERIFY(!f.secure->value(u"ulvo.token"_s));
+        QVERIFY(!f.secure->value(f.store->tokenEntry()));
         // Signed out, the kept booking is not shown among the public state's.
         QVERIFY(!f.store->bookingById(u"offline-1"_s));
 
@@ -728,7 +806,7 @@ private Q_SLOTS:
         QCOMPARE(f.sent("GET", "/state").last().header("authorization"), QByteArray("Bearer t"));
         QVERIFY(!f.prefs->text(Keys::account)->contains(u"token"));
         f.settle();
-        QCOMPARE(f.secure->value(u"ulvo.token"_s), std::optional<QString>(u"t"_s));
+        QCOMPARE(f.secure->value(f.store->tokenEntry()), std::optional<QString>(u"t"_s));
     }
 
     void accessRefresh()

@@ -5,13 +5,20 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -95,7 +102,9 @@ private Q_SLOTS:
 
     void secondInstanceForwardsItsLink()
     {
-        const QString name = u"ulvo-test-%1"_s.arg(QCoreApplication::applicationPid());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = dir.filePath(u"ulvo-test"_s);
         AppLinks first({});
         QVERIFY(first.listen(name));
         QSignalSpy received(&first, &LinkSource::linkReceived);
@@ -127,7 +136,9 @@ private Q_SLOTS:
     void badMessagesAreIgnored()
     {
         QFETCH(QByteArray, message);
-        const QString name = u"ulvo-test-bad-%1"_s.arg(QCoreApplication::applicationPid());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = dir.filePath(u"ulvo-test"_s);
         AppLinks first({});
         QVERIFY(first.listen(name));
         QSignalSpy received(&first, &LinkSource::linkReceived);
@@ -144,21 +155,109 @@ private Q_SLOTS:
         QCOMPARE(received.at(0).at(0).toUrl(), QUrl(u"ulvo://salon/ok"_s));
     }
 
-    // One name per user and profile, whatever the install: the build tree's program and an
-    // installed one on one profile find each other.
+    // One socket per user and profile, whatever the install: the build tree's program and an
+    // installed one on one profile find each other. It lives in the user's runtime folder when that
+    // is private, else in the profile folder.
+    void instanceNameIsPerUserAndProfile_data()
+    {
+        QTest::addColumn<QString>("runtime"); // the runtime folder's name in the root; "": unset
+        QTest::addColumn<int>("mode");        // its permissions
+        QTest::addColumn<bool>("used");
+        QTest::addRow("private runtime folder") << "run" << 0700 << true;
+        QTest::addRow("runtime folder others may enter") << "run" << 0755 << false;
+        QTest::addRow("runtime folder missing") << "gone" << 0 << false;
+        QTest::addRow("no runtime folder") << "" << 0 << false;
+    }
     void instanceNameIsPerUserAndProfile()
     {
+        QFETCH(QString, runtime);
+        QFETCH(int, mode);
+        QFETCH(bool, used);
         QTemporaryDir root;
         QVERIFY(root.isValid());
+        const QString run = runtime.isEmpty() ? QString() : root.filePath(runtime);
+        if (mode != 0) {
+            QVERIFY(QDir().mkdir(run));
+            QVERIFY(::chmod(QFile::encodeName(run).constData(), mode_t(mode)) == 0);
+        }
         const QString profile = root.filePath(u"profile-a/Ulvo"_s);
         QVERIFY(QDir().mkpath(profile));
         QVERIFY(QFile::link(root.filePath(u"profile-a"_s), root.filePath(u"alias"_s)));
-        const QString a = AppLinks::instanceName(profile);
-        QVERIFY(a.startsWith(u"ulvo-"_s));
-        QVERIFY(a.contains(QString::number(::getuid())));
-        QCOMPARE(AppLinks::instanceName(root.filePath(u"profile-a//Ulvo/"_s)), a);
-        QCOMPARE(AppLinks::instanceName(root.filePath(u"alias/Ulvo"_s)), a); // the canonical folder
-        QVERIFY(AppLinks::instanceName(root.filePath(u"profile-b/Ulvo"_s)) != a);
+        const QString a = AppLinks::instanceName(profile, run);
+        QCOMPARE(QFileInfo(a).absolutePath(), used ? run : QDir(profile).canonicalPath());
+        QCOMPARE(AppLinks::instanceName(root.filePath(u"profile-a//Ulvo/"_s), run), a);
+        QCOMPARE(AppLinks::instanceName(root.filePath(u"alias/Ulvo"_s), run), a); // the canonical folder
+        QVERIFY(AppLinks::instanceName(root.filePath(u"profile-b/Ulvo"_s), run) != a);
+    }
+
+    // Something at the socket's name that is not a socket of this user's (another user's socket, a
+    // file, a link) is never connected to, written or removed; the start goes on and claims the
+    // profile, without a socket of its own. A socket of ours that nobody answers is taken over.
+    void strangersAtTheSocketAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("thing");
+        QTest::addRow("another user's socket") << "foreign socket";
+        QTest::addRow("another user's file") << "foreign file";
+        QTest::addRow("a file of ours") << "file";
+        QTest::addRow("a link to a socket of ours") << "link";
+        QTest::addRow("a socket of ours left by a crash") << "stale socket";
+    }
+    void strangersAtTheSocketAreLeftAlone()
+    {
+        QFETCH(QString, thing);
+        const bool foreign = thing.startsWith(u"foreign");
+        if (foreign && ::geteuid() != 0)
+            QSKIP("giving a file to another user takes root");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString profile = root.filePath(u"profile"_s);
+        const QString name = root.filePath(u"ulvo-socket"_s);
+        QLocalServer stranger;
+        stranger.setSocketOptions(QLocalServer::UserAccessOption);
+        if (thing == u"foreign socket") {
+            QVERIFY(stranger.listen(name));
+        } else if (thing == u"link") {
+            QVERIFY(stranger.listen(root.filePath(u"ours"_s)));
+            QVERIFY(QFile::link(stranger.fullServerName(), name));
+        } else if (thing == u"stale socket") {
+            // Bound and closed without being removed, as a crash leaves it.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(name);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+            ::close(fd);
+        } else {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        if (foreign)
+            QVERIFY(::lchown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+
+        AppLinks second({u"ulvo://salon/abc"_s});
+        QVERIFY(!second.forwardToRunning(name));
+        QVERIFY(second.claimProfile(profile));
+        if (thing == u"stale socket") {
+            QVERIFY(second.listen(name));
+            AppLinks third({});
+            QVERIFY(third.forwardToRunning(name));
+            return;
+        }
+        QVERIFY(!second.listen(name));
+        QCoreApplication::processEvents();
+        QVERIFY(!stranger.hasPendingConnections());
+        const QFileInfo after(name);
+        QCOMPARE(after.isSymLink(), thing == u"link");
+        QVERIFY(after.exists());
+        if (after.isFile()) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("keep"));
+        }
+        if (foreign)
+            QCOMPARE(after.ownerId(), 65534u);
     }
 
     // The profile's lock keeps a second instance off it while the first lives; it is private.

@@ -2,7 +2,8 @@
 // by ULVO_STAND_IN_RECORD and closes the window once it has been shown. With ULVO_STAND_IN_WAIT_LINK=1
 // it waits for a forwarded link instead; with ULVO_STAND_IN_MINIMIZE=1 it minimises the window and
 // closes once a later launch has brought it back, active; with ULVO_STAND_IN_WAIT_PAINT=1 it keeps the
-// window a moment after showing it, for its content to be painted.
+// window a moment after showing it, for its content to be painted; ULVO_STAND_IN_LEAST_SIZE=<w>x<h> gives
+// its content that least size, as the app's frame has one.
 // Built three ways: normal, without the entry (STAND_IN_NO_ENTRY) and with a failing entry (STAND_IN_FAILS).
 
 #include "ui/platform/platform.h"
@@ -57,6 +58,8 @@ protected:
                 QTimer::singleShot(0, w, [w] { w->close(); });
             }
         }
+        if (w && event->type() == QEvent::Close && w->isWindow())
+            record("closed " + QByteArray::number(w->width()) + 'x' + QByteArray::number(w->height()));
         if (w && m_minimized && event->type() == QEvent::WindowStateChange && !w->isMinimized()) {
             m_minimized = false;
             record("brought to front");
@@ -96,6 +99,9 @@ private:
     auto* content = new OpaqueContent(view);
     content->setAttribute(Qt::WA_OpaquePaintEvent);
     content->setObjectName(QStringLiteral("stand_in_content"));
+    const QStringList least = qEnvironmentVariable("ULVO_STAND_IN_LEAST_SIZE").split(QLatin1Char('x'));
+    if (least.size() == 2)
+        content->setMinimumSize(least.at(0).toInt(), least.at(1).toInt());
     layout->addWidget(content);
     record("filled");
 }

@@ -75,6 +75,10 @@ QProcessEnvironment environmentFor(const Install& install, bool display = true, 
     }
     // No session bus: the key store and the desktop portal stay out of the tests.
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent"_s);
+    // The user's runtime folder, where the instance's socket lives.
+    const QString runtime = install.dir.filePath(u"run"_s);
+    QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     return env;
 }
 
@@ -226,27 +230,39 @@ private Q_SLOTS:
     }
 
     // The first window is 1280 x 820 where the screen has room, else what its available area
-    // allows (in logical pixels, whatever the scale factor).
+    // allows (in logical pixels, whatever the scale factor), even when the content asks for more
+    // (the app's frame keeps a least size of 360 x 560).
     void firstWindowFitsTheScreen_data()
     {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("least");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a desktop") << QSize(1920, 1080) << 1 << u"shown Ulvo 1280x820"_s;
-        QTest::newRow("a 1366 x 768 laptop") << QSize(1366, 768) << 1 << u"shown Ulvo 1280x768"_s;
-        QTest::newRow("scale factor 2 on 1600 x 1000") << QSize(1600, 1000) << 2 << u"shown Ulvo 800x500"_s;
+        QTest::newRow("a desktop") << QSize(1920, 1080) << 1 << u"360x560"_s << u"shown Ulvo 1280x820"_s;
+        QTest::newRow("a 1366 x 768 laptop") << QSize(1366, 768) << 1 << u"360x560"_s << u"shown Ulvo 1280x768"_s;
+        QTest::newRow("scale factor 2 on 1600 x 1000") << QSize(1600, 1000) << 2 << QString() << u"shown Ulvo 800x500"_s;
+        QTest::newRow("scale factor 2 on 1600 x 1000, content of 360 x 560 at least")
+            << QSize(1600, 1000) << 2 << u"360x560"_s << u"shown Ulvo 800x500"_s;
+        QTest::newRow("scale factor 2 on 600 x 1000, content of 360 x 560 at least")
+            << QSize(600, 1000) << 2 << u"360x560"_s << u"shown Ulvo 300x500"_s;
     }
     void firstWindowFitsTheScreen()
     {
         QFETCH(QSize, screen);
         QFETCH(int, scale);
+        QFETCH(QString, least);
         QFETCH(QString, shown);
         Install install(Library::good);
+        QProcessEnvironment env = environmentFor(install, true, screen, scale);
+        if (!least.isEmpty())
+            env.insert(u"ULVO_STAND_IN_LEAST_SIZE"_s, least);
         QProcess p;
-        const Run r = run(p, install, {}, environmentFor(install, true, screen, scale));
+        const Run r = run(p, install, {}, env);
         QVERIFY2(r.exitCode == 0, r.errors.constData());
         const QStringList record = install.record();
         QVERIFY2(record.contains(shown), qPrintable(record.join(u" | ")));
+        // Still so once the content has been laid out.
+        QVERIFY2(record.contains(QString(shown).replace(u"shown Ulvo"_s, u"closed"_s)), qPrintable(record.join(u" | ")));
     }
 
     // A later launch of the same profile hands over to the running one and ends without a window; the

@@ -384,18 +384,18 @@ void Navigator::layoutChildren()
 
 void Navigator::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
-bool Navigator::overlayOpen() const
+QWidget* Navigator::openOverlay() const
 {
     // A modal overlay (a sheet, the photo pager) on the window takes back keys first.
     if (!window())
-        return false;
+        return nullptr;
     const auto children = window()->children();
     for (QObject* o : children) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && w != this && !w->isAncestorOf(this) && w->isVisible() && w->property("modalOverlay").toBool())
-            return true;
+            return w;
     }
-    return false;
+    return nullptr;
 }
 
 void Navigator::keyPressEvent(QKeyEvent* e)

@@ -54,6 +54,10 @@ public:
     RouteKind kindOf(const QWidget* page) const;
     bool isAnimating() const;
 
+    // The modal overlay open on the navigator's window (a sheet, the photo pager), else nullptr.
+    // Pages pushed now would open beneath it.
+    QWidget* openOverlay() const;
+
     // A page's guard: called on a back request; return false to stay.
     static void setPopGuard(QWidget* page, std::function<bool()> allowPop);
 
@@ -73,7 +77,7 @@ private:
     void finishRoute(Route& route, RouteResult result);
     void animate(QWidget* incoming, QWidget* outgoing, RouteKind kind, bool forwards);
     void settle();
-    bool overlayOpen() const;
+    bool overlayOpen() const { return openOverlay() != nullptr; }
 
     QPointer<QWidget> m_home;
     QList<Route*> m_routes;

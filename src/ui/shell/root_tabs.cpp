@@ -9,6 +9,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/overlays/navigator.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/notice_slot.h"
 #include "ui/shell/salon_only_gate.h"
@@ -509,23 +510,45 @@ void RootTabs::openLinkedSalon()
 {
     AppStore& store = m_app.store();
     const auto& id = store.linkedSalonId();
-    if (!id)
+    if (!id || !store.salonById(*id) || m_linkQueued)
+        return;
+    m_linkQueued = true;
+    QPointer<RootTabs> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->openLinkNow();
+    });
+}
+
+void RootTabs::openLinkNow()
+{
+    m_linkQueued = false;
+    AppStore& store = m_app.store();
+    const std::optional<QString> id = store.linkedSalonId();
+    if (!id || !m_started || m_app.root() != this)
         return;
     const std::optional<Salon> salon = store.salonById(*id);
     if (!salon)
         return;
+    // A page pushed now would open beneath the sheet: the link waits for the sheet to go.
+    if (QWidget* overlay = m_app.navigator()->openOverlay()) {
+        if (overlay != m_linkBlocker) {
+            m_linkBlocker = overlay;
+            overlay->installEventFilter(this);
+            connect(overlay, &QObject::destroyed, this, &RootTabs::openLinkedSalon);
+        }
+        return;
+    }
     store.clearLinkedSalon();
-    const QString salonId = salon->id;
-    QPointer<RootTabs> self(this);
-    QTimer::singleShot(0, this, [self, salonId] {
-        if (!self || !self->isVisible())
-            return;
-        const std::optional<Salon> s = self->m_app.store().salonById(salonId);
-        if (!s)
-            return;
-        if (self->m_app.screens().openSalon)
-            self->m_app.screens().openSalon(self->m_app, *s);
-    });
+    if (m_app.screens().openSalon)
+        m_app.screens().openSalon(m_app, *salon);
+}
+
+bool RootTabs::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_linkBlocker && (e->type() == QEvent::DynamicPropertyChange || e->type() == QEvent::Hide))
+        openLinkedSalon();
+    return QWidget::eventFilter(watched, e);
 }
 
 void RootTabs::showEvent(QShowEvent* e)
@@ -547,6 +570,8 @@ void RootTabs::afterFirstFrame()
     connect(&m_app, &UlvoApp::linkArrived, this, [store](const QUrl& link) { store->openLink(link); });
     if (m_app.screens().shellCompanion)
         m_companion = m_app.screens().shellCompanion(m_app, this);
+    // A link that came while the shell was not shown yet.
+    openLinkedSalon();
 }
 
 void RootTabs::refresh()

@@ -139,10 +139,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     enum class Motion { none, slide, fade };
+    // A linked place the store knows opens after this frame, above whatever page is on top, once
+    // the shell has been shown and no sheet covers the window; the link stays pending until then.
     void openLinkedSalon();
+    void openLinkNow();
     void afterFirstFrame();
     void showPage(const QString& id, Motion motion, bool forwards);
     QWidget* ensurePage(const QString& id);
@@ -164,6 +168,9 @@ private:
     int m_shownIndex = 0;
     bool m_wasWide = false;
     bool m_started = false;
+    bool m_linkQueued = false;
+    // The sheet a linked place waits for.
+    QPointer<QWidget> m_linkBlocker;
     SideNav* m_side;
     QWidget* m_divider;
     FloatingTabBar* m_tabBar;

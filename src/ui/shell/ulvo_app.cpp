@@ -13,6 +13,7 @@
 
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QBoxLayout>
 
@@ -72,7 +73,7 @@ UlvoApp::UlvoApp(AppStore& store, ShellScreens screens, ShellPlatform platform, 
     : QWidget(parent), m_store(store), m_screens(std::move(screens)), m_platform(std::move(platform))
 {
     setWindowTitle(u"Ulvo"_s);
-    setMinimumSize(minimumFrameSize);
+    fitLeastSize();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(this);
@@ -251,10 +252,18 @@ void UlvoApp::watchWindow()
     if (m_window)
         disconnect(m_window, nullptr, this, nullptr);
     m_window = window;
+    connect(window, &QWindow::screenChanged, this, &UlvoApp::fitLeastSize);
+    fitLeastSize();
     connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
         m_store.setWindowShown(v != QWindow::Hidden && v != QWindow::Minimized);
     });
     m_store.setWindowShown(window->visibility() != QWindow::Hidden && window->visibility() != QWindow::Minimized);
+}
+
+void UlvoApp::fitLeastSize()
+{
+    const QScreen* s = screen();
+    setMinimumSize(s ? minimumFrameSize.boundedTo(s->availableSize()) : minimumFrameSize);
 }
 
 bool UlvoApp::eventFilter(QObject* watched, QEvent* e) { return QWidget::eventFilter(watched, e); }

@@ -85,7 +85,8 @@ public:
     // The brightness in force for the store's theme mode and the system's look.
     static bool darkFor(int themeMode, bool systemDark);
 
-    // The least size of the frame (and so of its window): the sign-in card fits whole.
+    // The least size of the frame (and so of its window): the sign-in card fits whole. A screen
+    // with less room (in logical pixels, a large scale factor) cuts it to its available area.
     static constexpr QSize minimumFrameSize{360, 560};
 
 public Q_SLOTS:
@@ -111,6 +112,7 @@ private:
     void switchRoot();
     QWidget* buildRoot(const RootChoice& choice);
     void watchWindow();
+    void fitLeastSize();
 
     AppStore& m_store;
     ShellScreens m_screens;

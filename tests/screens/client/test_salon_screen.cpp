@@ -1,3 +1,5 @@
+#include "screens/bookings/booking_detail_screen.h"
+#include "screens/bookings/bookings_openers.h"
 #include "screens/client/booking_screen.h"
 #include "screens/client/client_screens.h"
 #include "screens/client/master_screen.h"
@@ -490,6 +492,74 @@ private Q_SLOTS:
         // The page follows the frame's refresh: a language switch reaches it.
         f.store->setLanguage(false);
         QCOMPARE(page->page().servicesTitle, u"Services"_s);
+    }
+
+    // A link handed over while the window shows something opens its place above whatever is on
+    // top; while a sheet covers the window it waits for the sheet to go. The link stays pending
+    // until the page is open, and going back shows what was there.
+    void linksOpenAboveWhateverIsShown_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("the tabs") << "root";
+        QTest::addRow("a place page") << "place";
+        QTest::addRow("a booking's detail") << "detail";
+        QTest::addRow("a sheet") << "sheet";
+    }
+    void linksOpenAboveWhateverIsShown()
+    {
+        QFETCH(QString, shown);
+        StoreFixture f;
+        QJsonObject st = obj(state);
+        st.insert(u"bookings"_s, QJsonArray{obj(R"({"id":"b1","providerId":"p2","clientName":"Нурлан","serviceIds":["s1"],)"
+                                                R"("startAt":"2025-03-06T05:00:00Z","status":"booked"})")});
+        f.state = st;
+        f.me = obj(R"({"salonRole":"director","providerId":"p2"})");
+        QVERIFY(f.load());
+        f.signIn();
+        ShellScreens screens;
+        addClientScreens(screens);
+        UlvoApp app(*f.store, screens);
+        app.resize(1280, 820);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        const auto settle = [&] {
+            QTRY_VERIFY(!app.navigator()->isAnimating() && !app.isSwitching());
+            QCoreApplication::processEvents();
+        };
+        settle();
+        QPointer<BottomSheet> sheet;
+        if (shown == u"place")
+            openSalon(*f.store, app.navigator(), *f.store->salonById(u"solo"_s));
+        else if (shown == u"detail")
+            openBookingDetail(app.navigator(), *f.store, f.store->bookings().first());
+        else if (shown == u"sheet")
+            sheet = detail::openConfirmSheet(app.navigator(), {{u"Да"_s, false}}, u"Точно?"_s, QString(), {});
+        settle();
+        QWidget* before = app.navigator()->top();
+        const int depth = app.navigator()->depth();
+
+        app.incomingLink(QUrl(u"ulvo://salon/p2"_s));
+        if (sheet) {
+            // Nothing opens beneath the sheet; the link waits.
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            QCOMPARE(app.navigator()->depth(), depth);
+            QCOMPARE(f.store->linkedSalonId(), std::optional<QString>(u"p2"_s));
+            sheet->done(BottomSheet::Dismissed);
+        }
+        QTRY_VERIFY(qobject_cast<SalonScreen*>(app.navigator()->top()) && app.navigator()->depth() == depth + 1);
+        QCOMPARE(qobject_cast<SalonScreen*>(app.navigator()->top())->salonId(), u"p2"_s);
+        QVERIFY(!f.store->linkedSalonId());
+        settle();
+        // Once: later passes open nothing more.
+        f.sync();
+        settle();
+        QCOMPARE(app.navigator()->depth(), depth + 1);
+        app.navigator()->pop();
+        settle();
+        QCOMPARE(app.navigator()->top(), before);
+        if (shown == u"detail")
+            QVERIFY(qobject_cast<BookingDetailScreen*>(app.navigator()->top()));
     }
 
     // As the app wires them: the bar and a service row open the wizard, a specialist his page.
