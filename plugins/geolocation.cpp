@@ -1,50 +1,94 @@
 #include "geolocation.h"
 
 #include "lazy_plugins.h"
+#include "ui/platform/platform_rules.h"
 
 #include <qcoro/qcorosignal.h>
 
 #include <QtCore/QTimer>
 
+using namespace Qt::StringLiterals;
+
+// One caller of currentPosition() waiting for its answer. It belongs to the waiting coroutine, not
+// to the geolocator, so that it outlives a geolocator going away.
+class PositionWait final : public QObject {
+    Q_OBJECT
+public:
+    explicit PositionWait(std::chrono::milliseconds limit) : timeout(limit) {}
+
+    // Ends the wait on a later turn: the caller never resumes inside a source's own signal, where
+    // the source has more to do.
+    void finish(const std::optional<GeoPoint>& answer)
+    {
+        if (over)
+            return;
+        over = true;
+        position = answer;
+        QTimer::singleShot(0, this, [this] { Q_EMIT done(); });
+    }
+
+    const std::chrono::milliseconds timeout;
+    std::optional<GeoPoint> position;
+    bool over = false;
+
+Q_SIGNALS:
+    void done();
+};
+
+namespace {
+
+GeoPoint pointOf(const QGeoPositionInfo& info)
+{
+    return {info.coordinate().latitude(), info.coordinate().longitude()};
+}
+
+// A plug-in that never answers is given this long after the caller's limit.
+constexpr std::chrono::milliseconds answerGrace{500};
+
+} // namespace
+
 DesktopGeolocator::DesktopGeolocator(QObject* parent) : Geolocator(parent) {}
 
-// The position source loads the positioning plug-ins (and may reach the system bus): it is made on
-// first use, never at start-up.
-QGeoPositionInfoSource* DesktopGeolocator::source() const
+DesktopGeolocator::~DesktopGeolocator()
 {
-    if (m_sourceMade)
-        return m_source;
-    m_sourceMade = true;
+    answerWaiters(std::nullopt);
+    stopUpdates();
+}
+
+QGeoPositionInfoSource* DesktopGeolocator::makeSource()
+{
+    // The GeoClue2 plug-in tells the service this id, else the application's name.
+    const QVariantMap parameters{{u"desktopId"_s, QString(platform_rules::desktopId)}};
+    return QGeoPositionInfoSource::createDefaultSource(parameters, this);
+}
+
+// The positioning plug-ins load (and may reach the system bus) on first use, never at start-up.
+void DesktopGeolocator::probe() const
+{
+    if (m_probed)
+        return;
+    m_probed = true;
     auto* self = const_cast<DesktopGeolocator*>(this);
-    m_source = QGeoPositionInfoSource::createDefaultSource(self);
-    if (m_source) {
-        connect(m_source, &QGeoPositionInfoSource::positionUpdated, self, [self](const QGeoPositionInfo& info) {
-            if (!info.isValid() || !self->m_streaming)
-                return;
-            // The source has no distance filter of its own.
-            if (self->m_lastStreamed.isValid()
-                && self->m_lastStreamed.distanceTo(info.coordinate()) < streamFilterMeters)
-                return;
-            self->m_lastStreamed = info.coordinate();
-            DevicePosition position{{info.coordinate().latitude(), info.coordinate().longitude()}, {}, {}};
-            if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
-                position.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
-            if (info.hasAttribute(QGeoPositionInfo::Direction))
-                position.heading = info.attribute(QGeoPositionInfo::Direction);
-            Q_EMIT self->positionUpdated(position);
-        });
-        connect(m_source, &QGeoPositionInfoSource::errorOccurred, self,
-                [self](QGeoPositionInfoSource::Error e) {
-                    if (e == QGeoPositionInfoSource::AccessError)
-                        self->m_denied = true;
-                });
-    }
-    return m_source;
+    QPointer<QGeoPositionInfoSource> source = self->makeSource();
+    m_available = source != nullptr;
+    if (source && !m_latest.isValid())
+        m_latest = source->lastKnownPosition();
+    self->retire(source);
+}
+
+void DesktopGeolocator::retire(QPointer<QGeoPositionInfoSource>& source)
+{
+    if (!source)
+        return;
+    disconnect(source, nullptr, this, nullptr);
+    source->deleteLater();
+    source = nullptr;
 }
 
 bool DesktopGeolocator::serviceEnabled() const
 {
-    return source() != nullptr;
+    probe();
+    return m_available;
 }
 
 QCoro::Task<LocationPermission> DesktopGeolocator::checkPermission()
@@ -59,69 +103,138 @@ QCoro::Task<LocationPermission> DesktopGeolocator::requestPermission()
 
 QCoro::Task<std::optional<GeoPoint>> DesktopGeolocator::currentPosition(std::chrono::milliseconds timeout)
 {
-    if (!this->source())
+    probe();
+    if (!m_available)
         co_return std::nullopt;
-    QPointer<DesktopGeolocator> self(this);
-    QPointer<QGeoPositionInfoSource> source = m_source;
-    std::optional<GeoPoint> out;
-    bool done = false;
-    QObject scope;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(source, &QGeoPositionInfoSource::positionUpdated, &scope, [&](const QGeoPositionInfo& info) {
-        if (info.isValid())
-            out = GeoPoint{info.coordinate().latitude(), info.coordinate().longitude()};
-        done = true;
-        guard.stop();
-        Q_EMIT scope.destroyed(); // wake the wait below
-    });
-    connect(source, &QGeoPositionInfoSource::errorOccurred, &scope, [&](QGeoPositionInfoSource::Error e) {
-        if (e == QGeoPositionInfoSource::AccessError && self)
-            self->m_denied = true;
-        done = true;
-        guard.stop();
-        Q_EMIT scope.destroyed();
-    });
-    connect(&guard, &QTimer::timeout, &scope, [&] {
-        done = true;
-        Q_EMIT scope.destroyed();
-    });
-    source->requestUpdate(int(timeout.count()));
-    guard.start(timeout + std::chrono::milliseconds(500));
-    if (!done)
-        co_await qCoro(&scope, &QObject::destroyed);
-    co_return out;
+    if (m_stream && m_streamed && m_latest.isValid())
+        co_return pointOf(m_latest);
+    const QPointer<DesktopGeolocator> self(this);
+    auto* waiting = new PositionWait(timeout);
+    m_waiters.append(waiting);
+    QTimer::singleShot(timeout + answerGrace, waiting, [waiting] { waiting->finish(std::nullopt); });
+    ask(timeout);
+    co_await qCoro(waiting, &PositionWait::done);
+    if (self)
+        self->m_waiters.removeAll(waiting);
+    const std::optional<GeoPoint> position = waiting->position;
+    // Not inside its own signal.
+    waiting->deleteLater();
+    co_return position;
+}
+
+void DesktopGeolocator::ask(std::chrono::milliseconds timeout)
+{
+    if (m_stream || m_request)
+        return;
+    m_request = makeSource();
+    if (!m_request) {
+        answerWaiters(std::nullopt);
+        return;
+    }
+    connect(m_request, &QGeoPositionInfoSource::positionUpdated, this,
+            [this](const QGeoPositionInfo& info) { arrived(info, false); });
+    connect(m_request, &QGeoPositionInfoSource::errorOccurred, this,
+            [this](QGeoPositionInfoSource::Error e) { failed(e, false); });
+    // Medium accuracy: what the network knows, no satellites needed. A service that refuses says
+    // so on the way, and the request is over.
+    m_request->setPreferredPositioningMethods(QGeoPositionInfoSource::NonSatellitePositioningMethods);
+    if (m_request)
+        m_request->requestUpdate(int(timeout.count()));
+}
+
+void DesktopGeolocator::arrived(const QGeoPositionInfo& info, bool streamed)
+{
+    if (!info.isValid())
+        return;
+    m_latest = info;
+    if (!streamed) {
+        retire(m_request);
+        answerWaiters(pointOf(info));
+        return;
+    }
+    m_streamed = true;
+    answerWaiters(pointOf(info));
+    // The source has no distance filter of its own.
+    if (m_lastStreamed.isValid() && m_lastStreamed.distanceTo(info.coordinate()) < streamFilterMeters)
+        return;
+    m_lastStreamed = info.coordinate();
+    DevicePosition position{pointOf(info), {}, {}};
+    if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
+        position.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
+    if (info.hasAttribute(QGeoPositionInfo::Direction))
+        position.heading = info.attribute(QGeoPositionInfo::Direction);
+    Q_EMIT positionUpdated(position);
+}
+
+void DesktopGeolocator::failed(QGeoPositionInfoSource::Error error, bool streamed)
+{
+    if (error == QGeoPositionInfoSource::AccessError)
+        m_denied = true;
+    // The stream goes on through passing errors; a refused one gives nothing more.
+    if (streamed && error != QGeoPositionInfoSource::AccessError)
+        return;
+    if (!streamed)
+        retire(m_request);
+    answerWaiters(std::nullopt);
+}
+
+void DesktopGeolocator::answerWaiters(const std::optional<GeoPoint>& position)
+{
+    const QList<QPointer<PositionWait>> waiters = std::exchange(m_waiters, {});
+    for (PositionWait* w : waiters) {
+        if (w)
+            w->finish(position);
+    }
 }
 
 std::optional<GeoPoint> DesktopGeolocator::lastKnownPosition() const
 {
-    if (!source())
+    probe();
+    if (!m_latest.isValid())
         return std::nullopt;
-    const QGeoPositionInfo info = m_source->lastKnownPosition();
-    if (!info.isValid())
-        return std::nullopt;
-    return GeoPoint{info.coordinate().latitude(), info.coordinate().longitude()};
+    return pointOf(m_latest);
 }
 
 void DesktopGeolocator::startUpdates()
 {
-    if (!source())
+    probe();
+    if (m_stream || !m_available)
         return;
-    m_streaming = true;
+    m_stream = makeSource();
+    if (!m_stream)
+        return;
+    m_streamed = false;
     m_lastStreamed = {};
+    connect(m_stream, &QGeoPositionInfoSource::positionUpdated, this,
+            [this](const QGeoPositionInfo& info) { arrived(info, true); });
+    connect(m_stream, &QGeoPositionInfoSource::errorOccurred, this,
+            [this](QGeoPositionInfoSource::Error e) { failed(e, true); });
     // Satellites where the desktop has them; the source falls back to what it has.
-    m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::SatellitePositioningMethods);
-    m_source->startUpdates();
+    m_stream->setPreferredPositioningMethods(QGeoPositionInfoSource::SatellitePositioningMethods);
+    m_stream->startUpdates();
+    // A request under way is answered by the stream from now on: its stop would end the stream.
+    retire(m_request);
 }
 
 void DesktopGeolocator::stopUpdates()
 {
-    m_streaming = false;
-    if (m_source)
-        m_source->stopUpdates();
+    if (!m_stream)
+        return;
+    m_stream->stopUpdates();
+    retire(m_stream);
+    m_streamed = false;
+    // Whoever still waited on the stream gets a request of its own.
+    for (const QPointer<PositionWait>& w : std::as_const(m_waiters)) {
+        if (w && !w->over) {
+            ask(w->timeout);
+            break;
+        }
+    }
 }
 
 extern "C" ULVO_EXPORT_SYMBOL Geolocator* ulvo_geolocation_create()
 {
     return new DesktopGeolocator;
 }
+
+#include "geolocation.moc"

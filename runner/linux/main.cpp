@@ -304,7 +304,7 @@ int main(int argc, char** argv)
     std::future<QList<QImage>> icon = readBrandIcon();
     QCoreApplication::setApplicationName(u"Ulvo"_s);
     QCoreApplication::setOrganizationName(u"jor.kestravon"_s);
-    QGuiApplication::setDesktopFileName(u"ulvo"_s);
+    QGuiApplication::setDesktopFileName(QString(platform_rules::desktopId));
 
     UlvoProject project{};
     project.structSize = sizeof(UlvoProject);

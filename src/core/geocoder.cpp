@@ -1,5 +1,6 @@
 #include "core/geocoder.h"
 
+#include "base/retry_after.h"
 #include "core/api.h"
 #include "core/reply_deadline.h"
 
@@ -136,6 +137,8 @@ QCoro::Task<std::optional<QJsonValue>> Geocoder::exchange(int kind, QString path
     const QString address = url.toString(QUrl::FullyEncoded);
     if (std::optional<QJsonValue> kept = keptAnswer(address))
         co_return kept;
+    if (isPaused())
+        co_return std::nullopt;
 
     // Wait for the turn; a newer ask of the same kind takes this one's place.
     m_turns.letGo(kind);
@@ -145,6 +148,11 @@ QCoro::Task<std::optional<QJsonValue>> Geocoder::exchange(int kind, QString path
             co_return std::nullopt; // replaced, or the geocoder is gone
     }
     m_busy = true;
+    if (isPaused()) {
+        // Refused while this ask waited: the turn goes on to the next one, which fails alike.
+        turnFree();
+        co_return std::nullopt;
+    }
 
     QNetworkRequest req(url);
     req.setRawHeader("User-Agent", QByteArray(userAgent.data(), userAgent.size()));
@@ -166,11 +174,24 @@ QCoro::Task<std::optional<QJsonValue>> Geocoder::exchange(int kind, QString path
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (deadline.expired() || !status.isValid())
         co_return std::nullopt;
-    // The status is not looked at: the body is read whatever it is. Only answers of 200 are kept.
+    if (const int code = status.toInt(); code == 429 || code == 403) {
+        const QDateTime now = m_clock.now();
+        const QDateTime until = now.addMSecs(retry_after::pauseMs(raw->rawHeader("Retry-After"), now));
+        if (!m_pausedUntil.isValid() || until > m_pausedUntil)
+            m_pausedUntil = until;
+        co_return std::nullopt;
+    }
+    // Beyond a refusal the status is not looked at: the body is read whatever it is. Only answers
+    // of 200 are kept.
     std::optional<QJsonValue> value = decode(raw->readAll());
     if (value && status.toInt() == 200)
         keepAnswer(address, *value);
     co_return value;
+}
+
+bool Geocoder::isPaused() const
+{
+    return m_pausedUntil.isValid() && m_clock.now() < m_pausedUntil;
 }
 
 void Geocoder::turnFree()

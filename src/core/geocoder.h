@@ -4,7 +4,8 @@
 // Nominatim protocol ("/reverse", "/search"). It has its own network client: no token, no
 // cookies, one User-Agent. Requests go one at a time, a second apart from the end of the one
 // before, and recent answers are kept (the public service's usage policy); a newer ask of the
-// same kind replaces one still waiting its turn.
+// same kind replaces one still waiting its turn. A refusal (429, 403) pauses every request for the
+// wait the service asks for (base/retry_after.h); asks meanwhile fail at once.
 
 #include "base/geo_point.h"
 #include "base/turn_queue.h"
@@ -64,6 +65,9 @@ public:
     // The position of the first match of a typed address; nullopt as above and for no match.
     QCoro::Task<std::optional<GeoPoint>> search(QString text);
 
+    // The service refused and its pause has not passed: nothing is sent.
+    bool isPaused() const;
+
     // Reading the replies; nullopt for a reply of the wrong shape.
     static std::optional<GeoAddress> readAddress(const QJsonValue& reply);
     static std::optional<GeoPoint> readPosition(const QJsonValue& reply);
@@ -92,4 +96,6 @@ private:
     bool m_busy = false;
     TurnQueue m_turns;
     QHash<QString, Answer> m_answers;
+    // The end of the pause a refusal asked for (the clock's time); invalid when none was asked.
+    QDateTime m_pausedUntil;
 };

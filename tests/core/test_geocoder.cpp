@@ -333,7 +333,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kept");
         QTest::addRow("asked again soon") << QByteArray("200") << 1000 << true;
         QTest::addRow("asked again after half an hour") << QByteArray("200") << 30 * 60 * 1000 << false;
-        QTest::addRow("a refused answer") << QByteArray("429") << 1000 << false;
+        QTest::addRow("a refused answer, asked again after its pause") << QByteArray("429") << 60 * 1000 << false;
         QTest::addRow("no connection") << QByteArray("drop") << 1000 << false;
     }
     void recentAnswersAreKept()
@@ -356,6 +356,79 @@ private Q_SLOTS:
         const auto again = testutil::await(g.reverse(42, 74.5));
         QCOMPARE(addressText(again), u"Бишкек|Ленинский|ул. Ленина, 5"_s);
         QCOMPARE(geo.count() == sent, kept);
+    }
+
+    // A refusal pauses every ask, of both kinds, for the wait the service asks for (else a minute):
+    // meanwhile they fail at once and nothing is sent; other failures wait only the spacing.
+    void aRefusalPausesEveryAsk_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter"); // empty: none
+        QTest::addColumn<int>("pauseMs");
+        QTest::addRow("429 for 30 s") << 429 << QByteArray("30") << 30000;
+        QTest::addRow("429 without a wait") << 429 << QByteArray() << 60000;
+        QTest::addRow("403 without a wait") << 403 << QByteArray() << 60000;
+        QTest::addRow("403 for 2 minutes") << 403 << QByteArray("120") << 120000;
+        QTest::addRow("429 with a wait that is no wait") << 429 << QByteArray("soon") << 60000;
+        QTest::addRow("500 is no refusal") << 500 << QByteArray("30") << 1000;
+    }
+    void aRefusalPausesEveryAsk()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, pauseMs);
+        FakeServer geo;
+        QVERIFY(geo.start());
+        const FakeReply refusal = FakeReply::raw(status, "<html>Too Many Requests</html>");
+        geo.on("GET", "/reverse")
+            .reply(retryAfter.isEmpty() ? refusal : refusal.withHeader("Retry-After", retryAfter))
+            .always(FakeReply::json(json(bishkekReply)));
+        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        QVERIFY(!testutil::await(g.reverse(1, 1)));
+        QCOMPARE(g.isPaused(), status != 500);
+
+        clock.advance(pauseMs - 1);
+        if (status != 500) {
+            // Failed at once, without waiting for a turn that would come after the pause.
+            auto reverse = g.reverse(2, 2);
+            auto search = g.search(u"Бишкек"_s);
+            QVERIFY(reverse.isReady() && !testutil::await(std::move(reverse)));
+            QVERIFY(search.isReady() && !testutil::await(std::move(search)));
+            QTest::qWait(50);
+            QCOMPARE(geo.count(), 1);
+        }
+        clock.advance(1);
+        QVERIFY(!g.isPaused());
+        QVERIFY(testutil::await(g.reverse(3, 3)));
+        QCOMPARE(geo.count(), 2);
+        QCOMPARE(geo.requests().last().queryValue(u"lat"_s), u"3.000000"_s);
+    }
+
+    // Asks waiting their turn when a refusal comes fail once it is theirs, and send nothing.
+    void aRefusalEndsTheWaitingAsks()
+    {
+        FakeServer geo;
+        QVERIFY(geo.start());
+        geo.on("GET", "/reverse").reply(FakeReply::raw(429, "slow down").withHeader("Retry-After", "30").held());
+        geo.on("GET", "/search").always(FakeReply::json(json(searchReply)));
+        ManualClock clock;
+        Geocoder g(clock, geo.baseUrl());
+        auto refused = g.reverse(1, 1);
+        QVERIFY(geo.waitForRequests(1));
+        auto waiting = g.search(u"Бишкек"_s);
+        auto waitingToo = g.reverse(2, 2);
+        geo.releaseHeld();
+        QVERIFY(!testutil::await(std::move(refused)));
+        clock.advance(1000);
+        QVERIFY(!testutil::await(std::move(waiting)));
+        QVERIFY(!testutil::await(std::move(waitingToo)));
+        QCOMPARE(geo.count(), 1);
+        // Once the pause is over, the turn is free again.
+        clock.advance(29000);
+        QVERIFY(testutil::await(g.search(u"Ош"_s)));
+        QCOMPARE(geo.count(), 2);
     }
 
     // The environment names the service's address before the setting does.

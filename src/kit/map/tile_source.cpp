@@ -1,12 +1,12 @@
 #include "kit/map/tile_source.h"
 
 #include "base/no_cookie_jar.h"
+#include "base/retry_after.h"
 #include "base/web_address.h"
 #include "kit/map/outside_request.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QLocale>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtNetwork/QAbstractNetworkCache>
@@ -305,25 +305,9 @@ bool TileSource::isPaused() const
     return m_pausedUntil >= 0 && m_clock.elapsed() < m_pausedUntil;
 }
 
-std::optional<qint64> TileSource::retryAfter(const QByteArray& value, const QDateTime& now)
-{
-    const QByteArray v = value.trimmed();
-    bool isNumber = false;
-    const qint64 seconds = v.toLongLong(&isNumber);
-    if (isNumber)
-        return seconds < 0 ? std::nullopt : std::optional<qint64>(std::min(seconds, pauseAtMostMs / 1000) * 1000);
-    // An HTTP date: "Wed, 05 Mar 2025 10:00:30 GMT".
-    QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(v), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s);
-    if (!at.isValid())
-        return std::nullopt;
-    at.setTimeSpec(Qt::UTC);
-    return std::clamp(now.msecsTo(at), qint64(0), pauseAtMostMs);
-}
-
 void TileSource::pause(const QNetworkReply* reply)
 {
-    const qint64 wait =
-        retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc()).value_or(pauseMs);
+    const qint64 wait = retry_after::pauseMs(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
     const qint64 until = m_clock.elapsed() + wait;
     if (until <= m_pausedUntil)
         return;

@@ -9,7 +9,6 @@
 #include "kit/map/web_mercator.h"
 #include "kit/pictures/picture_cache.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QLatin1StringView>
@@ -39,10 +38,7 @@ public:
     static constexpr qint64 maxTileBytes = 2 * 1024 * 1024;
     // A tile that could not be loaded is asked for again only after this long.
     static constexpr qint64 retryAfterMs = 60000;
-    // After a 429, 403 or 418 every request waits for the server's Retry-After (seconds or a
-    // date), else this long; a longer wait than pauseAtMostMs is cut to it.
-    static constexpr qint64 pauseMs = 60000;
-    static constexpr qint64 pauseAtMostMs = 3600 * 1000;
+    // After a 429, 403 or 418 every request waits for the server's Retry-After (base/retry_after.h).
 
     // The public OpenStreetMap tile service.
     static constexpr QLatin1StringView defaultTemplate{"https://tile.openstreetmap.org/{z}/{x}/{y}.png"};
@@ -88,10 +84,6 @@ public:
     int decodesPending() const { return int(m_decoding.size()); }
     // The server asked for a pause: no request goes until it ends.
     bool isPaused() const;
-
-    // The wait a Retry-After value asks for, in ms from `now` (a date is in HTTP form); none when
-    // it is neither a number of seconds nor a date.
-    static std::optional<qint64> retryAfter(const QByteArray& value, const QDateTime& now);
 
 Q_SIGNALS:
     // A tile was loaded or put in (ready), or failed (missing).

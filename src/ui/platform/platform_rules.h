@@ -16,6 +16,10 @@ namespace platform_rules {
 // Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(QByteArrayView bytes);
 
+// The id of the installed desktop entry (ulvo.desktop): the window's desktop file name, and the
+// name the position service knows the app by.
+inline constexpr QLatin1StringView desktopId{"ulvo"};
+
 // The longest incoming link accepted, in bytes.
 inline constexpr qsizetype maxLinkBytes = 2048;
 

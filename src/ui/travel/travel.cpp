@@ -109,7 +109,7 @@ std::optional<QUrl> routeUrl(const QString& base, const GeoPoint& from, const Ge
     return url;
 }
 
-std::optional<TravelEstimate> readRoute(int status, const QByteArray& body)
+std::optional<TravelEstimate> readRoute(int status, const QByteArray& body, double straightMetres)
 {
     if (status != 200 || body.size() > maxReplyBytes || !body.isValidUtf8())
         return std::nullopt;
@@ -134,6 +134,9 @@ std::optional<TravelEstimate> readRoute(int status, const QByteArray& body)
     // Beyond a week or 10,000 km it is not a drive to a visit: no route.
     if (!std::isfinite(seconds) || !std::isfinite(metres) || seconds < 0 || metres < 0 || seconds > maxRouteSeconds ||
         metres > maxRouteMetres)
+        return std::nullopt;
+    // Nothing to drive between two places apart: the router put both ends on one spot.
+    if ((seconds == 0 || metres == 0) && straightMetres >= samePointMetres)
         return std::nullopt;
     return TravelEstimate{seconds, metres, true, false};
 }
@@ -211,7 +214,7 @@ QCoro::Task<TravelEstimate> CarRouter::travel(GeoPoint from, GeoPoint to)
         co_return TravelEstimate{0, straight, false, true};
     try {
         if (const std::optional<QUrl> url = Travel::routeUrl(baseUrl(), from, to)) {
-            const std::optional<TravelEstimate> route = co_await ask(*url);
+            const std::optional<TravelEstimate> route = co_await ask(*url, straight);
             if (route)
                 co_return *route;
         }
@@ -220,7 +223,7 @@ QCoro::Task<TravelEstimate> CarRouter::travel(GeoPoint from, GeoPoint to)
     co_return Travel::fallbackEstimate(straight);
 }
 
-QCoro::Task<std::optional<TravelEstimate>> CarRouter::ask(QUrl url)
+QCoro::Task<std::optional<TravelEstimate>> CarRouter::ask(QUrl url, double straightMetres)
 {
     // The routing host gets the User-Agent and nothing else.
     QNetworkRequest request = outsideRequest(url, Geocoder::userAgent);
@@ -252,7 +255,7 @@ QCoro::Task<std::optional<TravelEstimate>> CarRouter::ask(QUrl url)
     if (deadline.expired() || raw->error() != QNetworkReply::NoError)
         co_return std::nullopt;
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    co_return Travel::readRoute(status, raw->read(Travel::maxReplyBytes + 1));
+    co_return Travel::readRoute(status, raw->read(Travel::maxReplyBytes + 1), straightMetres);
 }
 
 QCoro::Task<TravelEstimate> carTravel(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude)

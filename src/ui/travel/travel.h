@@ -73,10 +73,14 @@ QString plainNumber(double value);
 // GET <base>/route/v1/driving/<fromLon>,<fromLat>;<toLon>,<toLat>?overview=false, keeping a path
 // of the base; none for a base that is not https (plain http only on a loopback host).
 std::optional<QUrl> routeUrl(const QString& base, const GeoPoint& from, const GeoPoint& to);
+// Points closer than this are one point: a route of no length between them is no surprise.
+inline constexpr double samePointMetres = 1;
+
 // The route of an answer: status 200 and a JSON object whose "routes" list has a first route with
-// numeric "duration" and "distance" ("code", when present, "Ok") within the longest route. None for
+// numeric "duration" and "distance" ("code", when present, "Ok") within the longest route, and
+// neither of them 0 between points `straightMetres` apart that are not one point. None for
 // anything else.
-std::optional<TravelEstimate> readRoute(int status, const QByteArray& body);
+std::optional<TravelEstimate> readRoute(int status, const QByteArray& body, double straightMetres);
 } // namespace Travel
 
 // Asks the routing server; one per run is enough (CarRouter::shared()). Going away, it ends what
@@ -100,7 +104,7 @@ public:
     QCoro::Task<TravelEstimate> travel(GeoPoint from, GeoPoint to);
 
 private:
-    QCoro::Task<std::optional<TravelEstimate>> ask(QUrl url);
+    QCoro::Task<std::optional<TravelEstimate>> ask(QUrl url, double straightMetres);
 
     Clock& m_clock;
     QString m_baseUrl;

@@ -1,6 +1,7 @@
 // The tile map against a fake tile server on 127.0.0.1: what is requested and how, slow and missing
 // tiles, the caches, and the view's camera, gestures, glides, markers and picture.
 
+#include "base/retry_after.h"
 #include "kit/map/place_map.h"
 #include "kit/map/tile_map_view.h"
 #include "kit/map/tile_source.h"
@@ -420,15 +421,15 @@ private Q_SLOTS:
         QTest::addRow("words") << QByteArray("soon") << qint64(-1);
         QTest::addRow("a date ahead") << QByteArray("Wed, 05 Mar 2025 10:00:30 GMT") << qint64(30000);
         QTest::addRow("a date gone") << QByteArray("Wed, 05 Mar 2025 09:00:00 GMT") << qint64(0);
-        QTest::addRow("years of seconds") << QByteArray("99999999999") << TileSource::pauseAtMostMs;
-        QTest::addRow("a date years ahead") << QByteArray("Fri, 05 Mar 2100 10:00:00 GMT") << TileSource::pauseAtMostMs;
+        QTest::addRow("years of seconds") << QByteArray("99999999999") << retry_after::atMostMs;
+        QTest::addRow("a date years ahead") << QByteArray("Fri, 05 Mar 2100 10:00:00 GMT") << retry_after::atMostMs;
     }
     void retryAfterValues()
     {
         QFETCH(QByteArray, value);
         QFETCH(qint64, ms);
         const QDateTime now(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC);
-        QCOMPARE(TileSource::retryAfter(value, now).value_or(-1), ms);
+        QCOMPARE(retry_after::read(value, now).value_or(-1), ms);
     }
 
     // A server that says "too many", "forbidden" or "teapot" pauses every request of the source,

@@ -612,6 +612,35 @@ private Q_SLOTS:
                  address);
     }
 
+    // A service that refuses (429) is left alone for the wait it asks for: the look-ups meanwhile
+    // fail at once with the words of a failed look-up and send nothing; the next one after it asks.
+    void aRefusingServiceIsLeftAloneForItsWait()
+    {
+        const QString notFound = u"Адрес не найден — точка всё равно сохранится"_s;
+        Frame f;
+        QVERIFY(f.start());
+        f.geo.on("GET", "/reverse")
+            .reply(FakeReply::raw(429, "<html>Too Many Requests</html>").withHeader("Retry-After", "30"))
+            .always(FakeReply::json(testutil::json(lenina)));
+        SalonLocationPicker* picker = f.pushPicker();
+        f.s.f.clock.advance(SalonLocationPicker::lookUpDelayMs);
+        QTRY_COMPARE(f.lookUps().size(), 1);
+        QTRY_COMPARE(picker->addressLine(), notFound);
+        for (int i = 0; i < 3; ++i) {
+            drag(picker->map(), {100, 100}, {130, 120});
+            QCOMPARE(picker->addressLine(), u"Определяем адрес…"_s);
+            f.s.f.clock.advance(5000);
+            QTRY_COMPARE(picker->addressLine(), notFound);
+        }
+        QCOMPARE(f.lookUps().size(), 1);
+        f.s.f.clock.advance(15000);
+        drag(picker->map(), {100, 100}, {130, 120});
+        f.s.f.clock.advance(SalonLocationPicker::lookUpDelayMs);
+        QTRY_COMPARE(f.lookUps().size(), 2);
+        QTRY_COMPARE(picker->addressLine(), u"Бишкек, ул. Ленина, 5"_s);
+        QTRY_VERIFY(f.s.f.store->isIdle());
+    }
+
     void backGivesNothing()
     {
         Frame f;

@@ -236,39 +236,46 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("route");
-        QTest::addRow("a route") << 200 << route(1500, 8200) << true;
+        // How far apart the two points lie: 2.8 km unless the row says otherwise.
+        QTest::addColumn<double>("apart");
+        const double apart = 2800;
+        QTest::addRow("a route") << 200 << route(1500, 8200) << true << apart;
         QTest::addRow("whole numbers") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":60,"distance":700}]})")
-                                       << true;
-        QTest::addRow("without a code") << 200 << QByteArray(R"({"routes":[{"duration":1,"distance":2}]})") << true;
-        QTest::addRow("another status") << 500 << route(1500, 8200) << false;
+                                       << true << apart;
+        QTest::addRow("without a code") << 200 << QByteArray(R"({"routes":[{"duration":1,"distance":2}]})") << true << apart;
+        QTest::addRow("another status") << 500 << route(1500, 8200) << false << apart;
         QTest::addRow("no route code") << 200 << QByteArray(R"({"code":"NoRoute","routes":[{"duration":1,"distance":2}]})")
-                                       << false;
-        QTest::addRow("not an object") << 200 << QByteArray(R"([{"duration":1,"distance":2}])") << false;
-        QTest::addRow("null") << 200 << QByteArray("null") << false;
-        QTest::addRow("not JSON") << 200 << QByteArray("<html>busy</html>") << false;
-        QTest::addRow("no routes") << 200 << QByteArray(R"({"code":"Ok","routes":[]})") << false;
-        QTest::addRow("routes not a list") << 200 << QByteArray(R"({"code":"Ok","routes":{"duration":1}})") << false;
+                                       << false << apart;
+        QTest::addRow("not an object") << 200 << QByteArray(R"([{"duration":1,"distance":2}])") << false << apart;
+        QTest::addRow("null") << 200 << QByteArray("null") << false << apart;
+        QTest::addRow("not JSON") << 200 << QByteArray("<html>busy</html>") << false << apart;
+        QTest::addRow("no routes") << 200 << QByteArray(R"({"code":"Ok","routes":[]})") << false << apart;
+        QTest::addRow("routes not a list") << 200 << QByteArray(R"({"code":"Ok","routes":{"duration":1}})") << false << apart;
         QTest::addRow("duration as text") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":"60","distance":2}]})")
-                                          << false;
-        QTest::addRow("distance missing") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":60}]})") << false;
+                                          << false << apart;
+        QTest::addRow("distance missing") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":60}]})") << false << apart;
         QTest::addRow("distance null") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":60,"distance":null}]})")
-                                       << false;
+                                       << false << apart;
         QTest::addRow("negative duration") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":-5,"distance":2}]})")
-                                           << false;
+                                           << false << apart;
         // Implausible figures are no route, so the estimate falls back and the late warning still counts.
-        QTest::addRow("a week") << 200 << route(7 * 24 * 3600, 8200) << true;
-        QTest::addRow("over a week") << 200 << route(7 * 24 * 3600 + 1, 8200) << false;
-        QTest::addRow("10,000 km") << 200 << route(1500, 10000000) << true;
-        QTest::addRow("over 10,000 km") << 200 << route(1500, 10000001) << false;
+        QTest::addRow("a week") << 200 << route(7 * 24 * 3600, 8200) << true << apart;
+        QTest::addRow("over a week") << 200 << route(7 * 24 * 3600 + 1, 8200) << false << apart;
+        QTest::addRow("10,000 km") << 200 << route(1500, 10000000) << true << apart;
+        QTest::addRow("over 10,000 km") << 200 << route(1500, 10000001) << false << apart;
+        // A zero route between places apart is none; at one point it is the answer.
+        QTest::addRow("0 m and 0 s, 2.8 km apart") << 200 << route(0, 0) << false << apart;
+        QTest::addRow("0 m and 0 s at one point") << 200 << route(0, 0) << true << 0.0;
         QTest::addRow("1e308") << 200 << QByteArray(R"({"code":"Ok","routes":[{"duration":1e308,"distance":1e308}]})")
-                               << false;
+                               << false << apart;
     }
     void routeReplies()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, route);
-        const std::optional<TravelEstimate> e = Travel::readRoute(status, body);
+        QFETCH(double, apart);
+        const std::optional<TravelEstimate> e = Travel::readRoute(status, body, apart);
         QCOMPARE(e.has_value(), route);
         if (e)
             QVERIFY(e->exact && !e->tooFar);
