@@ -168,6 +168,6 @@ int main(int argc, char** argv)
     std::printf("QJsonDocument parse + read:       %8.1f MB/s  (%.1f ms)  ratio %.2f\n", mb / parseAndRead,
                 parseAndRead * 1e3, parseAndRead / parse);
     std::printf("readStateBytes (parse + read):    %8.1f MB/s  (%.1f ms)\n", mb / stateBytes, stateBytes * 1e3);
-    std::printf("ratio readStateBytes / QJsonDocument parse: %.2f  (goal: at most 2.00)\n", stateBytes / parse);
+    std::printf("ratio readStateBytes / QJsonDocument parse: %.2f  (goal: at most 1.00)\n", stateBytes / parse);
     return 0;
 }

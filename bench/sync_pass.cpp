@@ -3,9 +3,8 @@
 //   sync_pass --changing  the same, with every record changed from one pass to the next (the
 //                         server alternates between two states), so nothing is taken over
 //   sync_pass --quick     a small state (a smoke run)
-//   sync_pass --scale N   every list N times as long (the goals above 1x: the pass's CPU at most
-//                         2.5 bare parses when every record changes, peak RSS at most 6 times the
-//                         state's bytes)
+//   sync_pass --scale N   every list N times as long (the goal above 1x: peak RSS at most 5 times
+//                         the state's bytes)
 //   sync_pass --pages     only the pages rendered after an unchanged pass, with the client's
 //                         pages alive (run by the others in a child process, which shows widgets)
 // The server runs in a child process (this program with --serve), so the figures are the
@@ -325,8 +324,8 @@ int main(int argc, char** argv)
 
     const double stateMb = double(bytes.size()) / (1024.0 * 1024.0);
     const bool large = scale > 1;
-    const double ratioGoal = changing ? (large ? 2.5 : 1.5) : 0.5;
-    const double rssGoal = large ? 6 * stateMb : 120;
+    const double ratioGoal = changing ? 1.5 : 0.5;
+    const double rssGoal = large ? 5 * stateMb : 120;
     std::printf("state: %.2f MB (scale %g), %lld bookings in the store%s\n", stateMb, scale,
                 static_cast<long long>(store->bookings().size()),
                 changing ? ", every record changed from pass to pass" : "");

@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <memory>
@@ -124,6 +125,10 @@ constexpr qint64 replyBufferBytes = 256 * 1024;
 // The loop takes what the reply buffered as it is (mostly the network layer's own blocks, without
 // a copy) and the worker joins the pieces.
 constexpr qint64 assembledOffLoopBytes = 1024 * 1024;
+// The most of such a body the loop takes in one turn. The reply hands its blocks over without a
+// copy only one at a time; blocks that came in while the loop was busy are copied out together,
+// and megabytes copied into fresh memory would hold the loop for tens of milliseconds.
+constexpr qint64 assemblyTurnBytes = 256 * 1024;
 
 // The pieces of a body on their way to a worker thread, joined there in order.
 struct BodyAssembly {
@@ -379,7 +384,11 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
         if (announcedLength(raw).value_or(0) > cap)
             overCap();
     });
-    const auto take = [raw, &received, &receivedBytes, &assembly, cap, overCap] {
+    // The rest of what the reply holds, in the next turn.
+    QTimer more;
+    more.setSingleShot(true);
+    more.setInterval(0);
+    const auto take = [raw, &received, &receivedBytes, &assembly, &more, cap, overCap] {
         const qint64 available = raw->bytesAvailable();
         if (available <= 0)
             return;
@@ -398,10 +407,12 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
             }
         }
         if (assembly) {
-            QByteArray piece = raw->read(available);
+            QByteArray piece = raw->read(std::min(available, assemblyTurnBytes));
             receivedBytes += piece.size();
             if (!piece.isEmpty())
                 BodyAssembly::add(assembly, std::move(piece));
+            if (raw->bytesAvailable() > 0)
+                more.start();
             return;
         }
         const qsizetype at = received.size();
@@ -411,6 +422,7 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
         receivedBytes = received.size();
     };
     QObject::connect(raw, &QIODevice::readyRead, &limit, take);
+    QObject::connect(&more, &QTimer::timeout, &limit, take);
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
@@ -418,6 +430,11 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     deadline.stop();
     if (!tooLarge)
         take();
+    while (assembly && !tooLarge && raw->bytesAvailable() > 0) {
+        QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(nextTurn);
+        take();
+    }
     if (assembly) {
         // The body is taken from the assembly rather than the future, whose copy of it would be
         // freed on the event loop if it outlived every other.

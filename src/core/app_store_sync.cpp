@@ -365,7 +365,10 @@ QCoro::Task<StateRead> AppStore::readOffLoop(QByteArray raw)
                 read->failed = true;
                 return read;
             }
-            *read = readStateBytes(raw, known, now, memo, &cache->nodes);
+            // The store's end abandons the read at its next record.
+            *read = readStateBytes(raw, known, now, memo, &cache->nodes, &cache->closed);
+            if (cache->closed)
+                return read;
             prepareChats(*read, viewer);
             prepareChatMap(*read, viewer);
             return read;
@@ -440,7 +443,19 @@ void AppStore::applyRead(StateRead&& read)
     struct FreeLater {
         std::shared_ptr<Replaced>& replaced;
         Background& background;
-        ~FreeLater() { background.pool.start([r = std::move(replaced)]() mutable { r.reset(); }); }
+        ~FreeLater()
+        {
+            background.pool.start([r = std::move(replaced), cache = background.cache]() mutable {
+                // The replaced bookings' storage, when nothing else holds it, is filled by the next
+                // read (the memo of their read shares it).
+                r->memo.bookings = {};
+                if (r->bookings.isDetached() && !cache->closed) {
+                    r->bookings.clear();
+                    cache->nodes.bookings = std::move(r->bookings);
+                }
+                r.reset();
+            });
+        }
     } freeLater{replaced, *m_background};
     replaced->memo = std::exchange(m_stateMemo, std::move(read.memo));
 

@@ -65,6 +65,9 @@ struct Booking {
     bool operator==(const Booking&) const = default;
 };
 
+// Moves as bytes: a growing list reallocates rather than moving each record.
+Q_DECLARE_TYPEINFO(Booking, Q_RELOCATABLE_TYPE);
+
 // One part of a planned visit of several services.
 struct PlanPart {
     QStringList serviceIds;

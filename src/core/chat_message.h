@@ -37,3 +37,6 @@ struct ChatMessage {
 
     bool operator==(const ChatMessage&) const = default;
 };
+
+// Moves as bytes: a growing list reallocates rather than moving each record.
+Q_DECLARE_TYPEINFO(ChatMessage, Q_RELOCATABLE_TYPE);

@@ -39,6 +39,9 @@ struct Payroll {
     bool operator==(const Payroll&) const = default;
 };
 
+// Moves as bytes: a growing list reallocates rather than moving each record.
+Q_DECLARE_TYPEINFO(Payroll, Q_RELOCATABLE_TYPE);
+
 struct PayrollLine {
     Worker worker;
     // The completed bookings of the month.

@@ -319,6 +319,9 @@ void SqlitePrefs::skipCheckpointOnClose()
 
 void SqlitePrefs::checkpoint()
 {
+    // An interrupt that came before the statement would not stop it.
+    if (m_interrupted)
+        return;
     run(m_db, u"PRAGMA wal_checkpoint(PASSIVE)"_s);
     if (!m_bulkConnection.isEmpty())
         run(m_bulkDb, u"PRAGMA wal_checkpoint(PASSIVE)"_s);

@@ -33,3 +33,6 @@ struct Review {
 
     bool operator==(const Review&) const = default;
 };
+
+// Moves as bytes: a growing list reallocates rather than moving each record.
+Q_DECLARE_TYPEINFO(Review, Q_RELOCATABLE_TYPE);

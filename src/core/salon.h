@@ -53,6 +53,9 @@ struct Service {
     bool operator==(const Service&) const = default;
 };
 
+// Moves as bytes: a growing list reallocates rather than moving each record.
+Q_DECLARE_TYPEINFO(Service, Q_RELOCATABLE_TYPE);
+
 // One day's hours from the keys "open", "close", "breakStart", "breakEnd": each a clock time
 // such as "10:00", or nullopt.
 struct DayHours {
@@ -108,6 +111,9 @@ struct Salon {
     bool operator==(const Salon&) const = default;
 };
 
+// Moves as bytes: a growing list reallocates rather than moving each record.
+Q_DECLARE_TYPEINFO(Salon, Q_RELOCATABLE_TYPE);
+
 struct Worker {
     QString id;
     QString name;
@@ -128,3 +134,6 @@ struct Worker {
 
     bool operator==(const Worker&) const = default;
 };
+
+// Moves as bytes: a growing list reallocates rather than moving each record.
+Q_DECLARE_TYPEINFO(Worker, Q_RELOCATABLE_TYPE);

@@ -9,10 +9,66 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Thrown between two records of a read whose stop is set.
+struct ReadAbandoned {};
+
+// The positions of a list's prints (0 stands for none): one probe of a flat table per lookup,
+// where a hash of nodes took several cache misses. Each slot holds the high half of a print and
+// its position + 1; the print itself is checked in the list.
+class PrintIndex {
+public:
+    void index(const QList<quint64>& prints)
+    {
+        std::size_t size = 16;
+        while (size < 2 * std::size_t(prints.size()))
+            size *= 2;
+        m_slots.assign(size, 0);
+        m_mask = size - 1;
+        for (qsizetype i = 0; i < prints.size(); ++i) {
+            const quint64 print = prints.at(i);
+            if (print == 0)
+                continue;
+            for (std::size_t s = slotOf(print);; s = (s + 1) & m_mask) {
+                const quint64 slot = m_slots[s];
+                if (slot == 0 || holds(slot, print, prints)) {
+                    m_slots[s] = (print & ~quint64(0xffffffff)) | quint64(i + 1); // a later one wins
+                    break;
+                }
+            }
+        }
+    }
+
+    // The position of `print` in the indexed list, or -1.
+    qsizetype find(quint64 print, const QList<quint64>& prints) const
+    {
+        if (print == 0 || m_slots.empty())
+            return -1;
+        for (std::size_t s = slotOf(print);; s = (s + 1) & m_mask) {
+            const quint64 slot = m_slots[s];
+            if (slot == 0)
+                return -1;
+            if (holds(slot, print, prints))
+                return qsizetype(std::uint32_t(slot)) - 1;
+        }
+    }
+
+private:
+    static bool holds(quint64 slot, quint64 print, const QList<quint64>& prints)
+    {
+        return (slot ^ print) >> 32 == 0 && prints.at(qsizetype(std::uint32_t(slot)) - 1) == print;
+    }
+
+    std::size_t slotOf(quint64 print) const { return std::size_t((print * 0x9e3779b97f4a7c15ull) >> 32) & m_mask; }
+
+    std::vector<quint64> m_slots;
+    std::size_t m_mask = 0;
+};
 
 // Builds one list, taking over the records of the last read whose JSON is unchanged, and keeps
 // what it makes for the next read. While every record so far is the one that stood at the same
@@ -21,8 +77,9 @@ namespace {
 template <typename T>
 class Carry {
 public:
-    Carry(const ReadMemo<T>* old, ReadMemo<T>* next, qsizetype size)
-        : m_old(next ? old : nullptr), m_next(next), m_inPlace(m_old != nullptr)
+    Carry(const ReadMemo<T>* old, ReadMemo<T>* next, qsizetype size, const std::atomic<bool>* stop,
+          QList<T>* spare = nullptr)
+        : m_old(next ? old : nullptr), m_next(next), m_stop(stop), m_spare(spare), m_inPlace(m_old != nullptr)
     {
         if (!m_inPlace)
             reserveOut(size);
@@ -36,6 +93,8 @@ public:
     template <typename Json, typename Read>
     void add(const Json& o, const ReadContext& ctx, Read&& read)
     {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            throw ReadAbandoned();
         if constexpr (std::is_same_v<Json, jv::Object>) {
             if (m_next) {
                 const quint64 print = o.fingerprint();
@@ -88,43 +147,49 @@ private:
 
     void reserveOut(qsizetype size)
     {
+        // A spare storage of about this size has its pages in place already.
+        if (m_spare && size > 0 && m_spare->isEmpty() && m_spare->isDetached() && m_spare->capacity() >= size &&
+            m_spare->capacity() <= 2 * size + 1024) {
+            m_out = std::exchange(*m_spare, QList<T>());
+            return;
+        }
+        if (m_spare)
+            *m_spare = QList<T>();
         m_out.reserve(size);
         preferHugePages(m_out.constData(), m_out.capacity() * qsizetype(sizeof(T)));
     }
 
-    // The record read from the same JSON anywhere in the last list.
+    // The record read from the same JSON anywhere in the last list (the last one of that JSON).
     const T* find(quint64 print)
     {
         if (!m_old)
             return nullptr;
         if (!m_indexed) {
             m_indexed = true;
-            m_byPrint.reserve(m_old->prints.size());
-            for (qsizetype i = 0; i < m_old->prints.size(); ++i) {
-                if (m_old->prints.at(i) != 0)
-                    m_byPrint.insert(m_old->prints.at(i), i);
-            }
+            m_byPrint.index(m_old->prints);
         }
-        const auto found = m_byPrint.constFind(print);
-        return found == m_byPrint.constEnd() ? nullptr : &m_old->records.at(*found);
+        const qsizetype at = m_byPrint.find(print, m_old->prints);
+        return at < 0 ? nullptr : &m_old->records.at(at);
     }
 
     const ReadMemo<T>* m_old = nullptr;
     ReadMemo<T>* m_next = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
+    QList<T>* m_spare = nullptr;
     bool m_inPlace = false;
     qsizetype m_size = 0;
     QList<T> m_out;
     QList<quint64> m_prints;
-    QHash<quint64, qsizetype> m_byPrint;
+    PrintIndex m_byPrint;
     bool m_indexed = false;
 };
 
 // A list as the tree holds it; a shape fault when the value is there and not a list.
 template <typename T, typename List, typename Read>
 QList<T> readList(const List& list, QLatin1StringView key, const ReadContext& ctx, const ReadMemo<T>* old,
-                  ReadMemo<T>* next, Read&& read)
+                  ReadMemo<T>* next, Read&& read, const std::atomic<bool>* stop = nullptr)
 {
-    Carry<T> carry(old, next, list.size());
+    Carry<T> carry(old, next, list.size(), stop);
     for (const auto& v : list)
         carry.add(jr::asObject(v, key), ctx, read);
     return carry.finish();
@@ -157,7 +222,8 @@ quint64 cataloguePrint(const QList<quint64>& servicePrints, quint64 industries)
 // ones. Throws JsonShapeError at the first list that fails, with the lists before it in `r`.
 template <typename Lists, typename Services, typename Places>
 void readCatalogue(StateRead& r, Industries& industries, const ReadContext& ctx, const StateMemo* previous,
-                   StateMemo* next, Lists&& industryList, Services&& serviceList, Places&& placeList)
+                   StateMemo* next, const std::atomic<bool>* stop, Lists&& industryList, Services&& serviceList,
+                   Places&& placeList)
 {
     QList<Industry> fresh = readList<Industry>(industryList(), "industries"_L1, ctx, nullptr, nullptr,
                                                [](const auto& o) { return Industry::fromJson(o); });
@@ -171,7 +237,7 @@ void readCatalogue(StateRead& r, Industries& industries, const ReadContext& ctx,
     r.services = readList<Service>(serviceList(), "services"_L1, ctx,
                                    sameIndustries ? &previous->services : nullptr,
                                    next ? &next->services : nullptr,
-                                   [&](const auto& o) { return Service::fromJson(o, ctx); });
+                                   [&](const auto& o) { return Service::fromJson(o, ctx); }, stop);
     if (previous && r.services->constData() == previous->services.records.constData() &&
         r.services->size() == previous->services.records.size()) {
         r.catalogue = previous->catalogue; // the same services as last time
@@ -190,7 +256,7 @@ void readCatalogue(StateRead& r, Industries& industries, const ReadContext& ctx,
 
     r.salons = readList<Salon>(placeList(), "providers"_L1, ctx, sameCatalogue ? &previous->salons : nullptr,
                                next ? &next->salons : nullptr,
-                               [&](const auto& o) { return Salon::fromJson(o, r.catalogue, ctx); });
+                               [&](const auto& o) { return Salon::fromJson(o, r.catalogue, ctx); }, stop);
     if (next)
         next->cataloguePrint = catalogue;
 }
@@ -203,7 +269,7 @@ StateRead readTree(const QJsonObject& state, const Industries& known, const QDat
         Industries industries = known;
         const ReadContext ctx{industries, now};
         const auto listOf = [&](QLatin1StringView key) { return [&state, key] { return jr::list(state, key); }; };
-        readCatalogue(r, industries, ctx, nullptr, nullptr, listOf("industries"_L1), listOf("services"_L1),
+        readCatalogue(r, industries, ctx, nullptr, nullptr, nullptr, listOf("industries"_L1), listOf("services"_L1),
                       listOf("providers"_L1));
         r.workers = readList<Worker>(jr::list(state, "workers"_L1), "workers"_L1, ctx, nullptr, nullptr,
                                      [&](const auto& o) { return Worker::fromJson(o, ctx); });
@@ -239,11 +305,12 @@ struct Streamed {
 // stands for an empty list where `nullIsEmpty`. The rest of a list that failed is only checked.
 template <typename T, typename Read>
 void streamList(jv::Stream& stream, jv::Document& element, std::size_t* largest, QLatin1StringView key,
-                bool nullIsEmpty, const ReadContext& ctx, const ReadMemo<T>* old, Streamed<T>& out, Read&& read)
+                bool nullIsEmpty, const ReadContext& ctx, const std::atomic<bool>* stop, const ReadMemo<T>* old,
+                Streamed<T>& out, Read&& read, QList<T>* spare = nullptr)
 {
     out = Streamed<T>();
     // The last list's length stands for this one's.
-    Carry<T> carry(old, &out.memo, old ? old->records.size() : 0);
+    Carry<T> carry(old, &out.memo, old ? old->records.size() : 0, stop, spare);
     if (stream.atList()) {
         stream.enter();
         while (stream.next()) {
@@ -321,7 +388,7 @@ void giveBack(jv::Document& doc, std::size_t used, jv::Document::Nodes* storage)
 // list fails and what is kept of the others is then decided in the reply's fixed order, as the
 // tree reader does. `previous` is the last read's memo.
 StateRead readStream(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                     const StateMemo& previous, StateNodes* nodes)
+                     const StateMemo& previous, StateNodes* nodes, const std::atomic<bool>* stop)
 {
     jv::Stream stream(bytes);
     jv::Document element(nodes ? std::move(nodes->elements) : jv::Document::Nodes());
@@ -353,7 +420,7 @@ StateRead readStream(const QByteArray& bytes, const Industries& known, const QDa
     };
 
     const auto list = [&](auto& out, QLatin1StringView key, const auto& old, auto&& fromJson) {
-        streamList(stream, element, &largest, key, true, ctx, &old, out, fromJson);
+        streamList(stream, element, &largest, key, true, ctx, stop, &old, out, fromJson);
     };
     while (stream.next()) {
         const jv::Document& key = stream.key();
@@ -366,7 +433,8 @@ StateRead readStream(const QByteArray& bytes, const Industries& known, const QDa
         } else if (key.stringIsAscii(0, "workers"_L1)) {
             list(workers, "workers"_L1, previous.workers, [&](const auto& o) { return Worker::fromJson(o, ctx); });
         } else if (key.stringIsAscii(0, "bookings"_L1)) {
-            list(bookings, "bookings"_L1, previous.bookings, [&](const auto& o) { return Booking::fromJson(o, ctx); });
+            streamList(stream, element, &largest, "bookings"_L1, true, ctx, stop, &previous.bookings, bookings,
+                       [&](const auto& o) { return Booking::fromJson(o, ctx); }, nodes ? &nodes->bookings : nullptr);
         } else if (key.stringIsAscii(0, "ratings"_L1)) {
             list(reviews, "ratings"_L1, previous.reviews, [&](const auto& o) { return Review::fromJson(o, ctx); });
         } else if (key.stringIsAscii(0, "payrolls"_L1)) {
@@ -379,7 +447,7 @@ StateRead readStream(const QByteArray& bytes, const Industries& known, const QDa
                 while (stream.next()) {
                     const QString placeId = stream.key().string(0);
                     const ReadMemo<ChatMessage>* old = oldChats(placeId);
-                    streamList(stream, element, &largest, "chats"_L1, false, ctx, old, chats[placeId],
+                    streamList(stream, element, &largest, "chats"_L1, false, ctx, stop, old, chats[placeId],
                                [&](const auto& o) { return ChatMessage::fromJson(o, ctx); });
                 }
             } else if (stream.read(&element)) {
@@ -396,7 +464,7 @@ StateRead readStream(const QByteArray& bytes, const Industries& known, const QDa
         r.memo = previous;
         StateMemo* next = &r.memo;
         try {
-            readCatalogue(r, industries, ctx, &previous, next, [&] { return industryList.list("industries"_L1); },
+            readCatalogue(r, industries, ctx, &previous, next, stop, [&] { return industryList.list("industries"_L1); },
                           [&] { return serviceList.list("services"_L1); },
                           [&] { return placeList.list("providers"_L1); });
             r.workers = take(workers, &next->workers);
@@ -474,7 +542,7 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
 }
 
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                         const StateMemo& previous, StateNodes* nodes)
+                         const StateMemo& previous, StateNodes* nodes, const std::atomic<bool>* stop)
 {
     // The same bytes again need no parse.
     const quint64 bytesPrint = jv::digest(bytes);
@@ -484,7 +552,15 @@ StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const
         again.bytesPrint = bytesPrint;
         return again;
     }
-    StateRead r = readStream(bytes, known, now, previous, nodes);
+    StateRead r;
+    try {
+        r = readStream(bytes, known, now, previous, nodes, stop);
+    } catch (const ReadAbandoned&) {
+        StateRead abandoned;
+        abandoned.failed = true;
+        abandoned.memo = previous;
+        return abandoned;
+    }
     if (!r.failed && timeless(r.memo)) {
         r.memo.bytesPrint = bytesPrint;
         r.memo.knownPrint = knownPrint;

@@ -19,6 +19,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QSet>
 
+#include <atomic>
 #include <optional>
 
 // What a read from bytes made of each record, with the record's fingerprint (0 when the record
@@ -84,11 +85,13 @@ struct StateRead {
 
 // The node storages of reads from bytes, kept from one read to the next so that a read takes no
 // fresh pages: one for a list element at a time, one each for the services and places, which are
-// read whole.
+// read whole. `bookings` is the storage of a replaced booking list, emptied, which the next read
+// fills in place of a fresh one.
 struct StateNodes {
     jv::Document::Nodes elements;
     jv::Document::Nodes services;
     jv::Document::Nodes places;
+    QList<Booking> bookings;
 };
 
 // `known` is the industries list in force before this reply.
@@ -97,6 +100,8 @@ StateRead readState(const QJsonObject& state, const Industries& known, const QDa
 // The same from the reply's bytes; a body that is not a JSON object fails before any list.
 // `previous` is the memo of the last read; its records are taken over where the JSON is the same.
 // The reply is walked a member and a list element at a time, never parsed whole. `nodes`, when
-// given, is the parse's storage, kept from one read to the next.
+// given, is the parse's storage, kept from one read to the next. Once `stop` is set, the read
+// ends at its next record and fails, with no list read and the previous memo.
 StateRead readStateBytes(const QByteArray& bytes, const Industries& known, const QDateTime& now,
-                         const StateMemo& previous = {}, StateNodes* nodes = nullptr);
+                         const StateMemo& previous = {}, StateNodes* nodes = nullptr,
+                         const std::atomic<bool>* stop = nullptr);

@@ -3,6 +3,8 @@
 #include "support/test_util.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -456,6 +458,11 @@ private Q_SLOTS:
         QCOMPARE(testutil::await(api->stateBytes()), body);
         server->on("GET", "/state").reply(FakeReply::raw(200, body, "application/json").trickle(300000, 20));
         QCOMPARE(testutil::await(api->stateBytes()), body);
+        // Blocks that pile up while the loop is held are taken over several turns, every one.
+        const QByteArray larger = body.repeated(3);
+        server->on("GET", "/state").reply(FakeReply::raw(200, larger, "application/json"));
+        QTimer::singleShot(0, [] { QThread::msleep(300); });
+        QCOMPARE(testutil::await(api->stateBytes()), larger);
     }
 
     void brokenConnections_data()

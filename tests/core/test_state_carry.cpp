@@ -347,6 +347,69 @@ private Q_SLOTS:
         QCOMPARE(nodes.elements.capacity(), elements);
     }
 
+    // A spare booking storage of about the list's size is filled in place of a fresh one; one that
+    // something else holds, or of quite another size, is let go unwritten.
+    void aSpareBookingStorageIsFilled_data()
+    {
+        QTest::addColumn<double>("size"); // of the spare, against the list
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("about the list's size") << 1.0 << false << true;
+        QTest::newRow("larger") << 1.5 << false << true;
+        QTest::newRow("held elsewhere") << 1.0 << true << false;
+        QTest::newRow("too small") << 0.5 << false << false;
+        QTest::newRow("far larger") << 4.0 << false << false;
+    }
+
+    void aSpareBookingStorageIsFilled()
+    {
+        QFETCH(double, size);
+        QFETCH(bool, held);
+        QFETCH(bool, filled);
+        const QByteArray bytes = makeState(StateSizes::quick().scaledBy(4));
+        const QByteArray other = QByteArray(bytes).replace("\"id\":\"", "\"id\":\"x");
+        const StateRead first = readStateBytes(bytes, industries, firstTime);
+        const qsizetype count = first.bookings->size();
+        QVERIFY(count >= 2000);
+
+        StateNodes nodes;
+        nodes.bookings.reserve(qsizetype(double(count) * size));
+        const QList<Booking> holder = held ? nodes.bookings : QList<Booking>();
+        const Booking* storage = nodes.bookings.constData();
+        const StateRead read = readStateBytes(other, industries, laterTime, first.memo, &nodes);
+        compareStates(read, readStateBytes(other, industries, laterTime));
+        QCOMPARE(read.bookings->constData() == storage, filled);
+        QCOMPARE(nodes.bookings.capacity(), qsizetype(0));
+        if (held) {
+            QCOMPARE(holder.constData(), storage);
+            QVERIFY(holder.isEmpty());
+        }
+    }
+
+    // A read whose stop is set ends at its next record: it fails with no list read and the last
+    // memo, and the read after it is as if it had not been.
+    void aStoppedReadGivesNothing()
+    {
+        const QByteArray bytes = makeState(StateSizes::quick());
+        const QByteArray other = QByteArray(bytes).replace("\"id\":\"", "\"id\":\"x");
+        const StateRead first = readStateBytes(bytes, industries, firstTime);
+        const StateRead fresh = readStateBytes(other, industries, laterTime);
+
+        const std::atomic<bool> go{false};
+        compareStates(readStateBytes(other, industries, laterTime, first.memo, nullptr, &go), fresh);
+        const std::atomic<bool> stop{true};
+        StateNodes nodes;
+        const StateRead stopped = readStateBytes(other, industries, laterTime, first.memo, &nodes, &stop);
+        QVERIFY(stopped.failed);
+        QVERIFY(!stopped.industries && !stopped.services && !stopped.salons && !stopped.workers &&
+                !stopped.bookings && !stopped.reviews && !stopped.payrolls && !stopped.chats);
+        compareMemos(stopped.memo, first.memo);
+        QCOMPARE(stopped.memo.bytesPrint, first.memo.bytesPrint);
+        const StateRead after = readStateBytes(other, industries, laterTime, stopped.memo, &nodes);
+        compareStates(after, fresh);
+        compareMemos(after.memo, fresh.memo);
+    }
+
     // A list that failed keeps the last memo of it, so a later read still takes it over.
     void aFailedListKeepsItsMemo()
     {
