@@ -1,5 +1,6 @@
 #include "kit/controls/ds_skeleton.h"
 #include "kit/ds.h"
+#include "kit/memo.h"
 #include "support/ui_test_util.h"
 
 #include "core/industry.h"
@@ -9,6 +10,10 @@
 #include <QtGui/QRawFont>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+
+#include <tuple>
+
+using namespace Qt::StringLiterals;
 
 class TestDs : public QObject {
     Q_OBJECT
@@ -226,6 +231,30 @@ private Q_SLOTS:
         DS::applyTheme(false);
         QVERIFY(!isDark);
         QCOMPARE(QApplication::palette().color(QPalette::Window), Palette::light().background);
+    }
+
+    // Two states that a key joined from their fields made one are told apart, an equal state is
+    // not rendered twice, and a reset renders again.
+    void memoComparesFieldByField()
+    {
+        using State = std::tuple<QString, QString, int>;
+        ui::Memo<State> memo;
+        QVERIFY(memo.changed(State{u"ab"_s, u"c"_s, 1}));
+        QVERIFY(!memo.changed(State{u"ab"_s, u"c"_s, 1}));
+        QVERIFY(memo.changed(State{u"a"_s, u"bc"_s, 1}));
+        QVERIFY(memo.changed(State{u"a"_s, u"bc"_s, 11}));
+        memo.reset();
+        QVERIFY(memo.changed(State{u"a"_s, u"bc"_s, 11}));
+
+        struct Header {
+            QString title;
+            bool today = false;
+            bool operator==(const Header&) const = default;
+        };
+        ui::Memo<Header> header;
+        QVERIFY(header.changed({u"Сегодня"_s, true}));
+        QVERIFY(!header.changed({u"Сегодня"_s, true}));
+        QVERIFY(header.changed({u"Сегодня"_s, false}));
     }
 
     void imageBaseIsEmptyUntilReplaced() { QCOMPARE(imageBaseUrl(), QString()); }
