@@ -10,8 +10,8 @@
 #include "core/store_fixture.h"
 #include "kit/ds.h"
 #include "kit/list/ds_list.h"
-#include "screens/workspace/payroll_screen.h"
-#include "screens/workspace/team_screen.h"
+#include "screens/staff/payroll_screen.h"
+#include "screens/staff/team_screen.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>

@@ -4,15 +4,17 @@
 #include "screens/chats/chats_screens.h"
 #include "screens/client/client_screens.h"
 #include "screens/profile/profile_screens.h"
+#include "screens/place/place_openers.h"
 #include "screens/schedule/schedule_screens.h"
-#include "screens/workspace/workspace_screens.h"
+#include "screens/staff/staff_openers.h"
 
 void addFeatureScreens(ShellScreens& screens)
 {
     addClientScreens(screens);
     addBookingScreens(screens);
     addScheduleScreens(screens);
-    addWorkspaceScreens(screens);
+    addStaffScreens(screens);
+    addPlaceScreens(screens);
     addChatScreens(screens);
     addProfileScreens(screens);
 }

@@ -12,7 +12,7 @@
 #include "screens/client/salon_screen.h"
 #include "screens/profile/profile_openers.h"
 #include "screens/schedule/schedule_openers.h"
-#include "screens/workspace/staff_openers.h"
+#include "screens/staff/staff_openers.h"
 #include "screens/login/login_texts.h"
 #include "ui/shell/ulvo_app.h"
 

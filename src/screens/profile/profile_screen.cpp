@@ -29,7 +29,7 @@
 #include "screens/profile/work_section.h"
 #include "screens/schedule/schedule_openers.h"
 #include "ui/shell/sign_out.h"
-#include "screens/workspace/staff_openers.h"
+#include "screens/staff/staff_openers.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>

@@ -6,16 +6,16 @@
 
 #include "kit/layout/ds_page.h"
 #include "kit/pictures/photo_picking.h"
-#include "screens/workspace/add_staff_sheet.h"
-#include "screens/workspace/organization_team_screen.h"
-#include "screens/workspace/payroll_screen.h"
-#include "screens/workspace/payroll_worker_screen.h"
-#include "screens/workspace/salon_services_screen.h"
-#include "screens/workspace/service_sheet.h"
-#include "screens/workspace/team_screen.h"
-#include "screens/workspace/worker_photos_screen.h"
-#include "screens/workspace/working_hours_screen.h"
-#include "screens/workspace/staff_state.h"
+#include "screens/staff/add_staff_sheet.h"
+#include "screens/staff/organization_team_screen.h"
+#include "screens/staff/payroll_screen.h"
+#include "screens/staff/payroll_worker_screen.h"
+#include "screens/staff/salon_services_screen.h"
+#include "screens/staff/service_sheet.h"
+#include "screens/staff/team_screen.h"
+#include "screens/staff/worker_photos_screen.h"
+#include "screens/staff/working_hours_screen.h"
+#include "screens/staff/staff_state.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>

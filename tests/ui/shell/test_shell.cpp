@@ -15,7 +15,7 @@
 #include "screens/feature_screens.h"
 #include "screens/profile/profile_screens.h"
 #include "screens/schedule/schedule_screens.h"
-#include "screens/workspace/staff_openers.h"
+#include "screens/staff/staff_openers.h"
 #include "support/ui_test_util.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/notice_slot.h"

@@ -1,0 +1,146 @@
+#pragma once
+
+// One master's pay for one month, where the payout is recorded or cancelled. Until the month is
+// paid the page is a small calculator: the terms (percent of revenue, fixed pay), a bonus, a
+// penalty or advance and a comment, with the summary following every keystroke and a Pay button;
+// once paid it shows the saved figures and a Cancel button. The form is filled from the master's
+// terms once and survives synchronisations and a payout recorded and cancelled again. Without the
+// payroll right it only shows. The month's visits fold out under their heading (a virtualised
+// list).
+//
+//     pushPayrollWorkerScreen(this, store, workerId, month);
+
+#include "core/ops_payroll.h"
+#include "core/payroll.h"
+#include "kit/latest.h"
+#include "kit/list/ds_list.h"
+#include "screens/staff/payroll_logic.h"
+
+#include <QtCore/QDate>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class AppStore;
+class DSActionBar;
+class DSAppBar;
+class DSAvatar;
+class DSBadge;
+class DSButton;
+class DSChip;
+class DSField;
+class DSStepperField;
+class DSText;
+class QVariantAnimation;
+class QVBoxLayout;
+
+class PayrollWorkerScreen : public QWidget, private DSListDelegate {
+    Q_OBJECT
+public:
+    PayrollWorkerScreen(AppStore& store, QString workerId, QDate month, QWidget* parent = nullptr);
+    ~PayrollWorkerScreen() override;
+
+    // The master's line this month, if the store gives this user one.
+    std::optional<PayrollLine> line() const;
+    int percent() const { return m_percent; }
+    void setPercent(int percent);
+    // The payout the form gives now.
+    qint64 payout() const;
+    bool editable() const;
+    bool isBusy() const { return m_busy.busy(); }
+    QString error() const { return m_error.value_or(QString()); }
+    bool visitsShown() const { return m_showVisits; }
+    void toggleVisits();
+    void pay();
+    void cancelPayout();
+
+    DSAppBar* appBar() const { return m_bar; }
+    DSList* list() const { return m_list; }
+    DSButton* payButton() const;
+    DSButton* cancelButton() const { return m_cancel; }
+    QList<DSChip*> chips() const { return m_chips; }
+    DSStepperField* stepper() const { return m_stepper; }
+    // The summary's rows as shown (label, amount text).
+    QList<std::pair<QString, QString>> shownRows() const;
+
+public Q_SLOTS:
+    // Store → widgets; no I/O. The form keeps its values.
+    void refresh();
+
+private:
+    QWidget* buildHead();
+    QWidget* buildTerms();
+    QWidget* buildBonus();
+    QWidget* buildSummary();
+    // A digits-only field of whole som.
+    DSField* moneyField(const QString& name);
+    QWidget* buildPaid();
+    void renderRows(QVBoxLayout* layout, const QList<payroll::Row>& rows, QList<payroll::Row>& shown);
+    PayoutInput input() const;
+    QCoro::Task<> runPay();
+    QCoro::Task<> runCancel();
+
+    // DSListDelegate: the visits heading, the visits while folded out, and the error.
+    int count() const override;
+    int rowHeight(int row, int width) const override;
+    void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const override;
+    QString accessibleText(int row) const override;
+    DSListFrame frame(int row) const override;
+    int dividerIndent(int row) const override;
+    bool isFocusable(int row) const override;
+    bool isActivatable(int row) const override;
+    void activate(int row) override;
+    QString rowId(int row) const override;
+    int widgetKind(int row) const override;
+    QWidget* createWidget(int kind, QWidget* parent) override;
+    void bindWidget(int row, QWidget* widget) override;
+    QRect widgetRect(int row, const QRect& rowRect) const override;
+
+    AppStore& m_store;
+    QString m_workerId;
+    QDate m_month;
+    // The line as of the last render.
+    std::optional<PayrollLine> m_line;
+    int m_percent = 40;
+    bool m_ready = false;
+    bool m_showVisits = false;
+    std::optional<QString> m_error;
+    ui::Latest m_busy;
+    // How far the fold-out arrow has turned: 0 folded, 1 out.
+    qreal m_turn = 0;
+    // The rows the list was last told of.
+    int m_rows = 0;
+    QVariantAnimation* m_arrow = nullptr;
+
+    DSAppBar* m_bar = nullptr;
+    DSList* m_list = nullptr;
+    QWidget* m_head = nullptr;
+    DSAvatar* m_avatar = nullptr;
+    DSText* m_name = nullptr;
+    DSText* m_role = nullptr;
+    QWidget* m_terms = nullptr;
+    DSText* m_termsTitle = nullptr;
+    QList<DSChip*> m_chips;
+    DSStepperField* m_stepper = nullptr;
+    DSField* m_fixed = nullptr;
+    DSText* m_termsNote = nullptr;
+    QWidget* m_bonusCard = nullptr;
+    DSText* m_bonusTitle = nullptr;
+    DSField* m_bonus = nullptr;
+    DSField* m_penalty = nullptr;
+    DSField* m_comment = nullptr;
+    QWidget* m_summary = nullptr;
+    QVBoxLayout* m_summaryRows = nullptr;
+    QList<payroll::Row> m_summaryShown;
+    QWidget* m_paid = nullptr;
+    DSBadge* m_paidBadge = nullptr;
+    DSText* m_paidDate = nullptr;
+    QVBoxLayout* m_paidRows = nullptr;
+    QList<payroll::Row> m_paidShown;
+    DSText* m_paidComment = nullptr;
+    DSButton* m_cancel = nullptr;
+    DSActionBar* m_actions = nullptr;
+};
+
+// Pushes the page on the context's navigator, renewed on the store's changes.
+void pushPayrollWorkerScreen(QWidget* context, AppStore& store, QString workerId, QDate month);
