@@ -19,6 +19,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int maxPanelWidth = 640;
@@ -314,7 +316,11 @@ BottomSheet* openConfirmSheet(QWidget* context, const QList<ChoiceButton>& choic
                               sheet);
     column->addWidget(last);
     sheet->open();
-    // The focus is on the first button: the title is announced with the sheet.
+    // Enter must not take a destructive choice by default: then the focus starts on the safe one.
+    const bool risky = std::any_of(choices.begin(), choices.end(), [](const ChoiceButton& c) { return c.destructive; });
+    if (risky)
+        DS::giveFocus(last);
+    // The focus is on a button: the title is announced with the sheet.
     QAccessibleEvent alert(heading, QAccessible::Alert);
     notifyAccessibility(alert);
     return sheet;

@@ -82,6 +82,7 @@ QCoro::Task<int> awaitSheet(BottomSheet* sheet);
 } // namespace detail
 
 // Asks with one button per choice, then "Отмена" / "Cancel" (or "Понятно" / "OK" without choices).
+// The focus starts on the first choice, or on "Отмена" when any choice is destructive.
 // The value of the pressed choice; nothing when the sheet closes any other way.
 template <class V>
 QCoro::Task<std::optional<V>> showConfirmSheet(QWidget* context, QList<ConfirmChoice<V>> choices, QString title,

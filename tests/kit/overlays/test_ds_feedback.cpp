@@ -298,6 +298,46 @@ private Q_SLOTS:
         QCOMPARE(result->value, close == u"choice" ? std::optional<int>(2) : std::nullopt);
     }
 
+    // A confirmation with a destructive choice opens on the safe one, so Enter dismisses it; the
+    // buttons keep their order and looks.
+    void sheetFirstFocusIsSafe_data()
+    {
+        QTest::addColumn<QList<bool>>("destructive");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("enterTakes");
+        QTest::addRow("plain choices") << QList<bool>{false, false} << u"A"_s << true;
+        QTest::addRow("one destructive choice") << QList<bool>{true} << u"Отмена"_s << false;
+        QTest::addRow("destructive after a plain one") << QList<bool>{false, true} << u"Отмена"_s << false;
+        QTest::addRow("a notice") << QList<bool>{} << u"Понятно"_s << false;
+    }
+    void sheetFirstFocusIsSafe()
+    {
+        QFETCH(QList<bool>, destructive);
+        QFETCH(QString, focused);
+        QFETCH(bool, enterTakes);
+        auto frame = makeFrame();
+        QApplication::setActiveWindow(frame.get());
+        QList<ConfirmChoice<int>> choices;
+        for (int i = 0; i < destructive.size(); ++i)
+            choices.append({QString(QChar(u'A' + i)), i, destructive[i]});
+        auto result = watch(showConfirmSheet<int>(frame.get(), choices, u"Sure?"_s));
+        BottomSheet* sheet = openSheet(frame.get());
+        QVERIFY(sheet);
+        QStringList labels;
+        for (const auto& c : choices)
+            labels << c.label;
+        labels << (choices.isEmpty() ? u"Понятно"_s : u"Отмена"_s);
+        QCOMPARE(buttonLabels(sheet), labels);
+        for (const auto& c : choices)
+            QCOMPARE(button(sheet, c.label)->isDestructive(), c.destructive);
+        auto* now = qobject_cast<DSButton*>(QApplication::focusWidget());
+        QVERIFY(now);
+        QCOMPARE(now->label(), focused);
+        QTest::keyClick(now, Qt::Key_Return);
+        QTRY_VERIFY(result->done);
+        QCOMPARE(result->value, enterTakes ? std::optional<int>(0) : std::nullopt);
+    }
+
     void sheetWithoutChoicesIsANotice_data()
     {
         QTest::addColumn<bool>("russian");
