@@ -1,6 +1,7 @@
 #include "kit/ds_accessible.h"
 
 #include <QtWidgets/QAccessibleWidget>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -34,14 +35,39 @@ public:
         return s;
     }
 
-    int childCount() const override { return m_info->accessibleMergesChildren() ? 0 : QAccessibleWidget::childCount(); }
+    // An open popup (a menu, a drop-down's list) is read as the last child of the control that
+    // opened it: the toolkit leaves popups out of the application's windows.
+    int childCount() const override { return ownChildCount() + int(openPopups().size()); }
     QAccessibleInterface* child(int index) const override
     {
-        return m_info->accessibleMergesChildren() ? nullptr : QAccessibleWidget::child(index);
+        const int own = ownChildCount();
+        if (index < own)
+            return m_info->accessibleMergesChildren() ? nullptr : QAccessibleWidget::child(index);
+        const QList<QWidget*> popups = openPopups();
+        return index - own < popups.size() ? QAccessible::queryAccessibleInterface(popups.at(index - own)) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
+        auto* w = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
+        if (const qsizetype at = openPopups().indexOf(w); at >= 0)
+            return ownChildCount() + int(at);
         return m_info->accessibleMergesChildren() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* parent() const override
+    {
+        QWidget* w = widget();
+        if (isPopup(w) && w->parentWidget())
+            return QAccessible::queryAccessibleInterface(w->parentWidget());
+        return QAccessibleWidget::parent();
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* popup : openPopups()) {
+            if (focus && (focus == popup || popup->isAncestorOf(focus)))
+                return QAccessible::queryAccessibleInterface(focus);
+        }
+        return QAccessibleWidget::focusChild();
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -79,6 +105,19 @@ public:
     QVariant minimumStepSize() const override { return range().step; }
 
 private:
+    static bool isPopup(const QWidget* w) { return w && w->isWindow() && w->windowType() == Qt::Popup; }
+    int ownChildCount() const { return m_info->accessibleMergesChildren() ? 0 : QAccessibleWidget::childCount(); }
+    QList<QWidget*> openPopups() const
+    {
+        QList<QWidget*> out;
+        for (QObject* o : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (isPopup(w) && w->isVisible())
+                out.append(w);
+        }
+        return out;
+    }
+
     AccessibleRange range() const { return m_info->accessibleRange().value_or(AccessibleRange{}); }
 
     AccessibleInfo* m_info;
@@ -110,12 +149,7 @@ private:
             if (w && !w->isWindow())
                 out.append(w);
         }
-        // By the top edge; of two starting together, the shorter one (a bar over a page) first.
-        std::stable_sort(out.begin(), out.end(), [](const QWidget* a, const QWidget* b) {
-            const QRect ra = a->geometry();
-            const QRect rb = b->geometry();
-            return ra.top() != rb.top() ? ra.top() < rb.top() : ra.bottom() < rb.bottom();
-        });
+        std::stable_sort(out.begin(), out.end(), visuallyBefore);
         return out;
     }
 };
@@ -148,6 +182,24 @@ void notifyAccessibility(QAccessibleEvent& event)
 }
 
 void setAccessibilityWatcher(AccessibilityWatcher w) { watcher = w; }
+
+bool visuallyBefore(const QWidget* a, const QWidget* b)
+{
+    // By the top edge; of two starting together, the shorter one (a bar over a page) first; of
+    // two side by side, the left one (the navigation beside a page).
+    const QRect ra = a->geometry();
+    const QRect rb = b->geometry();
+    if (ra.top() != rb.top())
+        return ra.top() < rb.top();
+    if (ra.bottom() != rb.bottom())
+        return ra.bottom() < rb.bottom();
+    return ra.left() < rb.left();
+}
+
+bool readsInVisualOrder(const QWidget* container)
+{
+    return container && container->property(visualOrderProperty).toBool();
+}
 
 void readInVisualOrder(QWidget* container)
 {

@@ -46,9 +46,13 @@ public:
 
 void installKitAccessibility();
 
-// Screen readers read the container's children top to bottom as they show, not in the order they
-// were made or raised in. Set before the container is first read.
+// Screen readers read the container's children top to bottom as they show (of two starting
+// together, the shorter first, then the one on the left), not in the order they were made or
+// raised in; Tab takes them in the same order. Set before the container is first read.
 void readInVisualOrder(QWidget* container);
+bool readsInVisualOrder(const QWidget* container);
+// The order above for two children of one container.
+bool visuallyBefore(const QWidget* a, const QWidget* b);
 
 // Tells screen readers of a change (an alert, a new state). Every kit announcement goes through
 // here, so that a watcher (a test) sees what was told even where no screen reader listens.

@@ -1,14 +1,21 @@
 #include "kit/ds_focus.h"
 
+#include "kit/ds_accessible.h"
 #include "kit/ds_tokens.h"
 #include "kit/list/ds_list.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
 
 namespace DS {
 
@@ -77,6 +84,55 @@ QList<QWidget*> fold(const QList<QWidget*>& widgets, QWidget* scope)
     return out;
 }
 
+// The child of `container` that holds w (w below it).
+QWidget* childHolding(QWidget* container, QWidget* w)
+{
+    for (QWidget* a = w; a && !a->isWindow(); a = a->parentWidget()) {
+        if (a->parentWidget() == container)
+            return a;
+    }
+    return nullptr;
+}
+
+int depthOf(const QWidget* w)
+{
+    int d = 0;
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        ++d;
+    return d;
+}
+
+// Stops inside containers read in visual order take that order for Tab too: each container,
+// outermost first, reorders its stops among the places they hold by its children's order.
+void toVisualOrder(QList<QWidget*>& stops)
+{
+    QList<QWidget*> containers;
+    for (QWidget* s : std::as_const(stops)) {
+        for (QWidget* a = s->parentWidget(); a; a = a->parentWidget()) {
+            if (readsInVisualOrder(a) && !containers.contains(a))
+                containers.append(a);
+            if (a->isWindow())
+                break;
+        }
+    }
+    std::stable_sort(containers.begin(), containers.end(),
+                     [](const QWidget* a, const QWidget* b) { return depthOf(a) < depthOf(b); });
+    for (QWidget* c : std::as_const(containers)) {
+        QList<qsizetype> places;
+        QList<std::pair<QWidget*, QWidget*>> held; // a stop and the child of c that holds it
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            if (QWidget* child = childHolding(c, stops.at(i))) {
+                places.append(i);
+                held.append(std::pair<QWidget*, QWidget*>(stops.at(i), child));
+            }
+        }
+        std::stable_sort(held.begin(), held.end(),
+                         [](const auto& a, const auto& b) { return visuallyBefore(a.second, b.second); });
+        for (qsizetype k = 0; k < places.size(); ++k)
+            stops[places.at(k)] = held.at(k).first;
+    }
+}
+
 // The stop that stands for a focused widget: itself, or what the groups around it say.
 QWidget* standIn(QWidget* w, const QList<QWidget*>& stops)
 {
@@ -123,11 +179,55 @@ QWidget* overlayOf(QWidget* w)
     return nullptr;
 }
 
+// The last focused widget and the widgets around it, nearest first, up to its window.
+QList<QPointer<QWidget>> lastFocusChain;
+
+void rememberFocus(QWidget* now)
+{
+    lastFocusChain.clear();
+    for (QWidget* a = now; a; a = a->parentWidget()) {
+        lastFocusChain.append(QPointer<QWidget>(a));
+        if (a->isWindow())
+            break;
+    }
+}
+
+// The focus goes to the first named stop of the nearest widget that held the last focus and still
+// shows (within an open overlay when it was in one): when the active window holds none, or when
+// the window came back from a dialog with the toolkit's pick in place of a control that has gone.
+void restoreFocusNear(const QList<QPointer<QWidget>>& chain, bool replace)
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window || (QApplication::focusWidget() && !replace) || chain.isEmpty() || chain.last() != window)
+        return;
+    for (const QPointer<QWidget>& a : chain) {
+        if (!a || !a->isVisible())
+            continue;
+        if (QWidget* s = firstNamedStopIn(a); s && overlayOf(s) == overlayOf(a)) {
+            giveFocus(s);
+            return;
+        }
+    }
+}
+
+void restoreLostFocus() { restoreFocusNear(lastFocusChain, false); }
+
 class KeyboardFocus final : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::WindowActivate:
+            // Back from a dialog or a file picker whose opener has gone.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                QTimer::singleShot(0, this, restoreLostFocus);
+            return false;
+        case QEvent::FocusIn:
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason && !lastFocusChain.isEmpty()
+                && !lastFocusChain.first()) {
+                QTimer::singleShot(0, this, [chain = lastFocusChain] { restoreFocusNear(chain, true); });
+            }
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
@@ -169,7 +269,9 @@ QList<QWidget*> tabStops(QWidget* window)
             accepted.append(w);
         w = w->nextInFocusChain();
     } while (w && w != window);
-    return fold(accepted, nullptr);
+    QList<QWidget*> stops = fold(accepted, nullptr);
+    toVisualOrder(stops);
+    return stops;
 }
 
 QWidget* tabTarget(QWidget* from, bool next)
@@ -194,7 +296,19 @@ QWidget* tabTarget(QWidget* from, bool next)
         QWidget* to = stops.at((stops.indexOf(s) + (next ? 1 : n - 1)) % n);
         return to == natural(from, next) && !overlay ? nullptr : to;
     }
-    // From a widget that is no stop (a page, the window): the first stop along the chain.
+    // From a widget that is no stop but holds some (a page, the window): its first or last one.
+    if (next) {
+        for (QWidget* s : std::as_const(stops)) {
+            if (from->isAncestorOf(s))
+                return s;
+        }
+    } else {
+        for (auto it = stops.crbegin(); it != stops.crend(); ++it) {
+            if (from->isAncestorOf(*it))
+                return *it;
+        }
+    }
+    // From one that holds none: the first stop along the chain.
     QWidget* w = from;
     for (;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
@@ -239,6 +353,32 @@ QWidget* firstStopIn(QWidget* widget)
     return nullptr;
 }
 
+namespace {
+
+bool named(QWidget* w)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a && !a->text(QAccessible::Name).isEmpty();
+}
+
+} // namespace
+
+QWidget* firstNamedStopIn(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    QWidget* first = nullptr;
+    for (QWidget* s : tabStops(widget->window())) {
+        if (s != widget && !widget->isAncestorOf(s))
+            continue;
+        if (named(s))
+            return s;
+        if (!first)
+            first = s;
+    }
+    return first;
+}
+
 QWidget* returnTarget(QWidget* window, QWidget* preferred)
 {
     if (preferred && preferred->isVisible() && preferred->isEnabled() && !overlayOf(preferred))
@@ -246,13 +386,60 @@ QWidget* returnTarget(QWidget* window, QWidget* preferred)
     if (!window)
         return nullptr;
     for (QWidget* s : tabStops(window)) {
-        if (overlayOf(s))
-            continue;
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(s);
-        if (a && !a->text(QAccessible::Name).isEmpty())
+        if (!overlayOf(s) && named(s))
             return s;
     }
     return nullptr;
+}
+
+namespace {
+
+QList<QPointer<QWidget>> floaters;
+
+// As QScrollArea::ensureWidgetVisible, the foot covered by floating widgets left out.
+void ensureVisibleIn(QScrollArea* area, QWidget* widget)
+{
+    area->ensureWidgetVisible(widget, 0, focusMargin);
+    const int cover = coveredFoot(area->viewport());
+    if (cover == 0)
+        return;
+    QScrollBar* bar = area->verticalScrollBar();
+    const QRect r(widget->mapTo(area->widget(), QPoint(0, 0)), widget->size());
+    const int room = area->viewport()->height() - cover;
+    const int y = bar->value();
+    if (r.bottom() + focusMargin >= y + room)
+        bar->setValue(std::min(r.top() - focusMargin, r.bottom() + focusMargin - room + 1));
+}
+
+} // namespace
+
+bool wheelGoesAcross(const QWheelEvent* e)
+{
+    const QPoint d = e->pixelDelta().isNull() ? e->angleDelta() : e->pixelDelta();
+    return (e->modifiers() & Qt::ShiftModifier) || std::abs(d.x()) > std::abs(d.y());
+}
+
+void setFloatsOverPages(QWidget* widget)
+{
+    floaters.removeIf([](const QPointer<QWidget>& w) { return !w; });
+    if (widget && !floaters.contains(widget))
+        floaters.append(QPointer<QWidget>(widget));
+}
+
+int coveredFoot(const QWidget* area)
+{
+    if (!area || floaters.isEmpty())
+        return 0;
+    const QRect a(area->mapToGlobal(QPoint(0, 0)), area->size());
+    int cover = 0;
+    for (const QPointer<QWidget>& f : std::as_const(floaters)) {
+        if (!f || !f->isVisible() || f->window() != area->window() || f->isAncestorOf(area) || area->isAncestorOf(f))
+            continue;
+        const QRect r(f->mapToGlobal(QPoint(0, 0)), f->size());
+        if (r.intersects(a) && r.center().y() > a.center().y())
+            cover = std::max(cover, a.bottom() - r.top() + 1);
+    }
+    return std::min(cover, a.height() / 2);
 }
 
 void scrollIntoView(QWidget* widget)
@@ -261,7 +448,7 @@ void scrollIntoView(QWidget* widget)
         if (auto* list = qobject_cast<DSList*>(a))
             list->ensureWidgetVisible(widget);
         else if (auto* area = qobject_cast<QScrollArea*>(a); area && area->widget() && area->widget()->isAncestorOf(widget))
-            area->ensureWidgetVisible(widget, 0, focusMargin);
+            ensureVisibleIn(area, widget);
         if (a->isWindow())
             break;
     }
@@ -273,9 +460,14 @@ void installKeyboardFocus()
         auto* f = new KeyboardFocus;
         f->setParent(qApp);
         qApp->installEventFilter(f);
-        QObject::connect(qApp, &QApplication::focusChanged, f, [](QWidget*, QWidget* now) {
+        QObject::connect(qApp, &QApplication::focusChanged, f, [f](QWidget*, QWidget* now) {
+            if (!now) {
+                QTimer::singleShot(0, f, restoreLostFocus);
+                return;
+            }
+            rememberFocus(now);
             // A click lands on what is already in view.
-            if (now && QGuiApplication::mouseButtons() == Qt::NoButton)
+            if (QGuiApplication::mouseButtons() == Qt::NoButton)
                 scrollIntoView(now);
         });
         return f;

@@ -7,6 +7,7 @@
 
 #include <QtCore/QList>
 
+class QWheelEvent;
 class QWidget;
 
 namespace DS {
@@ -21,7 +22,9 @@ public:
     virtual QWidget* stopFor(QWidget* inside) const = 0;
 };
 
-// Installs the Tab handling and the scrolling into view (once; the kit's groups call it).
+// Installs the Tab handling, the scrolling into view and the keeping of the focus (once; the kit's
+// groups call it). A focus lost with its widget (deleted, hidden, or the window coming back from a
+// dialog without one) goes to the first named stop near where it was, so keys keep working.
 void installKeyboardFocus();
 
 // The window's Tab stops in order, groups folded.
@@ -38,11 +41,24 @@ void setKeyboardInUse(bool inUse);
 void giveFocus(QWidget* widget);
 // The first Tab stop in the widget (itself included), or nullptr.
 QWidget* firstStopIn(QWidget* widget);
+// The first Tab stop in the widget that a reader can name (else the first stop), or nullptr.
+QWidget* firstNamedStopIn(QWidget* widget);
 // Where the focus goes back to when something over the page closes: the widget, while it is still
 // shown and enabled; else the first named Tab stop of the window outside modal overlays.
 QWidget* returnTarget(QWidget* window, QWidget* preferred);
 
-// Scrolls every scroll area around the widget so that it shows.
+// Scrolls every scroll area around the widget so that it shows, clear of what floats over it.
 void scrollIntoView(QWidget* widget);
+
+// Whether a wheel turn over a sideways strip moves the strip (a sideways turn, or any with Shift)
+// rather than the page behind it.
+bool wheelGoesAcross(const QWheelEvent* e);
+
+// Marks a widget that floats over the foot of the pages (a notice card): what the keyboard
+// reaches is scrolled into view above it while it shows.
+void setFloatsOverPages(QWidget* widget);
+// How many pixels at the foot of the area the floating widgets of its window cover (at most half
+// of it).
+int coveredFoot(const QWidget* area);
 
 } // namespace DS

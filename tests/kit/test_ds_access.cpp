@@ -4,6 +4,7 @@
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_field.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
@@ -23,6 +24,7 @@
 #include <QtWidgets/QToolTip>
 
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -242,21 +244,80 @@ private Q_SLOTS:
         QCOMPARE(stops, (QStringList{u"b"_s, u"a"_s, u"b"_s, u"a"_s}));
     }
 
+    // A focus lost with its control (the control deleted or hidden as the page renders anew, or
+    // the window coming back from a dialog after its control went) lands on the first named
+    // control near where it was, so Esc and the keys keep working without a Tab first.
+    void lostFocusLandsNearWhereItWas_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("the control deleted") << u"delete"_s;
+        QTest::addRow("the control's block deleted") << u"block"_s;
+        QTest::addRow("back from a dialog, the control gone") << u"dialog"_s;
+    }
+    void lostFocusLandsNearWhereItWas()
+    {
+        QFETCH(QString, how);
+        DS::installKeyboardFocus();
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* unnamed = new QPlainTextEdit;
+        auto* kept = new DSButton(u"Написать"_s, noop);
+        auto* block = new QWidget;
+        auto* inner = new QVBoxLayout(block);
+        auto* gone = new DSButton(u"Отменить запись"_s, noop);
+        auto* sibling = new DSButton(u"Перенести"_s, noop);
+        inner->addWidget(gone);
+        inner->addWidget(sibling);
+        column->addWidget(unnamed);
+        column->addWidget(kept);
+        column->addWidget(block);
+        Frame f(content);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QApplication::setActiveWindow(&f.window);
+        QTRY_VERIFY(f.window.isActiveWindow());
+        gone->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(gone->hasFocus());
+        QWidget* expected = sibling;
+        if (how == u"delete") {
+            delete gone;
+        } else if (how == u"block") {
+            delete block;
+            expected = kept; // the page's first named control, past the unnamed field
+        } else {
+            QWidget dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QApplication::setActiveWindow(&dialog);
+            QTRY_VERIFY(dialog.isActiveWindow());
+            delete gone;
+            dialog.hide();
+            QApplication::setActiveWindow(&f.window);
+            QTRY_VERIFY(f.window.isActiveWindow());
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+    }
+
     // A control that takes the focus below or above the view of a page or a list (by Tab, or
     // given by the app) is scrolled into view.
+    // A control that takes the focus below or above the view of a page or a list (by Tab, or
+    // given by the app) is scrolled into view, clear of a notice floating over the foot.
     void focusedControlsScrollIntoView_data()
     {
         QTest::addColumn<bool>("list");
         QTest::addColumn<bool>("byTab");
-        QTest::addRow("page, Tab") << false << true;
-        QTest::addRow("page, given") << false << false;
-        QTest::addRow("list header, Shift+Tab") << true << true;
-        QTest::addRow("list header, given") << true << false;
+        QTest::addColumn<bool>("covered");
+        QTest::addRow("page, Tab") << false << true << false;
+        QTest::addRow("page, given") << false << false << false;
+        QTest::addRow("list header, Shift+Tab") << true << true << false;
+        QTest::addRow("list header, given") << true << false << false;
+        QTest::addRow("page, Tab, under a notice") << false << true << true;
+        QTest::addRow("list rows, Down, under a notice") << true << false << true;
     }
     void focusedControlsScrollIntoView()
     {
         QFETCH(bool, list);
         QFETCH(bool, byTab);
+        QFETCH(bool, covered);
         QList<DSButton*> buttons;
         for (int i = 0; i < 12; ++i) {
             buttons << new DSButton(u"Кнопка "_s + QString::number(i), noop);
@@ -295,6 +356,27 @@ private Q_SLOTS:
         QTRY_VERIFY(f.window.isActiveWindow());
         auto* area = static_cast<QAbstractScrollArea*>(body);
         QWidget* target = nullptr;
+        std::unique_ptr<QWidget> notice;
+        int room = area->viewport()->height();
+        if (covered) {
+            notice = std::make_unique<QWidget>(&f.window);
+            const QPoint foot = area->viewport()->mapTo(&f.window, QPoint(0, area->viewport()->height() - 80));
+            notice->setGeometry(foot.x(), foot.y(), area->viewport()->width(), 80);
+            notice->show();
+            notice->raise();
+            DS::setFloatsOverPages(notice.get());
+            room -= 80;
+        }
+        if (list && covered) {
+            // Down through the rows from the middle, past the foot of the view.
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+            shownList->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(shownList, Qt::Key_Down);
+            const QRect row = shownList->rowRect(shownList->currentRow());
+            QVERIFY2(row.top() >= 0 && row.bottom() < room, qPrintable(QString::number(row.bottom())));
+            return;
+        }
         if (list) {
             // From the rows at the end, back to the last button at the top.
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
@@ -316,7 +398,7 @@ private Q_SLOTS:
         }
         QCOMPARE(QApplication::focusWidget(), target);
         const QRect shown(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
-        QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(QString::number(shown.top())));
+        QVERIFY2(QRect(0, 0, area->viewport()->width(), room).contains(shown), qPrintable(QString::number(shown.top())));
     }
 
     // An error is the editor's description while it shows, and a new error is announced once.

@@ -14,6 +14,7 @@
 #include "kit/controls/ds_stepper.h"
 #include "kit/controls/ds_tiles.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
@@ -21,6 +22,7 @@
 #include "kit/layout/ds_steps.h"
 #include "kit/list/ds_list.h"
 #include "kit/overlays/confirm_sheet.h"
+#include "kit/overlays/ds_menu.h"
 #include "kit/overlays/toast.h"
 #include "kit/pictures/data_image.h"
 #include "kit/pictures/ds_picture.h"
@@ -547,6 +549,49 @@ void renderFocus(const QString& dir, const QString& theme)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
+// An open menu over a page, its current entry holding the keyboard focus, as it opened from a
+// "more" button at the top right: the page and the popup drawn together.
+void renderMenuFocus(const QString& dir, const QString& look, int width)
+{
+    auto* frame = new DSBackdrop;
+    frame->resize(width, 520);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new DSText(tr2(QStringLiteral(u"Команда"), QStringLiteral("Team")), T::title), 1);
+    auto* more = new DSIconButton(QStringLiteral("more_vert"), noop);
+    more->setAccessibleName(tr2(QStringLiteral(u"Ещё"), QStringLiteral("More")));
+    top->addWidget(more);
+    layout->addLayout(top);
+    auto* group = new DSGroup;
+    group->addRow(new DSRow(QStringLiteral("person_outlined"), QStringLiteral(u"Анна Ким"), tr2(QStringLiteral(u"Мастер"), QStringLiteral("Master")), nullptr, noop));
+    group->addRow(new DSRow(QStringLiteral("person_outlined"), QStringLiteral(u"Бек Асанов"), tr2(QStringLiteral(u"Администратор"), QStringLiteral("Administrator")), nullptr, noop));
+    layout->addWidget(group);
+    layout->addStretch(1);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    settle(250);
+    more->setFocus(Qt::TabFocusReason);
+    DS::setKeyboardInUse(true);
+    auto* menu = new DSMenu({{tr2(QStringLiteral(u"Владелец"), QStringLiteral("Owner")), QString()},
+                             {tr2(QStringLiteral(u"Администратор"), QStringLiteral("Administrator")), QString()},
+                             {tr2(QStringLiteral(u"Мастер"), QStringLiteral("Master")), QStringLiteral("check")}},
+                            tr2(QStringLiteral(u"Роль"), QStringLiteral("Role")), more);
+    menu->popup();
+    settle(250);
+    QImage picture = frame->grab().toImage();
+    {
+        QPainter p(&picture);
+        p.drawPixmap(frame->mapFromGlobal(menu->geometry().topLeft()), menu->grab());
+    }
+    const QString path = pictureFile(dir, QStringLiteral("menu_focus"), look, width);
+    if (!picture.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    menu->close();
+    delete frame;
+    settle(50);
+}
+
 void renderSet(const QString& dir, bool dark, bool russian)
 {
     DS::applyTheme(dark);
@@ -556,6 +601,8 @@ void renderSet(const QString& dir, bool dark, bool russian)
 
     if (russian)
         renderFocus(dir, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    for (int width : {420, 1280})
+        renderMenuFocus(dir, look, width);
 
     QWidget* controls = buildControls();
     controls->setFixedWidth(600);

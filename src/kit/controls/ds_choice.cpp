@@ -285,9 +285,14 @@ bool DSChipRow::eventFilter(QObject* watched, QEvent* e)
 
 void DSChipRow::wheelEvent(QWheelEvent* e)
 {
-    // Either wheel direction moves the row sideways; at an end the page behind takes the wheel.
+    // A vertical wheel scrolls the page behind; Shift+wheel or a sideways wheel moves the row, and
+    // at an end the page behind takes the wheel.
     const QPoint pixels = e->pixelDelta();
     const QPoint angle = e->angleDelta();
+    if (!DS::wheelGoesAcross(e)) {
+        e->ignore();
+        return;
+    }
     int delta;
     if (!pixels.isNull())
         delta = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();

@@ -149,17 +149,28 @@ void DSPickerDisplay::keyPressEvent(QKeyEvent* e)
 // ---- DSPickerOption ----
 
 DSPickerOption::DSPickerOption(const DSPickerEntry& entry, bool current, QWidget* parent)
-    : DSPressable(parent), m_entry(entry), m_current(current)
+    : DSPressable(parent), m_entry(entry), m_current(current), m_checkable(true), m_checked(current)
 {
     setFixedHeight(optionHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void DSPickerOption::setReadAs(QAccessible::Role role, bool checkable, bool checked)
+{
+    m_role = role;
+    m_checkable = checkable;
+    m_checked = checkable && checked;
+}
+
 void DSPickerOption::addAccessibleState(QAccessible::State& state) const
 {
     DSPressable::addAccessibleState(state);
-    state.selectable = true;
-    state.selected = m_current;
+    if (m_role == QAccessible::ListItem) {
+        state.selectable = true;
+        state.selected = m_current;
+    }
+    state.checkable = m_checkable;
+    state.checked = m_checked;
 }
 
 QSize DSPickerOption::sizeHint() const
@@ -300,17 +311,26 @@ void DSPickerPopup::keyPressEvent(QKeyEvent* e)
     }
     if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && focusedIndex() < 0) {
         e->accept();
-        focusOption(m_current >= 0 ? m_current : 0);
+        focusOption(startIndex());
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+int DSPickerPopup::startIndex() const
+{
+    for (int i : {m_start, m_current}) {
+        if (i >= 0 && i < m_options.size())
+            return i;
+    }
+    return 0;
 }
 
 void DSPickerPopup::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (!m_options.isEmpty())
-        focusOption(m_current >= 0 && m_current < m_options.size() ? m_current : 0);
+        focusOption(startIndex());
 }
 
 // ---- DSPickerFieldBase ----
@@ -371,7 +391,8 @@ void DSPickerFieldBase::openPopup()
 {
     if (!isInteractive() || m_entries.isEmpty() || isPopupOpen())
         return;
-    auto* popup = new DSPickerPopup(m_entries, m_current, m_labelText, this);
+    // Under the display, so a reader finds the open list beside the value it changes.
+    auto* popup = new DSPickerPopup(m_entries, m_current, m_labelText, m_display);
     m_popup = popup;
     connect(popup, &DSPickerPopup::chosen, this, [this](int index) {
         closePopup();

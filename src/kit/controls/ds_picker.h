@@ -60,8 +60,12 @@ public:
 
     bool isCurrent() const { return m_current; }
     QString label() const { return m_entry.label; }
+    // How a reader takes it: an entry of a list (the default) or of a menu; a checkable entry is
+    // read as checked or not.
+    void setReadAs(QAccessible::Role role, bool checkable, bool checked);
+    bool isChecked() const { return m_checked; }
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
+    QAccessible::Role accessibleRole() const override { return m_role; }
     QString accessibleText() const override { return m_entry.label; }
     void addAccessibleState(QAccessible::State& state) const override;
 
@@ -79,9 +83,13 @@ protected:
 private:
     DSPickerEntry m_entry;
     bool m_current;
+    QAccessible::Role m_role = QAccessible::ListItem;
+    bool m_checkable;
+    bool m_checked;
 };
 
 // The open list: a popup under (or, without room, over) the field, as wide as it; Esc closes it.
+// A reader finds it under the control that opened it, its current entry checked and focused.
 class DSPickerPopup : public QWidget, public AccessibleInfo {
     Q_OBJECT
 public:
@@ -101,14 +109,18 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The entry that takes the focus as the list opens (the current one unless set).
+    void setStartIndex(int index) { m_start = index; }
 
 private:
     void focusOption(int index);
+    int startIndex() const;
 
     QString m_label;
     QScrollArea* m_scroll;
     QList<DSPickerOption*> m_options;
     int m_current;
+    int m_start = -1;
 };
 
 // The untyped part of DSPickerField: the label line, the framed display and the popup list.

@@ -1,6 +1,7 @@
 #include "kit/layout/ds_page.h"
 
 #include "kit/ds.h"
+#include "kit/ds_accessible.h"
 #include "kit/layout/ds_pull_refresh.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -32,6 +33,8 @@ DSPage::DSPage(QWidget* parent) : QScrollArea(parent)
     m_layout = new QVBoxLayout(m_body);
     m_layout->setSpacing(DS::Space::block);
     m_layout->addStretch(1);
+    // Blocks filled in later (rows that come with the data) are read and reached where they show.
+    readInVisualOrder(m_body);
     m_column = m_body;
     setWidget(m_body);
     viewport()->setAutoFillBackground(false);

@@ -154,7 +154,8 @@ public:
         s.selected = d->isSelected(m_row);
         const auto [first, last] = m_list->visibleRows();
         s.offscreen = m_row < first || m_row >= last;
-        s.invisible = s.offscreen;
+        // A list on a covered page is hidden from readers with the page.
+        s.invisible = s.offscreen || !m_list->isVisible();
         return s;
     }
 
@@ -1286,7 +1287,7 @@ void DSList::focusInEvent(QFocusEvent* e)
         if (m_current >= 0) {
             const QRect r = rowRect(m_current);
             if (sideways() ? r.left() < 0 || r.right() >= viewport()->width()
-                           : r.top() < 0 || r.bottom() >= viewport()->height())
+                           : r.top() < 0 || r.bottom() >= viewport()->height() - DS::coveredFoot(viewport()))
                 scrollToRow(m_current);
         }
     }
@@ -1312,7 +1313,8 @@ void DSList::scrollToRow(int row, ScrollHint hint)
 {
     if (row < 0 || row >= count())
         return;
-    const int h = extent();
+    // Rows reached stop above a notice floating over the list's foot.
+    const int h = extent() - (sideways() ? 0 : DS::coveredFoot(viewport()));
     const int top = rowsTop() + m_layout.top(row);
     const int height = m_layout.height(row);
     int y = scrollTop();
@@ -1335,14 +1337,21 @@ void DSList::scrollToRow(int row, ScrollHint hint)
 
 void DSList::wheelEvent(QWheelEvent* e)
 {
-    if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+    // Sideways, a vertical wheel scrolls the page behind; Shift+wheel or a sideways wheel the rows.
+    if (sideways() && !(e->modifiers() & Qt::ControlModifier) && !DS::wheelGoesAcross(e)) {
+        e->ignore();
+        return;
+    }
+    if ((e->modifiers() & Qt::ControlModifier) || (!sideways() && (e->modifiers() & Qt::ShiftModifier))) {
         QAbstractScrollArea::wheelEvent(e);
         return;
     }
     QScrollBar* bar = axisBar();
     e->accept();
-    // Sideways, either direction of the wheel moves the rows across.
-    const auto along = [this](const QPoint& d) { return sideways() && d.x() != 0 ? d.x() : d.y(); };
+    // Sideways, the wheel's sideways turn, or its turn with Shift, moves the rows across.
+    const auto along = [this](const QPoint& d) {
+        return sideways() && std::abs(d.x()) >= std::abs(d.y()) ? d.x() : d.y();
+    };
     // Touchpads send smooth pixel steps of their own; wheel notches glide.
     if (!e->pixelDelta().isNull() || e->phase() != Qt::NoScrollPhase) {
         const int dy = e->pixelDelta().isNull() ? along(e->angleDelta()) / 8 : along(e->pixelDelta());
@@ -1447,7 +1456,7 @@ void DSList::ensureWidgetVisible(QWidget* w)
     // A header block's control, in content coordinates.
     const QRect r(w->mapTo(viewport(), QPoint(0, 0)) + QPoint(0, scrollTop()), w->size());
     const int margin = DS::Space::l;
-    const int h = extent();
+    const int h = extent() - DS::coveredFoot(viewport());
     int y = scrollTop();
     if (r.top() - margin < y)
         y = std::max(0, r.top() - margin);

@@ -17,6 +17,14 @@ QRect popupGeometry(const QRect& anchor, const QSize& size, const QRect& area, b
 DSMenu::DSMenu(const QList<DSPickerEntry>& entries, const QString& label, QWidget* anchor)
     : DSPickerPopup(entries, -1, label, anchor), m_anchor(anchor)
 {
+    int checked = -1;
+    for (int i = 0; i < entries.size() && checked < 0; ++i) {
+        if (entries.at(i).icon == QLatin1StringView("check"))
+            checked = i;
+    }
+    for (int i = 0; i < options().size(); ++i)
+        options().at(i)->setReadAs(QAccessible::MenuItem, checked >= 0, i == checked);
+    setStartIndex(checked);
 }
 
 QSize DSMenu::sizeHint() const

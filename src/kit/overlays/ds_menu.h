@@ -2,7 +2,8 @@
 
 // The list a "more" button opens: entries of the kit's menu height in a popup beside the button,
 // its right edge on the button's, under it (over it when only that fits). Esc, a click outside and
-// a choice close it.
+// a choice close it. An entry shown with the "check" icon is the current one: a reader hears the
+// entries as checkable with it checked, and it takes the focus as the menu opens.
 
 #include "kit/controls/ds_picker.h"
 

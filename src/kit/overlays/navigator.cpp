@@ -8,6 +8,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPromise>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -217,7 +218,16 @@ void Navigator::push(QWidget* page, RouteKind kind)
         Q_EMIT stackChanged();
     });
     animate(page, below, kind, true);
-    page->setFocus(Qt::OtherFocusReason);
+    // A reader names where the focus lands: the page's first named control (its back arrow at
+    // least), unless the page gave a named control the focus itself as it was shown.
+    QWidget* focus = QApplication::focusWidget();
+    QAccessibleInterface* focused = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+    if (!focused || !page->isAncestorOf(focus) || focused->text(QAccessible::Name).isEmpty()) {
+        if (QWidget* first = DS::firstNamedStopIn(page))
+            DS::giveFocus(first);
+        else
+            page->setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT stackChanged();
 }
 
@@ -274,7 +284,7 @@ void Navigator::pop(RouteResult result)
     // Back where it was, with its ring when the keyboard is in use.
     if (focus && focus->isEnabled())
         DS::giveFocus(focus);
-    else if (QWidget* first = DS::firstStopIn(below))
+    else if (QWidget* first = DS::firstNamedStopIn(below))
         DS::giveFocus(first);
     else if (below)
         below->setFocus(Qt::OtherFocusReason);

@@ -93,6 +93,7 @@ public:
         s.focused = m_board->hasFocus() && m_board->m_current == m_index;
         const QRectF r = m_board->blockRect(m_board->m_order.at(m_index));
         s.offscreen = !r.intersects(QRectF(m_board->viewport()->rect()));
+        s.invisible = !m_board->isVisible();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override

@@ -9,6 +9,7 @@
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -24,12 +25,32 @@ QStringList actions(QWidget* w)
     return a ? a->actionNames() : QStringList{};
 }
 
-void wheel(QWidget* w, QPoint angle)
+// Whether the widget took the wheel turn.
+bool wheel(QWidget* w, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const QPointF pos = QPointF(w->rect().center());
-    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
+    return e.isAccepted();
 }
+
+// Twelve chips in a row 300 wide: more than it shows.
+struct ChipRowOfTwelve {
+    static QList<QWidget*> make()
+    {
+        QList<QWidget*> out;
+        for (int i = 0; i < 12; ++i)
+            out << new DSChip(u"Категория %1"_s.arg(i), i == 0, [] {});
+        return out;
+    }
+    QList<QWidget*> chips = make();
+    DSChipRow row{chips};
+    ChipRowOfTwelve()
+    {
+        row.resize(300, row.sizeHint().height());
+        row.show();
+    }
+};
 
 } // namespace
 
@@ -413,30 +434,53 @@ private Q_SLOTS:
             QCOMPARE(row->overflowEdges(), Qt::Edges(edges));
     }
 
-    // The wheel moves the row sideways; at an end it passes the wheel on.
+    // A vertical wheel over the row scrolls the page behind; Shift+wheel or a sideways wheel moves
+    // the row, and at an end the page takes it.
+    void chipRowWheel_data()
+    {
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("fromEnd");
+        QTest::addColumn<bool>("moves");
+        QTest::addRow("a vertical wheel: the page") << QPoint(0, -120) << false << false << false;
+        QTest::addRow("a vertical wheel up: the page") << QPoint(0, 120) << false << true << false;
+        QTest::addRow("Shift+wheel: the row") << QPoint(0, -120) << true << false << true;
+        QTest::addRow("Shift+wheel back: the row") << QPoint(0, 120) << true << true << true;
+        QTest::addRow("a sideways wheel: the row") << QPoint(-120, 0) << false << false << true;
+        QTest::addRow("a sideways wheel at the start: the page") << QPoint(120, 0) << false << false << false;
+        QTest::addRow("a sideways wheel back: the row") << QPoint(120, 0) << false << true << true;
+    }
+    void chipRowWheel()
+    {
+        QFETCH(QPoint, angle);
+        QFETCH(bool, shift);
+        QFETCH(bool, fromEnd);
+        QFETCH(bool, moves);
+        ChipRowOfTwelve f;
+        DSChipRow& row = f.row;
+        QVERIFY(row.maxScrollOffset() > 0);
+        const int start = fromEnd ? row.maxScrollOffset() : 0;
+        row.horizontalScrollBar()->setValue(start);
+        QCOMPARE(wheel(row.viewport(), angle, shift ? Qt::ShiftModifier : Qt::NoModifier), moves);
+        QCOMPARE(row.scrollOffset() != start, moves);
+    }
+
     void chipRowScrolls()
     {
-        QList<QWidget*> chips;
-        for (int i = 0; i < 12; ++i)
-            chips << new DSChip(u"Категория %1"_s.arg(i), i == 0, [] {});
-        DSChipRow row(chips);
-        row.resize(300, row.sizeHint().height());
-        row.show();
+        ChipRowOfTwelve f;
+        QList<QWidget*>& chips = f.chips;
+        DSChipRow& row = f.row;
         QVERIFY(row.maxScrollOffset() > 0);
         QCOMPARE(row.height(), chips.first()->sizeHint().height());
         QCOMPARE(chips.at(1)->x(), chips.at(0)->width()); // no gaps of its own
 
-        wheel(row.viewport(), QPoint(0, -120)); // wheel down: toward the end
+        wheel(row.viewport(), QPoint(0, -120), Qt::ShiftModifier); // toward the end
         const int moved = row.scrollOffset();
         QVERIFY(moved > 0);
         wheel(row.viewport(), QPoint(-240, 0));
         QVERIFY(row.scrollOffset() > moved);
-        wheel(row.viewport(), QPoint(0, 100000));
+        wheel(row.viewport(), QPoint(100000, 0));
         QCOMPARE(row.scrollOffset(), 0);
-        QWheelEvent atStart(QPointF(5, 5), row.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                            Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(row.viewport(), &atStart);
-        QVERIFY(!atStart.isAccepted()); // the page behind scrolls instead
 
         // Keyboard focus on a chip out of sight brings it into view.
         row.activateWindow();

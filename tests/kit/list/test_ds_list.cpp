@@ -924,7 +924,7 @@ private Q_SLOTS:
 
     // Run sideways, the rows stand side by side from the leading room on, as tall as the list;
     // widgets exist for the rows in view only, Right and Left step the current row, and the wheel
-    // moves the rows across.
+    // moves the rows across with Shift (a vertical wheel alone scrolls the page behind).
     void sidewaysList()
     {
         std::vector<Item> items = itemsOf(QList<int>(30, 100));
@@ -970,8 +970,13 @@ private Q_SLOTS:
         DS::setReduceMotion(true);
         across->setValue(0);
         const QPoint at = f.centreOf(1);
+        QWheelEvent down(at, f.list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.list.viewport(), &down);
+        QVERIFY(!down.isAccepted());
+        QCOMPARE(across->value(), 0);
         QWheelEvent notch(at, f.list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::ShiftModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(f.list.viewport(), &notch);
         QTRY_COMPARE(across->value(), QApplication::wheelScrollLines() * 20);
         QCOMPARE(f.list.verticalScrollBar()->value(), 0);

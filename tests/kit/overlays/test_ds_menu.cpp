@@ -8,7 +8,9 @@
 #include "kit/overlays/ds_menu.h"
 #include "support/ui_test_util.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QBoxLayout>
 
 #include <memory>
 
@@ -122,6 +124,80 @@ private Q_SLOTS:
         menu->options().at(1)->activate();
         QCOMPARE(chosen, 1);
         menu->close();
+    }
+
+    // An open menu or drop-down list is read under the control that opened it: one named node per
+    // entry with its role and checked state; the current entry holds the focus.
+    void openListsAreReadUnderTheirOpener_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("checkable");
+        QTest::addRow("a menu with its current entry") << u"menu"_s << 1 << int(QAccessible::MenuItem) << true;
+        QTest::addRow("a menu of actions") << u"menu"_s << -1 << int(QAccessible::MenuItem) << false;
+        QTest::addRow("a drop-down list") << u"picker"_s << 2 << int(QAccessible::ListItem) << true;
+    }
+    void openListsAreReadUnderTheirOpener()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, current);
+        QFETCH(int, role);
+        QFETCH(bool, checkable);
+        const QStringList labels{u"Русский"_s, u"English"_s, u"Кыргызча"_s};
+        QWidget window;
+        window.resize(400, 300);
+        auto* column = new QVBoxLayout(&window);
+        QWidget* opener = nullptr;
+        DSPickerPopup* list = nullptr;
+        if (kind == u"menu") {
+            auto* button = new DSIconButton(u"more_vert"_s, [] {}, &window);
+            column->addWidget(button);
+            window.show();
+            QList<DSPickerEntry> entries;
+            for (int i = 0; i < labels.size(); ++i)
+                entries.append({labels.at(i), i == current ? u"check"_s : QString()});
+            auto* menu = new DSMenu(entries, u"Язык"_s, button);
+            menu->popup();
+            opener = button;
+            list = menu;
+        } else {
+            QList<DSPickerField<int>::Item> items;
+            for (int i = 0; i < labels.size(); ++i)
+                items.append({i, labels.at(i)});
+            auto* field = new DSPickerField<int>(u"Язык"_s, current, items, [](const int&) {}, &window);
+            column->addWidget(field);
+            window.show();
+            field->openPopup();
+            opener = field->display();
+            list = field->popup();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(list && list->isVisible());
+        const int focused = current >= 0 ? current : 0;
+        QTRY_VERIFY(list->options().at(focused)->hasFocus());
+        // The window's tree leads to the list, and the list back to the window.
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface* up = read;
+        while (up && up->object() != &window)
+            up = up->parent();
+        QVERIFY(up);
+        QAccessibleInterface* openerRead = QAccessible::queryAccessibleInterface(opener);
+        QCOMPARE(openerRead->child(openerRead->childCount() - 1)->object(), list);
+        QCOMPARE(openerRead->indexOfChild(read), openerRead->childCount() - 1);
+        QVERIFY(root->indexOfChild(openerRead) >= 0 || openerRead->parent());
+        QCOMPARE(read->text(QAccessible::Name), u"Язык"_s);
+        for (int i = 0; i < labels.size(); ++i) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(list->options().at(i));
+            QCOMPARE(item->text(QAccessible::Name), labels.at(i));
+            QCOMPARE(int(item->role()), role);
+            QCOMPARE(bool(item->state().checkable), checkable);
+            QCOMPARE(bool(item->state().checked), i == current);
+            QCOMPARE(bool(item->state().focused), i == focused);
+        }
+        QCOMPARE(openerRead->focusChild()->object(), list->options().at(focused));
+        list->close();
     }
 
     void plainIconButton()

@@ -1,6 +1,7 @@
 #include "kit/controls/ds_button.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/ds_pressable.h"
+#include "kit/list/ds_list.h"
 #include "kit/overlays/navigator.h"
 
 #include "support/ui_test_util.h"
@@ -16,7 +17,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A page with a focusable field and, optionally, an app bar.
+// A few rows a list draws itself (read through the list's own row nodes).
+struct FewRows : DSListDelegate {
+    int count() const override { return 3; }
+    int rowHeight(int, int) const override { return 40; }
+    void paintRow(QPainter&, int, const QRect&, const DSListRowState&) const override {}
+    QString accessibleText(int row) const override { return u"Строка "_s + QString::number(row); }
+};
+
+// A page with a focusable field, a list of rows and, optionally, an app bar.
 QWidget* makePage(const QString& name, bool withBar = false)
 {
     auto* page = new QWidget;
@@ -33,6 +42,12 @@ QWidget* makePage(const QString& name, bool withBar = false)
     auto* button = new DSButton(u"OK"_s, [] {}, page);
     button->setObjectName(name + u"Button"_s);
     layout->addWidget(button);
+    auto* list = new DSList(page);
+    static FewRows rows;
+    list->setDelegate(&rows);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setFixedHeight(130);
+    layout->addWidget(list);
     return page;
 }
 
@@ -54,17 +69,18 @@ std::shared_ptr<Slot> pushAwaited(Navigator& nav, QWidget* page, RouteKind kind 
     return slot;
 }
 
-// Whether a screen reader finds the widget or anything inside it showing.
-bool readAsShowing(QWidget* w)
+// Whether a screen reader finds the node or anything under it (a list's rows too) showing.
+bool readAsShowing(QAccessibleInterface* node)
 {
-    if (!QAccessible::queryAccessibleInterface(w)->state().invisible)
+    if (!node->state().invisible)
         return true;
-    for (QWidget* child : w->findChildren<QWidget*>()) {
-        if (!QAccessible::queryAccessibleInterface(child)->state().invisible)
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* child = node->child(i); child && readAsShowing(child))
             return true;
     }
     return false;
 }
+bool readAsShowing(QWidget* w) { return readAsShowing(QAccessible::queryAccessibleInterface(w)); }
 
 } // namespace
 
@@ -325,6 +341,40 @@ private Q_SLOTS:
         QCOMPARE(nav->depth(), 0);
         QVERIFY(opener->hasFocus());
         QCOMPARE(opener->showsFocusRing(), byKey);
+    }
+
+    // A pushed page puts the focus on its first control a reader names (never on the unnamed page
+    // itself); one that took the focus as it was shown keeps it.
+    void aPushedPageFocusesItsFirstNamedControl_data()
+    {
+        QTest::addColumn<bool>("withBar");
+        QTest::addColumn<bool>("takesFocus");
+        QTest::addColumn<QString>("focused");
+        QTest::addRow("a page with a bar: its back arrow") << true << false << u"Назад"_s;
+        QTest::addRow("no bar: the named button after the field") << false << false << u"OK"_s;
+    }
+    void aPushedPageFocusesItsFirstNamedControl()
+    {
+        QFETCH(bool, withBar);
+        QFETCH(bool, takesFocus);
+        QFETCH(QString, focused);
+        QApplication::setActiveWindow(nav.get());
+        QWidget* page = makePage(u"a"_s, withBar);
+        auto* field = page->findChild<QLineEdit*>();
+        if (takesFocus)
+            field->setFocus();
+        nav->push(page, RouteKind::page);
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY(page->isAncestorOf(now));
+        if (focused == u"field")
+            QCOMPARE(now, static_cast<QWidget*>(field));
+        else
+            QCOMPARE(QAccessible::queryAccessibleInterface(now)->text(QAccessible::Name), focused);
+        QTest::keyClick(now, Qt::Key_Escape);
+        settle();
+        QCOMPARE(nav->depth(), 0);
     }
 
     void anOpenSheetTakesTheBackKeyFirst()
