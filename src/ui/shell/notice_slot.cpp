@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "kit/controls/ds_button.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 #include "ui/shell/transition.h"
 
@@ -377,6 +378,8 @@ BottomNoticeSlot::BottomNoticeSlot(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     parent->installEventFilter(this);
+    // Controls the keyboard reaches on the page scroll into view above the card.
+    DS::setFloatsOverPages(this);
     hide();
 }
 

@@ -4,6 +4,7 @@
 #include "kit/controls/ds_avatar.h"
 #include "kit/controls/ds_tiles.h"
 #include "kit/ds.h"
+#include "kit/ds_accessible.h"
 #include "kit/ds_focus.h"
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
@@ -490,6 +491,9 @@ RootTabs::RootTabs(UlvoApp& app, QWidget* parent) : QWidget(parent), m_app(app),
     m_divider = new DSDivider(0, this);
     m_tabBar = new FloatingTabBar([this](int i) { selectTab(i); }, this);
     m_slot = new BottomNoticeSlot(this);
+    // Read and reached as they show: the side navigation, the page, the notice over its foot, the
+    // tab bar under it; not in the order they were made or lowered in.
+    readInVisualOrder(this);
     connect(m_slot, &BottomNoticeSlot::focusLeft, this, &RootTabs::focusPage);
     connect(&app, &UlvoApp::uiRefresh, this, &RootTabs::refresh);
     refresh();

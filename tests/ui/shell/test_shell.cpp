@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "kit/controls/ds_button.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_pressable.h"
 #include "kit/ds_text.h"
 #include "kit/overlays/confirm_sheet.h"
@@ -30,6 +31,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -230,7 +232,9 @@ private Q_SLOTS:
     }
 
     // At every width and for every role, each section of the role's list is a named item of the
-    // named navigation group and a Tab stop; no Tab stop is an unnamed container.
+    // named navigation group and a Tab stop; no Tab stop is an unnamed container. The navigation
+    // and the page are read as they show: the side navigation before the page, the page before
+    // the tab bar.
     void sectionsReachableByKeyboard_data()
     {
         QTest::addColumn<int>("width");
@@ -273,6 +277,15 @@ private Q_SLOTS:
             for (const SectionInfo& section : sectionsFor(SectionRules::of(*s.f.store), width))
                 expected << sectionLabel(section.id, wide, s.f.store->workIndustry());
             QCOMPARE(navigationItems(s.app.get()), expected);
+            QWidget* page = tabs->pageOf(tabs->currentId());
+            QStringList order;
+            walk(acc(s.app.get()), [&](QAccessibleInterface* a) {
+                if (a->object() == page)
+                    order << u"page"_s;
+                else if (a->role() == QAccessible::Grouping && a->text(QAccessible::Name) == u"Разделы")
+                    order << u"navigation"_s;
+            });
+            QCOMPARE(order, wide ? QStringList({u"navigation"_s, u"page"_s}) : QStringList({u"page"_s, u"navigation"_s}));
         }
 
         QApplication::setActiveWindow(s.app.get());
@@ -1197,6 +1210,65 @@ private Q_SLOTS:
         s.settle();
         QCOMPARE(tabs->currentId(), u"schedule"_s);
         QVERIFY(!tabs->slot()->content());
+    }
+
+    // The request banner floats over the page's foot: Tab reaches the page's controls before it
+    // (after the side navigation), and every control reached shows clear of it while the page can
+    // scroll that far.
+    void requestBannerStaysClearOfThePage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("420") << 420;
+        QTest::addRow("1280") << 1280;
+    }
+    void requestBannerStaysClearOfThePage()
+    {
+        QFETCH(int, width);
+        ShellScreens screens;
+        screens.schedule = [](UlvoApp&) {
+            auto* page = new DSPage;
+            for (int i = 0; i < 24; ++i)
+                page->addBlock(new DSButton(u"Кнопка "_s + QString::number(i), [] {}));
+            return page;
+        };
+        Shell s(width, nullptr, screens);
+        const QDateTime now = s.f.clock.now();
+        s.f.state.insert(u"bookings"_s, QJsonArray{request(u"a"_s, now.addDays(1), u"Аня"_s)});
+        s.f.sync();
+        s.settle();
+        RootTabs* tabs = s.tabs();
+        auto* banner = qobject_cast<RequestBanner*>(tabs->slot()->content());
+        QVERIFY(banner && banner->isVisible());
+        QWidget* page = tabs->pageOf(tabs->currentId());
+        const QList<QWidget*> stops = DS::tabStops(s.app.get());
+        const auto firstOf = [&](const std::function<bool(QWidget*)>& in) {
+            for (qsizetype i = 0; i < stops.size(); ++i) {
+                if (in(stops.at(i)))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const qsizetype firstPage = firstOf([&](QWidget* w) { return page->isAncestorOf(w); });
+        const qsizetype firstBanner = firstOf([&](QWidget* w) { return banner->isAncestorOf(w); });
+        QVERIFY(firstPage >= 0 && firstBanner >= 0);
+        QVERIFY(firstPage < firstBanner);
+        if (tabs->isWide())
+            QVERIFY(firstOf([&](QWidget* w) { return inNavigation(w); }) < firstPage);
+        QApplication::setActiveWindow(s.app.get());
+        stops.at(firstPage)->setFocus(Qt::TabFocusReason);
+        const QRect cover(banner->mapToGlobal(QPoint(0, 0)), banner->size());
+        for (int i = 0; i < 24; ++i) {
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY(now && page->isAncestorOf(now));
+            const QRect at(now->mapToGlobal(QPoint(0, 0)), now->size());
+            const QScrollBar* bar = static_cast<DSPage*>(page)->verticalScrollBar();
+            QVERIFY2(!at.intersects(cover) || bar->value() == bar->maximum(),
+                     qPrintable(acc(now)->text(QAccessible::Name)));
+            if (i < 23)
+                QTest::keyClick(now, Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(banner->isAncestorOf(QApplication::focusWidget()));
     }
 
     // The request card is announced as it appears; "Later" takes the focus to the first delay,
