@@ -179,6 +179,16 @@ QWidget* overlayOf(QWidget* w)
     return nullptr;
 }
 
+// Whether the widget is on an overlay that is on its way out (a sheet sliding away).
+bool isLeaving(QWidget* w)
+{
+    for (QWidget* a = w; a && !a->isWindow(); a = a->parentWidget()) {
+        if (a->property("overlayLeaving").toBool())
+            return true;
+    }
+    return false;
+}
+
 // The last focused widget and the widgets around it, nearest first, up to its window.
 QList<QPointer<QWidget>> lastFocusChain;
 
@@ -203,7 +213,7 @@ void restoreFocusNear(const QList<QPointer<QWidget>>& chain, bool replace)
     for (const QPointer<QWidget>& a : chain) {
         if (!a || !a->isVisible())
             continue;
-        if (QWidget* s = firstNamedStopIn(a); s && overlayOf(s) == overlayOf(a)) {
+        if (QWidget* s = firstNamedStopIn(a); s && overlayOf(s) == overlayOf(a) && !isLeaving(s)) {
             giveFocus(s);
             return;
         }

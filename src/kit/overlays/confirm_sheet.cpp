@@ -130,8 +130,10 @@ void BottomSheet::done(int result)
     if (m_finished)
         return;
     m_finished = true;
-    // Back keys and Tab are the page's again while the sheet slides away.
+    // Back keys and Tab are the page's again while the sheet slides away; a lost focus is not
+    // given back to it.
     setProperty("modalOverlay", false);
+    setProperty("overlayLeaving", true);
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus == this || isAncestorOf(focus)) {
         if (QWidget* back = DS::returnTarget(window(), m_opener))

@@ -338,6 +338,25 @@ private Q_SLOTS:
         QCOMPARE(result->value, enterTakes ? std::optional<int>(0) : std::nullopt);
     }
 
+    // Over a page without a named control to go back to, a closing sheet gives the focus away and
+    // does not take it back while it slides out.
+    void aClosingSheetTakesNoFocusBack()
+    {
+        auto frame = makeFrame();
+        QApplication::setActiveWindow(frame.get());
+        QList<ConfirmChoice<int>> choices{{u"One"_s, 1, false}};
+        auto result = watch(showConfirmSheet<int>(frame.get(), choices, u"Pick"_s));
+        BottomSheet* sheet = openSheet(frame.get());
+        QVERIFY(sheet && sheet->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(result->done);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(sheet->isVisible()); // still sliding away
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(!now || !sheet->isAncestorOf(now));
+    }
+
     void sheetWithoutChoicesIsANotice_data()
     {
         QTest::addColumn<bool>("russian");
