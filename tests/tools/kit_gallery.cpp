@@ -581,8 +581,11 @@ void renderMenuFocus(const QString& dir, const QString& look, int width)
     settle(250);
     QImage picture = frame->grab().toImage();
     {
+        // Placed in the frame as on a screen as wide as it (the test screen may be narrower).
+        const QRect anchor(more->mapTo(frame, QPoint(0, 0)), more->size());
+        const QRect at = popupGeometry(anchor, menu->size(), frame->rect(), true);
         QPainter p(&picture);
-        p.drawPixmap(frame->mapFromGlobal(menu->geometry().topLeft()), menu->grab());
+        p.drawPixmap(at.topLeft(), menu->grab());
     }
     const QString path = pictureFile(dir, QStringLiteral("menu_focus"), look, width);
     if (!picture.save(path))
