@@ -1161,8 +1161,32 @@ void DSList::keyPressEvent(QKeyEvent* e)
         QAbstractScrollArea::keyPressEvent(e);
         return;
     }
-    const int n = count();
-    const int h = extent();
+    if (keyFromRowWidget(e))
+        return;
+    const int key = e->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (m_current >= 0 && !e->isAutoRepeat() && m_delegate->isActivatable(m_current)) {
+            e->accept();
+            m_keyboardFocus = true;
+            activateRow(m_current);
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
+    const std::optional<int> target = keyTarget(key);
+    if (!target || *target < 0) {
+        // Not a key that moves, or nothing to stop at: the keys scroll as they would in a page.
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    moveCurrent(*target, true);
+    showReached(*target);
+}
+
+bool DSList::keyFromRowWidget(QKeyEvent* e)
+{
     const int into = sideways() ? Qt::Key_Down : Qt::Key_Right;
     const int outOf = sideways() ? Qt::Key_Up : Qt::Key_Left;
     // Keys a row widget let through: back to its row, or on from it.
@@ -1173,25 +1197,32 @@ void DSList::keyPressEvent(QKeyEvent* e)
         const int row = rowOfWidget(focus);
         if (row < 0 || !moving) {
             QAbstractScrollArea::keyPressEvent(e);
-            return;
+            return true;
         }
         e->accept();
         moveCurrent(row, true);
         setFocus(Qt::TabFocusReason);
-        if (e->key() == outOf)
-            return;
-    } else if (e->key() == into && m_current >= 0) {
+        return e->key() == outOf;
+    }
+    if (e->key() == into && m_current >= 0) {
         if (QWidget* w = widgetForRow(m_current)) {
             const QList<QWidget*> inside = w->findChildren<QWidget*>();
             for (QWidget* c : QList<QWidget*>{w} + inside) {
                 if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(this)) {
                     e->accept();
                     c->setFocus(Qt::TabFocusReason);
-                    return;
+                    return true;
                 }
             }
         }
     }
+    return false;
+}
+
+std::optional<int> DSList::keyTarget(int key) const
+{
+    const int n = count();
+    const int h = extent();
     // Without a current row, keys start from the rows in view.
     const int startDown = focusableFrom(std::max(0, visibleRows().first), 1);
     auto byPage = [&](int direction) {
@@ -1204,9 +1235,7 @@ void DSList::keyPressEvent(QKeyEvent* e)
             target = focusableFrom(row, -direction);
         return target;
     };
-    int target = -1;
     // Sideways, Right and Left step as Down and Up do.
-    int key = e->key();
     if (sideways()) {
         if (key == Qt::Key_Right)
             key = Qt::Key_Down;
@@ -1215,52 +1244,35 @@ void DSList::keyPressEvent(QKeyEvent* e)
         else if (key == Qt::Key_Down || key == Qt::Key_Up)
             key = Qt::Key_unknown;
     }
+    int target = -1;
     switch (key) {
     case Qt::Key_Down:
         target = m_current < 0 ? startDown : focusableFrom(m_current + 1, 1);
         if (target < 0 && m_current >= 0)
             target = m_current;
-        break;
+        return target;
     case Qt::Key_Up:
         target = m_current < 0 ? startDown : focusableFrom(m_current - 1, -1);
         if (target < 0 && m_current >= 0)
             target = m_current;
-        break;
+        return target;
     case Qt::Key_Home:
-        target = focusableFrom(0, 1);
-        break;
+        return focusableFrom(0, 1);
     case Qt::Key_End:
-        target = focusableFrom(n - 1, -1);
-        break;
+        return focusableFrom(n - 1, -1);
     case Qt::Key_PageDown:
-        target = byPage(1);
-        break;
+        return byPage(1);
     case Qt::Key_PageUp:
-        target = byPage(-1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (m_current >= 0 && !e->isAutoRepeat() && m_delegate->isActivatable(m_current)) {
-            e->accept();
-            m_keyboardFocus = true;
-            activateRow(m_current);
-            return;
-        }
-        QAbstractScrollArea::keyPressEvent(e);
-        return;
+        return byPage(-1);
     default:
-        QAbstractScrollArea::keyPressEvent(e);
-        return;
+        return std::nullopt;
     }
-    if (target < 0) {
-        // Nothing to stop at: the keys scroll as they would in a page.
-        QAbstractScrollArea::keyPressEvent(e);
-        return;
-    }
-    e->accept();
-    moveCurrent(target, true);
+}
+
+void DSList::showReached(int target)
+{
     // At either end the view goes all the way, showing the blocks above or the padding below.
+    const int h = extent();
     const bool home = focusableFrom(target - 1, -1) < 0;
     const bool end = focusableFrom(target + 1, 1) < 0;
     if (home && rowsTop() + m_layout.top(target) + m_layout.height(target) <= h)

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DSPullRefresh;
@@ -293,6 +294,12 @@ private:
     void updateRow(int row);
     void moveCurrent(int row, bool byKeyboard);
     int focusableFrom(int row, int step) const;
+    // The keyboard: keys that came from a row's widget or go into it (true: handled); the row a
+    // moving key goes to (-1: none to stop at; nothing for a key that does not move); the view
+    // scrolled to show the row reached.
+    bool keyFromRowWidget(QKeyEvent* e);
+    std::optional<int> keyTarget(int key) const;
+    void showReached(int target);
     void notifyFocus();
     void dropAccessibleRows();
     QAccessibleInterface* rowAccessible(int row) const;
