@@ -389,14 +389,15 @@ QWidget* firstNamedStopIn(QWidget* widget)
     return first;
 }
 
+// Overlays on their way out are passed over as overlays are.
 QWidget* returnTarget(QWidget* window, QWidget* preferred)
 {
-    if (preferred && preferred->isVisible() && preferred->isEnabled() && !overlayOf(preferred))
+    if (preferred && preferred->isVisible() && preferred->isEnabled() && !overlayOf(preferred) && !isLeaving(preferred))
         return preferred;
     if (!window)
         return nullptr;
     for (QWidget* s : tabStops(window)) {
-        if (!overlayOf(s) && named(s))
+        if (!overlayOf(s) && !isLeaving(s) && named(s))
             return s;
     }
     return nullptr;

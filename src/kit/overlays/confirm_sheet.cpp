@@ -138,8 +138,8 @@ void BottomSheet::done(int result)
     if (!focus || focus == this || isAncestorOf(focus)) {
         if (QWidget* back = DS::returnTarget(window(), m_opener))
             DS::giveFocus(back);
-        else
-            clearFocus();
+        else if (focus)
+            focus->clearFocus(); // the sheet's own clearFocus() leaves a focused child as it is
     }
     Q_EMIT finished(result);
     m_slide->stop();
