@@ -244,6 +244,35 @@ private Q_SLOTS:
         QCOMPARE(stops, (QStringList{u"b"_s, u"a"_s, u"b"_s, u"a"_s}));
     }
 
+    // A page's blocks are reached as they show, whenever their controls were made: rows a block
+    // gets with the data come before the blocks below it (the profile's rows before its settings).
+    void lateBlockControlsAreReachedInPlace()
+    {
+        auto* page = new DSPage;
+        auto* rows = new QWidget;
+        auto* rowsColumn = new QVBoxLayout(rows);
+        auto* settings = new DSButton(u"Язык"_s, noop);
+        page->addBlock(rows);
+        page->addBlock(settings);
+        Frame f(page);
+        f.window.resize(360, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        auto* row = new DSButton(u"Мои записи"_s, noop);
+        rowsColumn->addWidget(row); // made after the settings button
+        row->show();
+        QTRY_VERIFY(row->geometry().height() > 0 && settings->y() > rows->y());
+        QCOMPARE(DS::tabStops(&f.window), (QList<QWidget*>{row, settings}));
+        QApplication::setActiveWindow(&f.window);
+        QTRY_VERIFY(f.window.isActiveWindow());
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(settings));
+        QTest::keyClick(settings, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(row));
+        QAccessibleInterface* body = acc(page->column());
+        QCOMPARE(body->child(0)->object(), rows);
+    }
+
     // A focus lost with its control (the control deleted or hidden as the page renders anew, or
     // the window coming back from a dialog after its control went) lands on the first named
     // control near where it was, so Esc and the keys keep working without a Tab first.
