@@ -312,7 +312,7 @@ DSList::~DSList()
     dropAccessibleRows();
 }
 
-void DSList::setDelegate(DSListDelegate* delegate)
+void DSList::dropWidgets()
 {
     for (Bound& b : m_bound)
         recycle(b);
@@ -321,6 +321,20 @@ void DSList::setDelegate(DSListDelegate* delegate)
         qDeleteAll(pool);
     m_idle.clear();
     m_made = 0;
+}
+
+void DSList::swapDelegate(DSListDelegate* delegate)
+{
+    if (delegate != m_delegate) {
+        dropWidgets();
+        m_delegate = delegate;
+    }
+    reset();
+}
+
+void DSList::setDelegate(DSListDelegate* delegate)
+{
+    dropWidgets();
     m_delegate = delegate;
     m_anchor = -1;
     m_anchorId.clear();

@@ -172,6 +172,10 @@ public:
 
     // The delegate is not owned and must outlive the list (or be replaced by nullptr first).
     void setDelegate(DSListDelegate* delegate);
+    // Another delegate for the same page (one list showing two kinds of rows in turn): the list
+    // resets as after new data, so the view and the current row stay as reset() keeps them; the
+    // old delegate's widgets are dropped. The same delegate only resets.
+    void swapDelegate(DSListDelegate* delegate);
     DSListDelegate* delegate() const { return m_delegate; }
 
     // Blocks above the rows, in order, scrolling with them (owned by the list).
@@ -285,6 +289,8 @@ private:
     void updateRange();
     void placeWidgets();
     void recycle(Bound& bound);
+    // The bound and pooled widgets go (a new delegate makes its own).
+    void dropWidgets();
     void captureAnchor();
     void restoreAnchor();
     int scrollTop() const;

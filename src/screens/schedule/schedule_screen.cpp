@@ -44,8 +44,6 @@ constexpr std::chrono::seconds tickInterval{60};
 constexpr qsizetype offLoopWindows = 400;
 constexpr int chipGap = DS::Space::s;
 
-QString onOff(bool b) { return b ? u"1"_s : u"0"_s; }
-
 // A fixed gap between chips of a row.
 QWidget* gap()
 {
@@ -117,7 +115,18 @@ ScheduleScreen::ScheduleScreen(AppStore& store, QWidget* parent) : QWidget(paren
     m_boardArea = new BoardArea(m_board, m_panel);
     m_boardArea->hide();
     m_list->addHeaderBlock(m_boardArea);
-    m_list->setDelegate(this);
+    m_dayRows = std::make_unique<DayRowsDelegate>(
+        m_store, m_day,
+        DayRowsDelegate::Actions{
+            [this](const QDateTime& start, const std::optional<QString>& master) { book(start, master); },
+            [this](const QString& id) { openDetail(id); },
+            [this](const QString& id, BookingStatus target) { setStatus(id, target); }});
+    m_weekRows = std::make_unique<WeekRowsDelegate>(m_store, m_week, [this](const QDate& day) {
+        m_state.week = false;
+        m_state.day = day.startOfDay();
+        refresh();
+    });
+    m_list->setDelegate(m_dayRows.get());
 
     // The arrow keys step the day wherever the focus is on the page, before the list scrolls.
     for (const auto& [key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
@@ -194,15 +203,6 @@ QWidget* ScheduleScreen::buildBody()
 }
 
 bool ScheduleScreen::wide() const { return isWide(window()->width()); }
-
-bool ScheduleScreen::changed(QString& last, const QString& key)
-{
-    if (key == last)
-        return false;
-    last = key;
-    ++m_updates;
-    return true;
-}
 
 // ---- the state ----
 
@@ -327,23 +327,21 @@ void ScheduleScreen::renderHeader(const QDateTime& now, bool ru)
     const QString title = relativeDay(m_state.day, ru, now);
     const bool today = sameDay(m_state.day, now);
     const bool canBook = m_store.ownSalon().has_value();
-    const QString key = title + onOff(today) + onOff(canBook) + onOff(ru) +
-                        QString::number(m_store.generation());
-    if (changed(m_headerKey, key))
+    if (changed(m_headerShown, {title, today, canBook, ru, m_store.generation()}))
         m_header->render(title, today, canBook, ru);
 }
 
 void ScheduleScreen::renderQuestions(bool ru)
 {
     const QList<Question> questions = questionsOf(m_candidates, m_store.clock().now());
-    QString key = onOff(ru) + QString::number(m_store.generation());
     QStringList ids;
+    QList<bool> arrivals;
     for (const Question& q : questions) {
         ids.append(q.booking.id);
-        key += u'|' + q.booking.id + onOff(q.arrival);
+        arrivals.append(q.arrival);
     }
     m_questions->setVisible(!questions.isEmpty());
-    if (!changed(m_questionsKey, key))
+    if (!changed(m_questionsShown, {ru, m_store.generation(), ids, arrivals}))
         return;
     m_questionsHeading->render(t::visitsToAnswer(ru), int(questions.size()));
     m_tabsDirty |= m_questionCards->sync(
@@ -367,14 +365,11 @@ void ScheduleScreen::renderRequests(bool ru)
     const auto own = m_store.ownSalon();
     const QList<Booking> requests =
         own ? requestsOf(m_store.pendingRequests(), own->id, m_state.master) : QList<Booking>();
-    QString key = onOff(ru) + QString::number(m_store.generation());
     QStringList ids;
-    for (const Booking& b : requests) {
+    for (const Booking& b : requests)
         ids.append(b.id);
-        key += u'|' + b.id;
-    }
     m_requests->setVisible(!requests.isEmpty());
-    if (!changed(m_requestsKey, key))
+    if (!changed(m_requestsShown, {ru, m_store.generation(), ids}))
         return;
     m_requestsHeading->render(t::newRequests(ru), int(requests.size()));
     m_tabsDirty |= m_requestCards->sync(
@@ -417,14 +412,14 @@ void ScheduleScreen::renderBranches(bool ru)
     const auto own = m_store.ownSalon();
     const QList<std::pair<Salon, int>> others =
         otherBranchRequests(m_store.pendingRequests(), m_store.branches(), own ? own->id : QString());
-    QString key = onOff(ru) + QString::number(m_store.generation());
     QStringList ids;
+    QList<int> counts;
     for (const auto& [place, n] : others) {
         ids.append(place.id);
-        key += u'|' + place.id + u':' + QString::number(n);
+        counts.append(n);
     }
     m_branchCards->setVisible(!others.isEmpty());
-    if (!changed(m_branchesKey, key))
+    if (!changed(m_branchesShown, {ru, m_store.generation(), ids, counts}))
         return;
     m_tabsDirty |= m_branchCards->sync(
         ids,
@@ -442,8 +437,7 @@ void ScheduleScreen::renderBranches(bool ru)
 void ScheduleScreen::renderModes(bool ru)
 {
     const bool masters = mastersMode(m_state, m_wide);
-    const QString key = onOff(ru) + onOff(m_wide) + onOff(masters) + onOff(m_state.week) + onOff(m_state.list);
-    if (!changed(m_modesKey, key))
+    if (!changed(m_modesShown, {ru, m_wide, masters, m_state.week, m_state.list}))
         return;
     struct Mode {
         QString name;
@@ -476,9 +470,7 @@ void ScheduleScreen::renderStrip(const QDateTime& now, bool ru)
     m_strip->setVisible(!m_state.week);
     if (m_state.week)
         return;
-    const QString key = onOff(ru) + QString::number(m_store.generation()) + dateKey(now.date()) +
-                        dateKey(m_state.day.date()) + m_state.master.value_or(u"\x1f"_s);
-    if (!changed(m_stripKey, key))
+    if (!changed(m_stripShown, {ru, m_store.generation(), now.date(), m_state.day.date(), m_state.master}))
         return;
     m_tabsDirty |= m_strip->render(now.date(), m_state.day.date(),
                                    [this](const QDate& d) { return m_days.countOn(d, m_state.master); }, ru);
@@ -491,10 +483,10 @@ void ScheduleScreen::renderMasters(bool ru)
     m_masters->setVisible(shown);
     if (!shown)
         return;
-    QString key = onOff(ru) + m_state.master.value_or(u"\x1f"_s);
+    QList<std::pair<QString, QString>> names;
     for (const Worker& w : staff)
-        key += u'|' + w.id + u':' + w.name;
-    if (!changed(m_mastersKey, key))
+        names.append({w.id, w.name});
+    if (!changed(m_mastersShown, {ru, m_state.master, names}))
         return;
     QList<QWidget*> chips;
     auto* all = new DSChip(t::allMasters(ru), !m_state.master, [this] { setMaster(std::nullopt); });
@@ -520,9 +512,7 @@ void ScheduleScreen::renderFigures(const QList<Booking>& day, bool ru)
     if (m_state.week)
         return;
     const QList<DayWindow> windows = mergedWindows(m_state.windows, m_state.master);
-    const QString key = onOff(ru) + QString::number(m_store.generation()) + dateKey(m_state.day.date()) +
-                        m_state.master.value_or(u"\x1f"_s) + u'|' + QString::number(windows.size());
-    if (!changed(m_figuresKey, key))
+    if (!changed(m_figuresShown, {ru, m_store.generation(), m_state.day.date(), m_state.master, windows.size()}))
         return;
     const QList<Booking> counted = countedBookings(day);
     qint64 expected = 0;
@@ -551,10 +541,10 @@ void ScheduleScreen::renderStaffNow(const QList<Booking>& day, const QDateTime& 
     const QList<Booking> today =
         !m_state.master && m_state.day.date() == now.date() ? day : m_days.on(now.date(), std::nullopt);
     const QList<StaffNow> states = staffNowOf(m_store, staff, today, now, ru);
-    QString key = onOff(ru) + m_store.workIndustry().inPlace;
+    QList<std::array<QString, 4>> lines;
     for (const StaffNow& s : states)
-        key += u'|' + s.worker.id + s.worker.name + s.word + s.detail;
-    if (changed(m_staffKey, key))
+        lines.append({s.worker.id, s.worker.name, s.word, s.detail});
+    if (changed(m_staffShown, {ru, m_store.workIndustry().inPlace, lines}))
         m_staffNow->render(states, m_store.workIndustry().inPlace, ru);
 }
 
@@ -562,7 +552,7 @@ Body ScheduleScreen::chooseBody(const BodyFacts& facts) const { return bodyOf(fa
 
 void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime& now, bool ru)
 {
-    Day day;
+    DayView day;
     day.showMaster = !m_state.master;
     day.bookings = bookings;
     day.windows = mergedWindows(m_state.windows, m_state.master);
@@ -583,13 +573,29 @@ void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime&
         for (const Booking& b : std::as_const(day.bookings))
             day.actions.append(quickActionsOf(b, now));
     }
-    const bool canBook = m_store.ownSalon().has_value();
-
     m_weekHeader->setVisible(body == Body::week);
     if (body == Body::week)
         m_weekHeader->render(m_state.day.date(), ru);
-    const QString key = QString::number(int(body)) + onOff(ru) + onOff(canBook);
-    if (changed(m_bodyKey, key)) {
+    renderBodyBlock(body, ru);
+    m_boardArea->setVisible(body == Body::board);
+    if (body == Body::board)
+        renderBoard(bookings, now, ru);
+
+    const bool bodyChanged = m_body != body;
+    m_body = body;
+    if (body == Body::week) {
+        m_day = {};
+        renderWeek(now, ru, bodyChanged);
+        return;
+    }
+    m_week.days.clear();
+    renderRows(body == Body::rows ? std::move(day) : DayView{}, ru, bodyChanged);
+}
+
+void ScheduleScreen::renderBodyBlock(Body body, bool ru)
+{
+    const bool canBook = m_store.ownSalon().has_value();
+    if (changed(m_bodyShown, {body, ru, canBook})) {
         ui::clearLayout(m_bodyLayout);
         switch (body) {
         case Body::dayOff:
@@ -618,50 +624,41 @@ void ScheduleScreen::renderBody(const QList<Booking>& bookings, const QDateTime&
         }
     }
     m_bodyBlock->setVisible(body == Body::dayOff || body == Body::empty || body == Body::skeleton);
-    m_boardArea->setVisible(body == Body::board);
-    if (body == Body::board)
-        renderBoard(bookings, now, ru);
-
-    const bool bodyChanged = m_body != body;
-    m_body = body;
-    if (body == Body::week) {
-        QList<WeekDay> week = weekOf(m_days, m_state.day.date(), m_state.master, now.date(), ru);
-        const bool same = !bodyChanged && ru == m_rowsRussian && week.size() == m_week.size() &&
-                          std::equal(week.begin(), week.end(), m_week.begin(), [](const WeekDay& a, const WeekDay& b) {
-                              return a.date == b.date && a.title == b.title && a.today == b.today &&
-                                     a.visits == b.visits;
-                          });
-        m_day = {};
-        if (!same) {
-            m_week = std::move(week);
-            m_rowsRussian = ru;
-            ++m_updates;
-            m_list->reset();
-        }
-        return;
-    }
-    m_week.clear();
-    renderRows(body == Body::rows ? std::move(day) : Day{}, ru, bodyChanged);
 }
 
-void ScheduleScreen::renderRows(Day day, bool ru, bool force)
+void ScheduleScreen::renderWeek(const QDateTime& now, bool ru, bool force)
+{
+    QList<WeekDay> week = weekOf(m_days, m_state.day.date(), m_state.master, now.date(), ru);
+    const bool same = !force && ru == m_week.russian && week.size() == m_week.days.size() &&
+                      std::equal(week.begin(), week.end(), m_week.days.begin(), [](const WeekDay& a, const WeekDay& b) {
+                          return a.date == b.date && a.title == b.title && a.today == b.today && a.visits == b.visits;
+                      });
+    if (same)
+        return;
+    m_week.days = std::move(week);
+    m_week.russian = ru;
+    ++m_updates;
+    m_list->swapDelegate(m_weekRows.get());
+}
+
+void ScheduleScreen::renderRows(DayView day, bool ru, bool force)
 {
     // The looks follow the store, the language and the filter.
-    const QString looksKey = QString::number(m_store.generation()) + onOff(ru) + onOff(day.showMaster);
+    const LooksOf looksOf{m_store.generation(), ru, day.showMaster};
     const bool sameStructure = day.rows == m_day.rows && day.bookings.size() == m_day.bookings.size() &&
                                day.windows == m_day.windows && day.showMaster == m_day.showMaster &&
                                std::equal(day.bookings.begin(), day.bookings.end(), m_day.bookings.begin(),
                                           [](const Booking& a, const Booking& b) { return a.id == b.id; });
     if (force || !sameStructure) {
         m_day = std::move(day);
-        m_rowsRussian = ru;
-        m_looks.clear();
-        m_looksKey = looksKey;
+        m_day.russian = ru;
+        m_dayRows->forgetLooks();
+        m_looksOf.changed(looksOf);
         ++m_updates;
-        m_list->reset();
+        m_list->swapDelegate(m_dayRows.get());
         return;
     }
-    const bool restyled = looksKey != m_looksKey || ru != m_rowsRussian;
+    const bool restyled = m_looksOf.changed(looksOf) || ru != m_day.russian;
     QList<int> changedRows;
     for (qsizetype r = 0; r < day.rows.size(); ++r) {
         const DayRow& row = day.rows.at(r);
@@ -674,16 +671,15 @@ void ScheduleScreen::renderRows(Day day, bool ru, bool force)
     if (changedRows.isEmpty() && !restyled)
         return;
     m_day = std::move(day);
-    m_rowsRussian = ru;
+    m_day.russian = ru;
     ++m_updates;
     if (restyled) {
-        m_looks.clear();
-        m_looksKey = looksKey;
+        m_dayRows->forgetLooks();
         m_list->rowsChanged(0, int(m_day.rows.size()) - 1);
         return;
     }
     for (const int r : std::as_const(changedRows)) {
-        m_looks.remove(r);
+        m_dayRows->forgetLook(r);
         m_list->rowsChanged(r, r);
     }
 }
@@ -743,7 +739,7 @@ void ScheduleScreen::renderFreeCard(bool ru)
     if (!shown)
         return;
     const QString total = durationText(freeMinutes(whoIsFree(m_state.windows)), ru);
-    if (!changed(m_freeKey, onOff(ru) + total))
+    if (!changed(m_freeShown, {ru, total}))
         return;
     if (!m_freeCard) {
         auto* row = new DSRow(u"event_available"_s, t::freeWindows(ru), total, nullptr, [this] { openFreeSheet(); });
@@ -945,125 +941,3 @@ void ScheduleScreen::resizeEvent(QResizeEvent* e)
     if (wide() != m_wide)
         refresh();
 }
-
-// ---- the list's rows ----
-
-int ScheduleScreen::count() const
-{
-    if (m_body == Body::week)
-        return int(m_week.size());
-    return int(m_day.rows.size());
-}
-
-int ScheduleScreen::rowHeight(int row, int width) const
-{
-    if (m_body == Body::week)
-        return weekDayHeight(m_week.at(row));
-    const DayRow& r = m_day.rows.at(row);
-    if (r.kind == DayRow::Kind::window)
-        return RowGeometry::freeHeight();
-    const int lines = metaLineCount(metaPlaces(lookOf(row).text, RowGeometry::contentWidth(width)));
-    return RowGeometry::bookingHeight(!m_day.actions.at(r.index).isEmpty(), lines);
-}
-
-const schedule::BookingRowLook& ScheduleScreen::lookOf(int row) const
-{
-    auto look = m_looks.find(row);
-    if (look == m_looks.end())
-        look = m_looks.insert(row, bookingRowLook(m_store, m_day.bookings.at(m_day.rows.at(row).index),
-                                                  m_day.showMaster, m_rowsRussian));
-    return *look;
-}
-
-void ScheduleScreen::paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const
-{
-    if (m_body == Body::week) {
-        paintWeekDay(painter, rect, m_week.at(row), m_store, m_rowsRussian, state);
-        return;
-    }
-    const DayRow& r = m_day.rows.at(row);
-    if (r.kind == DayRow::Kind::window) {
-        paintFreeRow(painter, rect, m_day.windows.at(r.index), m_store.ownSalon().has_value(), m_rowsRussian, state);
-        return;
-    }
-    paintBookingRow(painter, rect, lookOf(row), state);
-}
-
-QString ScheduleScreen::accessibleText(int row) const
-{
-    if (m_body == Body::week)
-        return weekDaySpoken(m_week.at(row), m_rowsRussian);
-    const DayRow& r = m_day.rows.at(row);
-    if (r.kind == DayRow::Kind::window)
-        return freeRowSpoken(m_day.windows.at(r.index), m_rowsRussian);
-    return bookingRowOf(m_store, m_day.bookings.at(r.index), m_day.showMaster, m_rowsRussian).spoken;
-}
-
-QString ScheduleScreen::accessibleDescription(int row) const
-{
-    if (m_body == Body::week)
-        return {};
-    return m_day.rows.at(row).kind == DayRow::Kind::window ? t::freeHint(m_rowsRussian) : t::openHint(m_rowsRussian);
-}
-
-DSListFrame ScheduleScreen::frame(int) const { return DSListFrame::plain; }
-
-bool ScheduleScreen::paintsFocusRing(int) const { return true; }
-
-bool ScheduleScreen::isActivatable(int row) const
-{
-    if (m_body != Body::week && m_day.rows.at(row).kind == DayRow::Kind::window)
-        return m_store.ownSalon().has_value();
-    return true;
-}
-
-void ScheduleScreen::activate(int row)
-{
-    if (row < 0 || row >= count())
-        return;
-    if (m_body == Body::week) {
-        const QDate day = m_week.at(row).date;
-        m_state.week = false;
-        m_state.day = day.startOfDay();
-        refresh();
-        return;
-    }
-    const DayRow r = m_day.rows.at(row);
-    if (r.kind == DayRow::Kind::window) {
-        const DayWindow w = m_day.windows.at(r.index);
-        book(w.start, w.names.isEmpty() ? std::nullopt : std::optional(w.names.first()));
-        return;
-    }
-    openDetail(m_day.bookings.at(r.index).id);
-}
-
-QString ScheduleScreen::rowId(int row) const
-{
-    if (m_body == Body::week)
-        return dateKey(m_week.at(row).date);
-    const DayRow& r = m_day.rows.at(row);
-    if (r.kind == DayRow::Kind::window)
-        return u"free|"_s + QString::number(m_day.windows.at(r.index).start.toMSecsSinceEpoch());
-    return m_day.bookings.at(r.index).id;
-}
-
-int ScheduleScreen::widgetKind(int row) const
-{
-    if (m_body == Body::week)
-        return -1;
-    const DayRow& r = m_day.rows.at(row);
-    return r.kind == DayRow::Kind::booking && !m_day.actions.at(r.index).isEmpty() ? 0 : -1;
-}
-
-QWidget* ScheduleScreen::createWidget(int, QWidget* parent)
-{
-    return new VisitActions([this](const QString& id, BookingStatus target) { setStatus(id, target); }, parent);
-}
-
-void ScheduleScreen::bindWidget(int row, QWidget* widget)
-{
-    const DayRow& r = m_day.rows.at(row);
-    static_cast<VisitActions*>(widget)->bind(m_day.bookings.at(r.index).id, m_day.actions.at(r.index), m_rowsRussian);
-}
-
-QRect ScheduleScreen::widgetRect(int, const QRect& rowRect) const { return RowGeometry::actionsRect(rowRect); }

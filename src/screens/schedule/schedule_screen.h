@@ -11,16 +11,18 @@
 // synchronisation. A refresh works the page out from the store and changes only what differs.
 
 #include "kit/latest.h"
+#include "kit/memo.h"
 #include "kit/list/ds_list.h"
-#include "screens/schedule/day_rows.h"
 #include "screens/schedule/schedule_logic.h"
-#include "screens/schedule/week_views.h"
+#include "screens/schedule/schedule_rows.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <memory>
+#include <tuple>
 
 class AppStore;
 class ClockTimer;
@@ -41,7 +43,7 @@ class ScheduleHeader;
 class VisitActions;
 } // namespace schedule
 
-class ScheduleScreen final : public QWidget, private DSListDelegate {
+class ScheduleScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit ScheduleScreen(AppStore& store, QWidget* parent = nullptr);
@@ -78,16 +80,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // What the day list is made of.
-    struct Day {
-        QList<Booking> bookings;
-        QList<schedule::DayWindow> windows;
-        QList<schedule::DayRow> rows;
-        // The quick steps of each visit (by its index in `bookings`).
-        QList<QList<schedule::QuickAction>> actions;
-        bool showMaster = true;
-    };
-
     QWidget* buildQuestions();
     QWidget* buildRequests();
     QWidget* buildModes();
@@ -107,7 +99,10 @@ private:
     void renderFigures(const QList<Booking>& day, bool ru);
     void renderStaffNow(const QList<Booking>& day, const QDateTime& now, bool ru);
     void renderBody(const QList<Booking>& day, const QDateTime& now, bool ru);
-    void renderRows(Day day, bool ru, bool force);
+    // The day off, empty and loading states in the body's block.
+    void renderBodyBlock(schedule::Body body, bool ru);
+    void renderWeek(const QDateTime& now, bool ru, bool force);
+    void renderRows(schedule::DayView day, bool ru, bool force);
     void renderBoard(const QList<Booking>& day, const QDateTime& now, bool ru);
     void renderFreeCard(bool ru);
     void openFreeSheet();
@@ -115,8 +110,15 @@ private:
     void orderTabs();
     // Which body the page shows.
     schedule::Body chooseBody(const schedule::BodyFacts& facts) const;
-    // Whether a part of the page needs drawing again; remembers the key.
-    bool changed(QString& last, const QString& key);
+    // Whether a part of the page needs drawing again; remembers what it is drawn from.
+    template <typename T>
+    bool changed(ui::Memo<T>& shown, T state)
+    {
+        if (!shown.changed(std::move(state)))
+            return false;
+        ++m_updates;
+        return true;
+    }
 
     void setMaster(const std::optional<QString>& master);
     void setMode(bool week, bool list);
@@ -131,24 +133,6 @@ private:
     void queueCalendarLoad();
     void loadCalendar();
     QCoro::Task<> runCalendarLoad(schedule::CalendarKey key);
-
-    // DSListDelegate: the day's rows, or the week's days.
-    int count() const override;
-    int rowHeight(int row, int width) const override;
-    void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const override;
-    QString accessibleText(int row) const override;
-    QString accessibleDescription(int row) const override;
-    DSListFrame frame(int row) const override;
-    bool paintsFocusRing(int row) const override;
-    bool isActivatable(int row) const override;
-    void activate(int row) override;
-    QString rowId(int row) const override;
-    int widgetKind(int row) const override;
-    QWidget* createWidget(int kind, QWidget* parent) override;
-    void bindWidget(int row, QWidget* widget) override;
-    QRect widgetRect(int row, const QRect& rowRect) const override;
-    // The look of a visit's row, made once until the looks are dropped.
-    const schedule::BookingRowLook& lookOf(int row) const;
 
     AppStore& m_store;
     schedule::State m_state;
@@ -168,13 +152,15 @@ private:
     QDateTime m_candidatesUntil;
     quint64 m_daysGeneration = 0;
 
-    Day m_day;
-    QList<schedule::WeekDay> m_week;
+    schedule::DayView m_day;
+    schedule::WeekView m_week;
     schedule::Body m_body = schedule::Body::skeleton;
-    bool m_rowsRussian = true;
-    // The looks of the visits' rows painted so far, until the store or the language changes.
-    mutable QHash<int, schedule::BookingRowLook> m_looks;
-    mutable QString m_looksKey;
+    // The list's rows: the day's or the week's, reading the views above.
+    std::unique_ptr<schedule::DayRowsDelegate> m_dayRows;
+    std::unique_ptr<schedule::WeekRowsDelegate> m_weekRows;
+    // What the looks of the visits' rows follow: the store, the language and the filter.
+    using LooksOf = std::tuple<quint64, bool, bool>;
+    ui::Memo<LooksOf> m_looksOf;
     quint64 m_updates = 0;
     // The record lines of the requests shown, by booking id (worked out a turn after the cards).
     QHash<QString, schedule::HistoryLine> m_historyLines;
@@ -205,7 +191,7 @@ private:
     schedule::StaffNowCard* m_staffNow = nullptr;
     QWidget* m_freeSlot = nullptr;
     QWidget* m_freeCard = nullptr;
-    QString m_freeKey;
+    ui::Memo<std::tuple<bool, QString>> m_freeShown;
     schedule::BoardArea* m_boardArea = nullptr;
     schedule::DayBoard* m_board = nullptr;
     schedule::FreeWindowsPanel* m_panel = nullptr;
@@ -214,15 +200,21 @@ private:
     QWidget* m_bodyBlock = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
 
-    // The keys of what each part shows.
-    QString m_modesKey;
-    QString m_mastersKey;
-    QString m_figuresKey;
-    QString m_staffKey;
-    QString m_bodyKey;
-    QString m_questionsKey;
-    QString m_requestsKey;
-    QString m_branchesKey;
-    QString m_headerKey;
-    QString m_stripKey;
+    // What each part was drawn from: the language first, then the store's generation where the
+    // part reads the store, then the part's own facts.
+    // Wide, masters mode, week, list.
+    ui::Memo<std::tuple<bool, bool, bool, bool, bool>> m_modesShown;
+    // The filter; the staff's ids and names.
+    ui::Memo<std::tuple<bool, std::optional<QString>, QList<std::pair<QString, QString>>>> m_mastersShown;
+    // The day, the filter, the windows.
+    ui::Memo<std::tuple<bool, quint64, QDate, std::optional<QString>, qsizetype>> m_figuresShown;
+    // The place's word; each member's id, name, state word and detail.
+    ui::Memo<std::tuple<bool, QString, QList<std::array<QString, 4>>>> m_staffShown;
+    ui::Memo<std::tuple<schedule::Body, bool, bool>> m_bodyShown; // the body, the language, can book
+    ui::Memo<std::tuple<bool, quint64, QStringList, QList<bool>>> m_questionsShown; // ids, arrivals
+    ui::Memo<std::tuple<bool, quint64, QStringList>> m_requestsShown;
+    ui::Memo<std::tuple<bool, quint64, QStringList, QList<int>>> m_branchesShown; // place ids, requests
+    // The title, today, can book, the language, the generation.
+    ui::Memo<std::tuple<QString, bool, bool, bool, quint64>> m_headerShown;
+    ui::Memo<std::tuple<bool, quint64, QDate, QDate, std::optional<QString>>> m_stripShown; // today, day, filter
 };

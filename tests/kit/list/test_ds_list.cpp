@@ -754,6 +754,46 @@ private Q_SLOTS:
         QVERIFY(f.list.hasFocus());
     }
 
+    // A list showing two kinds of rows in turn: swapping the delegate keeps the view and the current
+    // row as a reset does, and drops the old delegate's widgets; setting one starts over at the top.
+    void swapDelegateKeepsTheView()
+    {
+        std::vector<Item> items = mixedItems(40);
+        for (Item& item : items)
+            item.kind = 0;
+        Fixture f(std::move(items));
+        f.setScroll(300);
+        f.list.setCurrentRow(9);
+        const int y = f.scroll();
+        QVERIFY(y > 0);
+        QVERIFY(f.list.widgetForRow(9));
+        const int made = f.list.pooledWidgetCount();
+        QVERIFY(made > 0);
+
+        // The same records without controls.
+        ItemDelegate other;
+        other.items = mixedItems(40);
+        f.list.swapDelegate(&other);
+        QCOMPARE(f.scroll(), y);
+        QCOMPARE(f.list.currentRow(), 9);
+        QCOMPARE(f.list.pooledWidgetCount(), 0);
+        QVERIFY(!f.list.widgetForRow(9));
+        QTRY_VERIFY(other.painted.contains(9));
+
+        // Swapped back, the rows take widgets of their own delegate again.
+        f.list.swapDelegate(&f.delegate);
+        QCOMPARE(f.scroll(), y);
+        QVERIFY(qobject_cast<QLineEdit*>(f.list.widgetForRow(9)));
+        // The same delegate only resets.
+        QWidget* kept = f.list.widgetForRow(9);
+        f.list.swapDelegate(&f.delegate);
+        QCOMPARE(f.list.widgetForRow(9), kept);
+
+        f.list.setDelegate(&other);
+        QCOMPARE(f.scroll(), 0);
+        QCOMPARE(f.list.currentRow(), -1);
+    }
+
     // A reset leaves a row found again by id its widget (bound again, the focus kept in it), even
     // at another place; a row gone, or of another kind now, lets its widget go back to the pool.
     void resetKeepsWidgetsOfRowsFoundAgain()
