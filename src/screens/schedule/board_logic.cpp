@@ -142,18 +142,9 @@ BoardSpan boardSpan(const BoardInput& input)
     return span;
 }
 
-BoardLayout layoutBoard(const BoardInput& input, double width, bool russian)
+BoardColumns boardColumns(const BoardInput& input, bool russian)
 {
-    BoardLayout out;
-    out.span = boardSpan(input);
-    const qint64 midnight = startOfDay(input.day).toMSecsSinceEpoch();
-    out.breakStart = hourOf(input.hours, "breakStart");
-    out.breakEnd = hourOf(input.hours, "breakEnd");
-    if (!out.breakStart || !out.breakEnd) {
-        out.breakStart.reset();
-        out.breakEnd.reset();
-    }
-
+    BoardColumns out;
     // Which column takes a visit: its master by name or id (the first member either fits).
     QHash<QString, int> byName;
     QHash<QString, int> byId;
@@ -179,11 +170,11 @@ BoardLayout layoutBoard(const BoardInput& input, double width, bool russian)
     if (placeColumn)
         out.columns.append(BoardColumn{std::nullopt, input.placeName});
 
-    QList<QList<int>> visitsOf(out.columns.size());
+    out.visits.resize(out.columns.size());
     QList<int> orphans;
     for (int i = 0; i < input.visits.size(); ++i) {
         if (placeColumn) {
-            visitsOf[0].append(i);
+            out.visits[0].append(i);
             continue;
         }
         const std::optional<QString>& worker = input.visits.at(i).booking.worker;
@@ -196,85 +187,125 @@ BoardLayout layoutBoard(const BoardInput& input, double width, bool russian)
         if (c < 0)
             orphans.append(i);
         else
-            visitsOf[c].append(i);
+            out.visits[c].append(i);
     }
     if (!orphans.isEmpty()) {
         BoardColumn extra{std::nullopt, t::noMaster(russian)};
         extra.orphans = true;
         out.columns.append(extra);
-        visitsOf.append(orphans);
+        out.visits.append(orphans);
     }
-    QList<QList<int>> windowsOf(out.columns.size());
+    out.windows.resize(out.columns.size());
     for (int i = 0; i < input.windows.size(); ++i) {
         const std::optional<QString>& name = input.windows.at(i).name;
         if (placeColumn) {
             if (!name)
-                windowsOf[0].append(i);
+                out.windows[0].append(i);
         } else if (name) {
             if (const int c = byName.value(*name, -1); c >= 0)
-                windowsOf[c].append(i);
+                out.windows[c].append(i);
         }
     }
+    return out;
+}
 
+QList<int> packLanes(const QList<std::pair<int, int>>& visits)
+{
+    // The first lane whose last visit has ended by this one's start, else a new lane.
+    QList<int> laneEnds;
+    QList<int> lanes;
+    lanes.reserve(visits.size());
+    for (const auto& [start, end] : visits) {
+        int lane = -1;
+        for (int l = 0; l < laneEnds.size(); ++l) {
+            if (laneEnds.at(l) <= start) {
+                lane = l;
+                break;
+            }
+        }
+        if (lane < 0) {
+            lane = int(laneEnds.size());
+            laneEnds.append(0);
+        }
+        laneEnds[lane] = end;
+        lanes.append(lane);
+    }
+    return lanes;
+}
+
+namespace {
+
+// A column's visits in their lanes side by side.
+void placeVisits(const BoardInput& input, const QList<int>& visits, int c, qint64 midnight, BoardLayout& out)
+{
+    const double ppm = board::pixelsPerMinute;
+    BoardColumn& column = out.columns[c];
+    QList<std::pair<int, int>> spans;
+    spans.reserve(visits.size());
+    for (const int i : visits) {
+        const BoardVisit& v = input.visits.at(i);
+        const int s = minutesAfter(midnight, v.booking.startAt);
+        spans.append({s, s + v.minutes});
+    }
+    const QList<int> lanes = packLanes(spans);
+    column.lanes = lanes.isEmpty() ? 0 : *std::max_element(lanes.begin(), lanes.end()) + 1;
+    column.bookings = int(visits.size());
+    const double laneWidth = (out.columnWidth - 2 * board::inset) / std::max(1, column.lanes);
+    for (qsizetype k = 0; k < visits.size(); ++k) {
+        const BoardVisit& v = input.visits.at(visits.at(k));
+        const int lane = lanes.at(k);
+        BoardBlock b;
+        b.kind = BoardBlock::Kind::visit;
+        b.index = visits.at(k);
+        b.column = c;
+        b.lane = lane;
+        b.rect = QRectF(lane * laneWidth + board::inset, (spans.at(k).first - out.span.start) * ppm,
+                        laneWidth - board::inset, std::max<double>(board::minBlockHeight, v.minutes * ppm - 2));
+        out.blocks.append(b);
+    }
+}
+
+// A column's free windows across its width, and its free minutes.
+void placeWindows(const BoardInput& input, const QList<int>& windows, int c, qint64 midnight, BoardLayout& out)
+{
+    const double ppm = board::pixelsPerMinute;
+    qint64 free = 0;
+    for (const int i : windows) {
+        const FreeWindow& w = input.windows.at(i);
+        const qint64 from = w.start.toMSecsSinceEpoch();
+        const qint64 length = (w.end.toMSecsSinceEpoch() - from) / 60000;
+        free += std::max<qint64>(0, length);
+        BoardBlock b;
+        b.kind = BoardBlock::Kind::free;
+        b.index = i;
+        b.column = c;
+        b.rect = QRectF(board::inset, (minutesAfter(midnight, w.start) - out.span.start) * ppm,
+                        out.columnWidth - 2 * board::inset, std::max<double>(board::minBlockHeight, length * ppm - 2));
+        out.blocks.append(b);
+    }
+    out.columns[c].freeMinutes = int(std::min<qint64>(free, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+BoardLayout layoutBoard(const BoardInput& input, double width, bool russian)
+{
+    BoardLayout out;
+    out.span = boardSpan(input);
+    const qint64 midnight = startOfDay(input.day).toMSecsSinceEpoch();
+    out.breakStart = hourOf(input.hours, "breakStart");
+    out.breakEnd = hourOf(input.hours, "breakEnd");
+    if (!out.breakStart || !out.breakEnd) {
+        out.breakStart.reset();
+        out.breakEnd.reset();
+    }
+    BoardColumns columns = boardColumns(input, russian);
+    out.columns = std::move(columns.columns);
     const int n = int(out.columns.size());
     out.columnWidth = std::max<double>(board::minColumnWidth, (width - board::gutterWidth - 2) / n);
-    const double ppm = board::pixelsPerMinute;
     for (int c = 0; c < n; ++c) {
-        BoardColumn& column = out.columns[c];
-        // Lanes: the first whose last visit has ended by this one's start.
-        QList<int> laneEnds;
-        struct Placed {
-            int visit;
-            int lane;
-            int start;
-        };
-        QList<Placed> placed;
-        for (const int i : std::as_const(visitsOf.at(c))) {
-            const BoardVisit& v = input.visits.at(i);
-            const int s = minutesAfter(midnight, v.booking.startAt);
-            int lane = -1;
-            for (int l = 0; l < laneEnds.size(); ++l) {
-                if (laneEnds.at(l) <= s) {
-                    lane = l;
-                    break;
-                }
-            }
-            if (lane < 0) {
-                lane = int(laneEnds.size());
-                laneEnds.append(0);
-            }
-            laneEnds[lane] = s + v.minutes;
-            placed.append({i, lane, s});
-        }
-        column.lanes = int(laneEnds.size());
-        column.bookings = int(placed.size());
-        const double laneWidth = (out.columnWidth - 2 * board::inset) / std::max(1, column.lanes);
-        for (const auto& [i, lane, s] : std::as_const(placed)) {
-            const BoardVisit& v = input.visits.at(i);
-            BoardBlock b;
-            b.kind = BoardBlock::Kind::visit;
-            b.index = i;
-            b.column = c;
-            b.lane = lane;
-            b.rect = QRectF(lane * laneWidth + board::inset, (s - out.span.start) * ppm, laneWidth - board::inset,
-                            std::max<double>(board::minBlockHeight, v.minutes * ppm - 2));
-            out.blocks.append(b);
-        }
-        qint64 free = 0;
-        for (const int i : std::as_const(windowsOf.at(c))) {
-            const FreeWindow& w = input.windows.at(i);
-            const qint64 from = w.start.toMSecsSinceEpoch();
-            const qint64 length = (w.end.toMSecsSinceEpoch() - from) / 60000;
-            free += std::max<qint64>(0, length);
-            BoardBlock b;
-            b.kind = BoardBlock::Kind::free;
-            b.index = i;
-            b.column = c;
-            b.rect = QRectF(board::inset, (minutesAfter(midnight, w.start) - out.span.start) * ppm,
-                            out.columnWidth - 2 * board::inset, std::max<double>(board::minBlockHeight, length * ppm - 2));
-            out.blocks.append(b);
-        }
-        column.freeMinutes = int(std::min<qint64>(free, std::numeric_limits<int>::max()));
+        placeVisits(input, columns.visits.at(c), c, midnight, out);
+        placeWindows(input, columns.windows.at(c), c, midnight, out);
     }
     return out;
 }

@@ -112,6 +112,18 @@ struct BoardLayout {
 
     double contentWidth() const { return board::gutterWidth + columns.size() * columnWidth; }
 };
+// The board's columns: the filtered master's, else one per member of the staff, else the place's
+// own; then a trailing column for visits whose master is none or nobody on the staff. With each
+// column the visits (by start) and windows it takes, as indexes into the input.
+struct BoardColumns {
+    QList<BoardColumn> columns;
+    QList<QList<int>> visits;
+    QList<QList<int>> windows;
+};
+BoardColumns boardColumns(const BoardInput& input, bool russian);
+// The lane of each visit of a column, given as (start, end) minutes in start order: the first lane
+// whose last visit has ended by the visit's start, else a new one.
+QList<int> packLanes(const QList<std::pair<int, int>>& visits);
 // `width`: what the host gives the board; the columns fill it, never narrower than 170.
 BoardLayout layoutBoard(const BoardInput& input, double width, bool russian);
 // The heading's second line: "записей 3 · свободно 2 ч 30 мин" / "3 bookings · free 2h 30m".

@@ -562,17 +562,47 @@ void DayBoard::paintEvent(QPaintEvent* e)
     p.fillRect(dirty, c.surface);
     const QPointF o = origin();
     const BoardSpan& span = m_layout.span;
-    const double ppm = board::pixelsPerMinute;
     const double width = m_layout.columnWidth;
 
     // The body, under the heading row.
     p.save();
     p.setClipRect(QRectF(0, bodyTop(), viewport()->width(), viewport()->height() - bodyTop()), Qt::IntersectClip);
+    paintHours(p, dirty);
+    const int first = std::max(0, int((dirty.left() - o.x() - board::gutterWidth) / width));
+    const int last = std::min(int(m_layout.columns.size()) - 1, int((dirty.right() - o.x() - board::gutterWidth) / width));
+    const int nowMinutes = minutesFrom(m_input.day, m_now);
+    const bool nowShown = sameDay(m_input.day, m_now) && span.start <= nowMinutes && nowMinutes <= span.end;
+    if (m_dropColumn >= first && m_dropColumn <= last)
+        p.fillRect(columnRect(m_dropColumn), DS::alpha(c.accentSoft, 0.5));
+    QList<Shown> free;
+    QList<Shown> visits;
+    paintGrid(p, dirty, first, last, free, visits);
+    // Free blocks, the now line over them, the visits over both.
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFree(p, free);
+    if (nowShown) {
+        const double y = o.y() + (nowMinutes - span.start) * board::pixelsPerMinute - 1;
+        for (int col = first; col <= last; ++col)
+            p.fillRect(QRectF(columnRect(col).left(), y, width, 2), DS::red());
+    }
+    paintVisits(p, visits);
+    p.restore();
+
+    // The heading row: it scrolls sideways with the columns only.
+    if (dirty.top() < bodyTop())
+        paintHead(p, dirty);
+    paintFrame(p);
+}
+
+void DayBoard::paintHours(QPainter& p, const QRectF& dirty) const
+{
+    const QPointF o = origin();
+    const BoardSpan& span = m_layout.span;
     const TextStyle gutter = gutterStyle();
     p.setFont(gutter.font);
     p.setPen(gutter.color);
     for (int h = span.start; h < span.end; h += 60) {
-        const double y = o.y() + (h - span.start) * ppm + 2;
+        const double y = o.y() + (h - span.start) * board::pixelsPerMinute + 2;
         if (y > dirty.bottom() || y + 16 < dirty.top())
             continue;
         const QString label = hourText(h);
@@ -580,13 +610,17 @@ void DayBoard::paintEvent(QPaintEvent* e)
         drawCached(p, -2 - h / 60, label, gutter, o.x() + board::gutterWidth - DS::Space::s - w, y, w + 1,
                    QFontMetricsF(gutter.font).height());
     }
-    const int first = std::max(0, int((dirty.left() - o.x() - board::gutterWidth) / width));
-    const int last = std::min(int(m_layout.columns.size()) - 1, int((dirty.right() - o.x() - board::gutterWidth) / width));
-    const int nowMinutes = minutesFrom(m_input.day, m_now);
-    const bool nowShown = sameDay(m_input.day, m_now) && span.start <= nowMinutes && nowMinutes <= span.end;
+}
+
+void DayBoard::paintGrid(QPainter& p, const QRectF& dirty, int first, int last, QList<Shown>& free,
+                         QList<Shown>& visits) const
+{
+    const Palette& c = DS::palette();
+    const QPointF o = origin();
+    const BoardSpan& span = m_layout.span;
+    const double ppm = board::pixelsPerMinute;
+    const double width = m_layout.columnWidth;
     const QPen hairline(c.hairline, 1);
-    if (m_dropColumn >= first && m_dropColumn <= last)
-        p.fillRect(columnRect(m_dropColumn), DS::alpha(c.accentSoft, 0.5));
     // The hour lines, across every column in view at once.
     if (first <= last) {
         p.setPen(hairline);
@@ -598,8 +632,6 @@ void DayBoard::paintEvent(QPaintEvent* e)
                 p.drawLine(QPointF(from, y), QPointF(to, y));
         }
     }
-    QList<Shown> free;
-    QList<Shown> visits;
     for (int col = first; col <= last; ++col) {
         const QRectF area = columnRect(col);
         const double left = area.left();
@@ -623,23 +655,13 @@ void DayBoard::paintEvent(QPaintEvent* e)
                 (m_layout.blocks.at(b).kind == BoardBlock::Kind::free ? free : visits).append({b, r});
         }
     }
-    // Free blocks, the now line over them, the visits over both.
-    p.setRenderHint(QPainter::Antialiasing);
-    paintFree(p, free);
-    if (nowShown) {
-        const double y = o.y() + (nowMinutes - span.start) * ppm - 1;
-        for (int col = first; col <= last; ++col)
-            p.fillRect(QRectF(columnRect(col).left(), y, width, 2), DS::red());
-    }
-    paintVisits(p, visits);
-    p.restore();
+}
 
-    // The heading row: it scrolls sideways with the columns only.
-    if (dirty.top() < bodyTop())
-        paintHead(p, dirty);
-
-    // The rounded frame: the page's background over what lies outside its corners (cheaper than
-    // clipping every block to the curve), then the hairline.
+void DayBoard::paintFrame(QPainter& p) const
+{
+    // The page's background over what lies outside the corners (cheaper than clipping every block
+    // to the curve), then the hairline.
+    const Palette& c = DS::palette();
     const QRectF view(viewport()->rect());
     const qreal d = frameRadius + 1;
     if (m_cornersSize != viewport()->size()) {

@@ -124,6 +124,12 @@ private:
         int block;
         QRectF rect;
     };
+    // The hours in the gutter; the hour and column lines and the break, and the blocks in view
+    // of the columns from first to last; the rounded frame over the corners.
+    void paintHours(QPainter& p, const QRectF& dirty) const;
+    void paintGrid(QPainter& p, const QRectF& dirty, int first, int last, QList<Shown>& free,
+                   QList<Shown>& visits) const;
+    void paintFrame(QPainter& p) const;
     void paintFree(QPainter& p, const QList<Shown>& shown) const;
     void paintVisits(QPainter& p, const QList<Shown>& shown) const;
     bool isFocused(int block) const;

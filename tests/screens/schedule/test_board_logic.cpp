@@ -144,6 +144,33 @@ private Q_SLOTS:
         }
     }
 
+    // Lanes alone, as (start, end) minutes in start order.
+    void packedLanes_data()
+    {
+        using Spans = QList<std::pair<int, int>>;
+        QTest::addColumn<Spans>("visits");
+        QTest::addColumn<QList<int>>("lanes");
+        QTest::addRow("none") << Spans{} << QList<int>{};
+        QTest::addRow("one") << Spans{{600, 660}} << QList<int>{0};
+        QTest::addRow("touching share") << Spans{{600, 660}, {660, 720}} << QList<int>{0, 0};
+        QTest::addRow("overlapping") << Spans{{600, 660}, {630, 690}} << QList<int>{0, 1};
+        QTest::addRow("same start") << Spans{{600, 630}, {600, 630}, {600, 630}} << QList<int>{0, 1, 2};
+        // The first lane that is free, not the one freed last.
+        QTest::addRow("lowest free lane") << Spans{{600, 660}, {600, 720}, {600, 780}, {720, 750}}
+                                          << QList<int>{0, 1, 2, 0};
+        QTest::addRow("a later lane frees first") << Spans{{600, 720}, {600, 660}, {660, 690}, {690, 700}}
+                                                  << QList<int>{0, 1, 1, 1};
+        QTest::addRow("zero length") << Spans{{600, 600}, {600, 660}} << QList<int>{0, 0};
+        QTest::addRow("nested") << Spans{{600, 780}, {620, 640}, {650, 700}, {700, 800}} << QList<int>{0, 1, 1, 1};
+    }
+    void packedLanes()
+    {
+        using Spans = QList<std::pair<int, int>>;
+        QFETCH(Spans, visits);
+        QFETCH(QList<int>, lanes);
+        QCOMPARE(packLanes(visits), lanes);
+    }
+
     void blockSizes_data()
     {
         QTest::addColumn<int>("minutes");
