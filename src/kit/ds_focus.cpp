@@ -258,6 +258,8 @@ public:
         if (!focus || watched != focus)
             return false;
         const bool next = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+        if (auto* inner = dynamic_cast<InnerStops*>(focus); inner && inner->stepInside(next))
+            return true;
         QWidget* target = tabTarget(focus, next);
         if (!target)
             return false;

@@ -22,6 +22,15 @@ public:
     virtual QWidget* stopFor(QWidget* inside) const = 0;
 };
 
+// A widget with stops of its own that are no widgets (the blocks of a board): Tab and Shift+Tab
+// step through them before the focus moves on to the window's next stop.
+class InnerStops {
+public:
+    virtual ~InnerStops() = default;
+    // Steps to the next or previous inner stop; false past either end.
+    virtual bool stepInside(bool next) = 0;
+};
+
 // Installs the Tab handling, the scrolling into view and the keeping of the focus (once; the kit's
 // groups call it). A focus lost with its widget (deleted, hidden, or the window coming back from a
 // dialog without one) goes to the first named stop near where it was, so keys keep working.

@@ -1169,10 +1169,21 @@ void DSList::moveCurrent(int row, bool byKeyboard)
     notifyFocus();
 }
 
+void DSList::passOn(QKeyEvent* e)
+{
+    // Plain Left and Right a list running down has no use for go on to the page (a day step, say)
+    // instead of scrolling a sideways bar it never shows.
+    const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+    if (plain && !sideways() && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right))
+        e->ignore();
+    else
+        QAbstractScrollArea::keyPressEvent(e);
+}
+
 void DSList::keyPressEvent(QKeyEvent* e)
 {
     if (!m_delegate || count() == 0 || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        QAbstractScrollArea::keyPressEvent(e);
+        passOn(e);
         return;
     }
     if (keyFromRowWidget(e))
@@ -1189,8 +1200,13 @@ void DSList::keyPressEvent(QKeyEvent* e)
         return;
     }
     const std::optional<int> target = keyTarget(key);
-    if (!target || *target < 0) {
-        // Not a key that moves, or nothing to stop at: the keys scroll as they would in a page.
+    if (!target) {
+        // Not a key that moves.
+        passOn(e);
+        return;
+    }
+    if (*target < 0) {
+        // Nothing to stop at: the keys scroll as they would in a page.
         QAbstractScrollArea::keyPressEvent(e);
         return;
     }
@@ -1210,13 +1226,14 @@ bool DSList::keyFromRowWidget(QKeyEvent* e)
     if (QWidget* focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus)) {
         const int row = rowOfWidget(focus);
         if (row < 0 || !moving) {
-            QAbstractScrollArea::keyPressEvent(e);
+            passOn(e);
             return true;
         }
         e->accept();
         moveCurrent(row, true);
         setFocus(Qt::TabFocusReason);
-        return e->key() == outOf;
+        // Left or Right ends on the widget's row; the other moving keys go on from it.
+        return e->key() == outOf || e->key() == into;
     }
     if (e->key() == into && m_current >= 0) {
         if (QWidget* w = widgetForRow(m_current)) {

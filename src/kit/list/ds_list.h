@@ -304,6 +304,8 @@ private:
     // moving key goes to (-1: none to stop at; nothing for a key that does not move); the view
     // scrolled to show the row reached.
     bool keyFromRowWidget(QKeyEvent* e);
+    // A key the list does not use: plain Left and Right of a list running down go on to the page.
+    void passOn(QKeyEvent* e);
     std::optional<int> keyTarget(int key) const;
     void showReached(int target);
     void notifyFocus();

@@ -962,6 +962,14 @@ void DayBoard::keyPressEvent(QKeyEvent* e)
             return;
         }
         break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Plain, they are the page's day step, not a sideways scroll.
+        if (!(e->modifiers() & ~Qt::KeypadModifier)) {
+            e->ignore();
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -985,17 +993,20 @@ void DayBoard::focusOutEvent(QFocusEvent* e)
     viewport()->update();
 }
 
+bool DayBoard::stepInside(bool next)
+{
+    if (!hasFocus() || m_order.isEmpty())
+        return false;
+    const int to = m_current + (next ? 1 : -1);
+    if (m_current < 0 || to < 0 || to >= m_order.size())
+        return false;
+    moveCurrent(to, true);
+    return true;
+}
+
 bool DayBoard::focusNextPrevChild(bool next)
 {
-    // Tab goes through the blocks before it leaves the board.
-    if (hasFocus() && !m_order.isEmpty()) {
-        const int to = m_current + (next ? 1 : -1);
-        if (m_current >= 0 && to >= 0 && to < m_order.size()) {
-            moveCurrent(to, true);
-            return true;
-        }
-    }
-    return QAbstractScrollArea::focusNextPrevChild(next);
+    return stepInside(next) || QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 // ---- dragging ----

@@ -11,6 +11,7 @@
 // Drags are the board's own: a private type, started here, for a visit the store knows. A drop
 // from anywhere else is refused.
 
+#include "kit/ds_focus.h"
 #include "screens/schedule/board_logic.h"
 
 #include <QtCore/QHash>
@@ -31,7 +32,7 @@ class QDrag;
 
 namespace schedule {
 
-class DayBoard final : public QAbstractScrollArea {
+class DayBoard final : public QAbstractScrollArea, public DS::InnerStops {
     Q_OBJECT
 public:
     static constexpr const char* mimeType = "application/x-ulvo-board-visit";
@@ -60,6 +61,8 @@ public:
     // The keyboard's block, in the order Tab takes (-1 for none).
     int currentBlock() const { return m_order.value(m_current, -1); }
     void setCurrentBlock(int block);
+    // Tab and Shift+Tab walk the blocks before they leave the board.
+    bool stepInside(bool next) override;
     // What a screen reader reads for a block; what Enter does with it.
     QString blockText(int block) const;
     // The lines a visit block shows: time and client, services, price.

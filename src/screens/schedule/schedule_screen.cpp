@@ -24,8 +24,7 @@
 #include "screens/schedule/schedule_texts.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtGui/QKeySequence>
-#include <QtGui/QShortcut>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -127,14 +126,6 @@ ScheduleScreen::ScheduleScreen(AppStore& store, QWidget* parent) : QWidget(paren
         refresh();
     });
     m_list->setDelegate(m_dayRows.get());
-
-    // The arrow keys step the day wherever the focus is on the page, before the list scrolls.
-    for (const auto& [key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        shortcut->setAutoRepeat(true);
-        connect(shortcut, &QShortcut::activated, this, [this, step] { stepDay(step); });
-    }
 
     m_tick = m_store.clock().createTimer();
     connect(m_tick.get(), &ClockTimer::timeout, this, &ScheduleScreen::refresh);
@@ -933,6 +924,18 @@ void ScheduleScreen::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (wide() && !isAncestorOf(QApplication::focusWidget()))
         m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void ScheduleScreen::keyPressEvent(QKeyEvent* e)
+{
+    // Left and Right that no focused control took (a chip row, a row's quick steps) step the day.
+    const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)) {
+        e->accept();
+        stepDay(e->key() == Qt::Key_Right ? 1 : -1);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void ScheduleScreen::resizeEvent(QResizeEvent* e)

@@ -5,7 +5,8 @@
 // branches' requests; the mode chips, the strip of days, the master chips, the day's figures and
 // who is busy right now. Below the "Schedule" heading the body: the day's visits and free windows
 // as rows of a virtualised list (widgets only for the quick steps of the rows in view), the week's
-// days, or the day-off, empty and loading states. Left and Right step the day (a week in week mode).
+// days, or the day-off, empty and loading states. Left and Right that no focused control uses step
+// the day (a week in week mode).
 //
 // The only server data the screen loads itself is the day calendar, once per place, day and
 // synchronisation. A refresh works the page out from the store and changes only what differs.
@@ -78,6 +79,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QWidget* buildQuestions();

@@ -754,6 +754,33 @@ private Q_SLOTS:
         QVERIFY(f.list.hasFocus());
     }
 
+    // Plain Left and Right a list running down has no use for go on to the widgets around it; Right
+    // into a row's control, and on from it back to its row, stay in the list.
+    void unusedLeftAndRightGoOn()
+    {
+        std::vector<Item> items = mixedItems(6);
+        items[1].kind = 1;
+        Fixture f(std::move(items));
+        QApplication::setActiveWindow(&f.list);
+        f.list.setFocus(Qt::TabFocusReason);
+        f.list.setCurrentRow(0);
+        const auto taken = [](QWidget* to, Qt::Key key) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(to, &e);
+            return e.isAccepted();
+        };
+        QVERIFY(!taken(&f.list, Qt::Key_Right));
+        QVERIFY(!taken(&f.list, Qt::Key_Left));
+        QCOMPARE(f.list.currentRow(), 0);
+        f.list.setCurrentRow(1);
+        QVERIFY(taken(&f.list, Qt::Key_Right));
+        QWidget* control = f.list.widgetForRow(1);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        QVERIFY(taken(control, Qt::Key_Right));
+        QCOMPARE(QApplication::focusWidget(), &f.list);
+        QCOMPARE(f.list.currentRow(), 1);
+    }
+
     // A list showing two kinds of rows in turn: swapping the delegate keeps the view and the current
     // row as a reset does, and drops the old delegate's widgets; setting one starts over at the top.
     void swapDelegateKeepsTheView()

@@ -357,15 +357,27 @@ private Q_SLOTS:
         t.board()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(t.board()->hasFocus());
         const int blocks = int(t.board()->boardLayout().blocks.size());
-        QSet<int> seen{t.board()->currentBlock()};
+        QList<int> walked{t.board()->currentBlock()};
         for (int i = 1; i < blocks; ++i) {
             QTest::keyClick(t.board(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), t.board());
-            seen.insert(t.board()->currentBlock());
+            walked.append(t.board()->currentBlock());
         }
-        QCOMPARE(int(seen.size()), blocks);
+        QCOMPARE(int(QSet<int>(walked.begin(), walked.end()).size()), blocks);
         // Past the last block the focus leaves the board.
         QTest::keyClick(t.board(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != t.board());
+
+        // Shift+Tab walks them back, from the last block to the first, then leaves.
+        t.board()->setFocus(Qt::BacktabFocusReason);
+        QTRY_VERIFY(t.board()->hasFocus());
+        QCOMPARE(t.board()->currentBlock(), walked.last());
+        for (int i = blocks - 2; i >= 0; --i) {
+            QTest::keyClick(t.board(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), t.board());
+            QCOMPARE(t.board()->currentBlock(), walked.at(i));
+        }
+        QTest::keyClick(t.board(), Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY(QApplication::focusWidget() != t.board());
     }
 

@@ -305,6 +305,74 @@ private Q_SLOTS:
         QVERIFY(!t.find(u"todayButton"_s)->isVisible());
     }
 
+    // Left and Right go first to the focused control that uses them: a chip row moves the focus
+    // along its chips (the middle ones too); elsewhere they step the day.
+    void arrowsGoToTheFocusedControl_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to"); // "" for the day step, the focus kept
+        QTest::addColumn<int>("days");
+        QTest::addRow("wide modes to the list") << 1280 << u"mode_masters"_s << int(Qt::Key_Right) << u"mode_day"_s << 0;
+        QTest::addRow("wide modes back") << 1280 << u"mode_week"_s << int(Qt::Key_Left) << u"mode_day"_s << 0;
+        QTest::addRow("middle master") << 420 << u"master_w-bermet"_s << int(Qt::Key_Right) << u"master_w-nuriza"_s << 0;
+        QTest::addRow("the last chip keeps it") << 420 << u"master_w-aida"_s << int(Qt::Key_Right) << u"master_w-aida"_s
+                                                << 0;
+        QTest::addRow("a request's button") << 420 << u"confirm_b-request"_s << int(Qt::Key_Right) << QString() << 1;
+        QTest::addRow("the board") << 1280 << u"dayBoard"_s << int(Qt::Key_Left) << QString() << -1;
+    }
+    void arrowsGoToTheFocusedControl()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        QFETCH(int, days);
+        Page t(width);
+        QApplication::setActiveWindow(t.s.nav.get());
+        const QDate today = t.s.f.clock.now().date();
+        QWidget* start = t.find(from);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key(key));
+        QCOMPARE(t.screen->state().day.date(), today.addDays(days));
+        QCOMPARE(QApplication::focusWidget(), to.isEmpty() ? start : t.find(to));
+    }
+
+    // The day strip's chips move the focus, not the day; a visit's row reaches its quick steps with
+    // Right and comes back with Left; a row without steps steps the day.
+    void arrowsInTheStripAndTheRows()
+    {
+        Page t;
+        QApplication::setActiveWindow(t.s.nav.get());
+        const QDate today = t.s.f.clock.now().date();
+        QWidget* chip = t.find(u"day_"_s + dateKey(today));
+        QVERIFY(chip);
+        chip->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), chip);
+        QTest::keyClick(chip, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), t.find(u"day_"_s + dateKey(today.addDays(1))));
+        QCOMPARE(t.screen->state().day.date(), today);
+
+        schedule::VisitActions* actions = t.actionsOf(u"b-next"_s);
+        QVERIFY(actions);
+        DSList* list = t.screen->list();
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentRow(t.rowOf(u"b-next"_s));
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), actions->buttons().first());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentRow(), t.rowOf(u"b-next"_s));
+        QCOMPARE(t.screen->state().day.date(), today);
+
+        list->setCurrentRow(t.rowOf(u"b-done"_s));
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(t.screen->state().day.date(), today.addDays(1));
+    }
+
     void modesFollowTheWidth_data()
     {
         QTest::addColumn<int>("width");

@@ -4,6 +4,7 @@
 #include "tools/gallery/gallery.h"
 
 #include "core/values.h"
+#include "kit/ds_focus.h"
 #include "screens/schedule/branches_screen.h"
 #include "screens/schedule/day_board.h"
 #include "screens/schedule/schedule_fixture.h"
@@ -87,10 +88,47 @@ void daySet(bool dark, bool russian, int width)
         screen->list()->verticalScrollBar()->setValue(screen->list()->verticalScrollBar()->maximum());
         gallery::save(s, u"schedule_day_off"_s, dark, russian, width);
     }
+    {
+        // The master chips by the keyboard: Right takes the ring along to a middle chip.
+        ScreenFrame s;
+        auto* screen = showSchedule(s, dark, russian, sizeOf(width), fx::calendar(s.f.clock.now().date()));
+        scrollTo(screen, u"modeChips"_s);
+        QApplication::setActiveWindow(s.nav.get());
+        QWidget* chip = screen->findChild<QWidget*>(u"master_all"_s);
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::qWait(50);
+        gallery::save(s, u"schedule_focus_chips"_s, dark, russian, width);
+        DS::setKeyboardInUse(false);
+    }
 }
 
-// The masters board (and the free windows panel beside it) at 1280 and 1600; at 420 the narrow
-// schedule's free windows sheet.
+// The narrow day's blocks are the list's rows: a visit's row by the keyboard, Right taking the
+// focus to its quick step.
+void focusVisitRow(bool dark, bool russian, int width)
+{
+    ScreenFrame s;
+    auto* screen = showSchedule(s, dark, russian, sizeOf(width), fx::calendar(s.f.clock.now().date()));
+    int row = -1;
+    for (qsizetype r = 0; r < screen->dayRows().size(); ++r) {
+        const schedule::DayRow& dayRow = screen->dayRows().at(r);
+        if (dayRow.kind == schedule::DayRow::Kind::booking && screen->dayBookings().at(dayRow.index).id == u"b-next")
+            row = int(r);
+    }
+    DSList* list = screen->list();
+    list->scrollToRow(row, DSList::ScrollHint::center);
+    QApplication::setActiveWindow(s.nav.get());
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(row);
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::qWait(50);
+    gallery::save(s, u"board_focus_block"_s, dark, russian, width);
+    DS::setKeyboardInUse(false);
+}
+
+// The masters board (and the free windows panel beside it) at 1280 and 1600, and a block reached
+// by Tab; at 420 the narrow schedule's free windows sheet and a visit's row by the keyboard.
 void boardSet(bool dark, bool russian, int width)
 {
     if (width < schedule::wideWindow) {
@@ -101,6 +139,7 @@ void boardSet(bool dark, bool russian, int width)
             card->activate();
         QTest::qWait(400);
         gallery::save(s, u"free_windows"_s, dark, russian, width);
+        focusVisitRow(dark, russian, width);
         return;
     }
     for (const int w : {1280, 1600}) {
@@ -157,6 +196,19 @@ void boardSet(bool dark, bool russian, int width)
             auto* screen = showSchedule(s, dark, russian, sizeOf(w), fx::calendar(s.f.clock.now().date()));
             scrollTo(screen, u"freeWindowsPanel"_s);
             gallery::save(s, u"free_windows"_s, dark, russian, w);
+        }
+        if (w == 1280) {
+            // A block reached by Tab: the second of the walk rings.
+            ScreenFrame s;
+            auto* screen = showSchedule(s, dark, russian, sizeOf(w), fx::calendar(s.f.clock.now().date()));
+            scrollTo(screen, u"boardArea"_s);
+            QApplication::setActiveWindow(s.nav.get());
+            schedule::DayBoard* board = screen->board();
+            board->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(board, Qt::Key_Tab);
+            QTest::qWait(50);
+            gallery::save(s, u"board_focus_block"_s, dark, russian, w);
+            DS::setKeyboardInUse(false);
         }
     }
 }
