@@ -10,6 +10,7 @@
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
 #include "screens/client/explore_texts.h"
+#include "screens/client/place_card_rows.h"
 #include "screens/client/salon_cards.h"
 
 #include <QCoro/QCoroFuture>
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int chipGap = DS::Space::s;
 constexpr int featuredGap = DS::Space::m;
-// The space under each card.
-constexpr int cardGap = DS::Space::l;
 constexpr int mapButtonSize = 44;
 // The city menu's face: its icon, the space after it and the down arrow; its list's width.
 constexpr int faceIcon = 22;
@@ -148,7 +147,14 @@ ExploreScreen::ExploreScreen(AppStore& store, QWidget* parent) : QWidget(parent)
     m_empty->setObjectName(u"emptyState"_s);
     m_emptyLayout = ui::column(m_empty);
     m_list->addHeaderBlock(m_empty);
-    m_list->setDelegate(this);
+    m_rows = std::make_unique<PlaceCardRows>(
+        m_store, m_list, this, [this] { return int(m_results.size()); },
+        [this](int row) {
+            const qsizetype p = m_results.at(row);
+            return PlaceCardRows::Card{m_catalogue.places().at(p), m_catalogue.ratingOf(p),
+                                       m_catalogue.reviewCountOf(p)};
+        });
+    m_list->setDelegate(m_rows.get());
     // Pulling down (or F5, Ctrl+R) runs a pass; the indicator stays until it has finished.
     m_list->setOnRefresh([this] { return m_store.sync(); });
     refresh();
@@ -312,11 +318,10 @@ void ExploreScreen::renderChips(const explore::View& view, bool swapped)
         // Other categories are other labels; the few industry chips compare by what they show.
         bool same = sameCategories;
         if (r == 0) {
-            QString key;
+            QList<std::pair<QString, QString>> faces;
             for (const explore::Chip& c : chips)
-                key += c.label + u'\x1f' + c.icon + u'\x1e';
-            same = key == m_industryChipsKey;
-            m_industryChipsKey = key;
+                faces.append({c.label, c.icon});
+            same = !m_industryChipsMemo.changed(std::move(faces));
         }
         if (same) {
             // The same chips: only the selection moves (a chip is never replaced in its own tap).
@@ -405,16 +410,15 @@ void ExploreScreen::renderFeatured(const explore::View& view)
 {
     const bool shown = view.browsing && !view.featured.isEmpty();
     QStringList ids;
-    QString key = isRussian ? u"ru"_s : u"en"_s;
+    QList<double> ratings;
     for (const qsizetype p : view.featured) {
         ids.append(m_catalogue.places().at(p).id);
-        key += u'\x1e' + ids.last() + u'\x1f' + QString::number(m_catalogue.ratingOf(p));
+        ratings.append(m_catalogue.ratingOf(p));
     }
     m_featuredIds = shown ? ids : QStringList();
     m_featured->setVisible(shown);
-    if (!shown || key == m_featuredKey)
+    if (!shown || !m_featuredMemo.changed({isRussian, ids, ratings}))
         return;
-    m_featuredKey = key;
     auto* block = new QWidget;
     QVBoxLayout* col = ui::column(block, DS::Space::m);
     col->addWidget(new DSSectionHeader(txt::explore::topRated(isRussian)));
@@ -440,10 +444,8 @@ void ExploreScreen::renderListHeader(const explore::View& view)
 {
     const explore::ListHeader h = explore::listHeader(view, isRussian);
     const bool map = bool(mapOpener());
-    const QString key = h.title + u'\x1f' + (map ? h.action : QString());
-    if (key == m_headerKey)
+    if (!m_headerMemo.changed({h.title, map ? h.action : QString()}))
         return;
-    m_headerKey = key;
     auto* header = map ? new DSSectionHeader(h.title, h.action, [this] { openMap(); }) : new DSSectionHeader(h.title);
     header->setObjectName(u"listTitle"_s);
     header->setAccessibleName(h.title);
@@ -457,10 +459,8 @@ void ExploreScreen::renderEmpty(const explore::View& view)
     m_empty->setVisible(e.has_value());
     if (!e)
         return;
-    const QString key = e->title + e->text + e->action;
-    if (key == m_emptyKey)
+    if (!m_emptyMemo.changed({e->icon, e->title, e->text, e->action}))
         return;
-    m_emptyKey = key;
     auto* empty = new DSEmpty(e->icon, e->title, e->text, e->action, [this] {
         explore::resetFilters(m_filters);
         m_search->lineEdit()->clear();
@@ -518,75 +518,4 @@ QStringList ExploreScreen::resultIds() const
     for (const qsizetype p : m_results)
         out.append(m_catalogue.places().at(p).id);
     return out;
-}
-
-// ---- the result cards ----
-
-int ExploreScreen::count() const { return int(m_results.size()); }
-
-int ExploreScreen::rowHeight(int, int) const { return SalonCard::cardHeight() + cardGap; }
-
-std::optional<int> ExploreScreen::uniformRowHeight(int) const { return SalonCard::cardHeight() + cardGap; }
-
-void ExploreScreen::paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const
-{
-    SalonCard* card = nullptr;
-    if (const auto it = m_cards.find(m_list->widgetForRow(row)); it != m_cards.end()) {
-        card = it->second.get();
-    } else {
-        if (!m_spare)
-            m_spare = std::make_unique<SalonCard>(m_list->viewport());
-        const qsizetype p = m_results.at(row);
-        m_spare->bind(m_catalogue.places().at(p), m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p));
-        card = m_spare.get();
-    }
-    card->paint(painter, rect.adjusted(0, 0, 0, -cardGap), state);
-}
-
-QString ExploreScreen::accessibleText(int row) const
-{
-    const qsizetype p = m_results.at(row);
-    const Salon& salon = m_catalogue.places().at(p);
-    return SalonCard::accessibleText(
-        place::salonCardOf(salon, m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p), isRussian));
-}
-
-DSListFrame ExploreScreen::frame(int) const { return DSListFrame::plain; }
-
-bool ExploreScreen::isActivatable(int) const { return true; }
-
-bool ExploreScreen::paintsFocusRing(int) const { return true; }
-
-void ExploreScreen::activate(int row)
-{
-    if (row < 0 || row >= m_results.size())
-        return;
-    const Salon s = m_catalogue.places().at(m_results.at(row));
-    openSalon(m_store, this, s);
-}
-
-QString ExploreScreen::rowId(int row) const { return m_catalogue.places().at(m_results.at(row)).id; }
-
-int ExploreScreen::widgetKind(int) const { return 0; }
-
-QWidget* ExploreScreen::createWidget(int, QWidget* parent)
-{
-    auto* favorite = new FavoriteButton(m_store, QString(), parent);
-    m_cards[favorite] = std::make_unique<SalonCard>(parent);
-    return favorite;
-}
-
-void ExploreScreen::bindWidget(int row, QWidget* widget)
-{
-    const qsizetype p = m_results.at(row);
-    const Salon& salon = m_catalogue.places().at(p);
-    auto* favorite = static_cast<FavoriteButton*>(widget);
-    favorite->setSalonId(salon.id);
-    favorite->setObjectName(u"favorite_"_s + salon.id);
-    m_cards.at(widget)->bind(salon, m_catalogue.ratingOf(p), m_catalogue.reviewCountOf(p));
-}
-
-QRect ExploreScreen::widgetRect(int, const QRect& rowRect) const
-{
-    return SalonCard::favoriteRect(rowRect.adjusted(0, 0, 0, -cardGap));
 }

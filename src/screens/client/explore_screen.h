@@ -6,6 +6,7 @@
 // reset.
 
 #include "kit/list/ds_list.h"
+#include "kit/memo.h"
 #include "screens/client/explore_logic.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <tuple>
+#include <utility>
 
 class AppStore;
 class DSChipRow;
@@ -23,9 +25,9 @@ class DSIconButton;
 class DSSearchField;
 class DSText;
 class QVBoxLayout;
-class SalonCard;
+class PlaceCardRows;
 
-class ExploreScreen : public QWidget, private DSListDelegate {
+class ExploreScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ExploreScreen(AppStore& store, QWidget* parent = nullptr);
@@ -64,22 +66,6 @@ private:
     void openCityMenu();
     void openMap();
 
-    // DSListDelegate
-    int count() const override;
-    int rowHeight(int row, int width) const override;
-    std::optional<int> uniformRowHeight(int width) const override;
-    void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const override;
-    QString accessibleText(int row) const override;
-    DSListFrame frame(int row) const override;
-    bool isActivatable(int row) const override;
-    bool paintsFocusRing(int row) const override;
-    void activate(int row) override;
-    QString rowId(int row) const override;
-    int widgetKind(int row) const override;
-    QWidget* createWidget(int kind, QWidget* parent) override;
-    void bindWidget(int row, QWidget* widget) override;
-    QRect widgetRect(int row, const QRect& rowRect) const override;
-
     AppStore& m_store;
     explore::Filters m_filters;
     explore::Catalogue m_catalogue;
@@ -92,10 +78,12 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     QList<qsizetype> m_results;
     QStringList m_featuredIds;
-    QString m_featuredKey;
-    QString m_headerKey;
-    QString m_emptyKey;
-    QString m_industryChipsKey;
+    // What the blocks were last made from: the top-rated strip (language, places and ratings), the
+    // list's title and action, the empty state, and the industry chips' labels and icons.
+    ui::Memo<std::tuple<bool, QStringList, QList<double>>> m_featuredMemo;
+    ui::Memo<std::pair<QString, QString>> m_headerMemo;
+    ui::Memo<std::tuple<QString, QString, QString, QString>> m_emptyMemo;
+    ui::Memo<QList<std::pair<QString, QString>>> m_industryChipsMemo;
     // The chips of the industry row and those made of the category row, and how many of each
     // are made so far.
     QList<explore::Chip> m_chips[2];
@@ -106,12 +94,9 @@ private:
     QStringList m_chipCategories;
     bool m_chipsRussian = true;
 
-    // The cards of the rows that hold a favourite button, by the button.
-    std::unordered_map<const QWidget*, std::unique_ptr<SalonCard>> m_cards;
-    // A card for a row painted without one.
-    mutable std::unique_ptr<SalonCard> m_spare;
-
     DSList* m_list;
+    // The result cards.
+    std::unique_ptr<PlaceCardRows> m_rows;
     DSText* m_greeting = nullptr;
     class CityMenuButton* m_city = nullptr;
     DSIconButton* m_mapButton = nullptr;
