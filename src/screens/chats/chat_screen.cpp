@@ -16,7 +16,6 @@
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
-#include "kit/pictures/photo_pager.h"
 #include "kit/pictures/photo_picking.h"
 #include "screens/chats/chats_texts.h"
 #include "screens/chats/receipt_form.h"
@@ -62,12 +61,6 @@ private:
     bool m_lineAbove;
 };
 
-// A picture text that can give a picture (the rest show the broken box at once).
-bool isPictureText(const QString& text)
-{
-    return text.startsWith("http"_L1) || text.startsWith("/uploads/"_L1) || text.startsWith("data:"_L1);
-}
-
 // Whether `later` holds `earlier` unchanged at its start.
 bool holdsAtStart(const QList<ChatMessage>& later, const QList<ChatMessage>& earlier)
 {
@@ -102,7 +95,7 @@ ChatScreen::ChatScreen(AppStore& store, Salon salon, std::optional<Booking> book
     m_call->setPlain(true);
     m_call->setCircleSize(40);
     m_call->setOnTap([this] {
-        const QString phone = m_workMode ? m_peerPhone.value_or(QString()) : m_salon.phone;
+        const QString phone = m_view.workMode ? m_peerPhone.value_or(QString()) : m_salon.phone;
         if (UrlLauncher* launcher = Platform::urlLauncher())
             launcher->open(QUrl(u"tel:+"_s + digitsOf(phone), QUrl::StrictMode));
     });
@@ -123,21 +116,13 @@ ChatScreen::ChatScreen(AppStore& store, Salon salon, std::optional<Booking> book
     m_emptyHolder->setObjectName(u"chatEmpty"_s);
     ui::column(m_emptyHolder);
     m_list->addHeaderBlock(m_emptyHolder);
-    m_sizes = std::make_unique<chats::RowSizes>(m_list, [this](int row, int width, bool exact) {
-        const chats::ConversationItem& item = m_items.at(row);
-        if (item.kind == chats::ConversationItem::Kind::day)
-            return chats::dayLabelHeight();
-        if (exact)
-            return geometryOf(row, width, true).rowHeight;
-        const ChatMessage& m = m_messages.at(item.message);
-        const bool hasVisit = m.receipt && chats::receiptVisitAt(*m.receipt, m_store.bookings());
-        return chats::estimatedBubbleRow(m, chats::canDecide(m, m_workMode), hasVisit, photoBroken(m), width);
-    });
-    m_list->setDelegate(this);
+    m_rows = std::make_unique<chats::ConversationRows>(
+        m_store, m_list, this, m_view, [this](const QString& id, bool accept) { decideReceipt(id, accept); });
+    m_list->setDelegate(m_rows.get());
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { m_sizes->refine(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { m_rows->refine(); }, Qt::QueuedConnection);
     });
 
     column->addWidget(buildComposer());
@@ -229,7 +214,7 @@ QWidget* ChatScreen::buildComposer()
 
 QString ChatScreen::draftKey() const { return chats::draftKey(m_salon.id, m_peerPhone); }
 
-bool ChatScreen::isReadOnly() const { return m_workMode && digitsOf(m_peerPhone.value_or(QString())).isEmpty(); }
+bool ChatScreen::isReadOnly() const { return m_view.workMode && digitsOf(m_peerPhone.value_or(QString())).isEmpty(); }
 
 SafetyMenu* ChatScreen::safetyMenu() const { return m_safety && !m_safety->isHidden() ? m_safety : nullptr; }
 
@@ -237,22 +222,22 @@ void ChatScreen::refresh()
 {
     const bool workMode = m_store.workMode();
     const QList<ChatMessage> place = m_store.chats().value(m_salon.id);
-    if (m_renderedRussian != isRussian || workMode != m_workMode) {
+    if (m_renderedRussian != isRussian || workMode != m_view.workMode) {
         // Every bubble's words (or sides) change: the rows are laid out again.
         m_renderedRussian = isRussian;
-        m_workMode = workMode;
-        m_messages.clear();
-        m_items.clear();
+        m_view.workMode = workMode;
+        m_view.messages.clear();
+        m_view.items.clear();
         m_placeMessages.reset();
     }
-    const std::optional<QString> phone = m_workMode ? m_peerPhone : std::nullopt;
-    if (m_placeMessages && place.isSharedWith(*m_placeMessages) && !m_items.isEmpty()) {
+    const std::optional<QString> phone = m_view.workMode ? m_peerPhone : std::nullopt;
+    if (m_placeMessages && place.isSharedWith(*m_placeMessages) && !m_view.items.isEmpty()) {
         // The same messages: the day labels and the clock are read as the rows paint.
         m_list->viewport()->update();
-    } else if (m_placeMessages && !m_items.isEmpty() && holdsAtStart(place, *m_placeMessages)) {
-        appendMessages(chats::threadMessages(place.mid(m_placeMessages->size()), m_workMode, phone));
+    } else if (m_placeMessages && !m_view.items.isEmpty() && holdsAtStart(place, *m_placeMessages)) {
+        appendMessages(chats::threadMessages(place.mid(m_placeMessages->size()), m_view.workMode, phone));
     } else {
-        renderList(chats::threadMessages(place, m_workMode, phone));
+        renderList(chats::threadMessages(place, m_view.workMode, phone));
     }
     m_placeMessages = place;
     renderHeader();
@@ -266,25 +251,26 @@ void ChatScreen::refresh()
         m_cardBadge->setIcon(queued ? u"hourglass_empty"_s : statusIcon(m_booking->status));
     }
     m_empty.render(static_cast<QBoxLayout*>(m_emptyHolder->layout()), 0);
-    m_emptyHolder->setVisible(m_messages.isEmpty());
+    m_emptyHolder->setVisible(m_view.messages.isEmpty());
     renderComposer();
     toBottom();
 }
 
 void ChatScreen::renderHeader()
 {
-    const std::optional<QString> name = chats::peerName(m_messages, m_peerPhone, m_clientName, m_booking);
-    m_bar->setTitle(m_workMode ? chats::clientTitle(name, m_peerPhone.value_or(QString()), isRussian) : m_salon.name);
+    const std::optional<QString> name = chats::peerName(m_view.messages, m_peerPhone, m_clientName, m_booking);
+    m_bar->setTitle(m_view.workMode ? chats::clientTitle(name, m_peerPhone.value_or(QString()), isRussian)
+                                    : m_salon.name);
     m_list->setAccessibleName(m_bar->title());
     m_call->setTooltip(txt::chats::call());
     m_call->setIconColor(DS::palette().accent);
 
     std::optional<SafetyMenuSettings> settings;
     if (m_store.signedIn()) {
-        if (m_workMode) {
-            const int from = chats::lastFromClient(m_messages);
+        if (m_view.workMode) {
+            const int from = chats::lastFromClient(m_view.messages);
             if (from >= 0) {
-                const QString id = m_messages.at(from).id;
+                const QString id = m_view.messages.at(from).id;
                 settings = SafetyMenuSettings{{u"message"_s, id}, SafetyTarget{u"client"_s, id}, m_salon.id,
                                               txt::chats::blockClient(), std::nullopt, {}};
             }
@@ -305,11 +291,11 @@ void ChatScreen::renderHeader()
 
 void ChatScreen::renderPinned()
 {
-    const int pinned = chats::pinnedIndex(m_messages);
+    const int pinned = chats::pinnedIndex(m_view.messages);
     m_pinned->setVisible(pinned >= 0);
     if (pinned < 0)
         return;
-    const ChatMessage& m = m_messages.at(pinned);
+    const ChatMessage& m = m_view.messages.at(pinned);
     m_pinnedLabel->setPlain(txt::chats::pinned());
     m_pinnedText->setPlain(m.text.isEmpty() ? txt::chats::photo() : m.text);
     m_unpin->setTooltip(txt::chats::unpin());
@@ -327,10 +313,10 @@ void ChatScreen::renderComposer()
     m_photo->setTooltip(txt::chats::attachPhoto());
     m_receipt->setTooltip(txt::chats::sendReceipt());
     m_send->setTooltip(txt::chats::send());
-    m_receipt->setVisible(!m_workMode);
+    m_receipt->setVisible(!m_view.workMode);
     const bool attach = !readOnly && !m_sending;
     setTap(m_photo, attach, [this] { attachPhoto(false); });
-    setTap(m_receipt, attach && !m_workMode, [this] { attachPhoto(true); });
+    setTap(m_receipt, attach && !m_view.workMode, [this] { attachPhoto(true); });
     setTap(m_send, !readOnly && !m_composer->text().trimmed().isEmpty(), [this] { sendText(); });
 }
 
@@ -341,54 +327,46 @@ void ChatScreen::appendMessages(const QList<ChatMessage>& added)
         return;
     }
     // Rows for the new messages alone: a day label where the day changes.
-    const int firstRow = int(m_items.size());
+    const int firstRow = int(m_view.items.size());
     for (const ChatMessage& m : added) {
-        const qsizetype i = m_messages.size();
-        if (i == 0 || m.time.date() != m_messages.last().time.date())
-            m_items.append({chats::ConversationItem::Kind::day, int(i)});
-        m_items.append({chats::ConversationItem::Kind::message, int(i)});
-        m_messages.append(m);
+        const qsizetype i = m_view.messages.size();
+        if (i == 0 || m.time.date() != m_view.messages.last().time.date())
+            m_view.items.append({chats::ConversationItem::Kind::day, int(i)});
+        m_view.items.append({chats::ConversationItem::Kind::message, int(i)});
+        m_view.messages.append(m);
     }
-    const int count = int(m_items.size()) - firstRow;
-    m_geometry.resize(m_items.size());
-    m_sizes->inserted(firstRow, count);
-    m_list->rowsInserted(firstRow, count);
+    m_rows->appended(firstRow, int(m_view.items.size()) - firstRow);
 }
 
 void ChatScreen::renderList(QList<ChatMessage> messages)
 {
-    const qsizetype old = m_messages.size();
-    if (!m_items.isEmpty() && holdsAtStart(messages, m_messages)) {
+    const qsizetype old = m_view.messages.size();
+    if (!m_view.items.isEmpty() && holdsAtStart(messages, m_view.messages)) {
         appendMessages(messages.mid(old));
         return;
     }
     bool sameIds = messages.size() == old && old > 0;
     for (qsizetype i = 0; sameIds && i < old; ++i)
-        sameIds = messages.at(i).id == m_messages.at(i).id && messages.at(i).time.date() == m_messages.at(i).time.date();
+        sameIds = messages.at(i).id == m_view.messages.at(i).id
+                  && messages.at(i).time.date() == m_view.messages.at(i).time.date();
     if (sameIds) {
         // Edits, pins and decisions: only the rows of the messages that changed.
         QList<int> changed;
         for (qsizetype i = 0; i < old; ++i) {
-            if (!(messages.at(i) == m_messages.at(i)))
+            if (!(messages.at(i) == m_view.messages.at(i)))
                 changed.append(int(i));
         }
-        m_messages = std::move(messages);
-        m_geometry.resize(size_t(m_items.size()));
-        for (int row = 0; row < m_items.size(); ++row) {
-            const chats::ConversationItem& item = m_items.at(row);
-            if (item.kind == chats::ConversationItem::Kind::message && changed.contains(item.message)) {
-                m_geometry[size_t(row)] = {};
-                m_sizes->changed(row, row);
-                m_list->rowsChanged(row, row);
-            }
+        m_view.messages = std::move(messages);
+        for (int row = 0; row < m_view.items.size(); ++row) {
+            const chats::ConversationItem& item = m_view.items.at(row);
+            if (item.kind == chats::ConversationItem::Kind::message && changed.contains(item.message))
+                m_rows->changed(row);
         }
         return;
     }
-    m_messages = std::move(messages);
-    m_items = chats::conversationItems(m_messages);
-    m_geometry.assign(size_t(m_items.size()), {});
-    m_sizes->reset(int(m_items.size()));
-    m_list->reset();
+    m_view.messages = std::move(messages);
+    m_view.items = chats::conversationItems(m_view.messages);
+    m_rows->reset();
 }
 
 void ChatScreen::toBottom()
@@ -403,7 +381,7 @@ void ChatScreen::toBottom()
         m_toBottomQueued = false;
         QScrollBar* later = m_list->verticalScrollBar();
         later->setValue(later->maximum());
-        m_sizes->refine();
+        m_rows->refine();
         later->setValue(later->maximum());
     });
 }
@@ -445,29 +423,21 @@ void ChatScreen::typed(const QString& text)
 
 std::optional<ChatMessage> ChatScreen::messageById(const QString& id) const
 {
-    for (const ChatMessage& m : m_messages) {
+    for (const ChatMessage& m : m_view.messages) {
         if (m.id == id)
             return m;
     }
     return std::nullopt;
 }
 
-int ChatScreen::rowOf(const QString& messageId) const
-{
-    for (int row = 0; row < m_items.size(); ++row) {
-        const chats::ConversationItem& item = m_items.at(row);
-        if (item.kind == chats::ConversationItem::Kind::message && m_messages.at(item.message).id == messageId)
-            return row;
-    }
-    return -1;
-}
+int ChatScreen::rowOf(const QString& messageId) const { return m_rows->rowOf(messageId); }
 
 void ChatScreen::sendText()
 {
     const QString text = m_composer->text();
     if (isReadOnly() || text.trimmed().isEmpty())
         return;
-    ChatPeer peer{m_booking, chats::peerName(m_messages, m_peerPhone, m_clientName, m_booking), m_peerPhone};
+    ChatPeer peer{m_booking, chats::peerName(m_view.messages, m_peerPhone, m_clientName, m_booking), m_peerPhone};
     m_store.chatOps().sendMessage(m_salon, text, std::move(peer));
     m_store.saveChatDraft(draftKey(), QString());
     m_restoring = true;
@@ -512,7 +482,7 @@ QCoro::Task<> ChatScreen::runPhoto(bool receipt)
             co_return;
         m_sending = true;
         renderComposer();
-        ChatPeer peer{m_booking, chats::peerName(m_messages, m_peerPhone, m_clientName, m_booking), m_peerPhone};
+        ChatPeer peer{m_booking, chats::peerName(m_view.messages, m_peerPhone, m_clientName, m_booking), m_peerPhone};
         QCoro::Task<bool> sending = m_store.chatOps().sendPhoto(m_salon, picked.first(), std::move(peer), form);
         const bool sent = co_await std::move(sending);
         if (!self)
@@ -541,7 +511,7 @@ QCoro::Task<> ChatScreen::runActions(ChatMessage message)
 {
     const QPointer<ChatScreen> self(this);
     try {
-        const bool changeable = chats::canChange(message, m_workMode, m_store.clock().now());
+        const bool changeable = chats::canChange(message, m_view.workMode, m_store.clock().now());
         const bool hasText = !message.text.isEmpty();
         QList<ActionSheetEntry> entries;
         QStringList keys;
@@ -628,7 +598,7 @@ QCoro::Task<> ChatScreen::runChange(QString messageId, MessageChange change)
 
 void ChatScreen::decideReceipt(const QString& messageId, bool accept)
 {
-    if (const std::optional<ChatMessage> m = messageById(messageId); m && chats::canDecide(*m, m_workMode))
+    if (const std::optional<ChatMessage> m = messageById(messageId); m && chats::canDecide(*m, m_view.workMode))
         runDecide(*m, accept);
 }
 
@@ -682,154 +652,18 @@ bool ChatScreen::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::Resize && watched == m_list->viewport()) {
         // The bubbles' controls were placed for the old width.
-        QMetaObject::invokeMethod(this, [this] {
-            const auto [first, last] = m_list->preparedRows();
-            for (int row = first; row < last; ++row) {
-                if (QWidget* w = m_list->widgetForRow(row))
-                    bindWidget(row, w);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { m_rows->rebindPrepared(); }, Qt::QueuedConnection);
     }
     if (e->type() == QEvent::ContextMenu && (watched == m_list || watched == m_list->viewport())) {
         auto* menu = static_cast<QContextMenuEvent*>(e);
         const int row = menu->reason() == QContextMenuEvent::Keyboard || watched == m_list
                             ? m_list->currentRow()
                             : m_list->rowAt(menu->pos());
-        if (row >= 0 && row < m_items.size() && m_items.at(row).kind == chats::ConversationItem::Kind::message) {
-            openActions(m_messages.at(m_items.at(row).message).id);
+        if (row >= 0 && row < m_view.items.size()
+            && m_view.items.at(row).kind == chats::ConversationItem::Kind::message) {
+            openActions(m_view.messages.at(m_view.items.at(row).message).id);
             return true;
         }
     }
     return QWidget::eventFilter(watched, e);
-}
-
-// ---- the rows ----
-
-bool ChatScreen::photoBroken(const ChatMessage& m) const
-{
-    return m.photo && (m_brokenPhotos.contains(m.id) || !isPictureText(*m.photo));
-}
-
-chats::BubbleInput ChatScreen::bubbleInput(int message) const
-{
-    chats::BubbleInput in;
-    in.message = m_messages.at(message);
-    in.mine = chats::isMine(in.message, m_workMode);
-    in.canDecide = chats::canDecide(in.message, m_workMode);
-    if (in.message.receipt)
-        in.visitAt = chats::receiptVisitAt(*in.message.receipt, m_store.bookings());
-    in.photoBroken = photoBroken(in.message);
-    in.russian = isRussian;
-    return in;
-}
-
-const chats::BubbleGeometry& ChatScreen::geometryOf(int row, int width, bool exact) const
-{
-    if (m_geometry.size() != size_t(m_items.size()))
-        m_geometry.resize(size_t(m_items.size()));
-    CachedGeometry& cached = m_geometry[size_t(row)];
-    if (cached.width != width || (exact && !cached.exact)) {
-        const chats::BubbleInput in = bubbleInput(m_items.at(row).message);
-        const QSizeF text = chats::bubbleTextSize(in.message.text, chats::bubbleContentWidth(width), exact);
-        cached = {width, exact, chats::bubbleGeometry(in, width, text)};
-    }
-    return cached.geometry;
-}
-
-int ChatScreen::count() const { return int(m_items.size()); }
-
-int ChatScreen::rowHeight(int row, int width) const { return m_sizes->rowHeight(row, width); }
-
-void ChatScreen::paintRow(QPainter& p, int row, const QRect& rect, const DSListRowState& state) const
-{
-    const chats::ConversationItem& item = m_items.at(row);
-    if (item.kind == chats::ConversationItem::Kind::day) {
-        chats::paintDayLabel(p, rect, relativeDay(m_messages.at(item.message).time, isRussian, m_store.clock().now()));
-        return;
-    }
-    const chats::BubbleGeometry& g = geometryOf(row, rect.width(), true);
-    chats::paintBubble(p, bubbleInput(item.message), g, rect.topLeft());
-    if (state.focused)
-        DS::paintFocusRing(p, g.bubble.translated(rect.topLeft()), chats::bubbleRadius);
-}
-
-QString ChatScreen::accessibleText(int row) const
-{
-    const chats::ConversationItem& item = m_items.at(row);
-    if (item.kind == chats::ConversationItem::Kind::day)
-        return relativeDay(m_messages.at(item.message).time, isRussian, m_store.clock().now());
-    return chats::bubbleAccessibleText(bubbleInput(item.message));
-}
-
-DSListFrame ChatScreen::frame(int) const { return DSListFrame::plain; }
-
-bool ChatScreen::paintsFocusRing(int) const { return true; }
-
-bool ChatScreen::isFocusable(int row) const { return m_items.at(row).kind == chats::ConversationItem::Kind::message; }
-
-bool ChatScreen::isActivatable(int row) const
-{
-    const chats::ConversationItem& item = m_items.at(row);
-    if (item.kind != chats::ConversationItem::Kind::message)
-        return false;
-    const ChatMessage& m = m_messages.at(item.message);
-    return m.photo && isPictureText(*m.photo) && !m_brokenPhotos.contains(m.id);
-}
-
-void ChatScreen::activate(int row)
-{
-    if (isActivatable(row))
-        showPhotos(this, {*m_messages.at(m_items.at(row).message).photo}, 0);
-}
-
-QString ChatScreen::rowId(int row) const
-{
-    const chats::ConversationItem& item = m_items.at(row);
-    const QString id = m_messages.at(item.message).id;
-    return item.kind == chats::ConversationItem::Kind::day ? u"day:"_s + id : id;
-}
-
-int ChatScreen::widgetKind(int row) const
-{
-    const chats::ConversationItem& item = m_items.at(row);
-    if (item.kind != chats::ConversationItem::Kind::message)
-        return -1;
-    const ChatMessage& m = m_messages.at(item.message);
-    return m.photo || chats::canDecide(m, m_workMode) ? 0 : -1;
-}
-
-QWidget* ChatScreen::createWidget(int, QWidget* parent)
-{
-    auto* controls = new chats::BubbleControls(parent);
-    controls->onPhoto = [this](const QString& id) {
-        if (const auto m = messageById(id); m && m->photo)
-            showPhotos(this, {*m->photo}, 0);
-    };
-    controls->onDecide = [this](const QString& id, bool accept) { decideReceipt(id, accept); };
-    controls->onBroken = [this](const QString& id) {
-        if (m_brokenPhotos.contains(id))
-            return;
-        m_brokenPhotos.insert(id);
-        const int row = rowOf(id);
-        if (row < 0)
-            return;
-        m_geometry[size_t(row)] = {};
-        m_sizes->changed(row, row);
-        m_list->rowsChanged(row, row);
-    };
-    return controls;
-}
-
-void ChatScreen::bindWidget(int row, QWidget* widget)
-{
-    const chats::ConversationItem& item = m_items.at(row);
-    const ChatMessage& m = m_messages.at(item.message);
-    const chats::BubbleGeometry& g = geometryOf(row, m_list->columnRect().width(), true);
-    static_cast<chats::BubbleControls*>(widget)->bind(m.id, m.photo, chats::isMine(m, m_workMode), g, isRussian);
-}
-
-QRect ChatScreen::widgetRect(int row, const QRect& rowRect) const
-{
-    const chats::BubbleGeometry& g = geometryOf(row, rowRect.width(), true);
-    return g.bubble.translated(rowRect.topLeft()).toAlignedRect();
 }

@@ -17,10 +17,10 @@
 #include "core/chat_message.h"
 #include "core/ops_chats.h"
 #include "core/salon.h"
-#include "kit/list/ds_list.h"
 #include "screens/chats/chat_bubbles.h"
 #include "screens/chats/chat_logic.h"
 #include "screens/chats/chats_texts.h"
+#include "screens/chats/conversation_rows.h"
 
 #include <QtWidgets/QWidget>
 
@@ -38,7 +38,7 @@ class DSMessageField;
 class DSText;
 class SafetyMenu;
 
-class ChatScreen : public QWidget, private DSListDelegate {
+class ChatScreen : public QWidget {
     Q_OBJECT
 public:
     ChatScreen(AppStore& store, Salon salon, std::optional<Booking> booking = std::nullopt,
@@ -48,7 +48,7 @@ public:
 
     const Salon& salon() const { return m_salon; }
     // The conversation's messages, oldest first, as last rendered.
-    const QList<ChatMessage>& messages() const { return m_messages; }
+    const QList<ChatMessage>& messages() const { return m_view.messages; }
     std::optional<QString> peerPhoneOf() const { return m_peerPhone; }
     QString draftKey() const;
     // In work mode without the client's phone digits nothing can be sent.
@@ -104,47 +104,17 @@ private:
     QCoro::Task<> runEdit(ChatMessage message);
     QCoro::Task<> runDecide(ChatMessage message, bool accept);
 
-    // DSListDelegate
-    int count() const override;
-    int rowHeight(int row, int width) const override;
-    void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const override;
-    QString accessibleText(int row) const override;
-    DSListFrame frame(int row) const override;
-    bool paintsFocusRing(int row) const override;
-    bool isFocusable(int row) const override;
-    bool isActivatable(int row) const override;
-    void activate(int row) override;
-    QString rowId(int row) const override;
-    int widgetKind(int row) const override;
-    QWidget* createWidget(int kind, QWidget* parent) override;
-    void bindWidget(int row, QWidget* widget) override;
-    QRect widgetRect(int row, const QRect& rowRect) const override;
-
-    chats::BubbleInput bubbleInput(int message) const;
-    bool photoBroken(const ChatMessage& m) const;
-    const chats::BubbleGeometry& geometryOf(int row, int width, bool exact) const;
-
     AppStore& m_store;
     Salon m_salon;
     std::optional<Booking> m_booking;
     std::optional<QString> m_clientPhone;
     std::optional<QString> m_clientName;
     std::optional<QString> m_peerPhone;
-    bool m_workMode = false;
 
-    QList<ChatMessage> m_messages;
+    // The conversation as last rendered.
+    chats::Conversation m_view;
     // The place's messages as last rendered (none before the first render).
     std::optional<QList<ChatMessage>> m_placeMessages;
-    QList<chats::ConversationItem> m_items;
-    // Photos found not to be pictures, by message id (their rows shrink to the broken box).
-    QSet<QString> m_brokenPhotos;
-    struct CachedGeometry {
-        int width = -1;
-        bool exact = false;
-        chats::BubbleGeometry geometry;
-    };
-    mutable std::vector<CachedGeometry> m_geometry;
-    std::unique_ptr<chats::RowSizes> m_sizes;
     bool m_opened = false;
     bool m_sending = false;
     bool m_toBottomQueued = false;
@@ -160,6 +130,7 @@ private:
     DSText* m_pinnedLabel = nullptr;
     DSIconButton* m_unpin = nullptr;
     DSList* m_list = nullptr;
+    std::unique_ptr<chats::ConversationRows> m_rows;
     QWidget* m_bookingCard = nullptr;
     DSText* m_cardTitle = nullptr;
     DSText* m_cardWhen = nullptr;
