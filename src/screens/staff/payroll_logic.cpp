@@ -114,4 +114,37 @@ QString amountText(qint64 amount)
     return u"− "_s + money(magnitude);
 }
 
+WorkerView workerView(const std::optional<PayrollLine>& line, const QDate& month, const PayoutInput& form,
+                      bool mayEdit, bool ru)
+{
+    namespace t = txt::payroll;
+    WorkerView v;
+    v.hasLine = line.has_value();
+    v.saved = v.hasLine && line->payroll.has_value();
+    if (v.hasLine) {
+        v.title = monthYearText(QDateTime(month, QTime(0, 0)), ru);
+        v.listName = line->worker.name + u", "_s + v.title;
+    }
+    v.formShown = v.hasLine && !v.saved;
+    v.payShown = v.formShown && mayEdit;
+    v.cancelShown = v.saved && mayEdit;
+    const int percent = form.percent;
+    v.percentText = QString::number(percent) + u"%"_s;
+    v.percentUp = QString::number(percent + 1) + u"%"_s;
+    v.percentDown = QString::number(percent - 1) + u"%"_s;
+    v.canDecrease = mayEdit && percent > 0;
+    v.canIncrease = mayEdit && percent < 100;
+    if (v.saved) {
+        const Payroll& p = *line->payroll;
+        v.rows = savedRows(p, ru);
+        v.paidDate = dateText(p.createdAt, ru);
+        v.paidComment = p.comment;
+    } else if (v.hasLine) {
+        v.rows = summaryRows(line->revenue, line->bookings.size(), percent, form.fixed, form.bonus, form.penalty, ru);
+    }
+    v.payout = AppStore::payoutOf(v.hasLine ? line->revenue : 0, form);
+    v.payLabel = t::pay(ru) + u" "_s + money(v.payout);
+    return v;
+}
+
 } // namespace payroll

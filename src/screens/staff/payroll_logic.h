@@ -4,11 +4,14 @@
 // totals, the pay terms text, the month steps, reading a money field, and the rows of a payout's
 // summary. Every sum saturates; nothing wraps.
 
+#include "core/ops_payroll.h"
 #include "core/payroll.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
+
+#include <optional>
 
 namespace payroll {
 
@@ -53,5 +56,37 @@ QList<Row> summaryRows(qint64 revenue, qsizetype visits, int percent, qint64 fix
 QList<Row> savedRows(const Payroll& saved, bool ru);
 // An amount as a row shows it: money(), or "− " and money of the absolute value when negative.
 QString amountText(qint64 amount);
+
+// What one master's payout page shows for the month: worked out from the master's line (none when
+// the store gives this user none), the form as filled in and whether the user may edit.
+struct WorkerView {
+    bool hasLine = false;
+    // The payout is recorded: the saved figures in place of the form.
+    bool saved = false;
+    // The month ("Март 2025"); the master's name and the month for the list; empty without a line.
+    QString title;
+    QString listName;
+    // The terms, bonus and summary cards; the Pay bar; the Cancel button of a saved payout.
+    bool formShown = false;
+    bool payShown = false;
+    bool cancelShown = false;
+    // The percent stepper: its value and the values a step up and down would give.
+    QString percentText;
+    QString percentUp;
+    QString percentDown;
+    bool canDecrease = false;
+    bool canIncrease = false;
+    // The summary of the form, or the rows of the saved payout.
+    QList<Row> rows;
+    // What the form pays, and the Pay button's label that says it.
+    qint64 payout = 0;
+    QString payLabel;
+    // The saved payout's date and comment.
+    QString paidDate;
+    QString paidComment;
+    bool operator==(const WorkerView&) const = default;
+};
+WorkerView workerView(const std::optional<PayrollLine>& line, const QDate& month, const PayoutInput& form,
+                      bool mayEdit, bool ru);
 
 } // namespace payroll

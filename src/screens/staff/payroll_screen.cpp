@@ -144,9 +144,7 @@ void PayrollScreen::refresh()
         m_tiles[i]->setLabel(labels[i]);
     }
     m_empty->setVisible(lines.isEmpty());
-    const QString emptyKey = txt::payroll::noStaff(ru);
-    if (lines.isEmpty() && emptyKey != m_emptyKey) {
-        m_emptyKey = emptyKey;
+    if (lines.isEmpty() && m_emptyMemo.changed(txt::payroll::noStaff(ru))) {
         ui::clearLayout(m_empty->layout());
         auto* empty = new DSEmpty(u"groups_outlined"_s, txt::payroll::noStaff(ru), txt::payroll::noStaffText(ru));
         m_empty->layout()->addWidget(empty);

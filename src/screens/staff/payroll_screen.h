@@ -9,6 +9,7 @@
 
 #include "core/payroll.h"
 #include "kit/list/ds_list.h"
+#include "kit/memo.h"
 #include "screens/staff/payroll_logic.h"
 
 #include <QtCore/QDate>
@@ -80,5 +81,6 @@ private:
     DSIconButton* m_next = nullptr;
     StatTile* m_tiles[3] = {};
     QWidget* m_empty = nullptr;
-    QString m_emptyKey;
+    // The empty state as last made (its title).
+    ui::Memo<QString> m_emptyMemo;
 };

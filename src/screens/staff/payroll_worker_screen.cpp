@@ -22,23 +22,14 @@
 #include "ui/refresh_on.h"
 
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QFontMetricsF>
-#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPlainTextEdit>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int pad = DS::Space::l;
 constexpr int quickPercents[] = {30, 40, 50, 60};
-
-TextStyle visitTitleStyle() { return T::body().withWeight(QFont::Medium); }
-TextStyle visitMetaStyle() { return T::caption().withColor(DS::palette().inkSecondary); }
-TextStyle visitPriceStyle() { return T::numeric(T::caption()).withWeight(QFont::DemiBold); }
 
 // A card with a column of the given spacing (its layout comes back through `column`), opened by a
 // heading when one is asked for.
@@ -82,11 +73,12 @@ PayrollWorkerScreen::PayrollWorkerScreen(AppStore& store, QString workerId, QDat
     col->addLayout(bottom);
     m_arrow = new QVariantAnimation(this);
     connect(m_arrow, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_turn = v.toReal();
-        if (count() > 0)
+        m_visits.turn = v.toReal();
+        if (m_visitRows->count() > 0)
             m_list->rowsChanged(0, 0);
     });
-    m_list->setDelegate(this);
+    m_visitRows = std::make_unique<PayrollWorkerRows>(m_store, m_visits, [this] { toggleVisits(); });
+    m_list->setDelegate(m_visitRows.get());
     refresh();
 }
 
@@ -238,7 +230,7 @@ PayoutInput PayrollWorkerScreen::input() const
 
 qint64 PayrollWorkerScreen::payout() const
 {
-    return AppStore::payoutOf(m_line ? m_line->revenue : 0, input());
+    return AppStore::payoutOf(m_visits.line ? m_visits.line->revenue : 0, input());
 }
 
 DSButton* PayrollWorkerScreen::payButton() const
@@ -281,7 +273,7 @@ void PayrollWorkerScreen::renderRows(QVBoxLayout* layout, const QList<payroll::R
 QList<std::pair<QString, QString>> PayrollWorkerScreen::shownRows() const
 {
     QList<std::pair<QString, QString>> out;
-    const QList<payroll::Row>& rows = m_line && m_line->payroll ? m_paidShown : m_summaryShown;
+    const QList<payroll::Row>& rows = m_visits.line && m_visits.line->payroll ? m_paidShown : m_summaryShown;
     for (const payroll::Row& r : rows) {
         if (!r.divider)
             out.append({r.label, payroll::amountText(r.amount)});
@@ -291,47 +283,59 @@ QList<std::pair<QString, QString>> PayrollWorkerScreen::shownRows() const
 
 void PayrollWorkerScreen::refresh()
 {
-    namespace t = txt::payroll;
-    const bool ru = isRussian;
     const bool mayEdit = editable();
     const bool idle = !m_busy.busy();
-    const std::optional<PayrollLine> was = m_line;
-    m_line = line();
-    const bool hasLine = m_line.has_value();
+    const std::optional<PayrollLine> was = m_visits.line;
+    m_visits.line = line();
     // The master's stored terms, once.
-    if (hasLine && !m_ready) {
+    if (m_visits.line && !m_ready) {
         m_ready = true;
-        m_percent = m_line->worker.payPercent;
-        if (m_line->worker.payFixed > 0)
-            m_fixed->setText(QString::number(m_line->worker.payFixed));
+        m_percent = m_visits.line->worker.payPercent;
+        if (m_visits.line->worker.payFixed > 0)
+            m_fixed->setText(QString::number(m_visits.line->worker.payFixed));
     }
-    const bool saved = hasLine && m_line->payroll.has_value();
-    m_bar->setTitle(hasLine ? monthYearText(QDateTime(m_month, QTime(0, 0)), ru) : QString());
-    m_list->setAccessibleName(hasLine ? m_line->worker.name + u", "_s + m_bar->title() : QString());
-    m_head->setVisible(hasLine);
-    m_terms->setVisible(hasLine && !saved);
-    m_bonusCard->setVisible(hasLine && !saved);
-    m_summary->setVisible(hasLine && !saved);
-    m_paid->setVisible(saved);
-    m_actions->setVisible(hasLine && !saved && mayEdit);
-    if (hasLine) {
-        const Worker& w = m_line->worker;
+    const payroll::WorkerView v = payroll::workerView(m_visits.line, m_month, input(), mayEdit, isRussian);
+    renderHead(v);
+    renderForm(v, mayEdit);
+    renderPaid(v, idle);
+    DSButton* payNow = m_actions->primary();
+    payNow->setLabel(v.payLabel);
+    payNow->setLoading(!idle);
+    renderVisits(was);
+}
+
+void PayrollWorkerScreen::renderHead(const payroll::WorkerView& v)
+{
+    m_bar->setTitle(v.title);
+    m_list->setAccessibleName(v.listName);
+    m_head->setVisible(v.hasLine);
+    m_terms->setVisible(v.formShown);
+    m_bonusCard->setVisible(v.formShown);
+    m_summary->setVisible(v.formShown);
+    m_paid->setVisible(v.saved);
+    m_actions->setVisible(v.payShown);
+    if (v.hasLine) {
+        const Worker& w = m_visits.line->worker;
         m_avatar->setName(w.name);
         m_avatar->setPhotoUrl(w.avatar.value_or(QString()));
         m_name->setPlain(w.name);
-        m_role->setPlain(team::roleText(w.salonRole, ru));
+        m_role->setPlain(team::roleText(w.salonRole, isRussian));
     }
+}
 
+void PayrollWorkerScreen::renderForm(const payroll::WorkerView& v, bool mayEdit)
+{
+    namespace t = txt::payroll;
+    const bool ru = isRussian;
     m_termsTitle->setPlain(t::payTerms(ru));
     for (qsizetype i = 0; i < m_chips.size(); ++i)
         m_chips.at(i)->setSelected(quickPercents[i] == m_percent);
     m_stepper->setLabel(t::percentOfRevenue(ru));
-    m_stepper->setValueTexts(QString::number(m_percent) + u"%"_s, QString::number(m_percent + 1) + u"%"_s,
-                             QString::number(m_percent - 1) + u"%"_s);
-    m_stepper->setOnDecrease(mayEdit && m_percent > 0 ? std::function<void()>([this] { setPercent(m_percent - 1); })
-                                                      : std::function<void()>());
-    m_stepper->setOnIncrease(mayEdit && m_percent < 100 ? std::function<void()>([this] { setPercent(m_percent + 1); })
-                                                        : std::function<void()>());
+    m_stepper->setValueTexts(v.percentText, v.percentUp, v.percentDown);
+    m_stepper->setOnDecrease(v.canDecrease ? std::function<void()>([this] { setPercent(m_percent - 1); })
+                                           : std::function<void()>());
+    m_stepper->setOnIncrease(v.canIncrease ? std::function<void()>([this] { setPercent(m_percent + 1); })
+                                           : std::function<void()>());
     m_fixed->setLabel(t::fixedPerMonth(ru));
     m_termsNote->setPlain(t::termsKept(ru));
     m_bonusTitle->setPlain(t::bonusAndPenalty(ru));
@@ -341,34 +345,34 @@ void PayrollWorkerScreen::refresh()
     m_comment->setHint(t::commentHint(ru));
     for (DSField* f : {m_fixed, m_bonus, m_penalty, m_comment})
         f->setEnabled(mayEdit);
+    if (v.formShown)
+        renderRows(m_summaryRows, v.rows, m_summaryShown);
+}
 
-    if (hasLine && !saved) {
-        const PayoutInput in = input();
-        renderRows(m_summaryRows,
-                   payroll::summaryRows(m_line->revenue, m_line->bookings.size(), in.percent, in.fixed, in.bonus,
-                                        in.penalty, ru),
-                   m_summaryShown);
-    }
-    if (saved) {
-        const Payroll& p = *m_line->payroll;
-        m_paidBadge->setText(t::paid(ru));
-        m_paidBadge->setColor(DS::green());
-        m_paidDate->setPlain(dateText(p.createdAt, ru));
-        renderRows(m_paidRows, payroll::savedRows(p, ru), m_paidShown);
-        m_paidComment->setPlain(p.comment);
-        m_paidComment->setVisible(!p.comment.isEmpty());
-        m_cancel->setLabel(t::cancelPayout(ru));
-        m_cancel->setVisible(mayEdit);
-        m_cancel->setOnPressed(idle ? std::function<void()>([this] { cancelPayout(); }) : std::function<void()>());
-    }
-    DSButton* payNow = m_actions->primary();
-    payNow->setLabel(t::pay(ru) + u" "_s + money(payout()));
-    payNow->setLoading(!idle);
+void PayrollWorkerScreen::renderPaid(const payroll::WorkerView& v, bool idle)
+{
+    if (!v.saved)
+        return;
+    namespace t = txt::payroll;
+    const bool ru = isRussian;
+    m_paidBadge->setText(t::paid(ru));
+    m_paidBadge->setColor(DS::green());
+    m_paidDate->setPlain(v.paidDate);
+    renderRows(m_paidRows, v.rows, m_paidShown);
+    m_paidComment->setPlain(v.paidComment);
+    m_paidComment->setVisible(!v.paidComment.isEmpty());
+    m_cancel->setLabel(t::cancelPayout(ru));
+    m_cancel->setVisible(v.cancelShown);
+    m_cancel->setOnPressed(idle ? std::function<void()>([this] { cancelPayout(); }) : std::function<void()>());
+}
 
+void PayrollWorkerScreen::renderVisits(const std::optional<PayrollLine>& was)
+{
     // The visits list: heading, the visits, the error; none without a line.
-    if (count() != m_rows || !was.has_value() || !hasLine || was->bookings != m_line->bookings ||
-        was->payroll != m_line->payroll) {
-        m_rows = count();
+    const std::optional<PayrollLine>& line = m_visits.line;
+    const int rows = m_visitRows->count();
+    if (rows != m_rows || !was || !line || was->bookings != line->bookings || was->payroll != line->payroll) {
+        m_rows = rows;
         m_list->reset();
     } else if (m_rows > 0) {
         m_list->rowsChanged(0, m_rows - 1);
@@ -379,7 +383,7 @@ void PayrollWorkerScreen::refresh()
 
 void PayrollWorkerScreen::pay()
 {
-    if (!editable() || m_busy.busy() || !m_line || m_line->payroll)
+    if (!editable() || m_busy.busy() || !m_visits.line || m_visits.line->payroll)
         return;
     runPay();
 }
@@ -387,23 +391,23 @@ void PayrollWorkerScreen::pay()
 QCoro::Task<> PayrollWorkerScreen::runPay()
 {
     const QPointer<PayrollWorkerScreen> self(this);
-    const PayrollLine line = *m_line;
+    const PayrollLine line = *m_visits.line;
     const PayoutInput in = input();
     // What the button showed: the toast names it, whatever is typed meanwhile.
     const qint64 amount = AppStore::payoutOf(line.revenue, in);
     const quint64 ticket = m_busy.begin();
-    m_error.reset();
+    m_visits.error.reset();
     refresh();
     const std::optional<QString> result = co_await m_store.payrollOps().pay(line, m_month, in);
     if (!self || !m_busy.end(ticket))
         co_return;
     const bool ru = isRussian;
     if (!result)
-        m_error.reset();
+        m_visits.error.reset();
     else if (*result == u"already_paid")
-        m_error = txt::payroll::alreadyPaid(ru);
+        m_visits.error = txt::payroll::alreadyPaid(ru);
     else
-        m_error = txt::payroll::noConnection(ru);
+        m_visits.error = txt::payroll::noConnection(ru);
     refresh();
     if (!result)
         showToast(this, txt::payroll::recorded(ru) + u": "_s + line.worker.name + u", "_s + money(amount));
@@ -411,7 +415,7 @@ QCoro::Task<> PayrollWorkerScreen::runPay()
 
 void PayrollWorkerScreen::cancelPayout()
 {
-    if (!editable() || m_busy.busy() || !m_line || !m_line->payroll)
+    if (!editable() || m_busy.busy() || !m_visits.line || !m_visits.line->payroll)
         return;
     runCancel();
 }
@@ -419,8 +423,8 @@ void PayrollWorkerScreen::cancelPayout()
 QCoro::Task<> PayrollWorkerScreen::runCancel()
 {
     const QPointer<PayrollWorkerScreen> self(this);
-    const QString payrollId = m_line->payroll->id;
-    const QString name = m_line->worker.name;
+    const QString payrollId = m_visits.line->payroll->id;
+    const QString name = m_visits.line->worker.name;
     const bool ru = isRussian;
     bool sure = false;
     try {
@@ -431,15 +435,15 @@ QCoro::Task<> PayrollWorkerScreen::runCancel()
     if (!self || !sure || m_busy.busy())
         co_return;
     const quint64 ticket = m_busy.begin();
-    m_error.reset();
+    m_visits.error.reset();
     refresh();
     const bool cancelled = co_await m_store.payrollOps().cancelPayout(payrollId);
     if (!self || !m_busy.end(ticket))
         co_return;
     if (cancelled)
-        m_error.reset();
+        m_visits.error.reset();
     else
-        m_error = txt::payroll::couldNotCancel(isRussian);
+        m_visits.error = txt::payroll::couldNotCancel(isRussian);
     refresh();
     if (cancelled)
         showToast(this, txt::payroll::cancelled(isRussian) + u": "_s + name, ToastKind::info);
@@ -447,137 +451,14 @@ QCoro::Task<> PayrollWorkerScreen::runCancel()
 
 void PayrollWorkerScreen::toggleVisits()
 {
-    m_showVisits = !m_showVisits;
+    m_visits.shown = !m_visits.shown;
     m_arrow->stop();
     m_arrow->setDuration(DS::motion(220));
-    m_arrow->setStartValue(m_turn);
-    m_arrow->setEndValue(m_showVisits ? 1.0 : 0.0);
+    m_arrow->setStartValue(m_visits.turn);
+    m_arrow->setEndValue(m_visits.shown ? 1.0 : 0.0);
     m_arrow->start();
-    m_rows = count();
+    m_rows = m_visitRows->count();
     m_list->reset();
-}
-
-// ---- the visits ----
-
-int PayrollWorkerScreen::count() const
-{
-    if (!m_line)
-        return 0;
-    return 1 + (m_showVisits ? int(m_line->bookings.size()) : 0) + (m_error ? 1 : 0);
-}
-
-int PayrollWorkerScreen::rowHeight(int row, int) const
-{
-    const int visits = m_showVisits ? int(m_line->bookings.size()) : 0;
-    if (row == 0)
-        return 2 * DS::Space::m + std::max(lineHeight(T::callout()), 24);
-    if (row <= visits)
-        return 2 * DS::Space::m + lineHeight(visitTitleStyle()) + DS::Space::xxs + lineHeight(visitMetaStyle());
-    return DS::Space::m + DS::Height::touch;
-}
-
-void PayrollWorkerScreen::paintRow(QPainter& p, int row, const QRect& rect, const DSListRowState&) const
-{
-    const Palette& c = DS::palette();
-    const bool ru = isRussian;
-    const int visits = m_showVisits ? int(m_line->bookings.size()) : 0;
-    if (row == 0) {
-        const QRectF inner = QRectF(rect).adjusted(pad, 0, -pad, 0);
-        const qreal arrow = 24;
-        paintTextLine(p, inner.adjusted(0, 0, -arrow - DS::Space::s, 0),
-                      txt::payroll::visitsThisMonth(ru, m_line->bookings.size()), T::callout().withWeight(QFont::DemiBold).font,
-                      c.ink);
-        p.save();
-        const QPointF centre(inner.right() - arrow / 2, inner.center().y());
-        p.translate(centre);
-        p.rotate(180 * m_turn);
-        DS::paintIcon(p, QRectF(-arrow / 2, -arrow / 2, arrow, arrow), u"keyboard_arrow_down"_s, c.inkSecondary);
-        p.restore();
-        return;
-    }
-    if (row > visits)
-        return; // the error's own widget
-    const Booking& b = m_line->bookings.at(row - 1);
-    const QRectF inner = QRectF(rect).adjusted(pad, DS::Space::m, -pad, -DS::Space::m);
-    const TextStyle price = visitPriceStyle();
-    const QString priceText = money(m_store.priceOf(b));
-    const qreal priceWidth = QFontMetricsF(price.font).horizontalAdvance(priceText);
-    p.setFont(price.font);
-    p.setPen(c.ink);
-    p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, priceText);
-    const qreal w = std::max<qreal>(0, inner.width() - priceWidth - DS::Space::m);
-    const TextStyle title = visitTitleStyle();
-    const TextStyle meta = visitMetaStyle();
-    paintTextLine(p, QRectF(inner.left(), inner.top(), w, lineHeight(title)), m_store.titleOf(b), title.font, c.ink);
-    const QString when = dateText(b.startAt, ru) + u", "_s + timeText(b.startAt) + u" · "_s + b.clientName;
-    paintTextLine(p, QRectF(inner.left(), inner.top() + lineHeight(title) + DS::Space::xxs, w, lineHeight(meta)), when,
-                  meta.font, meta.color);
-}
-
-QString PayrollWorkerScreen::accessibleText(int row) const
-{
-    const bool ru = isRussian;
-    const int visits = m_showVisits ? int(m_line->bookings.size()) : 0;
-    if (row == 0)
-        return txt::payroll::visitsThisMonth(ru, m_line->bookings.size());
-    if (row > visits)
-        return m_error.value_or(QString());
-    const Booking& b = m_line->bookings.at(row - 1);
-    return m_store.titleOf(b) + u", "_s + dateText(b.startAt, ru) + u", "_s + timeText(b.startAt) + u", "_s +
-           b.clientName + u", "_s + money(m_store.priceOf(b));
-}
-
-DSListFrame PayrollWorkerScreen::frame(int row) const
-{
-    const int visits = m_showVisits ? int(m_line->bookings.size()) : 0;
-    return row <= visits ? DSListFrame::card : DSListFrame::plain;
-}
-
-int PayrollWorkerScreen::dividerIndent(int) const { return pad; }
-
-bool PayrollWorkerScreen::isFocusable(int row) const
-{
-    return row <= (m_showVisits ? int(m_line->bookings.size()) : 0);
-}
-
-bool PayrollWorkerScreen::isActivatable(int row) const { return row == 0; }
-
-void PayrollWorkerScreen::activate(int row)
-{
-    if (row == 0)
-        toggleVisits();
-}
-
-QString PayrollWorkerScreen::rowId(int row) const
-{
-    const int visits = m_showVisits ? int(m_line->bookings.size()) : 0;
-    if (row == 0)
-        return u"visits"_s;
-    if (row > visits)
-        return u"error"_s;
-    return m_line->bookings.at(row - 1).id;
-}
-
-int PayrollWorkerScreen::widgetKind(int row) const
-{
-    return row > (m_showVisits ? int(m_line->bookings.size()) : 0) ? 0 : -1;
-}
-
-QWidget* PayrollWorkerScreen::createWidget(int, QWidget* parent)
-{
-    auto* error = new DSInlineError(QString(), parent);
-    error->setObjectName(u"payoutError"_s);
-    return error;
-}
-
-QRect PayrollWorkerScreen::widgetRect(int, const QRect& rowRect) const
-{
-    return rowRect.adjusted(0, DS::Space::m, 0, 0);
-}
-
-void PayrollWorkerScreen::bindWidget(int, QWidget* widget)
-{
-    static_cast<DSInlineError*>(widget)->setText(m_error.value_or(QString()));
 }
 
 void pushPayrollWorkerScreen(QWidget* context, AppStore& store, QString workerId, QDate month)

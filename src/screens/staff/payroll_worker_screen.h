@@ -13,13 +13,15 @@
 #include "core/ops_payroll.h"
 #include "core/payroll.h"
 #include "kit/latest.h"
-#include "kit/list/ds_list.h"
 #include "screens/staff/payroll_logic.h"
+#include "screens/staff/payroll_worker_rows.h"
 
 #include <QtCore/QDate>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 class AppStore;
 class DSActionBar;
@@ -34,7 +36,7 @@ class DSText;
 class QVariantAnimation;
 class QVBoxLayout;
 
-class PayrollWorkerScreen : public QWidget, private DSListDelegate {
+class PayrollWorkerScreen : public QWidget {
     Q_OBJECT
 public:
     PayrollWorkerScreen(AppStore& store, QString workerId, QDate month, QWidget* parent = nullptr);
@@ -48,8 +50,8 @@ public:
     qint64 payout() const;
     bool editable() const;
     bool isBusy() const { return m_busy.busy(); }
-    QString error() const { return m_error.value_or(QString()); }
-    bool visitsShown() const { return m_showVisits; }
+    QString error() const { return m_visits.error.value_or(QString()); }
+    bool visitsShown() const { return m_visits.shown; }
     void toggleVisits();
     void pay();
     void cancelPayout();
@@ -76,44 +78,31 @@ private:
     DSField* moneyField(const QString& name);
     QWidget* buildPaid();
     void renderRows(QVBoxLayout* layout, const QList<payroll::Row>& rows, QList<payroll::Row>& shown);
+    void renderHead(const payroll::WorkerView& v);
+    void renderForm(const payroll::WorkerView& v, bool mayEdit);
+    void renderPaid(const payroll::WorkerView& v, bool idle);
+    // The list is told of its rows again; all of them are others when the line's visits or payout
+    // changed since `was`.
+    void renderVisits(const std::optional<PayrollLine>& was);
     PayoutInput input() const;
     QCoro::Task<> runPay();
     QCoro::Task<> runCancel();
 
-    // DSListDelegate: the visits heading, the visits while folded out, and the error.
-    int count() const override;
-    int rowHeight(int row, int width) const override;
-    void paintRow(QPainter& painter, int row, const QRect& rect, const DSListRowState& state) const override;
-    QString accessibleText(int row) const override;
-    DSListFrame frame(int row) const override;
-    int dividerIndent(int row) const override;
-    bool isFocusable(int row) const override;
-    bool isActivatable(int row) const override;
-    void activate(int row) override;
-    QString rowId(int row) const override;
-    int widgetKind(int row) const override;
-    QWidget* createWidget(int kind, QWidget* parent) override;
-    void bindWidget(int row, QWidget* widget) override;
-    QRect widgetRect(int row, const QRect& rowRect) const override;
-
     AppStore& m_store;
     QString m_workerId;
     QDate m_month;
-    // The line as of the last render.
-    std::optional<PayrollLine> m_line;
+    // The line as of the last render, the visits folded out or not, and the error.
+    payroll::VisitRows m_visits;
     int m_percent = 40;
     bool m_ready = false;
-    bool m_showVisits = false;
-    std::optional<QString> m_error;
     ui::Latest m_busy;
-    // How far the fold-out arrow has turned: 0 folded, 1 out.
-    qreal m_turn = 0;
     // The rows the list was last told of.
     int m_rows = 0;
     QVariantAnimation* m_arrow = nullptr;
 
     DSAppBar* m_bar = nullptr;
     DSList* m_list = nullptr;
+    std::unique_ptr<PayrollWorkerRows> m_visitRows;
     QWidget* m_head = nullptr;
     DSAvatar* m_avatar = nullptr;
     DSText* m_name = nullptr;

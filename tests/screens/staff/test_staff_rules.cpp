@@ -558,6 +558,86 @@ private Q_SLOTS:
         QCOMPARE(paid.at(1), (payroll::Row{u"50% of revenue"_s, 500}));
         QCOMPARE(paid.last(), (payroll::Row{u"Paid"_s, 650, true}));
     }
+
+    // What a master's payout page shows: the form while unpaid (Pay only with the right), the
+    // saved figures once paid (Cancel only with the right), nothing without a line; the stepper
+    // stops at 0 and 100.
+    void workerView_data()
+    {
+        QTest::addColumn<bool>("hasLine");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("mayEdit");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("visible");
+        QTest::addColumn<QString>("steps");
+        QTest::addRow("no line") << false << false << true << 40 << u""_s << u"-+"_s;
+        QTest::addRow("unpaid") << true << false << true << 40 << u"head form pay"_s << u"-+"_s;
+        QTest::addRow("unpaid, without the right") << true << false << false << 40 << u"head form"_s << u""_s;
+        QTest::addRow("unpaid at 0 %") << true << false << true << 0 << u"head form pay"_s << u"+"_s;
+        QTest::addRow("unpaid at 100 %") << true << false << true << 100 << u"head form pay"_s << u"-"_s;
+        QTest::addRow("paid") << true << true << true << 40 << u"head paid cancel"_s << u"-+"_s;
+        QTest::addRow("paid, without the right") << true << true << false << 40 << u"head paid"_s << u""_s;
+    }
+    void workerView()
+    {
+        QFETCH(bool, hasLine);
+        QFETCH(bool, saved);
+        QFETCH(bool, mayEdit);
+        QFETCH(int, percent);
+        QFETCH(QString, visible);
+        QFETCH(QString, steps);
+        std::optional<PayrollLine> l;
+        if (hasLine) {
+            l = line(10000, 4000, std::nullopt);
+            l->worker.name = u"Анна Ким"_s;
+            l->bookings.resize(3);
+            if (saved) {
+                Payroll p;
+                p.revenue = 10000;
+                p.percent = 50;
+                p.completedBookings = 3;
+                p.payout = 5000;
+                p.comment = u"за март"_s;
+                p.createdAt = QDateTime(QDate(2025, 4, 2), QTime(12, 0));
+                l->payroll = p;
+            }
+        }
+        PayoutInput form;
+        form.percent = percent;
+        form.bonus = 1000;
+        const payroll::WorkerView v = payroll::workerView(l, QDate(2025, 3, 1), form, mayEdit, true);
+        QStringList shown;
+        if (v.hasLine)
+            shown << u"head"_s;
+        if (v.formShown)
+            shown << u"form"_s;
+        if (v.saved)
+            shown << u"paid"_s;
+        if (v.payShown)
+            shown << u"pay"_s;
+        if (v.cancelShown)
+            shown << u"cancel"_s;
+        QCOMPARE(shown.join(u' '), visible);
+        QCOMPARE(QString(v.canDecrease ? u"-"_s : QString()) + (v.canIncrease ? u"+"_s : QString()), steps);
+        QCOMPARE(v.title, hasLine ? u"Март 2025"_s : QString());
+        QCOMPARE(v.listName, hasLine ? u"Анна Ким, Март 2025"_s : QString());
+        QCOMPARE(v.percentText, QString::number(percent) + u"%"_s);
+        QCOMPARE(v.percentUp, QString::number(percent + 1) + u"%"_s);
+        QCOMPARE(v.percentDown, QString::number(percent - 1) + u"%"_s);
+        // The form pays on the line's revenue (none without a line); the rows are the form's
+        // summary while unpaid, the saved payout's once paid.
+        const qint64 pay = hasLine ? 10000 * percent / 100 + 1000 : 1000;
+        QCOMPARE(v.payout, pay);
+        QCOMPARE(v.payLabel, u"Выплатить "_s + money(pay));
+        if (!hasLine)
+            QVERIFY(v.rows.isEmpty());
+        else if (saved)
+            QCOMPARE(v.rows, payroll::savedRows(*l->payroll, true));
+        else
+            QCOMPARE(v.rows, payroll::summaryRows(10000, 3, percent, 0, 1000, 0, true));
+        QCOMPARE(v.paidDate, saved ? dateText(l->payroll->createdAt, true) : QString());
+        QCOMPARE(v.paidComment, saved ? u"за март"_s : QString());
+    }
 };
 
 QTEST_MAIN(TestStaffRules)
