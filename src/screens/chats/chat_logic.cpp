@@ -202,54 +202,44 @@ const ThreadBuilder::PlaceGroups& ThreadBuilder::groupsOf(const ThreadSource& so
     return *m_groups.insert(placeId, std::move(out));
 }
 
-ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now, const QString& query)
-{
-    // The grouping holds while the chats are the same lists in the same mode.
-    if (!m_chats.isSharedWith(source.chats) || m_workMode != source.workMode) {
-        dropOffLoop(std::exchange(m_previous, QHash<QString, PlaceGroups>()));
-        if (m_workMode == source.workMode)
-            m_previous = std::move(m_groups);
-        dropOffLoop(std::exchange(m_chats, source.chats));
-        m_workMode = source.workMode;
-        m_groups.clear();
-    }
-
-    ThreadList out;
-    out.source = source;
-    const ThreadSource& src = out.source;
-    const bool work = src.workMode;
-    QHash<QString, int> salonAt;
-    salonAt.reserve(src.salons.size());
-    for (int i = 0; i < src.salons.size(); ++i)
-        salonAt.insert(src.salons.at(i).id, i);
-
-    // The threads by place, then by the phone's digits (one per place outside work mode). The
-    // digits are packed in a number where they fit, so that no text is made or hashed for them.
+// The threads by place, then by the phone's digits (one per place outside work mode). The digits
+// are packed in a number where they fit, so that no text is made or hashed for them.
+class ThreadBuilder::Index {
+public:
     struct PlaceThreads {
         int salon = -1;
         QHash<quint64, int> byPacked;
         QHash<QString, int> byDigits;
     };
-    QList<Thread> threads;
-    QHash<QString, PlaceThreads> places;
-    QString lastPlace;
-    PlaceThreads* lastThreads = nullptr;
-    auto placeThreads = [&](const QString& placeId) -> PlaceThreads* {
-        if (lastThreads && placeId == lastPlace)
-            return lastThreads;
-        auto it = places.find(placeId);
-        if (it == places.end()) {
-            const auto salon = salonAt.constFind(placeId);
-            if (salon == salonAt.constEnd())
+
+    Index(const QList<Salon>& salons, bool workMode) : m_work(workMode)
+    {
+        m_salonAt.reserve(salons.size());
+        for (int i = 0; i < salons.size(); ++i)
+            m_salonAt.insert(salons.at(i).id, i);
+    }
+
+    // The threads of a place; none for a place not in the list.
+    PlaceThreads* placeThreads(const QString& placeId)
+    {
+        if (m_lastThreads && placeId == m_lastPlace)
+            return m_lastThreads;
+        auto it = m_places.find(placeId);
+        if (it == m_places.end()) {
+            const auto salon = m_salonAt.constFind(placeId);
+            if (salon == m_salonAt.constEnd())
                 return nullptr;
-            it = places.insert(placeId, PlaceThreads{*salon, {}, {}});
+            it = m_places.insert(placeId, PlaceThreads{*salon, {}, {}});
         }
-        lastPlace = placeId;
-        lastThreads = &*it;
-        return lastThreads;
-    };
-    auto threadIn = [&](PlaceThreads& pt, const QString& placeId, QStringView phone) -> Thread& {
-        const std::optional<quint64> packed = work ? packedDigits(phone) : std::optional<quint64>(0);
+        m_lastPlace = placeId;
+        m_lastThreads = &*it;
+        return m_lastThreads;
+    }
+
+    // The place's thread of the phone, made on first use.
+    Thread& threadIn(PlaceThreads& pt, const QString& placeId, QStringView phone)
+    {
+        const std::optional<quint64> packed = m_work ? packedDigits(phone) : std::optional<quint64>(0);
         int* at = nullptr;
         QString digits;
         if (packed) {
@@ -259,19 +249,63 @@ ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now
             at = &pt.byDigits[digits];
         }
         if (*at == 0) {
-            if (packed && work)
+            if (packed && m_work)
                 digits = digitsOf(phone.toString());
             Thread t;
-            t.key = work ? placeId + u'|' + digits : placeId;
+            t.key = m_work ? placeId + u'|' + digits : placeId;
             t.placeId = placeId;
             t.salon = pt.salon;
             threads.append(std::move(t));
             *at = int(threads.size());
         }
         return threads[*at - 1];
-    };
+    }
 
-    // Bookings, earliest first: a later-starting booking of the same key takes the thread.
+    QList<Thread> threads;
+
+private:
+    bool m_work;
+    QHash<QString, int> m_salonAt;
+    QHash<QString, PlaceThreads> m_places;
+    QString m_lastPlace;
+    PlaceThreads* m_lastThreads = nullptr;
+};
+
+bool threadKept(const Thread& t, const ChatMessage* last, const Booking* booking, qint64 nowMs,
+                const QHash<QString, QDateTime>& hidden, bool workMode)
+{
+    if (!last && !(booking && booking->startAt.toMSecsSinceEpoch() > nowMs && !isOver(booking->status)))
+        return false;
+    if (hidden.isEmpty())
+        return true;
+    // The chat key: the thread's key in work mode (its phone's digits), the place and "|" outside.
+    const auto at = hidden.constFind(workMode ? t.key : t.key + u'|');
+    return at == hidden.constEnd() || (last && last->time > *at);
+}
+
+bool threadMatches(const Thread& t, const QString& placeName, const QString& query)
+{
+    const QString text =
+        placeName + u' ' + t.clientName.value_or(QString()) + u' ' + t.clientPhone.value_or(QString());
+    return text.toLower().contains(query);
+}
+
+void ThreadBuilder::holdGroupsFor(const ThreadSource& source)
+{
+    // The grouping holds while the chats are the same lists in the same mode.
+    if (m_chats.isSharedWith(source.chats) && m_workMode == source.workMode)
+        return;
+    dropOffLoop(std::exchange(m_previous, QHash<QString, PlaceGroups>()));
+    if (m_workMode == source.workMode)
+        m_previous = std::move(m_groups);
+    dropOffLoop(std::exchange(m_chats, source.chats));
+    m_workMode = source.workMode;
+    m_groups.clear();
+}
+
+void ThreadBuilder::addBookingThreads(Index& index, const ThreadSource& src)
+{
+    // Earliest first: a later-starting booking of the same key takes the thread.
     std::vector<std::pair<qint64, int>> byStart;
     byStart.reserve(size_t(src.bookings.size()));
     for (int i = 0; i < src.bookings.size(); ++i)
@@ -280,27 +314,30 @@ ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [start, i] : byStart) {
         const Booking& b = src.bookings.at(i);
-        PlaceThreads* pt = placeThreads(b.providerId);
+        Index::PlaceThreads* pt = index.placeThreads(b.providerId);
         if (!pt)
             continue;
-        Thread& t = threadIn(*pt, b.providerId, b.clientPhone);
+        Thread& t = index.threadIn(*pt, b.providerId, b.clientPhone);
         t.booking = i;
         t.clientPhone = phoneOrNone(b.clientPhone);
         t.clientName = b.clientName.isEmpty() ? std::nullopt : std::optional<QString>(b.clientName);
     }
+}
 
-    // Messages: in work mode those of the place the workspace works in.
+void ThreadBuilder::addMessageThreads(Index& index, const ThreadSource& src)
+{
+    // In work mode those of the place the workspace works in.
     for (auto it = src.chats.constBegin(); it != src.chats.constEnd(); ++it) {
-        if (work && it.key() != src.ownSalonId)
+        if (src.workMode && it.key() != src.ownSalonId)
             continue;
-        PlaceThreads* pt = placeThreads(it.key());
+        Index::PlaceThreads* pt = index.placeThreads(it.key());
         if (!pt)
             continue;
         const QList<ChatMessage>& messages = it.value();
         const QList<Group>& groups = groupsOf(src, it.key()).groups;
         for (int gi = 0; gi < groups.size(); ++gi) {
             const Group& g = groups.at(gi);
-            Thread& t = threadIn(*pt, it.key(), g.digits);
+            Thread& t = index.threadIn(*pt, it.key(), g.digits);
             t.group = gi;
             if (!t.clientPhone)
                 t.clientPhone = phoneOrNone(messages.at(g.first).clientPhone);
@@ -308,8 +345,13 @@ ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now
                 t.clientName = messages.at(g.lastNamed).clientName;
         }
     }
+}
 
-    // The drop rules; the activity as a number, for the order.
+std::vector<std::pair<qint64, int>> ThreadBuilder::keptThreads(QList<Thread>& threads, const ThreadList& out,
+                                                                const QDateTime& now)
+{
+    const ThreadSource& src = out.source;
+    const bool work = src.workMode;
     const qint64 nowMs = now.toMSecsSinceEpoch();
     static const qint64 longAgoMs = longAgo().toMSecsSinceEpoch();
     std::vector<std::pair<qint64, int>> order;
@@ -339,31 +381,38 @@ ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now
         }
         const ChatMessage* last = placeMessages && t.last >= 0 ? &placeMessages->at(t.last) : nullptr;
         const Booking* booking = out.bookingOf(t);
-        const qint64 start = booking ? booking->startAt.toMSecsSinceEpoch() : 0;
-        if (!last && !(booking && start > nowMs && !isOver(booking->status)))
+        if (!threadKept(t, last, booking, nowMs, src.hidden, work))
             continue;
-        if (!src.hidden.isEmpty()) {
-            // The chat key: the thread's key in work mode (its phone's digits), the place and "|" outside.
-            const QString hiddenKey = work ? t.key : t.key + u'|';
-            const auto hidden = src.hidden.constFind(hiddenKey);
-            if (hidden != src.hidden.constEnd() && !(last && last->time > *hidden))
-                continue;
-        }
         t.activity = last ? last->time : booking ? booking->startAt : longAgo();
         t.unread = last && placeUnread && !isMine(*last, work);
-        order.emplace_back(last ? last->time.toMSecsSinceEpoch() : booking ? start : longAgoMs, i);
+        order.emplace_back(last      ? last->time.toMSecsSinceEpoch()
+                           : booking ? booking->startAt.toMSecsSinceEpoch()
+                                     : longAgoMs,
+                           i);
     }
+    return order;
+}
+
+ThreadList ThreadBuilder::build(const ThreadSource& source, const QDateTime& now, const QString& query)
+{
+    holdGroupsFor(source);
+    ThreadList out;
+    out.source = source;
+    Index index(out.source.salons, out.source.workMode);
+    addBookingThreads(index, out.source);
+    addMessageThreads(index, out.source);
+    QList<Thread>& threads = index.threads;
+    std::vector<std::pair<qint64, int>> order = keptThreads(threads, out, now);
     out.anyBeforeSearch = !order.empty();
 
     const QString q = query.trimmed().toLower();
     if (!q.isEmpty()) {
         std::erase_if(order, [&](const std::pair<qint64, int>& o) {
             const Thread& t = threads.at(o.second);
-            const QString text = out.salonOf(t).name + u' ' + t.clientName.value_or(QString()) + u' '
-                                 + t.clientPhone.value_or(QString());
-            return !text.toLower().contains(q);
+            return !threadMatches(t, out.salonOf(t).name, q);
         });
     }
+    // Newest activity first, equal times by key.
     std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first > b.first;

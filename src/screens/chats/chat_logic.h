@@ -18,6 +18,8 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class AppStore;
 
@@ -122,7 +124,18 @@ public:
     };
 
 private:
+    class Index;
+
+    // Forgets the grouping unless the chats are the same lists in the same mode.
+    void holdGroupsFor(const ThreadSource& source);
     const PlaceGroups& groupsOf(const ThreadSource& source, const QString& placeId);
+    // The threads of the bookings (of the places in the list), then those of the messages.
+    static void addBookingThreads(Index& index, const ThreadSource& src);
+    void addMessageThreads(Index& index, const ThreadSource& src);
+    // The threads the list keeps, each with its last message, activity and mark, as (activity in
+    // ms, index) pairs.
+    std::vector<std::pair<qint64, int>> keptThreads(QList<Thread>& threads, const ThreadList& out,
+                                                    const QDateTime& now);
 
     QMap<QString, QList<ChatMessage>> m_chats;
     bool m_workMode = false;
@@ -130,6 +143,15 @@ private:
     // The groups of the chats before the last change, to be carried on where a list only grew.
     QHash<QString, PlaceGroups> m_previous;
 };
+
+// Whether the list keeps a thread with its last message and booking (either may be missing): one
+// with a message, or whose booking is ahead (after `nowMs`) and not over; a hidden one (by its chat
+// key) only with a message newer than the hiding.
+bool threadKept(const Thread& t, const ChatMessage* last, const Booking* booking, qint64 nowMs,
+                const QHash<QString, QDateTime>& hidden, bool workMode);
+// Whether a thread matches a search (`query` trimmed and in lower case): the place's name, the
+// client's name or the phone as stored.
+bool threadMatches(const Thread& t, const QString& placeName, const QString& query);
 
 // The time shown at the end of a row: the last message's, else the booking's start; the clock on
 // today's date, else the short date; empty with neither.

@@ -148,6 +148,86 @@ private Q_SLOTS:
         QCOMPARE(got, keys);
     }
 
+    // The drop rules one thread at a time: a message keeps it; without one only a booking ahead
+    // and not over does; a hidden thread comes back only with a newer message.
+    void threadKept_data()
+    {
+        QTest::addColumn<bool>("workMode");
+        QTest::addColumn<bool>("hasMessage");
+        QTest::addColumn<qint64>("startHours");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("hiddenMinutesAgo");
+        QTest::addColumn<bool>("kept");
+        const int booked = int(BookingStatus::booked);
+        const int canceled = int(BookingStatus::canceled);
+        const int completed = int(BookingStatus::completed);
+        constexpr qint64 none = -1;
+        constexpr qint64 noBooking = std::numeric_limits<qint64>::min();
+        // The message is 10 minutes old.
+        QTest::addRow("a message") << true << true << noBooking << booked << none << true;
+        QTest::addRow("neither message nor booking") << true << false << noBooking << booked << none << false;
+        QTest::addRow("a booking ahead") << true << false << qint64(2) << booked << none << true;
+        QTest::addRow("a booking past") << true << false << qint64(-2) << booked << none << false;
+        QTest::addRow("a booking ahead but canceled") << true << false << qint64(2) << canceled << none << false;
+        QTest::addRow("a booking ahead but completed") << true << false << qint64(2) << completed << none << false;
+        QTest::addRow("a past booking with a message") << true << true << qint64(-2) << canceled << none << true;
+        QTest::addRow("hidden after the message") << true << true << noBooking << booked << qint64(5) << false;
+        QTest::addRow("hidden before the message") << true << true << noBooking << booked << qint64(30) << true;
+        QTest::addRow("hidden, a booking ahead alone") << true << false << qint64(2) << booked << qint64(30) << false;
+        QTest::addRow("client mode: hidden by the place's chat key")
+            << false << true << noBooking << booked << qint64(5) << false;
+        QTest::addRow("client mode: back with a newer message")
+            << false << true << noBooking << booked << qint64(30) << true;
+    }
+    void threadKept()
+    {
+        QFETCH(bool, workMode);
+        QFETCH(bool, hasMessage);
+        QFETCH(qint64, startHours);
+        QFETCH(int, status);
+        QFETCH(qint64, hiddenMinutesAgo);
+        QFETCH(bool, kept);
+        Thread t;
+        t.key = workMode ? u"p1|996700000001"_s : u"p1"_s;
+        t.placeId = u"p1"_s;
+        const ChatMessage m = message(u"m"_s, true, u"0700000001"_s, 10);
+        std::optional<Booking> b;
+        if (startHours != std::numeric_limits<qint64>::min())
+            b = booking(u"b"_s, u"p1"_s, u"0700000001"_s, u"Нурлан"_s, startHours, BookingStatus(status));
+        QHash<QString, QDateTime> hidden;
+        if (hiddenMinutesAgo >= 0)
+            hidden.insert(workMode ? t.key : t.key + u'|', now.addSecs(-hiddenMinutesAgo * 60));
+        // Another chat's hiding changes nothing.
+        hidden.insert(u"p2|"_s, now);
+        QCOMPARE(chats::threadKept(t, hasMessage ? &m : nullptr, b ? &*b : nullptr, now.toMSecsSinceEpoch(), hidden,
+                                   workMode),
+                 kept);
+    }
+
+    // The search: the place's name, the client's name or the phone as stored, in any case.
+    void threadMatches_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        QTest::addRow("the place") << u"айгуль"_s << true;
+        QTest::addRow("the client's name") << u"беков"_s << true;
+        QTest::addRow("the phone as stored") << u"+996 700"_s << true;
+        QTest::addRow("digits of another form") << u"996700"_s << false;
+        QTest::addRow("across the place and the name") << u"айгуль нурлан"_s << true;
+        QTest::addRow("nothing of it") << u"барбершоп"_s << false;
+    }
+    void threadMatches()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        Thread t;
+        t.clientName = u"Нурлан Беков"_s;
+        t.clientPhone = u"+996 700 000 001"_s;
+        QCOMPARE(chats::threadMatches(t, u"Салон Айгуль"_s, query), matches);
+        Thread nameless;
+        QCOMPARE(chats::threadMatches(nameless, u"Салон Айгуль"_s, u"айгуль"_s), true);
+    }
+
     // A thread's details: its last message, client, mark and time.
     void threadDetails()
     {
