@@ -17,6 +17,7 @@
 #include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
 #include <algorithm>
@@ -274,7 +275,9 @@ BottomSheet* openConfirmSheet(QWidget* context, const QList<ChoiceButton>& choic
         auto current = std::make_shared<QPointer<QWidget>>();
         auto rebuild = std::make_shared<std::function<void()>>();
         QPointer<QWidget> holderGuard(holder);
-        *rebuild = [holderGuard, holderLayout, current, body, rebuild, sheet] {
+        // Enter in the sheet's one field chooses the first choice, unless that one is destructive.
+        const bool enterChooses = !choices.isEmpty() && !choices.first().destructive;
+        *rebuild = [holderGuard, holderLayout, current, body, rebuild, sheet, enterChooses] {
             if (!holderGuard)
                 return;
             if (*current) {
@@ -287,8 +290,12 @@ BottomSheet* openConfirmSheet(QWidget* context, const QList<ChoiceButton>& choic
                     (*f)();
             });
             *current = built;
-            if (built)
-                holderLayout->addWidget(built);
+            if (!built)
+                return;
+            holderLayout->addWidget(built);
+            const QList<QLineEdit*> fields = built->findChildren<QLineEdit*>();
+            if (enterChooses && fields.size() == 1)
+                QObject::connect(fields.first(), &QLineEdit::returnPressed, sheet, [sheet] { sheet->done(0); });
         };
         (*rebuild)();
         // The holder keeps the rebuild function alive for as long as the sheet is open.

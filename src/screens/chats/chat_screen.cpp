@@ -309,6 +309,7 @@ void ChatScreen::renderComposer()
     m_readOnly->setPlain(txt::chats::noRecipient());
     m_readOnly->parentWidget()->setVisible(readOnly);
     m_composer->setHint(txt::chats::messageHint());
+    m_composer->setAccessibleName(txt::chats::messageHint());
     m_composer->setEnabled(!readOnly);
     m_photo->setTooltip(txt::chats::attachPhoto());
     m_receipt->setTooltip(txt::chats::sendReceipt());

@@ -12,7 +12,9 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <memory>
 
@@ -491,6 +493,60 @@ private Q_SLOTS:
         button(sheet, QStringLiteral("Pick"))->activate();
         QTRY_VERIFY(result->done);
         QCOMPARE(result->value, std::optional<int>(7));
+    }
+
+    // Enter in the sheet's one line field chooses the first choice, also after the body was built
+    // again; not when that choice is destructive, and not with two fields.
+    void enterInTheOneFieldChooses_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<bool>("chosen");
+        QTest::addRow("one field") << false << 1 << false << true;
+        QTest::addRow("one field, built again") << false << 1 << true << true;
+        QTest::addRow("a destructive choice") << true << 1 << false << false;
+        QTest::addRow("two fields") << false << 2 << false << false;
+    }
+    void enterInTheOneFieldChooses()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(int, fields);
+        QFETCH(bool, rebuilt);
+        QFETCH(bool, chosen);
+        auto frame = makeFrame();
+        std::function<void()> rebuild;
+        SheetBody body = [&](QWidget*, std::function<void()> again) -> QWidget* {
+            rebuild = again;
+            auto* w = new QWidget;
+            auto* column = new QVBoxLayout(w);
+            for (int i = 0; i < fields; ++i)
+                column->addWidget(new QLineEdit);
+            return w;
+        };
+        auto result = watch(showConfirmSheet<int>(frame.get(), {{QStringLiteral("Pick"), 7, destructive}},
+                                                  QStringLiteral("Title"), {}, body));
+        BottomSheet* sheet = openSheet(frame.get());
+        if (rebuilt)
+            rebuild();
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = [&]() -> QLineEdit* {
+            for (QLineEdit* e : sheet->findChildren<QLineEdit*>()) {
+                if (e->isVisible())
+                    return e;
+            }
+            return nullptr;
+        }()));
+        QTest::keyClick(field, Qt::Key_Return);
+        if (chosen) {
+            QTRY_VERIFY(result->done);
+            QCOMPARE(result->value, std::optional<int>(7));
+        } else {
+            QTest::qWait(0);
+            QVERIFY(!result->done);
+            sheet->done(BottomSheet::Dismissed);
+            QTRY_VERIFY(result->done);
+        }
     }
 
 private:

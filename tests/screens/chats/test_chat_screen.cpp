@@ -447,6 +447,12 @@ private Q_SLOTS:
                                               << u"Клиенту отправлено"_s;
         QTest::addRow("reject fails") << false << QString() << QByteArray("drop") << QByteArray(R"({"action":"reject"})")
                                       << u"Не удалось сохранить"_s;
+        // Enter in the sheet's one field runs its button.
+        QTest::addRow("accept with Enter") << true << u"1 300\n"_s << QByteArray("204")
+                                           << QByteArray(R"({"action":"accept","amount":1300})")
+                                           << u"Предоплата принята"_s;
+        QTest::addRow("reject with Enter") << false << u"нет\n"_s << QByteArray("204")
+                                           << QByteArray(R"({"action":"reject","note":"нет"})") << u"Клиенту отправлено"_s;
     }
     void decide()
     {
@@ -471,11 +477,15 @@ private Q_SLOTS:
         QTRY_VERIFY(sheetButton(c.s, confirm));
         auto* field = openSheet(c.s)->findChild<DSField*>(accept ? u"acceptAmount"_s : u"rejectReason"_s);
         QCOMPARE(field->text(), accept ? u"1500"_s : QString());
+        const bool enter = typed.endsWith(u'\n');
         if (!typed.isEmpty()) {
             field->lineEdit()->selectAll();
-            field->lineEdit()->insert(typed);
+            field->lineEdit()->insert(enter ? typed.chopped(1) : typed);
         }
-        sheetButton(c.s, confirm)->activate();
+        if (enter)
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        else
+            sheetButton(c.s, confirm)->activate();
         QTRY_COMPARE(toasts(c.s), QStringList{toast});
         QTRY_VERIFY(c.s.f.store->isIdle());
         const QList<RecordedRequest> posts = c.s.f.sent("POST", "/chats/p1/messages/r/receipt");
@@ -589,6 +599,10 @@ private Q_SLOTS:
         }
         for (QWidget* target : std::as_const(targets))
             QVERIFY2(reachedByTab(target, stops), qPrintable(target->objectName() + u' ' + QString::fromLatin1(target->metaObject()->className())));
+        // The message field is named, with text in it too, and so is the field as a whole.
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->composer()->editor())->text(QAccessible::Name),
+                 u"Сообщение"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->composer())->text(QAccessible::Name), u"Сообщение"_s);
         c.pressLong(u"r"_s);
         QTRY_COMPARE(sheetChoices(c.s), (QStringList{u"action_pin"_s, u"action_copy"_s}));
         openSheet(c.s)->done(BottomSheet::Dismissed);

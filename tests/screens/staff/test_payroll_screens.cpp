@@ -15,6 +15,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -212,6 +213,31 @@ private Q_SLOTS:
         if (error.isEmpty()) {
             QCOMPARE(lastToast(f.s)->message, u"Выплата записана: Айгерим Токтогулова, "_s + money(amount));
         }
+        f.idle();
+    }
+
+    // A payout recorded with the keyboard alone: Tab to the bonus field, type it, Tab on to the
+    // Pay button and press Enter.
+    void payByKeyboard()
+    {
+        Frame f;
+        f.s.f.answer("POST", "/payrolls", "204");
+        auto* payout = f.payout("w1");
+        QApplication::setActiveWindow(f.s.nav.get());
+        f.s.nav->setFocus();
+        auto tabTo = [&](QWidget* target) {
+            for (int i = 0; i < 60 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(tabTo(f.s.field(u"payBonus"_s)->lineEdit()));
+        QTest::keyClicks(QApplication::focusWidget(), u"2000"_s);
+        QCOMPARE(f.s.field(u"payBonus"_s)->text(), u"2000"_s);
+        QVERIFY(tabTo(payout->payButton()));
+        QTest::keyClick(payout->payButton(), Qt::Key_Return);
+        QTRY_COMPARE(f.s.f.sent("POST", "/payrolls").size(), 1);
+        QCOMPARE(f.s.f.sent("POST", "/payrolls").first().json.toObject().value("bonus"_L1).toInteger(), qint64(2000));
+        QTRY_VERIFY(!payout->isBusy());
         f.idle();
     }
 
