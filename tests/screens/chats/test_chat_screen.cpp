@@ -17,6 +17,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 
@@ -158,6 +159,30 @@ private Q_SLOTS:
         QCOMPARE(body, obj(R"({"senderRole":"client","clientPhone":"0700000001","clientName":"Нурлан","text":"Можно на пятницу?"})"));
         QScrollBar* bar = screen->list()->verticalScrollBar();
         QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    // A chat answered by keyboard alone: Enter in the field breaks the line and sends nothing;
+    // Tab reaches the send button, and Enter on it sends.
+    void answerByKeyboard()
+    {
+        Chat c(false);
+        c.echo();
+        ChatScreen* screen = c.open(nurlan);
+        QApplication::setActiveWindow(c.s.nav.get());
+        screen->composer()->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(screen->composer()->editor(), u"Yes"_s);
+        QTest::keyClick(screen->composer()->editor(), Qt::Key_Return);
+        QTest::keyClicks(screen->composer()->editor(), u"at 10"_s);
+        QCOMPARE(screen->composer()->text(), u"Yes\nat 10"_s);
+        QVERIFY(c.s.f.sent("POST", "/chats/p1/messages").isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->sendButton()));
+        QTest::keyClick(screen->sendButton(), Qt::Key_Return);
+        QCOMPARE(screen->composer()->text(), QString());
+        QTRY_COMPARE(c.s.f.sent("POST", "/chats/p1/messages").size(), 1);
+        QCOMPARE(c.s.f.sent("POST", "/chats/p1/messages").first().json.toObject().value("text"_L1).toString(),
+                 u"Yes\nat 10"_s);
+        QTRY_VERIFY(c.s.f.store->isIdle());
     }
 
     // A photo shows at once and is confirmed by the pass; while it goes the buttons wait.

@@ -573,8 +573,8 @@ private Q_SLOTS:
         QTest::addRow("no line") << false << false << true << 40 << u""_s << u"-+"_s;
         QTest::addRow("unpaid") << true << false << true << 40 << u"head form pay"_s << u"-+"_s;
         QTest::addRow("unpaid, without the right") << true << false << false << 40 << u"head form"_s << u""_s;
-        QTest::addRow("unpaid at 0 %") << true << false << true << 0 << u"head form pay"_s << u"+"_s;
-        QTest::addRow("unpaid at 100 %") << true << false << true << 100 << u"head form pay"_s << u"-"_s;
+        QTest::addRow("unpaid at 0 percent") << true << false << true << 0 << u"head form pay"_s << u"+"_s;
+        QTest::addRow("unpaid at 100 percent") << true << false << true << 100 << u"head form pay"_s << u"-"_s;
         QTest::addRow("paid") << true << true << true << 40 << u"head paid cancel"_s << u"-+"_s;
         QTest::addRow("paid, without the right") << true << true << false << 40 << u"head paid"_s << u""_s;
     }
