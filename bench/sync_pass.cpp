@@ -7,6 +7,10 @@
 //                         the state's bytes)
 //   sync_pass --pages     only the pages rendered after an unchanged pass, with the client's
 //                         pages alive (run by the others in a child process, which shows widgets)
+//   sync_pass --turns     the same as without it, and every slow loop turn during a pass printed
+//                         with the events it held
+// The store's end while a pass reads the state or the cache is written is timed in child
+// processes (this program with --quit), which end without turning the loop again.
 // The server runs in a child process (this program with --serve), so the figures are the
 // client's alone.
 
@@ -14,6 +18,7 @@
 #include "goal_line.h"
 #include "scale_arg.h"
 #include "state_gen.h"
+#include "turn_probe.h"
 #include "support/test_util.h"
 
 #include "core/app_store.h"
@@ -49,6 +54,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -194,6 +200,80 @@ int pages(bool quick, double scale)
     return 0;
 }
 
+// A store on the local server at `port`, its prefs in `dir`.
+std::unique_ptr<AppStore> storeOn(int port, qint64 stateBytes, const QTemporaryDir& dir)
+{
+    AppStoreDeps deps;
+    deps.prefs = SqlitePrefs::open(dir.filePath(u"prefs.sqlite3"_s));
+    deps.secure = std::make_unique<FakeSecureStore>();
+    deps.apiBase = u"http://127.0.0.1:%1"_s.arg(port);
+    allowState(*deps.prefs, stateBytes);
+    std::unique_ptr<AppStore> store;
+    auto load = [&]() -> QCoro::Task<void> { store = co_await AppStore::load(std::move(deps)); };
+    testutil::await(load());
+    return store;
+}
+
+// How long after a pass the store starts writing its cache.
+constexpr int cacheWriteDelayMs = 1000;
+
+// After a first pass, the store ends `offsetMs` into the next pass ("read") or into the cache
+// write that follows the first pass ("cache"); prints how long its end took, in ms. The process
+// ends at once, as the app's does after its store: the pass left behind never resumes.
+int quitRun(const QStringList& spec)
+{
+    const int port = spec.value(0).toInt();
+    const qint64 stateBytes = spec.value(1).toLongLong();
+    const bool cache = spec.value(2) == u"cache";
+    const int offsetMs = spec.value(3).toInt();
+    QTemporaryDir dir;
+    std::unique_ptr<AppStore> store = storeOn(port, stateBytes, dir);
+    testutil::await(store->sync());
+    std::optional<QCoro::Task<void>> pass;
+    if (cache) {
+        QTest::qWait(cacheWriteDelayMs + offsetMs);
+    } else {
+        pass.emplace(store->sync());
+        QTest::qWait(offsetMs);
+    }
+    QElapsedTimer end;
+    end.start();
+    store.reset();
+    std::printf("%.1f\n", double(end.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// The quit line: the store's end at a few offsets into a pass's read and into the cache write,
+// each in a child process of its own; the worst counts.
+void printQuitLine(int port, qint64 stateBytes, const AppStore::PassTimes& times)
+{
+    QList<std::pair<QString, int>> trials;
+    for (const double at : {0.2, 0.5, 0.8})
+        trials.append({u"read"_s, int(times.fetch + at * times.read)});
+    for (const int at : {10, 40, 100})
+        trials.append({u"cache"_s, at});
+    double worst = -1;
+    QStringList each;
+    for (const auto& [mode, offset] : trials) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--quit=%1,%2,%3,%4"_s.arg(port).arg(stateBytes).arg(mode).arg(offset)});
+        bool ok = false;
+        const double ms = child.waitForFinished(120000) ? child.readAllStandardOutput().trimmed().toDouble(&ok) : 0;
+        if (!ok) {
+            std::printf("store's end while a large state is read or cached: not measured (a run failed)\n");
+            return;
+        }
+        worst = std::max(worst, ms);
+        each.append(u"%1 %2 ms in: %3 ms"_s.arg(mode).arg(offset).arg(ms, 0, 'f', 1));
+    }
+    std::printf("  the store's end, by where it came: %s\n", qPrintable(each.join(u"; "_s)));
+    goal(qPrintable(u"store's end while a large state is read or cached, worst of %1"_s.arg(trials.size())), worst,
+         "ms", 200, 1);
+}
+
 // The pages line, from a child process with a widget application.
 void printPagesLine(bool quick, double scale)
 {
@@ -224,8 +304,18 @@ int main(int argc, char** argv)
         QApplication widgets(argc, argv);
         return pages(widgets.arguments().contains(u"--quick"_s), scaleArg(widgets.arguments()));
     }
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const auto quitArg = std::find_if(argv + 1, argv + argc, [](const char* a) { return qstrncmp(a, "--quit=", 7) == 0; });
+    if (quitArg != argv + argc) {
+        QCoreApplication app(argc, argv);
+        return quitRun(QString::fromLatin1(*quitArg + 7).split(u','));
+    }
+    const bool turns = std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--turns") == 0; });
+    if (turns && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        turns ? std::make_unique<ProbedApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    auto* probed = dynamic_cast<ProbedApplication*>(application.get());
+    const QStringList args = QCoreApplication::arguments();
     const bool quick = args.contains(u"--quick"_s);
     const bool changing = args.contains(u"--changing"_s);
     const double scale = scaleArg(args);
@@ -249,16 +339,7 @@ int main(int argc, char** argv)
     const qint64 stateBytes = served.value(1).toLongLong();
 
     QTemporaryDir dir;
-    AppStoreDeps deps;
-    deps.prefs = SqlitePrefs::open(dir.filePath(u"prefs.sqlite3"_s));
-    deps.secure = std::make_unique<FakeSecureStore>();
-    deps.apiBase = u"http://127.0.0.1:%1"_s.arg(port);
-    allowState(*deps.prefs, stateBytes);
-    std::unique_ptr<AppStore> store;
-    {
-        auto load = [&]() -> QCoro::Task<void> { store = co_await AppStore::load(std::move(deps)); };
-        testutil::await(load());
-    }
+    std::unique_ptr<AppStore> store = storeOn(port, stateBytes, dir);
 
     const double rssLoaded = rssNowMb();
     // A first pass fills the store; the next ones are what the periodic synchronisation costs.
@@ -293,16 +374,30 @@ int main(int argc, char** argv)
         QTimer probe;
         probe.setInterval(0);
         BusyTurns busy(&probe);
+        qsizetype turn = 0;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             const double cpu = threadCpuMs();
+            const double wall = double(gap.nsecsElapsed()) / 1e6;
             if (busy.busySinceLast())
                 blocks.add(cpu - cpuAt);
-            longestWallGap = std::max(longestWallGap, double(gap.nsecsElapsed()) / 1e6);
+            longestWallGap = std::max(longestWallGap, wall);
+            if (probed) {
+                probed->endTurn(changing ? "all-changed pass, turn" : "unchanged pass, turn", turn, cpu - cpuAt, wall, 2);
+                probed->beginTurn();
+            }
+            ++turn;
             cpuAt = cpu;
             gap.restart();
         });
+        if (probed) {
+            std::printf("pass %d:\n", i + 1);
+            probed->setProbing(true);
+            probed->beginTurn();
+        }
         probe.start();
         testutil::await(store->sync());
+        if (probed)
+            probed->setProbing(false);
         blocks.endRepeat();
     }
 
@@ -319,8 +414,6 @@ int main(int argc, char** argv)
         bareParse = std::min(bareParse, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0);
     }
 
-    child.kill();
-    child.waitForFinished();
 
     const double stateMb = double(bytes.size()) / (1024.0 * 1024.0);
     const bool large = scale > 1;
@@ -340,6 +433,10 @@ int main(int argc, char** argv)
     worstGoal("longest event-loop block during a pass, loop thread CPU", blocks, "ms", 4, 1);
     std::printf("resident %.1f MB before the first pass, %.1f MB after it\n", rssLoaded, rssFilled);
     std::printf("peak RSS: %.1f MB (goal: at most %.0f MB)\n", rssMb, rssGoal);
+    std::fflush(stdout);
+    printQuitLine(port, stateBytes, times);
+    child.kill();
+    child.waitForFinished();
     std::fflush(stdout);
     printPagesLine(quick, scale);
     return 0;
