@@ -127,8 +127,10 @@ constexpr qint64 replyBufferBytes = 256 * 1024;
 constexpr qint64 assembledOffLoopBytes = 1024 * 1024;
 // The most of such a body the loop takes in one turn. The reply hands its blocks over without a
 // copy only one at a time; blocks that came in while the loop was busy are copied out together,
-// and megabytes copied into fresh memory would hold the loop for tens of milliseconds.
-constexpr qint64 assemblyTurnBytes = 256 * 1024;
+// and megabytes copied into fresh memory would hold the loop for tens of milliseconds. A piece
+// stays under the allocator's mapping threshold (128 KB), so it takes memory freed by the pieces
+// before it instead of fresh pages, each of which costs the loop a fault.
+constexpr qint64 assemblyTurnBytes = 64 * 1024;
 
 // The pieces of a body on their way to a worker thread, joined there in order.
 struct BodyAssembly {
