@@ -11,6 +11,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QUuid>
 
+#include <thread>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 QString wireName(ThemeMode mode)
@@ -42,6 +45,13 @@ AppStore::AppStore(AppStoreDeps deps, Api* api)
 AppStore::~AppStore()
 {
     dispose();
+    // A large state takes tens of milliseconds to free, hundreds at ten times the usual size: its
+    // records go on a thread of their own, so that the store's end (the app's quit) does not wait
+    // for them. Whatever else still shares them drops its share as ever.
+    std::thread([records = std::make_tuple(std::move(m_services), std::move(m_catalogue), std::move(m_salons),
+                                           std::move(m_workers), std::move(m_bookings), std::move(m_reviews),
+                                           std::move(m_payrolls), std::move(m_chats), std::move(m_stateMemo))] {})
+        .detach();
 }
 
 QCoro::Task<std::unique_ptr<AppStore>> AppStore::load(AppStoreDeps deps)
