@@ -1,4 +1,5 @@
 #include "core/api.h"
+#include "core/api_reply.h"
 
 #include "base/web_address.h"
 #include "core/huge_pages.h"
@@ -271,6 +272,257 @@ QCoro::Task<ApiResponse> Api::request(QByteArray method, ApiPath path, std::opti
     co_return response;
 }
 
+namespace {
+
+// The three bounds of one call. While the body goes out, `limit` fails the call when none of it
+// has gone out for the header limit; from the end of the upload it runs until the status and
+// headers arrive. `deadline` runs from the end of the upload until the reply is complete. The size
+// cap is checked as the body's bytes arrive.
+class CallBounds {
+public:
+    CallBounds(QNetworkReply* reply, std::chrono::milliseconds headerTimeout,
+               std::chrono::milliseconds deadlineSpan, qint64 cap, bool uploads)
+        : m_reply(reply), m_headerTimeout(headerTimeout), m_deadlineSpan(deadlineSpan)
+    {
+        m_limit.setSingleShot(true);
+        m_deadline.setSingleShot(true);
+        const auto expire = [this] {
+            timedOut = true;
+            m_reply->abort();
+        };
+        QObject::connect(&m_limit, &QTimer::timeout, reply, expire);
+        QObject::connect(&m_deadline, &QTimer::timeout, reply, expire);
+        if (!uploads) {
+            // Nothing to upload: the limits run from the start, and the request counts as sent
+            // when Qt has written it.
+            m_limit.start(m_headerTimeout);
+            m_deadline.start(m_deadlineSpan);
+            QObject::connect(reply, &QNetworkReply::requestSent, &m_limit, [this] { sentWhole = true; });
+        } else {
+            m_limit.start(m_headerTimeout);
+            QObject::connect(reply, &QNetworkReply::uploadProgress, &m_limit, [this](qint64 sent, qint64 total) {
+                if (total > 0 && sent >= total)
+                    uploaded();
+                else if (!sentWhole && !headersIn)
+                    m_limit.start(m_headerTimeout);
+            });
+        }
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_limit, [this, cap] {
+            if (!m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                return;
+            headersIn = true;
+            m_limit.stop();
+            if (!m_deadline.isActive())
+                m_deadline.start(m_deadlineSpan);
+            if (announcedLength(m_reply).value_or(0) > cap)
+                overCap();
+        });
+    }
+    CallBounds(const CallBounds&) = delete;
+    CallBounds& operator=(const CallBounds&) = delete;
+
+    void overCap()
+    {
+        tooLarge = true;
+        m_reply->abort();
+    }
+    void stop()
+    {
+        m_limit.stop();
+        m_deadline.stop();
+    }
+
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool sentWhole = false;
+    bool headersIn = false;
+
+private:
+    void uploaded()
+    {
+        if (sentWhole)
+            return;
+        sentWhole = true;
+        if (!headersIn)
+            m_limit.start(m_headerTimeout);
+        if (!m_deadline.isActive())
+            m_deadline.start(m_deadlineSpan);
+    }
+
+    QNetworkReply* m_reply;
+    std::chrono::milliseconds m_headerTimeout;
+    std::chrono::milliseconds m_deadlineSpan;
+    QTimer m_limit;
+    QTimer m_deadline;
+};
+
+// The body is taken as it arrives into one buffer, and the reply buffers little of it: for a
+// state of many megabytes the network layer would otherwise hold a second, rounded-up copy until
+// the end. The buffer is sized from the announced length once that is within the cap; a large
+// body is put together on a worker thread, a slice per turn.
+class BodyReader {
+public:
+    BodyReader(QNetworkReply* reply, CallBounds& bounds, qint64 cap) : m_reply(reply), m_bounds(bounds), m_cap(cap)
+    {
+        reply->setReadBufferSize(replyBufferBytes);
+        // The rest of what the reply holds, in the next turn.
+        m_more.setSingleShot(true);
+        m_more.setInterval(0);
+        QObject::connect(reply, &QIODevice::readyRead, &m_more, [this] { take(); });
+        QObject::connect(&m_more, &QTimer::timeout, &m_more, [this] { take(); });
+    }
+    BodyReader(const BodyReader&) = delete;
+    BodyReader& operator=(const BodyReader&) = delete;
+
+    // Once the reply has finished: what it still holds, then the whole body.
+    QCoro::Task<QByteArray> finish()
+    {
+        if (!m_bounds.tooLarge)
+            take();
+        while (m_assembly && !m_bounds.tooLarge && m_reply->bytesAvailable() > 0) {
+            QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(nextTurn);
+            take();
+        }
+        if (m_assembly) {
+            // The body is taken from the assembly rather than the future, whose copy of it would
+            // be freed on the event loop if it outlived every other.
+            const std::shared_ptr<BodyAssembly> assembly = m_assembly;
+            QFuture<void> joined = QtConcurrent::run([assembly] { assembly->drain(); });
+            co_await joined;
+            QMutexLocker joining(&assembly->joinLock);
+            m_received = std::exchange(assembly->body, QByteArray());
+        }
+        co_return std::exchange(m_received, QByteArray());
+    }
+
+private:
+    void take()
+    {
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (m_receivedBytes + available > m_cap) {
+            m_bounds.overCap();
+            return;
+        }
+        if (m_receivedBytes == 0)
+            prepare(available);
+        if (m_assembly) {
+            QByteArray piece = m_reply->read(std::min(available, assemblyTurnBytes));
+            m_receivedBytes += piece.size();
+            if (!piece.isEmpty())
+                BodyAssembly::add(m_assembly, std::move(piece));
+            if (m_reply->bytesAvailable() > 0)
+                m_more.start();
+            return;
+        }
+        const qsizetype at = m_received.size();
+        m_received.resize(at + qsizetype(available));
+        const qint64 got = m_reply->read(m_received.data() + at, available);
+        m_received.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        m_receivedBytes = m_received.size();
+    }
+    // Sizes the buffer, or starts an assembly, from the announced length.
+    void prepare(qint64 available)
+    {
+        const qint64 announced = announcedLength(m_reply).value_or(0);
+        if (announced > assembledOffLoopBytes && announced <= m_cap) {
+            m_assembly = std::make_shared<BodyAssembly>();
+            m_assembly->body.reserve(qsizetype(announced));
+            preferHugePages(m_assembly->body.constData(), m_assembly->body.capacity());
+        } else if (announced > available && announced <= m_cap) {
+            m_received.reserve(qsizetype(announced));
+        }
+    }
+
+    QNetworkReply* m_reply;
+    CallBounds& m_bounds;
+    qint64 m_cap;
+    QByteArray m_received;
+    qint64 m_receivedBytes = 0;
+    std::shared_ptr<BodyAssembly> m_assembly;
+    QTimer m_more;
+};
+
+} // namespace
+
+std::optional<ApiFailure> replyFailure(const ReplyFacts& facts)
+{
+    const bool success = facts.status && *facts.status >= 200 && *facts.status <= 299;
+    // Whether the server may have acted on the request although the call fails.
+    const bool maybeApplied = facts.sentWhole && (!facts.status || success);
+    if (facts.timedOut)
+        return ApiFailure(ApiFailure::Kind::Timeout, maybeApplied);
+    if (facts.tooLarge)
+        return ApiFailure(ApiFailure::Kind::TooLarge, maybeApplied);
+    if (!facts.status || facts.transportError)
+        return ApiFailure(ApiFailure::Kind::Network, maybeApplied);
+    // Qt may take a connection closed early as the end of the body: a body shorter than it said
+    // is a broken connection (a compressed body's length is the compressed one's).
+    if (facts.announced && !facts.compressed && facts.received < *facts.announced)
+        return ApiFailure(ApiFailure::Kind::Network, maybeApplied);
+    if (*facts.status >= 300 && *facts.status <= 399)
+        return ApiFailure(ApiFailure::Kind::Redirect);
+    return std::nullopt;
+}
+
+std::optional<QString> refusalCode(const QJsonValue& body)
+{
+    if (!body.isObject())
+        return std::nullopt;
+    const QJsonValue e = body.toObject().value(QLatin1StringView("error"));
+    return e.isString() ? std::optional<QString>(e.toString()) : std::nullopt;
+}
+
+namespace {
+
+// The request of a call: the method, path and query on the base's origin, with the token.
+QNetworkRequest requestFor(const QUrl& base, const std::optional<QString>& token, const QByteArray& method,
+                           const ApiPath& path, const std::optional<ApiQuery>& query, bool hasBody,
+                           const std::optional<QString>& idempotencyKey)
+{
+    // Only the scheme, host and port of the base are used.
+    QUrl url;
+    url.setScheme(base.scheme());
+    url.setHost(base.host());
+    url.setPort(base.port());
+    url.setPath(QString::fromLatin1(path.encoded()), QUrl::TolerantMode);
+    if (query)
+        url.setQuery(QString::fromLatin1(percentEncodedQuery(*query)), QUrl::TolerantMode);
+
+    // Only a GET follows a redirect, and only to the same origin: Qt would turn a redirected POST
+    // into a GET and give that GET's reply as the POST's.
+    const bool isGet = method == "GET" && !hasBody;
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     isGet ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setRawHeader("content-type", hasBody ? "application/json; charset=utf-8" : "application/json");
+    if (token)
+        req.setRawHeader("authorization", "Bearer " + token->toUtf8());
+    if (idempotencyKey)
+        req.setRawHeader("idempotency-key", idempotencyKey->toUtf8());
+    return req;
+}
+
+QNetworkReply* startReply(QNetworkAccessManager& client, const QByteArray& method, const QNetworkRequest& req,
+                          const QByteArray& payload, bool isGet)
+{
+    if (isGet)
+        return client.get(req);
+    if (method == "POST")
+        return client.post(req, payload);
+    if (method == "PUT")
+        return client.put(req, payload);
+    return client.sendCustomRequest(req, method, payload);
+}
+
+} // namespace
+
 QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::optional<QJsonObject> body,
                                        std::optional<ApiQuery> query, CallOptions options)
 {
@@ -282,191 +534,36 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     ++*inFlight;
     const auto counted = qScopeGuard([inFlight] { --*inFlight; });
 
-    // Only the scheme, host and port of the base are used.
-    QUrl url;
-    url.setScheme(m_base.scheme());
-    url.setHost(m_base.host());
-    url.setPort(m_base.port());
-    url.setPath(QString::fromLatin1(path.encoded()), QUrl::TolerantMode);
-    if (query)
-        url.setQuery(QString::fromLatin1(percentEncodedQuery(*query)), QUrl::TolerantMode);
-
-    // Only a GET follows a redirect, and only to the same origin: Qt would turn a redirected POST
-    // into a GET and give that GET's reply as the POST's.
-    const bool isGet = method == "GET" && !body;
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     isGet ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    req.setRawHeader("content-type", body ? "application/json; charset=utf-8" : "application/json");
-    if (m_token)
-        req.setRawHeader("authorization", "Bearer " + m_token->toUtf8());
-    if (options.idempotencyKey)
-        req.setRawHeader("idempotency-key", options.idempotencyKey->toUtf8());
-
+    const QNetworkRequest req =
+        requestFor(m_base, m_token, method, path, query, body.has_value(), options.idempotencyKey);
     const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    QNetworkReply* raw = nullptr;
-    if (isGet)
-        raw = m_client->get(req);
-    else if (method == "POST")
-        raw = m_client->post(req, payload);
-    else if (method == "PUT")
-        raw = m_client->put(req, payload);
-    else
-        raw = m_client->sendCustomRequest(req, method, payload);
+    QNetworkReply* raw = startReply(*m_client, method, req, payload, method == "GET" && !body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
 
-    // Three bounds. While the body goes out, `limit` fails the call when none of it has gone out
-    // for the header limit; from the end of the upload it runs until the status and headers
-    // arrive. `deadline` runs from the end of the upload until the reply is complete. The size
-    // cap is checked as the body's bytes arrive.
-    const std::chrono::milliseconds deadlineSpan = options.isState ? m_stateDeadline : m_deadline;
     const qint64 cap = options.isState ? m_stateCap : m_cap;
-    bool timedOut = false;
-    bool tooLarge = false;
-    bool sentWhole = false;
-    bool headersIn = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    const auto expire = [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    };
-    QObject::connect(&limit, &QTimer::timeout, raw, expire);
-    QObject::connect(&deadline, &QTimer::timeout, raw, expire);
-    const auto uploaded = [&] {
-        if (sentWhole)
-            return;
-        sentWhole = true;
-        if (!headersIn)
-            limit.start(m_headerTimeout);
-        if (!deadline.isActive())
-            deadline.start(deadlineSpan);
-    };
-    if (payload.isEmpty()) {
-        // Nothing to upload: the limits run from the start, and the request counts as sent when
-        // Qt has written it.
-        limit.start(m_headerTimeout);
-        deadline.start(deadlineSpan);
-        QObject::connect(raw, &QNetworkReply::requestSent, &limit, [&sentWhole] { sentWhole = true; });
-    } else {
-        limit.start(m_headerTimeout);
-        QObject::connect(raw, &QNetworkReply::uploadProgress, &limit,
-                         [&, uploaded](qint64 sent, qint64 total) {
-                             if (total > 0 && sent >= total)
-                                 uploaded();
-                             else if (!sentWhole && !headersIn)
-                                 limit.start(m_headerTimeout);
-                         });
-    }
-
-    // The body is taken as it arrives into one buffer, and the reply buffers little of it: for a
-    // state of many megabytes the network layer would otherwise hold a second, rounded-up copy
-    // until the end. The buffer is sized from the announced length once that is within the cap.
-    QByteArray received;
-    qint64 receivedBytes = 0;
-    std::shared_ptr<BodyAssembly> assembly;
-    raw->setReadBufferSize(replyBufferBytes);
-    const auto overCap = [raw, &tooLarge] {
-        tooLarge = true;
-        raw->abort();
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &limit, [&, raw, overCap] {
-        if (!raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            return;
-        headersIn = true;
-        limit.stop();
-        if (!deadline.isActive())
-            deadline.start(deadlineSpan);
-        if (announcedLength(raw).value_or(0) > cap)
-            overCap();
-    });
-    // The rest of what the reply holds, in the next turn.
-    QTimer more;
-    more.setSingleShot(true);
-    more.setInterval(0);
-    const auto take = [raw, &received, &receivedBytes, &assembly, &more, cap, overCap] {
-        const qint64 available = raw->bytesAvailable();
-        if (available <= 0)
-            return;
-        if (receivedBytes + available > cap) {
-            overCap();
-            return;
-        }
-        if (receivedBytes == 0) {
-            const qint64 announced = announcedLength(raw).value_or(0);
-            if (announced > assembledOffLoopBytes && announced <= cap) {
-                assembly = std::make_shared<BodyAssembly>();
-                assembly->body.reserve(qsizetype(announced));
-                preferHugePages(assembly->body.constData(), assembly->body.capacity());
-            } else if (announced > available && announced <= cap) {
-                received.reserve(qsizetype(announced));
-            }
-        }
-        if (assembly) {
-            QByteArray piece = raw->read(std::min(available, assemblyTurnBytes));
-            receivedBytes += piece.size();
-            if (!piece.isEmpty())
-                BodyAssembly::add(assembly, std::move(piece));
-            if (raw->bytesAvailable() > 0)
-                more.start();
-            return;
-        }
-        const qsizetype at = received.size();
-        received.resize(at + qsizetype(available));
-        const qint64 got = raw->read(received.data() + at, available);
-        received.resize(at + qsizetype(std::max<qint64>(got, 0)));
-        receivedBytes = received.size();
-    };
-    QObject::connect(raw, &QIODevice::readyRead, &limit, take);
-    QObject::connect(&more, &QTimer::timeout, &limit, take);
-
+    CallBounds bounds(raw, m_headerTimeout, options.isState ? m_stateDeadline : m_deadline, cap, !payload.isEmpty());
+    BodyReader reader(raw, bounds, cap);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
-    limit.stop();
-    deadline.stop();
-    if (!tooLarge)
-        take();
-    while (assembly && !tooLarge && raw->bytesAvailable() > 0) {
-        QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await std::move(nextTurn);
-        take();
-    }
-    if (assembly) {
-        // The body is taken from the assembly rather than the future, whose copy of it would be
-        // freed on the event loop if it outlived every other.
-        QFuture<void> joined = QtConcurrent::run([assembly] { assembly->drain(); });
-        co_await joined;
-        QMutexLocker joining(&assembly->joinLock);
-        received = std::exchange(assembly->body, QByteArray());
-    }
+    bounds.stop();
+    QCoro::Task<QByteArray> finishing = reader.finish();
+    QByteArray received = co_await std::move(finishing);
 
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    const bool success = status >= 200 && status <= 299;
-    // Whether the server may have acted on the request although the call fails.
-    const bool maybeApplied = sentWhole && (!statusAttr.isValid() || success);
-    if (timedOut)
-        throw ApiFailure(ApiFailure::Kind::Timeout, maybeApplied);
-    if (tooLarge)
-        throw ApiFailure(ApiFailure::Kind::TooLarge, maybeApplied);
-    if (!statusAttr.isValid())
-        throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
-    if (raw->error() != QNetworkReply::NoError && !isHttpStatusError(raw->error()))
-        throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
-    // Qt may take a connection closed early as the end of the body: a body shorter than it said
-    // is a broken connection (a compressed body's length is the compressed one's).
-    const std::optional<qint64> length = announcedLength(raw);
-    if (length && !raw->hasRawHeader("content-encoding") && qint64(received.size()) < *length)
-        throw ApiFailure(ApiFailure::Kind::Network, maybeApplied);
-    if (status >= 300 && status <= 399)
-        throw ApiFailure(ApiFailure::Kind::Redirect);
+    ReplyFacts facts;
+    facts.timedOut = bounds.timedOut;
+    facts.tooLarge = bounds.tooLarge;
+    facts.sentWhole = bounds.sentWhole;
+    if (statusAttr.isValid())
+        facts.status = statusAttr.toInt();
+    facts.transportError = raw->error() != QNetworkReply::NoError && !isHttpStatusError(raw->error());
+    facts.announced = announcedLength(raw);
+    facts.compressed = raw->hasRawHeader("content-encoding");
+    facts.received = received.size();
+    if (const std::optional<ApiFailure> failure = replyFailure(facts))
+        throw *failure;
 
+    const bool success = *facts.status >= 200 && *facts.status <= 299;
     ApiResponse response;
     response.raw = std::move(received);
     if (success && !options.decodeSuccess)
@@ -476,15 +573,8 @@ QCoro::Task<ApiResponse> Api::exchange(QByteArray method, ApiPath path, std::opt
     } catch (const ApiFailure& e) {
         throw ApiFailure(e.kind, success);
     }
-    if (!success) {
-        std::optional<QString> code;
-        if (response.value.isObject()) {
-            const QJsonValue e = response.value.toObject().value(QLatin1StringView("error"));
-            if (e.isString())
-                code = e.toString();
-        }
-        throw ApiError(status, code);
-    }
+    if (!success)
+        throw ApiError(*facts.status, refusalCode(response.value));
     co_return response;
 }
 

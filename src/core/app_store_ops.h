@@ -203,6 +203,19 @@ struct StoreOps {
     static QCoro::Task<std::optional<CallError>> changeOrganization(AppStore& store, QByteArray method, ApiPath path,
                                                                     QJsonObject body);
 
+    // ---- the sync pass (app_store_sync.cpp, app_store_queue.cpp) ----
+    // The pass's steps; each tells whether the pass goes on (the session is the one it began in).
+    static QCoro::Task<bool> syncAccess(AppStore& store, quint64 epoch);
+    static QCoro::Task<bool> syncQueues(AppStore& store, quint64 epoch);
+    static QCoro::Task<bool> syncState(AppStore& store, quint64 epoch);
+    // The read's chats in force; the lists they replace go to the two given. Whether they changed.
+    static bool takeChats(AppStore& store, StateRead& read, QHash<QString, QString>& replacedIds,
+                          QMap<QString, QList<ChatMessage>>& replacedChats);
+    // The queued messages that may have arrived unanswered: those the server's chats hold leave
+    // the queue as sent. False when the pass stops here (no state, or the queue could not be
+    // written).
+    static QCoro::Task<bool> settleUnsureMessages(AppStore& store, quint64 epoch, QList<QJsonObject> queue);
+
     // ---- payroll ----
     static QCoro::Task<std::optional<QString>> pay(AppStore& store, PayrollLine line, QDate month, PayoutInput input);
     static QCoro::Task<bool> cancelPayout(AppStore& store, QString payrollId);

@@ -579,64 +579,82 @@ QCoro::Task<void> AppStore::sendPending(quint64 epoch)
     }
 }
 
+namespace {
+
+// A queued message, as against a booking's status change.
+bool isMessageAction(const QJsonObject& action)
+{
+    return action.value("kind"_L1).toString() != u"status";
+}
+
+} // namespace
+
+QCoro::Task<bool> StoreOps::settleUnsureMessages(AppStore& store, quint64 epoch, QList<QJsonObject> queue)
+{
+    const std::optional<StateRead> held = co_await store.serverState(epoch);
+    if (!held)
+        co_return false;
+    QHash<QString, QList<ChatMessage>> chats;
+    for (const auto& [placeId, messages] : held->chats.value_or(QList<QPair<QString, QList<ChatMessage>>>()))
+        chats.insert(placeId, messages);
+    // The messages known to have arrived take their copies first; a queued one is found only
+    // among those left, so an earlier "ok" does not pass for a later one that never came.
+    QList<SentMessage> sent;
+    QList<QString> sentTo;
+    for (const QJsonObject& e : store.readQueue(Keys::sentMessages)) {
+        sent.append(sentMessage(e.value("id"_L1).toString(), e, e.value("at"_L1).toString(), true));
+        sentTo.append(e.value("salonId"_L1).toString());
+    }
+    QList<QJsonObject> unsure;
+    for (const QJsonObject& action : std::as_const(queue)) {
+        if (!isMessageAction(action) || !action.value(unconfirmedKey).toBool())
+            continue;
+        unsure.append(action);
+        sent.append(sentMessage(action.value("id"_L1).toString(), action.value("body"_L1).toObject(),
+                                action.value(sentAtKey).toString(), false));
+        sentTo.append(action.value("salonId"_L1).toString());
+    }
+    for (auto chat = chats.cbegin(); chat != chats.cend(); ++chat) {
+        QList<SentMessage*> here;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (sentTo.at(i) == chat.key())
+                here.append(&sent[i]);
+        }
+        if (!here.isEmpty())
+            findCopies(chat.value(), here);
+    }
+    const qsizetype firstUnsure = sent.size() - unsure.size();
+    for (qsizetype i = 0; i < unsure.size(); ++i) {
+        if (!sent.at(firstUnsure + i).found)
+            continue;
+        const QJsonObject& action = unsure.at(i);
+        const QString id = action.value("id"_L1).toString();
+        if (!store.dropFromQueue(Keys::pendingActions, "id"_L1, id))
+            co_return false;
+        store.noteMessageSent(action.value("salonId"_L1).toString(), id, action.value("body"_L1).toObject(),
+                        action.value(sentAtKey).toString());
+    }
+    co_return true;
+}
+
 QCoro::Task<void> AppStore::sendActions(quint64 epoch)
 {
     QList<QJsonObject> queue = pendingActions();
-    const auto isMessage = [](const QJsonObject& a) { return a.value("kind"_L1).toString() != u"status"; };
 
     // Messages whose last attempt may have reached the server unanswered: those its chats hold
     // are done, not sent again. Without the state nothing is sent this pass.
     if (std::any_of(queue.begin(), queue.end(),
-                    [&](const QJsonObject& a) { return isMessage(a) && a.value(unconfirmedKey).toBool(); })) {
-        const std::optional<StateRead> held = co_await serverState(epoch);
-        if (!held)
+                    [&](const QJsonObject& a) { return isMessageAction(a) && a.value(unconfirmedKey).toBool(); })) {
+        QCoro::Task<bool> settling = StoreOps::settleUnsureMessages(*this, epoch, queue);
+        const bool settled = co_await std::move(settling);
+        if (!settled)
             co_return;
-        QHash<QString, QList<ChatMessage>> chats;
-        for (const auto& [placeId, messages] : held->chats.value_or(QList<QPair<QString, QList<ChatMessage>>>()))
-            chats.insert(placeId, messages);
-        // The messages known to have arrived take their copies first; a queued one is found only
-        // among those left, so an earlier "ok" does not pass for a later one that never came.
-        QList<SentMessage> sent;
-        QList<QString> sentTo;
-        for (const QJsonObject& e : readQueue(Keys::sentMessages)) {
-            sent.append(sentMessage(e.value("id"_L1).toString(), e, e.value("at"_L1).toString(), true));
-            sentTo.append(e.value("salonId"_L1).toString());
-        }
-        QList<QJsonObject> unsure;
-        for (const QJsonObject& action : std::as_const(queue)) {
-            if (!isMessage(action) || !action.value(unconfirmedKey).toBool())
-                continue;
-            unsure.append(action);
-            sent.append(sentMessage(action.value("id"_L1).toString(), action.value("body"_L1).toObject(),
-                                    action.value(sentAtKey).toString(), false));
-            sentTo.append(action.value("salonId"_L1).toString());
-        }
-        for (auto chat = chats.cbegin(); chat != chats.cend(); ++chat) {
-            QList<SentMessage*> here;
-            for (qsizetype i = 0; i < sent.size(); ++i) {
-                if (sentTo.at(i) == chat.key())
-                    here.append(&sent[i]);
-            }
-            if (!here.isEmpty())
-                findCopies(chat.value(), here);
-        }
-        const qsizetype firstUnsure = sent.size() - unsure.size();
-        for (qsizetype i = 0; i < unsure.size(); ++i) {
-            if (!sent.at(firstUnsure + i).found)
-                continue;
-            const QJsonObject& action = unsure.at(i);
-            const QString id = action.value("id"_L1).toString();
-            if (!dropFromQueue(Keys::pendingActions, "id"_L1, id))
-                co_return;
-            noteMessageSent(action.value("salonId"_L1).toString(), id, action.value("body"_L1).toObject(),
-                            action.value(sentAtKey).toString());
-        }
         queue = pendingActions();
     }
 
     for (const QJsonObject& listed : std::as_const(queue)) {
         const QString id = listed.value("id"_L1).toString();
-        const bool isStatus = !isMessage(listed);
+        const bool isStatus = !isMessageAction(listed);
         std::optional<QJsonObject> action = listed;
         if (!isStatus) {
             // Marked before it goes, as queued bookings are: were the app stopped before the

@@ -1,6 +1,7 @@
 #include "core/app_store.h"
 
 #include "core/app_store_background.h"
+#include "core/app_store_ops.h"
 #include "core/app_store_run.h"
 #include "core/format.h"
 #include "core/json_read.h"
@@ -56,105 +57,127 @@ QCoro::Task<void> AppStore::syncLoop()
 QCoro::Task<void> AppStore::syncNow()
 {
     const quint64 epoch = m_epoch;
-
-    // 1. Access, with a token: the first failure skips the rest of the step.
-    if (signedIn()) {
-        try {
-            const QJsonObject me = co_await m_api->me();
-            if (epoch != m_epoch)
-                co_return;
-            m_passChanges |= applyAccess(me);
-            co_await loadPlatformMe();
-            if (epoch != m_epoch)
-                co_return;
-            co_await loadNotices();
-            if (epoch != m_epoch)
-                co_return;
-            co_await loadHiddenChats(epoch);
-        } catch (const ApiError& e) {
-            if (e.status == 401 && epoch == m_epoch)
-                signOutForced();
-        } catch (...) {
-        }
-    }
+    QCoro::Task<bool> access = StoreOps::syncAccess(*this, epoch);
+    const bool accessOn = co_await std::move(access);
+    if (!accessOn)
+        co_return;
     // The session may have ended (401) or changed: the rest runs under the epoch in force.
     const quint64 current = m_epoch;
+    QCoro::Task<bool> queues = StoreOps::syncQueues(*this, current);
+    const bool queuesOn = co_await std::move(queues);
+    if (!queuesOn)
+        co_return;
+    QCoro::Task<bool> state = StoreOps::syncState(*this, current);
+    const bool stateOn = co_await std::move(state);
+    if (!stateOn)
+        co_return;
 
+    // 5.
+    showPendingBookings();
+}
+
+QCoro::Task<bool> StoreOps::syncAccess(AppStore& store, quint64 epoch)
+{
+    // 1. Access, with a token: the first failure skips the rest of the step.
+    if (!store.signedIn())
+        co_return true;
+    try {
+        const QJsonObject me = co_await store.m_api->me();
+        if (epoch != store.m_epoch)
+            co_return false;
+        store.m_passChanges |= store.applyAccess(me);
+        co_await store.loadPlatformMe();
+        if (epoch != store.m_epoch)
+            co_return false;
+        co_await store.loadNotices();
+        if (epoch != store.m_epoch)
+            co_return false;
+        co_await store.loadHiddenChats(epoch);
+    } catch (const ApiError& e) {
+        if (e.status == 401 && epoch == store.m_epoch)
+            store.signOutForced();
+    } catch (...) {
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> StoreOps::syncQueues(AppStore& store, quint64 epoch)
+{
     // 2-3. The offline queues, only with a token.
-    if (signedIn() && !pendingBookings().isEmpty())
-        co_await sendPending(current);
-    if (current != m_epoch)
-        co_return;
-    if (signedIn() && !pendingActions().isEmpty())
-        co_await sendActions(current);
-    if (current != m_epoch)
-        co_return;
+    if (store.signedIn() && !store.pendingBookings().isEmpty())
+        co_await store.sendPending(epoch);
+    if (epoch != store.m_epoch)
+        co_return false;
+    if (store.signedIn() && !store.pendingActions().isEmpty())
+        co_await store.sendActions(epoch);
+    co_return epoch == store.m_epoch;
+}
 
+QCoro::Task<bool> StoreOps::syncState(AppStore& store, quint64 current)
+{
     // 4. The state. Parsing and reading run off the event loop. The next reply takes the place of
     // a state still waiting to be cached: two replies are never held at once, and an end during
     // the fetch has no cache to write. If no state reads, the cache keeps the one before.
-    dropPendingCache();
+    store.dropPendingCache();
     // The worker first gives back the previous reply and the lists it replaced, so they are gone
     // before the next reply's buffer arrives.
-    const QFuture<void> freed = QtConcurrent::run(&m_background->pool, [] {});
+    const QFuture<void> freed = QtConcurrent::run(&store.m_background->pool, [] {});
     co_await freed;
-    if (current != m_epoch)
-        co_return;
+    if (current != store.m_epoch)
+        co_return false;
     QElapsedTimer phase;
     phase.start();
     std::optional<QByteArray> response;
     bool tooLarge = false;
     try {
-        response = co_await m_api->stateBytes();
+        response = co_await store.m_api->stateBytes();
     } catch (const ApiFailure& e) {
         tooLarge = e.kind == ApiFailure::Kind::TooLarge;
     } catch (...) {
     }
-    m_passTimes.fetch = double(phase.nsecsElapsed()) / 1e6;
-    if (current != m_epoch)
-        co_return;
-    if (tooLarge != m_stateTooLarge) {
-        m_stateTooLarge = tooLarge;
-        m_passChanges |= Change::online;
+    store.m_passTimes.fetch = double(phase.nsecsElapsed()) / 1e6;
+    if (current != store.m_epoch)
+        co_return false;
+    if (tooLarge != store.m_stateTooLarge) {
+        store.m_stateTooLarge = tooLarge;
+        store.m_passChanges |= Change::online;
     }
     bool fetched = false;
     if (response) {
         phase.restart();
-        StateRead read = co_await readOffLoop(*response);
-        m_passTimes.read = double(phase.nsecsElapsed()) / 1e6;
-        if (current != m_epoch)
-            co_return;
+        StateRead read = co_await store.readOffLoop(*response);
+        store.m_passTimes.read = double(phase.nsecsElapsed()) / 1e6;
+        if (current != store.m_epoch)
+            co_return false;
         fetched = !read.failed;
         const quint64 bytesPrint = read.bytesPrint;
         phase.restart();
-        applyRead(std::move(read));
-        m_passTimes.apply = double(phase.nsecsElapsed()) / 1e6;
+        store.applyRead(std::move(read));
+        store.m_passTimes.apply = double(phase.nsecsElapsed()) / 1e6;
         // What the lists in force do not share is freed on the worker, after the replaced lists.
-        m_background->pool.start([left = std::move(read)] {});
+        store.m_background->pool.start([left = std::move(read)] {});
         if (fetched) {
-            writeStateCache(*response, bytesPrint);
-            setOnline(true);
-            m_lastSync = m_clock->now();
+            store.writeStateCache(*response, bytesPrint);
+            store.setOnline(true);
+            store.m_lastSync = store.m_clock->now();
         }
         // A large buffer takes milliseconds to give back: the worker does it.
-        m_background->pool.start([bytes = std::exchange(*response, QByteArray())] {});
+        store.m_background->pool.start([bytes = std::exchange(*response, QByteArray())] {});
     }
-    if (!fetched) {
-        setOnline(false);
-        const auto cached = !m_lastSync && m_salons.isEmpty() && m_background->cache->removals == 0
-                                ? m_prefs->textUtf8(Keys::stateCache)
-                                : std::nullopt;
-        if (cached) {
-            StateRead read = co_await readOffLoop(*cached);
-            if (current != m_epoch)
-                co_return;
-            applyRead(std::move(read));
-            m_background->pool.start([left = std::move(read)] {});
-        }
+    if (fetched)
+        co_return true;
+    store.setOnline(false);
+    const auto cached = !store.m_lastSync && store.m_salons.isEmpty() && store.m_background->cache->removals == 0
+                            ? store.m_prefs->textUtf8(Keys::stateCache)
+                            : std::nullopt;
+    if (cached) {
+        StateRead read = co_await store.readOffLoop(*cached);
+        if (current != store.m_epoch)
+            co_return false;
+        store.applyRead(std::move(read));
+        store.m_background->pool.start([left = std::move(read)] {});
     }
-
-    // 5.
-    showPendingBookings();
+    co_return true;
 }
 
 namespace {
@@ -504,34 +527,40 @@ void AppStore::applyRead(StateRead&& read)
     if (!read.chats)
         return;
 
+    if (StoreOps::takeChats(*this, read, replaced->lastIds, replaced->chats))
+        note(Change::chats);
+}
+
+bool StoreOps::takeChats(AppStore& store, StateRead& read, QHash<QString, QString>& replacedIds,
+                         QMap<QString, QList<ChatMessage>>& replacedChats)
+{
     // The messages arrive filtered and sorted (prepareChats), and mostly as the store keeps them
     // (prepareChatMap).
-    const qsizetype unreadBefore = m_unreadChats.size();
-    if (read.preparedChats && m_lastMessageIds.isSharedWith(read.preparedChats->basedOn)) {
+    const qsizetype unreadBefore = store.m_unreadChats.size();
+    if (read.preparedChats && store.m_lastMessageIds.isSharedWith(read.preparedChats->basedOn)) {
         StateRead::Chats& prepared = *read.preparedChats;
-        m_unreadChats.unite(prepared.unread);
-        replaced->lastIds = std::exchange(m_lastMessageIds, std::move(prepared.lastIds));
-        if (m_unreadChats.size() != unreadBefore || prepared.byPlace != m_chats)
-            note(Change::chats);
-        replaced->chats = std::exchange(m_chats, std::move(prepared.byPlace));
-        return;
+        store.m_unreadChats.unite(prepared.unread);
+        replacedIds = std::exchange(store.m_lastMessageIds, std::move(prepared.lastIds));
+        const bool changed = store.m_unreadChats.size() != unreadBefore || prepared.byPlace != store.m_chats;
+        replacedChats = std::exchange(store.m_chats, std::move(prepared.byPlace));
+        return changed;
     }
-    const bool work = workMode();
+    const bool work = store.workMode();
     QMap<QString, QList<ChatMessage>> chats;
     for (auto& [placeId, kept] : *read.chats) {
         if (kept.isEmpty())
             continue;
         const ChatMessage& newest = kept.constLast();
-        const auto last = m_lastMessageIds.constFind(placeId);
+        const auto last = store.m_lastMessageIds.constFind(placeId);
         const bool fromOtherSide = work ? newest.fromClient : !newest.fromClient;
-        if (last != m_lastMessageIds.constEnd() && *last != newest.id && fromOtherSide)
-            m_unreadChats.insert(placeId);
-        m_lastMessageIds.insert(placeId, newest.id);
+        if (last != store.m_lastMessageIds.constEnd() && *last != newest.id && fromOtherSide)
+            store.m_unreadChats.insert(placeId);
+        store.m_lastMessageIds.insert(placeId, newest.id);
         chats.insert(placeId, std::move(kept));
     }
-    if (m_unreadChats.size() != unreadBefore || chats != m_chats)
-        note(Change::chats);
-    replaced->chats = std::exchange(m_chats, std::move(chats));
+    const bool changed = store.m_unreadChats.size() != unreadBefore || chats != store.m_chats;
+    replacedChats = std::exchange(store.m_chats, std::move(chats));
+    return changed;
 }
 
 void AppStore::announceChanges(const QList<Booking>& before)

@@ -1,4 +1,5 @@
 #include "core/api.h"
+#include "core/api_reply.h"
 #include "support/fake_server.h"
 #include "support/test_util.h"
 
@@ -820,6 +821,69 @@ private Q_SLOTS:
         QCOMPARE(o.failure, ApiFailure::Kind::Timeout);
         QVERIFY(!o.maybeApplied);
         QCOMPARE(server->count(), 0);
+    }
+
+    // A finished reply's facts → the failure it ends in ("" for none; "+applied" when the server
+    // may have acted on it).
+    void replyFailure_data()
+    {
+        QTest::addColumn<int>("status"); // 0: none arrived
+        QTest::addColumn<bool>("timedOut");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<bool>("transportError");
+        QTest::addColumn<qint64>("announced"); // -1: none
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("success") << 200 << false << false << false << qint64(2) << false << "";
+        QTest::addRow("refusal is an answer") << 409 << false << false << false << qint64(-1) << false << "";
+        QTest::addRow("no status") << 0 << false << false << false << qint64(-1) << false << "Network+applied";
+        QTest::addRow("timed out before status") << 0 << true << false << false << qint64(-1) << false
+                                                 << "Timeout+applied";
+        QTest::addRow("timed out after refusal") << 500 << true << false << false << qint64(-1) << false << "Timeout";
+        QTest::addRow("time-out wins over size") << 200 << true << true << false << qint64(-1) << false
+                                                 << "Timeout+applied";
+        QTest::addRow("too large") << 200 << false << true << false << qint64(-1) << false << "TooLarge+applied";
+        QTest::addRow("transport error") << 200 << false << false << true << qint64(-1) << false
+                                         << "Network+applied";
+        QTest::addRow("body shorter than announced") << 200 << false << false << false << qint64(9) << false
+                                                     << "Network+applied";
+        QTest::addRow("compressed body shorter") << 200 << false << false << false << qint64(9) << true << "";
+        QTest::addRow("refusal shorter than announced") << 404 << false << false << false << qint64(9) << false
+                                                        << "Network";
+        QTest::addRow("redirect") << 302 << false << false << false << qint64(-1) << false << "Redirect";
+    }
+
+    void replyFailure()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, timedOut);
+        QFETCH(bool, tooLarge);
+        QFETCH(bool, transportError);
+        QFETCH(qint64, announced);
+        QFETCH(bool, compressed);
+        QFETCH(QString, expected);
+        ReplyFacts facts;
+        facts.timedOut = timedOut;
+        facts.tooLarge = tooLarge;
+        facts.sentWhole = true;
+        if (status)
+            facts.status = status;
+        facts.transportError = transportError;
+        if (announced >= 0)
+            facts.announced = announced;
+        facts.compressed = compressed;
+        facts.received = 2;
+        const std::optional<ApiFailure> failure = ::replyFailure(facts);
+        QCOMPARE(failure ? kindName(failure->kind) + (failure->maybeApplied ? u"+applied"_s : QString()) : QString(),
+                 expected);
+    }
+
+    void refusalCode()
+    {
+        QCOMPARE(::refusalCode(json(R"({"error":"slot_busy"})")), std::optional<QString>(u"slot_busy"_s));
+        QVERIFY(!::refusalCode(json(R"({"error":7})")));
+        QVERIFY(!::refusalCode(json(R"(["slot_busy"])")));
+        QVERIFY(!::refusalCode(QJsonValue(QJsonValue::Null)));
     }
 
     void errorText()

@@ -35,18 +35,20 @@ QString lowerOf(const QString& text)
 
 } // namespace
 
-QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime& now, const PriceOf& priceOf)
+namespace {
+
+// Each booking's client, numbered in the order the clients first appear (`out` gets one entry
+// per client, with its key and digits). Phone digits and stored names are keys of their own
+// kinds: a name made of digits is not a phone. Digits that pack into a number are looked up as
+// that number.
+std::vector<int> ownersOf(const QList<Booking>& bookings, QList<SalonClient>& out)
 {
     const qsizetype n = bookings.size();
-    // Each booking's client, numbered in the order the clients first appear. Phone digits and
-    // stored names are keys of their own kinds: a name made of digits is not a phone. Digits
-    // that pack into a number are looked up as that number.
     QHash<qint64, int> byKey;
     QHash<QString, int> byDigits;
     QHash<QString, int> byName;
     byKey.reserve(n);
     std::vector<int> owner(static_cast<size_t>(n));
-    QList<SalonClient> out;
     const auto client = [&out](auto& index, const auto& key, const auto& make) {
         auto it = index.find(key);
         if (it == index.end()) {
@@ -75,6 +77,51 @@ QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime&
         }
         owner[size_t(i)] = c;
     }
+    return owner;
+}
+
+// One client's visits, no-shows, spending and next visit from its bookings, newest first.
+void tally(SalonClient& client, const QList<Booking>& bookings, std::vector<qsizetype>::const_iterator first,
+           std::vector<qsizetype>::const_iterator last, const std::vector<qint64>& at, qint64 nowMs,
+           const PriceOf& priceOf)
+{
+    std::optional<qsizetype> next;
+    for (auto i = first; i < last; ++i) {
+        const Booking& b = bookings.at(*i);
+        switch (b.status) {
+        case BookingStatus::completed:
+            ++client.visits;
+            client.spent += priceOf(b);
+            break;
+        case BookingStatus::noShow:
+            ++client.noShows;
+            break;
+        case BookingStatus::canceled:
+            break;
+        default:
+            if (at[size_t(*i)] > nowMs && (!next || at[size_t(*i)] < at[size_t(*next)]))
+                next = *i;
+            break;
+        }
+    }
+    if (next)
+        client.nextVisit = bookings.at(*next).startAt;
+    const Booking& newest = bookings.at(*first);
+    client.name = newest.clientName;
+    client.phone = newest.clientPhone;
+    client.lastVisit = newest.startAt;
+    client.lastVisitMs = newest.startAt.toMSecsSinceEpoch();
+    client.nameLower = lowerOf(client.name);
+    client.rows = QList<qsizetype>(first, last);
+}
+
+} // namespace
+
+QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime& now, const PriceOf& priceOf)
+{
+    const qsizetype n = bookings.size();
+    QList<SalonClient> out;
+    const std::vector<int> owner = ownersOf(bookings, out);
     // The bookings client by client, each client's in the list's order (a counting sort).
     std::vector<qsizetype> from(size_t(out.size()) + 1, 0);
     for (const int c : owner)
@@ -96,7 +143,6 @@ QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime&
     const qint64 nowMs = now.isValid() ? now.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     const auto newer = [&at](qsizetype a, qsizetype b) { return at[size_t(a)] > at[size_t(b)]; };
     for (qsizetype c = 0; c < out.size(); ++c) {
-        SalonClient& client = out[c];
         const auto first = order.begin() + from[size_t(c)];
         const auto last = order.begin() + from[size_t(c) + 1];
         // Newest first; bookings that start together keep the list's order.
@@ -111,34 +157,7 @@ QList<SalonClient> groupClients(const QList<Booking>& bookings, const QDateTime&
         } else {
             std::stable_sort(first, last, newer);
         }
-        std::optional<qsizetype> next;
-        for (auto i = first; i < last; ++i) {
-            const Booking& b = bookings.at(*i);
-            switch (b.status) {
-            case BookingStatus::completed:
-                ++client.visits;
-                client.spent += priceOf(b);
-                break;
-            case BookingStatus::noShow:
-                ++client.noShows;
-                break;
-            case BookingStatus::canceled:
-                break;
-            default:
-                if (at[size_t(*i)] > nowMs && (!next || at[size_t(*i)] < at[size_t(*next)]))
-                    next = *i;
-                break;
-            }
-        }
-        if (next)
-            client.nextVisit = bookings.at(*next).startAt;
-        const Booking& newest = bookings.at(*first);
-        client.name = newest.clientName;
-        client.phone = newest.clientPhone;
-        client.lastVisit = newest.startAt;
-        client.lastVisitMs = newest.startAt.toMSecsSinceEpoch();
-        client.nameLower = lowerOf(client.name);
-        client.rows = QList<qsizetype>(first, last);
+        tally(out[c], bookings, first, last, at, nowMs, priceOf);
     }
     return out;
 }

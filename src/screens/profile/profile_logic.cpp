@@ -84,6 +84,32 @@ QString workGroupTitle(const AppStore& store, bool ru)
     return ru && !word.isEmpty() ? word : t::myBusiness(ru);
 }
 
+TabRows tabRows(const TabFacts& facts)
+{
+    TabRows rows;
+    const bool token = facts.signedIn;
+    if (token)
+        rows.blocked.append({u"blocked"_s, u"block"_s, t::blocked()});
+    if (token && facts.workMode) {
+        rows.account.append({u"workAccount"_s, u"work_outline"_s, t::workAccount(), QString(),
+                             facts.invitations > 0 ? QString::number(facts.invitations) : QString()});
+        rows.account.append({u"masterProfile"_s, u"badge_outlined"_s, t::masterProfile()});
+        rows.account.append({u"workReviews"_s, u"rate_review_outlined"_s, t::clientReviews()});
+    }
+    if (!facts.workMode) {
+        if (token) {
+            rows.mine.append({u"notifications"_s, u"notifications_active"_s, t::notifications(),
+                              facts.notices > 0 ? QString::number(facts.notices) + u"  "_s : QString()});
+        }
+        // The favourites are places: the row takes the list's own title.
+        rows.mine.append(
+            {u"favorites"_s, u"favorite_border"_s, t::favorites(), QString::number(facts.favorites)});
+        if (token)
+            rows.mine.append({u"myReviews"_s, u"star_border"_s, t::myReviews()});
+    }
+    return rows;
+}
+
 QString deletionMessage(std::optional<SalonRole> role, bool ru)
 {
     return role == SalonRole::director ? t::deletionMessageDirector(ru) : t::deletionMessageOther(ru);

@@ -20,9 +20,38 @@
 class AppStore;
 struct VerificationApplication;
 
+// A row that opens a screen (shown by RowGroup, profile_rows.h): an icon, a title, an optional
+// count before the chevron and an optional accent badge.
+struct RowContent {
+    // The row's object name is "row_" + key.
+    QString key;
+    QString icon;
+    QString title;
+    QString count = {};
+    QString badge = {};
+
+    bool operator==(const RowContent&) const = default;
+};
+
 namespace profile {
 
 // ---- the profile tab
+
+// What the tab's own groups (blocked, account, mine) read.
+struct TabFacts {
+    bool signedIn = false;
+    bool workMode = false;
+    qsizetype invitations = 0;
+    qsizetype notices = 0;
+    qsizetype favorites = 0;
+};
+struct TabRows {
+    QList<RowContent> blocked;
+    QList<RowContent> account;
+    QList<RowContent> mine;
+};
+// The rows of those groups, in the language in force.
+TabRows tabRows(const TabFacts& facts);
 
 // What a row of the work group opens.
 enum class WorkTarget { verification, page, branches, services, hours, works, team, payroll };

@@ -4,6 +4,8 @@
 // chevron and an optional accent badge. The rows are made again only when the set of rows (or the
 // header) changes; otherwise their texts change in place.
 
+#include "screens/profile/profile_logic.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -30,15 +32,6 @@ private:
     QString m_icon;
     QString m_shown;
     QVBoxLayout* m_layout;
-};
-
-struct RowContent {
-    // The row's object name is "row_" + key.
-    QString key;
-    QString icon;
-    QString title;
-    QString count = {};
-    QString badge = {};
 };
 
 class RowGroup : public QWidget {

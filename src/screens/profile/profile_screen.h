@@ -45,6 +45,9 @@ private:
     QWidget* buildAccount();
     QWidget* buildSettings();
     QWidget* buildEnd();
+    void renderAccount();
+    void renderRows();
+    void renderSettings();
     void openWork(profile::WorkTarget target);
     QCoro::Task<> editName();
     QCoro::Task<> deleteAccount();

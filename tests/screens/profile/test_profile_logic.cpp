@@ -44,6 +44,43 @@ class TestProfileLogic : public QObject {
 private Q_SLOTS:
     void initTestCase() { pinLocalTimeZone(); }
 
+    // The tab's own groups by sign-in and mode: "key=count/badge" per row, groups split by "|".
+    void tabRows_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("work");
+        QTest::addColumn<int>("invitations");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<QString>("rows");
+        QTest::addRow("guest client") << false << false << 2 << 3 << u"||favorites=4/"_s;
+        QTest::addRow("client") << true << false << 2 << 3
+                                << u"blocked=/||notifications=3  / favorites=4/ myReviews=/"_s;
+        QTest::addRow("client without notices") << true << false << 0 << 0
+                                                << u"blocked=/||notifications=/ favorites=4/ myReviews=/"_s;
+        QTest::addRow("work") << true << true << 2 << 3
+                              << u"blocked=/|workAccount=/2 masterProfile=/ workReviews=/|"_s;
+        QTest::addRow("work without invitations") << true << true << 0 << 3
+                                                  << u"blocked=/|workAccount=/ masterProfile=/ workReviews=/|"_s;
+        QTest::addRow("work without a token") << false << true << 2 << 3 << u"||"_s;
+    }
+    void tabRows()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, work);
+        QFETCH(int, invitations);
+        QFETCH(int, notices);
+        QFETCH(QString, rows);
+        const profile::TabRows shown = profile::tabRows({signedIn, work, invitations, notices, 4});
+        QStringList groups;
+        for (const QList<RowContent>* group : {&shown.blocked, &shown.account, &shown.mine}) {
+            QStringList row;
+            for (const RowContent& r : *group)
+                row << r.key + u'=' + r.count + u'/' + r.badge;
+            groups << row.join(u' ');
+        }
+        QCOMPARE(groups.join(u'|'), rows);
+    }
+
     // Which rows the work group shows, with their counts, per role, rights and workplace.
     void workRows_data()
     {
