@@ -2,6 +2,7 @@
 
 // "Busy, and the newest attempt wins": a screen takes a ticket before it awaits an operation and,
 // once the answer is in, acts on it only if no later attempt has started and none was dropped.
+// LoadOrder keeps the newest answer taken so far instead.
 
 #include <QtCore/QtGlobal>
 
@@ -36,6 +37,26 @@ public:
 private:
     quint64 m_attempt = 0;
     bool m_busy = false;
+};
+
+// Loads numbered as they start, each answer taken only when no later-started load has been taken:
+// a slow answer never replaces a newer one, and an earlier answer still counts while the later
+// load is under way.
+class LoadOrder {
+public:
+    quint64 begin() { return ++m_started; }
+    // True, and remembered, for the newest answer so far.
+    bool take(quint64 load)
+    {
+        if (load <= m_taken)
+            return false;
+        m_taken = load;
+        return true;
+    }
+
+private:
+    quint64 m_started = 0;
+    quint64 m_taken = 0;
 };
 
 } // namespace ui

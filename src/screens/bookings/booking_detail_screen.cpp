@@ -22,9 +22,10 @@
 #include "screens/bookings/client_history_card.h"
 #include "screens/bookings/reschedule_sheet.h"
 #include "screens/chats/chats_openers.h"
+#include "screens/client/client_openers.h"
 #include "screens/client/review_rules.h"
-#include "screens/client/review_sheet.h"
 #include "screens/common/platform_errors.h"
+#include "ui/launch.h"
 #include "ui/map/route_links.h"
 #include "ui/platform/platform.h"
 #include "ui/refresh_on.h"
@@ -470,6 +471,7 @@ QCoro::Task<> BookingDetailScreen::cancel()
         }
     } catch (...) {
         // A failure of the kit's sheet: nothing was changed.
+        ui::reportCaught("BookingDetailScreen::cancel");
     }
 }
 

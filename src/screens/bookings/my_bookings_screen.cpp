@@ -8,7 +8,7 @@
 #include "kit/layout/ds_layout.h"
 #include "screens/bookings/bookings_openers.h"
 #include "screens/bookings/bookings_texts.h"
-#include "screens/client/review_sheet.h"
+#include "screens/client/client_openers.h"
 
 #include <QtWidgets/QBoxLayout>
 

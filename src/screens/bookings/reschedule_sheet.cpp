@@ -16,6 +16,7 @@
 #include "kit/overlays/toast.h"
 #include "screens/bookings/booking_rules.h"
 #include "screens/bookings/bookings_texts.h"
+#include "ui/launch.h"
 #include "ui/refresh_on.h"
 
 #include <QtCore/QPointer>
@@ -311,6 +312,7 @@ QCoro::Task<> RescheduleSheet::load()
     try {
         days = co_await m_store.bookingOps().loadSlots(salon, m_store.servicesOf(m_booking), m_booking.rentalMinutes);
     } catch (...) {
+        ui::reportCaught("RescheduleSheet::load");
     }
     // Only the newest load is applied.
     if (!self || !m_loads.end(ticket))

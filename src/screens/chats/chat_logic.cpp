@@ -25,30 +25,11 @@ bool isOver(BookingStatus s)
     return s == BookingStatus::canceled || s == BookingStatus::noShow || s == BookingStatus::completed;
 }
 
-// The digits of a phone as digitsOf gives them, packed into one number (with their count, so
-// that leading zeros count): no text is made, and equal digits give equal keys. None for a phone
-// of more than 17 digits, which goes the slow way.
+// The phone's digits packed by digitsKey; none (the slow way, by digitsOf) without a key.
 std::optional<quint64> packedDigits(QStringView phone)
 {
-    quint64 value = 0;
-    int count = 0;
-    bool leadingZero = false;
-    for (const QChar c : phone) {
-        if (c < u'0' || c > u'9')
-            continue;
-        if (count == 0)
-            leadingZero = c == u'0';
-        if (++count > 17)
-            return std::nullopt;
-        value = value * 10 + quint64(c.unicode() - u'0');
-    }
-    // Nine digits get the country code; ten that begin with 0 lose it and get the code.
-    constexpr quint64 country = 996'000'000'000ull;
-    if (count == 9 || (count == 10 && leadingZero)) {
-        value += country;
-        count = 12;
-    }
-    return value * 20 + quint64(count);
+    const std::optional<qint64> key = digitsKey(phone);
+    return key ? std::optional<quint64>(quint64(*key)) : std::nullopt;
 }
 
 // Frees what the value holds on the thread pool (its data is shared and never written).

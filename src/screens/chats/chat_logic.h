@@ -214,25 +214,4 @@ QString acceptPrefill(const ChatMessage& m);
 // The amount to accept; none (the screen says "Укажите сумму предоплаты.") below 1 or unreadable.
 std::optional<qint64> acceptAmount(const QString& typed);
 
-// ---- the team chat ----
-
-// Loads of the team chat are numbered as they start; an answer is taken only when no later-started
-// load has been taken, so a slow answer never replaces a newer list.
-class LoadOrder {
-public:
-    quint64 begin() { return ++m_started; }
-    // True, and remembered, for the newest answer so far.
-    bool take(quint64 load)
-    {
-        if (load <= m_taken)
-            return false;
-        m_taken = load;
-        return true;
-    }
-
-private:
-    quint64 m_started = 0;
-    quint64 m_taken = 0;
-};
-
 } // namespace chats

@@ -20,6 +20,7 @@
 #include "screens/chats/chats_texts.h"
 #include "screens/chats/receipt_form.h"
 #include "screens/common/safety_menu.h"
+#include "ui/launch.h"
 #include "ui/platform/platform.h"
 
 #include <QtCore/QPointer>
@@ -548,6 +549,7 @@ QCoro::Task<> ChatScreen::runActions(ChatMessage message)
                                  : runChange(message.id, MessageChange{std::nullopt, false, !message.pinnedAt});
         co_await std::move(next);
     } catch (...) {
+        ui::reportCaught("ChatScreen::runActions");
     }
 }
 
@@ -594,6 +596,7 @@ QCoro::Task<> ChatScreen::runChange(QString messageId, MessageChange change)
         else if (removing)
             showToast(this, txt::chats::messageDeleted(), ToastKind::success);
     } catch (...) {
+        ui::reportCaught("ChatScreen::runChange");
     }
 }
 
@@ -646,6 +649,7 @@ QCoro::Task<> ChatScreen::runDecide(ChatMessage message, bool accept)
         else
             showToast(this, accept ? txt::chats::accepted() : txt::chats::sentToClient(), ToastKind::success);
     } catch (...) {
+        ui::reportCaught("ChatScreen::runDecide");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "screens/chats/chats_openers.h"
 #include "screens/chats/chats_texts.h"
 #include "screens/chats/team_chat.h"
+#include "ui/launch.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QContextMenuEvent>
@@ -275,6 +276,7 @@ QCoro::Task<> ChatsScreen::runRemove(QString key)
         showToast(this, *error == u"offline"_s ? txt::chats::noConnection() : txt::chats::notDeleted(),
                   ToastKind::error);
     } catch (...) {
+        ui::reportCaught("ChatsScreen::runRemove");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "kit/overlays/toast.h"
 #include "screens/chats/chats_texts.h"
 #include "screens/common/platform_errors.h"
+#include "ui/launch.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -128,6 +129,7 @@ QCoro::Task<> TeamChat::post(QString text)
         }
         co_await load();
     } catch (...) {
+        ui::reportCaught("TeamChat::post");
     }
 }
 
@@ -148,6 +150,7 @@ QCoro::Task<> TeamChat::load()
         refresh();
         scrollToEnd();
     } catch (...) {
+        ui::reportCaught("TeamChat::load");
     }
 }
 

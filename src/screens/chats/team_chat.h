@@ -10,6 +10,7 @@
 // toast; the reload after a good post fails silently, as the poll does.
 
 #include "core/ops_chats.h"
+#include "kit/latest.h"
 #include "kit/list/ds_list.h"
 #include "screens/chats/chat_bubbles.h"
 #include "screens/chats/chat_logic.h"
@@ -73,7 +74,7 @@ private:
     AppStore& m_store;
     QString m_organizationId;
     QList<TeamMessage> m_messages;
-    chats::LoadOrder m_loads;
+    ui::LoadOrder m_loads;
     std::unique_ptr<ClockTimer> m_timer;
     DSList* m_list;
     chats::EmptyState m_empty{QStringLiteral("groups_outlined"), &txt::chats::teamEmptyTitle, &txt::chats::teamEmptyText,

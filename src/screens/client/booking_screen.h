@@ -6,6 +6,7 @@
 // or a business books one of its clients ("by the place").
 
 #include "screens/client/booking_logic.h"
+#include "screens/client/client_openers.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
@@ -36,25 +37,10 @@ class ModeOption;
 class BottomBarView;
 } // namespace booking_ui
 
-// What the wizard opens with besides the place.
-struct BookingArgs {
-    // The place books one of its clients; honoured only in work mode for one of the user's places.
-    bool bySalon = false;
-    std::optional<QString> clientName;
-    std::optional<QString> clientPhone;
-    std::optional<Service> preselected;
-    std::optional<QDateTime> start;
-    // The master to start with, by name.
-    std::optional<QString> worker;
-};
-
 // A drive estimate from the device to a point, or none (no position, no route).
 using BookingTravelSource = std::function<QCoro::Task<std::optional<booking::DriveEstimate>>(double lat, double lon)>;
 // The source of the late-arrival check for wizards opened from now on; none leaves the check off.
 void setBookingTravelSource(BookingTravelSource source);
-
-// Pushes a new wizard as a full-screen dialog on the navigator of the context. Returns at once.
-void openBooking(QWidget* context, AppStore& store, const Salon& salon, BookingArgs args = {});
 
 class BookingScreen : public QWidget {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "kit/overlays/navigator.h"
 #include "screens/client/explore_texts.h"
 #include "screens/client/salon_cards.h"
+#include "ui/launch.h"
 #include "ui/platform/platform.h"
 #include "ui/refresh_on.h"
 #include "ui/shell/ulvo_app.h"
@@ -826,6 +827,7 @@ QCoro::Task<> MapScreen::start()
         co_await startLocating();
     } catch (...) {
         // Location is a help here, never a reason to fail.
+        ui::reportCaught("MapScreen::start");
     }
 }
 

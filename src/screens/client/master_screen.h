@@ -6,6 +6,7 @@
 
 #include "core/salon.h"
 #include "kit/layout/ds_keyed.h"
+#include "screens/client/client_openers.h"
 #include "screens/client/master_logic.h"
 
 #include <QtCore/QPointer>
@@ -25,11 +26,6 @@ class ReviewTile;
 class SafetyMenu;
 class QVBoxLayout;
 class MasterScreen;
-
-// Pushes the page on the context's navigator, renewed on every store change. Returns the page, or
-// nullptr without a navigator.
-MasterScreen* pushMasterScreen(AppStore& store, QWidget* context, Worker worker, Salon salon,
-                               std::function<void()> onChoose = {}, bool canBook = true);
 
 class MasterScreen : public QWidget {
     Q_OBJECT

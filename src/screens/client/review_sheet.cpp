@@ -10,6 +10,7 @@
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/pictures/photo_gallery_editor.h"
 #include "screens/client/review_texts.h"
+#include "ui/launch.h"
 #include "ui/refresh_on.h"
 
 #include <QtCore/QPointer>
@@ -134,6 +135,7 @@ QCoro::Task<> ReviewSheet::runSend()
     try {
         result = co_await m_store.catalogueOps().addReview(m_booking, draft);
     } catch (...) {
+        ui::reportCaught("ReviewSheet::runSend");
     }
     if (!self || !m_sending.end(ticket))
         co_return;

@@ -8,6 +8,7 @@
 
 #include "core/booking.h"
 #include "kit/latest.h"
+#include "screens/client/client_openers.h"
 #include "screens/client/review_rules.h"
 
 #include <QtWidgets/QWidget>
@@ -70,7 +71,3 @@ private:
     DSText* m_errorLine = nullptr;
     DSButton* m_sendButton = nullptr;
 };
-
-// Opens the review sheet for a visit over the window of `context` and returns at once; nullptr
-// without a window.
-ReviewSheet* showReviewSheet(QWidget* context, AppStore& store, Booking booking);

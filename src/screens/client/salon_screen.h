@@ -7,6 +7,7 @@
 
 #include "core/salon.h"
 #include "kit/layout/ds_keyed.h"
+#include "screens/client/client_openers.h"
 #include "screens/client/place_logic.h"
 
 #include <QtCore/QPointer>
@@ -42,10 +43,6 @@ struct PlaceOpeners {
 };
 void setPlaceOpeners(PlaceOpeners openers);
 const PlaceOpeners& placeOpeners();
-
-// Pushes the page of the place on the context's navigator, renewed on every store change; the
-// owner's preview when asked.
-SalonScreen* pushSalonScreen(AppStore& store, QWidget* context, const Salon& salon, bool ownerView);
 
 class SalonScreen : public QWidget {
     Q_OBJECT

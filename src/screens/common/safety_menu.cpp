@@ -7,6 +7,7 @@
 #include "kit/overlays/toast.h"
 #include "screens/common/platform_errors.h"
 #include "screens/common/safety_texts.h"
+#include "ui/launch.h"
 
 #include <QtWidgets/QLineEdit>
 
@@ -55,6 +56,7 @@ QCoro::Task<> reportContent(QWidget* context, AppStore& store, QString targetTyp
         tellOutcome(guard, error, txt::safety::reportSent());
     } catch (...) {
         // A failure of the kit's sheets is no report: nothing was sent.
+        ui::reportCaught("reportContent");
     }
 }
 
@@ -70,6 +72,7 @@ QCoro::Task<> blockContent(QWidget* context, AppStore& store, QString targetType
         const std::optional<CallError> error = co_await store.sendBlock(SafetyTarget{targetType, targetId}, providerId);
         tellOutcome(guard, error, txt::safety::blocked());
     } catch (...) {
+        ui::reportCaught("blockContent");
     }
 }
 
@@ -144,6 +147,7 @@ QCoro::Task<> SafetyMenu::run(SafetyEntry entry)
             break;
         }
     } catch (...) {
+        ui::reportCaught("SafetyMenu::run");
     }
     if (!self || !m_running.end(ticket))
         co_return;

@@ -17,7 +17,9 @@
 #include "kit/layout/ds_steps.h"
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
+#include "screens/login/login_openers.h"
 #include "screens/login/login_texts.h"
+#include "ui/launch.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
@@ -419,6 +421,7 @@ QCoro::Task<> BusinessApplicationScreen::send()
         auto task = m_store.accountOps().openBusiness(application());
         sent = co_await std::move(task);
     } catch (...) {
+        ui::reportCaught("BusinessApplicationScreen::send");
     }
     if (!self || !m_sending.end(ticket))
         co_return;
@@ -580,4 +583,9 @@ void BusinessApplicationScreen::syncServiceRows()
             m_customRows->addWidget(row);
         }
     }
+}
+
+QWidget* newBusinessApplication(AppStore& store)
+{
+    return new BusinessApplicationScreen(store);
 }

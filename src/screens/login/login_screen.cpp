@@ -13,6 +13,7 @@
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
 #include "screens/login/login_texts.h"
+#include "ui/launch.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
@@ -312,6 +313,7 @@ QCoro::Task<std::optional<Result>> LoginScreen::settle(ui::Latest* latest, quint
         auto task = call();
         answer = co_await std::move(task);
     } catch (...) {
+        ui::reportCaught("LoginScreen::settle");
     }
     if (!self || !latest->end(ticket))
         co_return std::nullopt;

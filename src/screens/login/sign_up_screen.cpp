@@ -11,6 +11,7 @@
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
 #include "screens/login/login_texts.h"
+#include "ui/launch.h"
 
 #include <QtCore/QPointer>
 
@@ -85,6 +86,7 @@ QCoro::Task<> SignUpScreen::runSave(QString name)
         auto task = m_store.accountOps().completeProfile(name);
         complete = co_await std::move(task);
     } catch (...) {
+        ui::reportCaught("SignUpScreen::runSave");
     }
     if (!self || !m_saving.end(ticket))
         co_return;

@@ -9,7 +9,7 @@
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
 #include "kit/overlays/navigator.h"
-#include "screens/client/salon_screen.h"
+#include "screens/client/client_openers.h"
 #include "screens/profile/profile_openers.h"
 #include "screens/schedule/schedule_openers.h"
 #include "screens/staff/staff_openers.h"

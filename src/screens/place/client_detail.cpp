@@ -13,7 +13,7 @@
 #include "kit/layout/ds_layout.h"
 #include "kit/overlays/navigator.h"
 #include "screens/bookings/bookings_openers.h"
-#include "screens/client/booking_screen.h"
+#include "screens/client/client_openers.h"
 #include "screens/client/place_logic.h"
 #include "screens/place/place_texts.h"
 #include "ui/platform/platform.h"

@@ -1,7 +1,10 @@
 #include "screens/profile/account_page.h"
 
+#include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_compose.h"
+#include "kit/layout/ds_page.h"
 #include "kit/list/ds_list.h"
+#include "ui/launch.h"
 
 #include <QtWidgets/QBoxLayout>
 
@@ -10,8 +13,21 @@ QCoro::Task<std::optional<CallError>> attemptAction(AccountAction action)
     try {
         co_return co_await action();
     } catch (...) {
+        ui::reportCaught("attemptAction");
     }
     co_return CallError::noConnection();
+}
+
+AccountFrame accountFrame(QWidget* screen, QWidget* skeleton, std::function<void()> load)
+{
+    const ui::BarPage bp = ui::pageWithBar(screen);
+    auto* error = new DSInlineError(QString());
+    error->setObjectName(QStringLiteral("error"));
+    bp.page->addBlock(error);
+    if (skeleton)
+        bp.page->addBlock(skeleton);
+    afterFirstFrame(screen, std::move(load));
+    return {bp.bar, bp.page, error};
 }
 
 DSList* listWithBar(QWidget* screen, DSAppBar** bar)

@@ -19,12 +19,24 @@
 
 class AppStore;
 class DSAppBar;
+class DSInlineError;
 class DSList;
+class DSPage;
 
 // One change an account screen sends: nothing when accepted, else how it failed.
 using AccountAction = std::function<QCoro::Task<std::optional<CallError>>()>;
 // Awaits the action; a failure it throws counts as no answer.
 QCoro::Task<std::optional<CallError>> attemptAction(AccountAction action);
+
+// An account page's frame: the app bar over a page whose first block is the inline error
+// (object name "error", hidden until the page shows one), then the skeleton shown while it loads
+// (when given). `load` runs once after the first frame.
+struct AccountFrame {
+    DSAppBar* bar;
+    DSPage* page;
+    DSInlineError* error;
+};
+AccountFrame accountFrame(QWidget* screen, QWidget* skeleton, std::function<void()> load);
 
 // The screen as an app bar over a virtualised list on the screen's background.
 DSList* listWithBar(QWidget* screen, DSAppBar** bar);

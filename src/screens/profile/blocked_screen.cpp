@@ -23,21 +23,17 @@ using namespace Qt::StringLiterals;
 BlockedScreen::BlockedScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"BlockedScreen"_s);
-    const ui::BarPage bp = ui::pageWithBar(this);
-    m_bar = bp.bar;
-    // A plain list across the whole width.
-    bp.page->setMaxWidth(QWIDGETSIZE_MAX);
-    m_errorLine = new DSInlineError(QString());
-    m_errorLine->setObjectName(u"error"_s);
-    bp.page->addBlock(m_errorLine);
     m_placeholder = new SkeletonRow;
-    bp.page->addBlock(m_placeholder);
+    const AccountFrame frame = accountFrame(this, m_placeholder, [this] { load(); });
+    m_bar = frame.bar;
+    m_errorLine = frame.error;
+    // A plain list across the whole width.
+    frame.page->setMaxWidth(QWIDGETSIZE_MAX);
     m_empty = new EmptyState(u"block"_s);
-    bp.page->addBlock(m_empty);
+    frame.page->addBlock(m_empty);
     auto* rows = new QWidget;
     m_rows = ui::column(rows, DS::Space::s);
-    bp.page->addBlock(rows);
-    afterFirstFrame(this, [this] { load(); });
+    frame.page->addBlock(rows);
     refresh();
 }
 
@@ -89,8 +85,9 @@ void BlockedScreen::renderRows()
 QCoro::Task<> BlockedScreen::load()
 {
     const QPointer<BlockedScreen> self(this);
+    const quint64 ticket = m_loads.begin();
     const CallResult<QList<BlockEntry>> reply = co_await m_store.accountOps().blocks();
-    if (!self)
+    if (!self || !m_loads.end(ticket))
         co_return;
     if (reply.ok()) {
         m_blocks = *reply.value;

@@ -5,6 +5,7 @@
 // unblock succeeds.
 
 #include "core/platform_records.h"
+#include "kit/latest.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QSet>
@@ -44,6 +45,7 @@ private:
     std::optional<QList<BlockEntry>> m_blocks;
     QString m_error;
     QSet<QString> m_unblocking;
+    ui::Latest m_loads;
     QList<BlockEntry> m_shownRows;
     DSAppBar* m_bar;
     DSInlineError* m_errorLine;

@@ -57,17 +57,14 @@ BusinessVerificationScreen::BusinessVerificationScreen(AppStore& store, QString 
     : QWidget(parent), m_store(store), m_organizationId(std::move(organizationId))
 {
     setObjectName(u"BusinessVerificationScreen"_s);
-    const ui::BarPage bp = ui::pageWithBar(this);
-    m_bar = bp.bar;
-    m_errorLine = new DSInlineError(QString());
-    m_errorLine->setObjectName(u"error"_s);
-    bp.page->addBlock(m_errorLine);
+    const AccountFrame frame = accountFrame(this, nullptr, [this] { load(); });
+    m_bar = frame.bar;
+    m_errorLine = frame.error;
     m_loaded = new QWidget;
     QVBoxLayout* col = ui::column(m_loaded, DS::Space::block);
     col->addWidget(buildHeader());
     col->addWidget(buildApplication());
-    bp.page->addBlock(m_loaded);
-    afterFirstFrame(this, [this] { load(); });
+    frame.page->addBlock(m_loaded);
     refresh();
 }
 
@@ -197,16 +194,14 @@ void BusinessVerificationScreen::renderRequirements()
 {
     const bool editable = isEditable();
     const std::optional<VerificationApplication>& app = m_org->application;
-    QString key = editable ? u"e"_s : u"r"_s;
-    key += isRussian ? u"ru"_s : u"en"_s;
+    ShownRequirements shown{editable, isRussian, {}, {}};
     if (app) {
         for (const VerificationRequirement& r : app->requirements)
-            key += u'\x1e' + r.id + u'\x1f' + r.title + (r.required ? u"*"_s : QString());
+            shown.requirements.append({r.id, r.title, r.required});
         for (const VerificationDocument& d : app->documents)
-            key += u'\x1d' + d.id + u'\x1f' + d.requirement + u'\x1f' + d.name;
+            shown.documents.append({d.id, d.requirement, d.name});
     }
-    if (key != m_shownKey) {
-        m_shownKey = key;
+    if (m_shown.changed(shown)) {
         m_idleControls.clear();
         ui::clearLayout(m_requirements);
         for (const VerificationRequirement& r : app ? app->requirements : QList<VerificationRequirement>()) {

@@ -8,6 +8,7 @@
 #include "core/call_error.h"
 #include "core/ops_verification.h"
 #include "kit/latest.h"
+#include "kit/memo.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class AppStore;
 class DSAppBar;
@@ -88,6 +90,15 @@ private:
     DSButton* m_save;
     DSButton* m_submit;
     // What the requirement cards were made from; their buttons by what they do.
-    QString m_shownKey;
+    // What the requirements were last built from: editability, language, each requirement's id,
+    // title and need, and each document's id, requirement and name.
+    struct ShownRequirements {
+        bool editable = false;
+        bool ru = false;
+        QList<std::tuple<QString, QString, bool>> requirements;
+        QList<std::tuple<QString, QString, QString>> documents;
+        bool operator==(const ShownRequirements&) const = default;
+    };
+    ui::Memo<ShownRequirements> m_shown;
     QList<std::function<void(bool idle)>> m_idleControls;
 };

@@ -15,7 +15,7 @@
 #include "kit/layout/ds_page.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/toast.h"
-#include "screens/client/salon_screen.h"
+#include "screens/client/client_openers.h"
 #include "screens/profile/blocked_screen.h"
 #include "screens/profile/favorites_screen.h"
 #include "screens/profile/notifications_screen.h"
@@ -28,6 +28,7 @@
 #include "screens/profile/profile_texts.h"
 #include "screens/profile/work_section.h"
 #include "screens/schedule/schedule_openers.h"
+#include "ui/launch.h"
 #include "ui/shell/sign_out.h"
 #include "screens/staff/staff_openers.h"
 
@@ -121,7 +122,7 @@ QWidget* ProfileScreen::buildAccount()
     QVBoxLayout* texts = ui::column(DS::Space::xs);
     m_name = new NameButton(body);
     m_name->setObjectName(u"editName"_s);
-    m_name->setOnTap([this] { editName(); });
+    m_name->setOnTap([this] { ui::launch("ProfileScreen::editName", editName()); });
     texts->addWidget(m_name);
     m_phone = ui::secondaryText(T::callout, body);
     m_phone->setObjectName(u"phone"_s);
@@ -188,13 +189,18 @@ QStringList ProfileScreen::rowKeys() const
 
 void ProfileScreen::refresh()
 {
-    const bool ru = isRussian;
+    m_heading->setPlain(t::title());
+    renderAccount();
+    m_work->refresh();
+    renderRows();
+    renderSettings();
+}
+
+void ProfileScreen::renderAccount()
+{
     const std::optional<Account>& account = m_store.account();
     const QString name = account ? account->name.trimmed() : QString();
-    const bool token = m_store.signedIn();
     const bool work = m_store.workMode();
-
-    m_heading->setPlain(t::title());
     m_avatar->setName(name);
     m_name->setName(name.isEmpty() ? t::addName() : name);
     m_phone->setPlain(account ? phoneText(account->phone) : QString());
@@ -209,45 +215,32 @@ void ProfileScreen::refresh()
                                                          : t::master());
     }
     m_roleBadge->setColor(DS::blue());
-    m_work->refresh();
+}
 
-    QList<RowContent> blocked;
-    if (token)
-        blocked.append({u"blocked"_s, u"block"_s, t::blocked()});
-    m_blocked->setRows(QString(), blocked);
-
-    QList<RowContent> accountRows;
-    if (token && work) {
-        const qsizetype invitations = m_store.invitations().size();
-        accountRows.append({u"workAccount"_s, u"work_outline"_s, t::workAccount(), QString(),
-                            invitations > 0 ? QString::number(invitations) : QString()});
-        accountRows.append({u"masterProfile"_s, u"badge_outlined"_s, t::masterProfile()});
-        accountRows.append({u"workReviews"_s, u"rate_review_outlined"_s, t::clientReviews()});
-    }
-    m_account->setRows(QString(), accountRows);
-
+void ProfileScreen::renderRows()
+{
+    const bool ru = isRussian;
+    const bool work = m_store.workMode();
+    profile::TabFacts facts;
+    facts.signedIn = m_store.signedIn();
+    facts.workMode = work;
+    facts.invitations = m_store.invitations().size();
+    facts.notices = m_store.clientNotices().size();
+    facts.favorites = m_store.favorites().size();
+    const profile::TabRows rows = profile::tabRows(facts);
+    m_blocked->setRows(QString(), rows.blocked);
+    m_account->setRows(QString(), rows.account);
     QList<RowContent> workRows;
     if (work) {
         for (const profile::WorkRow& r : profile::workRows(m_store, ru))
             workRows.append({r.key, r.icon, r.title, r.count});
     }
     m_workRows->setRows(work ? profile::workGroupTitle(m_store, ru) : QString(), workRows);
+    m_mine->setRows(t::mine(), rows.mine);
+}
 
-    QList<RowContent> mine;
-    if (!work) {
-        if (token) {
-            const qsizetype notices = m_store.clientNotices().size();
-            mine.append({u"notifications"_s, u"notifications_active"_s, t::notifications(),
-                         notices > 0 ? QString::number(notices) + u"  "_s : QString()});
-        }
-        // The favourites are places: the row takes the list's own title.
-        mine.append({u"favorites"_s, u"favorite_border"_s, t::favorites(),
-                     QString::number(m_store.favorites().size())});
-        if (token)
-            mine.append({u"myReviews"_s, u"star_border"_s, t::myReviews()});
-    }
-    m_mine->setRows(t::mine(), mine);
-
+void ProfileScreen::renderSettings()
+{
     m_appHeader->setPlain(t::app());
     m_language->setLabel(t::language());
     m_language->setItems({{true, u"Русский"_s}, {false, u"English"_s}});
@@ -321,31 +314,28 @@ void ProfileScreen::openWork(profile::WorkTarget target)
 QCoro::Task<> ProfileScreen::editName()
 {
     const QPointer<ProfileScreen> self(this);
-    try {
-        const std::optional<Account>& account = m_store.account();
-        auto name = std::make_shared<QString>(account ? account->name : QString());
-        SheetBody body = [name](QWidget* sheet, std::function<void()>) -> QWidget* {
-            auto* field = new DSField(t::fullName(), 1, sheet);
-            field->setObjectName(u"nameField"_s);
-            field->setText(*name);
-            field->setAutofocus(true);
-            field->setOnChanged([name](const QString& text) { *name = text; });
-            return field;
-        };
-        const QList<ConfirmChoice<bool>> choices{{t::save(), true, false}};
-        const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::yourName(), QString(), body);
-        if (!self || !chosen.value_or(false))
-            co_return;
-        const QString trimmed = name->trimmed();
-        if (trimmed.isEmpty()) {
-            showToast(this, t::nameEmpty(), ToastKind::error);
-            co_return;
-        }
-        co_await m_store.accountOps().updateName(trimmed);
-        if (self)
-            showToast(this, t::nameSaved(trimmed));
-    } catch (...) {
+    const std::optional<Account>& account = m_store.account();
+    auto name = std::make_shared<QString>(account ? account->name : QString());
+    SheetBody body = [name](QWidget* sheet, std::function<void()>) -> QWidget* {
+        auto* field = new DSField(t::fullName(), 1, sheet);
+        field->setObjectName(u"nameField"_s);
+        field->setText(*name);
+        field->setAutofocus(true);
+        field->setOnChanged([name](const QString& text) { *name = text; });
+        return field;
+    };
+    const QList<ConfirmChoice<bool>> choices{{t::save(), true, false}};
+    const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::yourName(), QString(), body);
+    if (!self || !chosen.value_or(false))
+        co_return;
+    const QString trimmed = name->trimmed();
+    if (trimmed.isEmpty()) {
+        showToast(this, t::nameEmpty(), ToastKind::error);
+        co_return;
     }
+    co_await m_store.accountOps().updateName(trimmed);
+    if (self)
+        showToast(this, t::nameSaved(trimmed));
 }
 
 
@@ -363,6 +353,7 @@ QCoro::Task<> ProfileScreen::deleteAccount()
         if (self && sure)
             co_await confirmDeletion();
     } catch (...) {
+        ui::reportCaught("ProfileScreen::deleteAccount");
     }
     if (!self || !m_deleting.end(ticket))
         co_return;

@@ -21,6 +21,7 @@
 #include "screens/profile/profile_logic.h"
 #include "screens/profile/profile_rows.h"
 #include "screens/profile/profile_texts.h"
+#include "ui/launch.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
@@ -63,19 +64,15 @@ QWidget* skeletonBlock()
 MyReviewsScreen::MyReviewsScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"MyReviewsScreen"_s);
-    const ui::BarPage bp = ui::pageWithBar(this);
-    m_bar = bp.bar;
-    m_errorLine = new DSInlineError(QString());
-    m_errorLine->setObjectName(u"error"_s);
-    bp.page->addBlock(m_errorLine);
     m_skeletons = skeletonBlock();
-    bp.page->addBlock(m_skeletons);
+    const AccountFrame frame = accountFrame(this, m_skeletons, [this] { load(); });
+    m_bar = frame.bar;
+    m_errorLine = frame.error;
     m_empty = new EmptyState(u"star_border"_s);
-    bp.page->addBlock(m_empty);
+    frame.page->addBlock(m_empty);
     auto* cards = new QWidget;
     m_cards = ui::column(cards, DS::Space::m);
-    bp.page->addBlock(cards);
-    afterFirstFrame(this, [this] { load(); });
+    frame.page->addBlock(cards);
     refresh();
 }
 
@@ -95,15 +92,13 @@ void MyReviewsScreen::refresh()
     if (empty)
         m_empty->setTexts(t::noReviewsYet(), t::reviewAfterVisit());
     m_empty->setVisible(empty);
-    QString key = isRussian ? u"ru"_s : u"en"_s;
+    QList<ShownReview> shown;
     for (const OwnReview& r : m_reviews) {
         const std::optional<Salon> place = m_store.salonById(r.providerId);
-        key += u'\x1e' + r.id + u'\x1f' + QString::number(r.stars) + r.targetType + r.status + r.comment +
-               (r.anonymous ? u"+"_s : u"-"_s) + (place ? place->name : QString());
+        shown.append({r.id, r.stars, r.targetType, r.status, r.comment, r.anonymous, place ? place->name : QString()});
     }
-    if (key == m_shownKey)
+    if (!m_shown.changed({isRussian, std::move(shown)}))
         return;
-    m_shownKey = key;
     ui::clearLayout(m_cards);
     for (const OwnReview& r : m_reviews)
         m_cards->addWidget(buildCard(r));
@@ -123,9 +118,11 @@ QWidget* MyReviewsScreen::buildCard(const OwnReview& review)
     if (!review.comment.isEmpty())
         col->addWidget(ui::wrappedText(T::body, body, review.comment));
     QHBoxLayout* buttons = ui::row(DS::Space::s);
-    auto* edit = new DSButton(t::edit(), DS::st::secondary, [this, review] { this->edit(review); });
+    auto* edit = new DSButton(t::edit(), DS::st::secondary,
+                              [this, review] { ui::launch("MyReviewsScreen::edit", this->edit(review)); });
     edit->setObjectName(u"edit_"_s + review.id);
-    auto* remove = new DSButton(t::deleteAction(), DS::st::secondaryDestructive, [this, review] { this->remove(review); });
+    auto* remove = new DSButton(t::deleteAction(), DS::st::secondaryDestructive,
+                                [this, review] { ui::launch("MyReviewsScreen::remove", this->remove(review)); });
     remove->setObjectName(u"delete_"_s + review.id);
     remove->setIcon(u"delete_outline"_s);
     buttons->addWidget(edit, 1);
@@ -140,8 +137,9 @@ QWidget* MyReviewsScreen::buildCard(const OwnReview& review)
 QCoro::Task<> MyReviewsScreen::load(bool keepError)
 {
     const QPointer<MyReviewsScreen> self(this);
+    const quint64 ticket = m_loads.begin();
     const CallResult<QList<OwnReview>> reply = co_await m_store.accountOps().myReviews();
-    if (!self)
+    if (!self || !m_loads.end(ticket))
         co_return;
     if (reply.ok()) {
         m_reviews = *reply.value;
@@ -195,38 +193,32 @@ QCoro::Task<> MyReviewsScreen::edit(OwnReview review)
         col->addWidget(anonymous);
         return w;
     };
-    try {
-        const QList<ConfirmChoice<bool>> choices{{t::save(), true, false}};
-        const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::review(), QString(), body);
-        if (!self || !chosen.value_or(false))
-            co_return;
-        // A named value: g++ 12 destroys a brace-initialised temporary of an awaited call twice.
-        RatingEdit change;
-        change.stars = draft->stars;
-        change.comment = draft->comment;
-        change.anonymous = draft->anonymous;
-        const std::optional<CallError> error = co_await m_store.accountOps().editRating(review.id, change);
-        if (!self)
-            co_return;
-        co_await afterChange(error, t::reviewSaved(), false);
-    } catch (...) {
-    }
+    const QList<ConfirmChoice<bool>> choices{{t::save(), true, false}};
+    const std::optional<bool> chosen = co_await showConfirmSheet<bool>(this, choices, t::review(), QString(), body);
+    if (!self || !chosen.value_or(false))
+        co_return;
+    // A named value: g++ 12 destroys a brace-initialised temporary of an awaited call twice.
+    RatingEdit change;
+    change.stars = draft->stars;
+    change.comment = draft->comment;
+    change.anonymous = draft->anonymous;
+    const std::optional<CallError> error = co_await m_store.accountOps().editRating(review.id, change);
+    if (!self)
+        co_return;
+    co_await afterChange(error, t::reviewSaved(), false);
 }
 
 QCoro::Task<> MyReviewsScreen::remove(OwnReview review)
 {
     const QPointer<MyReviewsScreen> self(this);
-    try {
-        const bool sure =
-            co_await confirmAction(this, t::deleteAction(), t::deleteReviewTitle(), t::deleteReviewMessage());
-        if (!self || !sure)
-            co_return;
-        const std::optional<CallError> error = co_await m_store.accountOps().deleteRating(review.id);
-        if (!self)
-            co_return;
-        co_await afterChange(error, t::reviewDeleted(), true);
-    } catch (...) {
-    }
+    const bool sure =
+        co_await confirmAction(this, t::deleteAction(), t::deleteReviewTitle(), t::deleteReviewMessage());
+    if (!self || !sure)
+        co_return;
+    const std::optional<CallError> error = co_await m_store.accountOps().deleteRating(review.id);
+    if (!self)
+        co_return;
+    co_await afterChange(error, t::reviewDeleted(), true);
 }
 
 QCoro::Task<> MyReviewsScreen::afterChange(std::optional<CallError> error, QString doneText, bool info)
@@ -427,8 +419,9 @@ void WorkReviewsScreen::refresh()
 QCoro::Task<> WorkReviewsScreen::load()
 {
     const QPointer<WorkReviewsScreen> self(this);
+    const quint64 ticket = m_loads.begin();
     const CallResult<WorkReviews> reply = co_await m_store.accountOps().workReviews();
-    if (!self)
+    if (!self || !m_loads.end(ticket))
         co_return;
     if (reply.ok()) {
         m_reply = *reply.value;

@@ -7,7 +7,9 @@
 
 #include "core/call_error.h"
 #include "core/platform_records.h"
+#include "kit/latest.h"
 #include "kit/list/ds_list.h"
+#include "kit/memo.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QWidget>
@@ -53,12 +55,24 @@ private:
     QList<OwnReview> m_reviews;
     QString m_error;
     bool m_loading = true;
+    ui::Latest m_loads;
     DSAppBar* m_bar;
     DSInlineError* m_errorLine;
     QWidget* m_skeletons;
     EmptyState* m_empty;
     QVBoxLayout* m_cards;
-    QString m_shownKey;
+    // What the cards were last built from: the language, and each review with its place's name.
+    struct ShownReview {
+        QString id;
+        int stars = 0;
+        QString targetType;
+        QString status;
+        QString comment;
+        bool anonymous = false;
+        QString place;
+        bool operator==(const ShownReview&) const = default;
+    };
+    ui::Memo<std::pair<bool, QList<ShownReview>>> m_shown;
 };
 
 class WorkReviewsScreen : public QWidget, private DSListDelegate {
@@ -98,6 +112,7 @@ private:
     AppStore& m_store;
     std::optional<WorkReviews> m_reply;
     QString m_error;
+    ui::Latest m_loads;
     bool m_onlyMine = false;
     // Indices into the reply's reviews of the rows shown.
     QList<int> m_rows;

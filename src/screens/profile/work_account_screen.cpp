@@ -22,9 +22,9 @@
 #include "screens/profile/profile_logic.h"
 #include "screens/profile/profile_openers.h"
 #include "screens/profile/profile_texts.h"
+#include "ui/launch.h"
 
 #include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
 
@@ -60,22 +60,18 @@ QWidget* card(QWidget* body, const QString& name)
 WorkAccountScreen::WorkAccountScreen(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setObjectName(u"WorkAccountScreen"_s);
-    const ui::BarPage bp = ui::pageWithBar(this);
-    m_bar = bp.bar;
-    m_errorLine = new DSInlineError(QString());
-    m_errorLine->setObjectName(u"error"_s);
-    bp.page->addBlock(m_errorLine);
     m_skeletons = new QWidget;
     QVBoxLayout* skeletons = ui::column(m_skeletons, DS::Space::s);
     for (QWidget* row : skeletonRows(3))
         skeletons->addWidget(row);
-    bp.page->addBlock(m_skeletons);
+    const AccountFrame frame = accountFrame(this, m_skeletons, [this] { m_store.loadPlatformMe(); });
+    m_bar = frame.bar;
+    m_errorLine = frame.error;
     auto* body = new QWidget;
     m_body = ui::column(body, DS::Space::block);
-    bp.page->addBlock(body);
+    frame.page->addBlock(body);
     m_note = ui::secondaryText(T::caption);
-    bp.page->addBlock(m_note);
-    afterFirstFrame(this, [this] { m_store.loadPlatformMe(); });
+    frame.page->addBlock(m_note);
     refresh();
 }
 
@@ -96,9 +92,7 @@ void WorkAccountScreen::refresh()
                             {u"w"_s, arrayOf(m_store.workplaces())},
                             {u"me"_s, bool(m_store.platformMe())},
                             {u"ru"_s, isRussian}};
-    const QString key = QString::fromUtf8(QJsonDocument(lists).toJson(QJsonDocument::Compact));
-    if (key != m_shownKey) {
-        m_shownKey = key;
+    if (m_shown.changed(lists)) {
         rebuild();
     }
     renderIdle();
@@ -363,6 +357,7 @@ QCoro::Task<> WorkAccountScreen::deleteProfile(QJsonObject profile)
             }
         }
     } catch (...) {
+        ui::reportCaught("WorkAccountScreen::deleteProfile");
     }
     if (!self)
         co_return;

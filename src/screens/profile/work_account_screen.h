@@ -8,6 +8,7 @@
 
 #include "core/call_error.h"
 #include "kit/latest.h"
+#include "kit/memo.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QJsonObject>
@@ -62,6 +63,6 @@ private:
     QVBoxLayout* m_body;
     DSText* m_note;
     // What the body was made from: the platform profile's lists and the language.
-    QString m_shownKey;
+    ui::Memo<QJsonObject> m_shown;
     QList<std::function<void(bool)>> m_idleControls;
 };

@@ -9,10 +9,11 @@
 #include "kit/layout/ds_layout.h"
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
-#include "screens/login/business_application_screen.h"
+#include "screens/login/login_openers.h"
 #include "screens/profile/profile_logic.h"
 #include "screens/profile/profile_rows.h"
 #include "screens/profile/profile_texts.h"
+#include "ui/launch.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
@@ -143,8 +144,9 @@ QCoro::Task<> WorkSection::openApplication()
     refresh();
     RouteResult result;
     try {
-        result = co_await nav->pushForResult(new BusinessApplicationScreen(m_store));
+        result = co_await nav->pushForResult(newBusinessApplication(m_store));
     } catch (...) {
+        ui::reportCaught("WorkSection::openApplication");
     }
     if (!self || !m_applying.end(ticket))
         co_return;

@@ -18,6 +18,7 @@
 #include "screens/common/platform_errors.h"
 #include "screens/schedule/schedule_blocks.h"
 #include "screens/schedule/schedule_texts.h"
+#include "ui/launch.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -375,6 +376,7 @@ QCoro::Task<> BranchesScreen::change(QString branchId, BranchAction action)
             co_return;
         setError(error ? platformErrorTextFull(*error, isRussian) : QString());
     } catch (...) {
+        ui::reportCaught("BranchesScreen::change");
     }
 }
 
@@ -412,6 +414,7 @@ QCoro::Task<> BranchesScreen::close(QString branchId)
         else
             setError(t::closeFailed(now));
     } catch (...) {
+        ui::reportCaught("BranchesScreen::close");
     }
 }
 

@@ -15,13 +15,14 @@
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/toast.h"
 #include "screens/bookings/bookings_openers.h"
-#include "screens/client/booking_screen.h"
+#include "screens/client/client_openers.h"
 #include "screens/schedule/board_area.h"
 #include "screens/schedule/board_logic.h"
 #include "screens/schedule/day_board.h"
 #include "screens/schedule/free_windows_panel.h"
 #include "screens/schedule/schedule_blocks.h"
 #include "screens/schedule/schedule_texts.h"
+#include "ui/launch.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QKeyEvent>
@@ -829,6 +830,7 @@ QCoro::Task<> ScheduleScreen::postpone(QString bookingId, bool late)
     try {
         done = co_await m_store.bookingOps().postponeVisitQuestion(bookingId, late);
     } catch (...) {
+        ui::reportCaught("ScheduleScreen::postpone");
     }
     if (!self)
         co_return;

@@ -12,6 +12,7 @@
 #include "kit/overlays/toast.h"
 #include "screens/staff/staff_pages.h"
 #include "screens/staff/staff_texts.h"
+#include "ui/refresh_on.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -52,7 +53,7 @@ AddStaffSheet::AddStaffSheet(AppStore& store, BottomSheet* sheet) : QWidget(shee
     m_addButton = new DSButton(QString(), DS::st::primary, [this] { add(); }, this);
     m_addButton->setObjectName(u"addStaffSend"_s);
     layout->addWidget(m_addButton);
-    connect(&m_store, &AppStore::changed, this, &AddStaffSheet::render);
+    ui::refreshOn(m_store, this, staff::teamChanges, &AddStaffSheet::render);
     render();
 }
 

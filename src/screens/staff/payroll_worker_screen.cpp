@@ -19,6 +19,7 @@
 #include "screens/staff/staff_pages.h"
 #include "screens/staff/staff_texts.h"
 #include "screens/staff/team_logic.h"
+#include "ui/launch.h"
 #include "ui/refresh_on.h"
 
 #include <QtCore/QVariantAnimation>
@@ -431,6 +432,7 @@ QCoro::Task<> PayrollWorkerScreen::runCancel()
         sure = co_await confirmAction(this, txt::payroll::cancelPayout(ru), txt::payroll::cancelTitle(ru),
                                       txt::payroll::cancelMessage(ru));
     } catch (...) {
+        ui::reportCaught("PayrollWorkerScreen::runCancel");
     }
     if (!self || !sure || m_busy.busy())
         co_return;

@@ -14,6 +14,7 @@
 #include "screens/staff/services_logic.h"
 #include "screens/staff/staff_pages.h"
 #include "screens/staff/staff_texts.h"
+#include "ui/refresh_on.h"
 
 #include <QtWidgets/QLineEdit>
 
@@ -69,7 +70,7 @@ ServiceSheet::ServiceSheet(AppStore& store, std::optional<Service> service, Bott
     m_removeButton->setObjectName(u"serviceRemove"_s);
     m_removeButton->setIcon(u"remove_circle_outline"_s);
     layout->addWidget(m_removeButton);
-    connect(&m_store, &AppStore::changed, this, &ServiceSheet::render);
+    ui::refreshOn(m_store, this, staff::servicesChanges, &ServiceSheet::render);
     render();
 }
 

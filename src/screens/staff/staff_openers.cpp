@@ -6,6 +6,7 @@
 #include "screens/staff/organization_team_screen.h"
 #include "screens/staff/payroll_screen.h"
 #include "screens/staff/salon_services_screen.h"
+#include "screens/staff/staff_pages.h"
 #include "screens/staff/team_screen.h"
 #include "screens/staff/worker_photos_screen.h"
 #include "screens/staff/working_hours_screen.h"
@@ -17,8 +18,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What each page shows follows these announcements.
-constexpr Changes teamChanges = Change::staff | Change::rights | Change::catalogue | Change::session;
-constexpr Changes servicesChanges = Change::catalogue | Change::rights | Change::session;
+using staff::servicesChanges;
+using staff::teamChanges;
 constexpr Changes payrollChanges = Change::bookings | Change::staff | Change::payroll | Change::rights | Change::session;
 
 template <typename Page>

@@ -4,6 +4,7 @@
 // heights of the kit's text styles for rows painted by a list, and a sheet of content opened over
 // the window.
 
+#include "core/changes.h"
 #include "kit/ds.h"
 #include "kit/overlays/confirm_sheet.h"
 
@@ -13,6 +14,15 @@
 
 class DSAppBar;
 class DSList;
+
+namespace staff {
+
+// What the team and services pages, and the sheets they open, follow of the store's
+// announcements.
+inline constexpr Changes teamChanges = Change::staff | Change::rights | Change::catalogue | Change::session;
+inline constexpr Changes servicesChanges = Change::catalogue | Change::rights | Change::session;
+
+} // namespace staff
 
 struct ListPage {
     DSAppBar* bar;

@@ -13,13 +13,14 @@
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
-#include "screens/client/master_screen.h"
+#include "screens/client/client_openers.h"
 #include "screens/common/platform_errors.h"
 #include "screens/staff/add_staff_sheet.h"
 #include "screens/staff/staff_openers.h"
 #include "screens/staff/staff_pages.h"
 #include "screens/staff/staff_texts.h"
 #include "screens/staff/worker_row.h"
+#include "ui/launch.h"
 #include "ui/platform/platform.h"
 
 #include <QtGui/QFontMetricsF>
@@ -281,6 +282,7 @@ QCoro::Task<> TeamScreen::runRemove(QString workerId)
         sure = co_await confirmAction(this, txt::team::removeAction(ru), txt::team::removeTitle(ru, name),
                                       txt::team::removeMessage(ru));
     } catch (...) {
+        ui::reportCaught("TeamScreen::runRemove");
     }
     if (!self)
         co_return;

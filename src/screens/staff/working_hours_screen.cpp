@@ -14,6 +14,7 @@
 #include "kit/overlays/time_picker.h"
 #include "kit/overlays/toast.h"
 #include "screens/staff/staff_texts.h"
+#include "ui/launch.h"
 
 #include <QtWidgets/QBoxLayout>
 
@@ -235,6 +236,7 @@ QCoro::Task<> WorkingHoursScreen::runPick(int day, QString field)
     try {
         picked = co_await pickTime(this, QTime(minutes / 60 % 24, minutes % 60), title);
     } catch (...) {
+        ui::reportCaught("WorkingHoursScreen::runPick");
     }
     if (!self || !picked)
         co_return;

@@ -78,6 +78,17 @@ private Q_SLOTS:
         QCOMPARE(latest.isLatest(tickets.last()), !droppedAfter);
     }
 
+    void loadOrder()
+    {
+        ui::LoadOrder loads;
+        const quint64 slow = loads.begin();
+        const quint64 fast = loads.begin();
+        QVERIFY(loads.take(fast));
+        QVERIFY(!loads.take(slow)); // started before an answer already taken
+        const quint64 next = loads.begin();
+        QVERIFY(loads.take(next));
+    }
+
     // Each part is a checkable button named by its label; Space on a focused part chooses it.
     void segmentedParts()
     {

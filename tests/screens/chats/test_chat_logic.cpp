@@ -506,17 +506,6 @@ private Q_SLOTS:
         QCOMPARE(ids(threadMessages(mixed, true, u""_s)), (QStringList{u"g"_s, u"n"_s}));
         QCOMPARE(ids(threadMessages(mixed, false, std::nullopt)).size(), 4);
     }
-
-    void loadOrder()
-    {
-        LoadOrder loads;
-        const quint64 slow = loads.begin();
-        const quint64 fast = loads.begin();
-        QVERIFY(loads.take(fast));
-        QVERIFY(!loads.take(slow)); // started before an answer already taken
-        const quint64 next = loads.begin();
-        QVERIFY(loads.take(next));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestChatLogic)

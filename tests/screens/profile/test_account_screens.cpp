@@ -494,6 +494,56 @@ private Q_SLOTS:
         QCOMPARE(screen->errorText(), u"Нет связи с сервером. Это доступно только при подключении к серверу Ulvo."_s);
     }
 
+    // A load answered after a later one has landed is dropped: the newer list stays.
+    void olderLoadNeverLandsLast()
+    {
+        // Each screen's first load is held; a second one answers at once, then the first comes.
+        {
+            ScreenFrame s;
+            QVERIFY(open(s));
+            s.f.server.on("GET", "/v2/work/reviews")
+                .reply(FakeReply::json(obj(R"({"summary":{"count":1},"reviews":[{"clientName":"Старый","stars":3}]})"))
+                           .held());
+            auto* work = s.show(new WorkReviewsScreen(*s.f.store));
+            QTRY_COMPARE(s.f.server.heldCount(), 1);
+            s.f.answer("GET", "/v2/work/reviews", R"(200 {"summary":{"count":0},"reviews":[]})");
+            testutil::await(work->load());
+            s.f.server.releaseHeld();
+            QTRY_VERIFY(s.f.store->isIdle());
+            QCoreApplication::processEvents();
+            QVERIFY(work->reply());
+            QCOMPARE(work->reply()->reviews.size(), 0);
+        }
+        {
+            ScreenFrame s;
+            QVERIFY(open(s));
+            s.f.server.on("GET", "/v2/me/reviews")
+                .reply(FakeReply::json(testutil::json(R"([{"id":"old","providerId":"p1","stars":2}])")).held());
+            auto* mine = s.show(new MyReviewsScreen(*s.f.store));
+            QTRY_COMPARE(s.f.server.heldCount(), 1);
+            s.f.answer("GET", "/v2/me/reviews", "200 []");
+            testutil::await(mine->load());
+            s.f.server.releaseHeld();
+            QTRY_VERIFY(s.f.store->isIdle());
+            QCoreApplication::processEvents();
+            QVERIFY(mine->reviews().isEmpty());
+        }
+        {
+            ScreenFrame s;
+            QVERIFY(open(s));
+            s.f.server.on("GET", "/v2/blocks").reply(FakeReply::json(testutil::json(R"([{"id":"old"}])")).held());
+            auto* blocked = s.show(new BlockedScreen(*s.f.store));
+            QTRY_COMPARE(s.f.server.heldCount(), 1);
+            s.f.answer("GET", "/v2/blocks", "200 []");
+            testutil::await(blocked->load());
+            s.f.server.releaseHeld();
+            QTRY_VERIFY(s.f.store->isIdle());
+            QCoreApplication::processEvents();
+            QVERIFY(blocked->blocks());
+            QVERIFY(blocked->blocks()->isEmpty());
+        }
+    }
+
     // ---- notifications and blocked users ----
 
     void notifications()
