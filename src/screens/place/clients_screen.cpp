@@ -10,7 +10,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
-#include "screens/client/booking_screen.h"
+#include "screens/client/client_openers.h"
 #include "screens/place/client_detail.h"
 #include "screens/place/place_texts.h"
 
@@ -168,10 +168,8 @@ void SalonClientsScreen::renderEmpty()
         return;
     const bool searching = !m_search.trimmed().isEmpty();
     const QString title = searching ? txt::clients::nobodyFound() : txt::clients::noClients();
-    const QString key = title + txt::clients::emptyText();
-    if (key == m_emptyKey)
+    if (!m_emptyShown.changed({title, txt::clients::emptyText()}))
         return;
-    m_emptyKey = key;
     ui::clearLayout(m_emptyLayout);
     auto* state = new DSEmpty(u"people_outlined"_s, title, txt::clients::emptyText());
     m_emptyLayout->addWidget(state);

@@ -6,9 +6,12 @@
 // page; pulling down synchronises.
 
 #include "kit/list/ds_list.h"
+#include "kit/memo.h"
 #include "screens/place/salon_clients.h"
 
 #include <QtWidgets/QWidget>
+
+#include <utility>
 
 class AppStore;
 class DSChip;
@@ -70,7 +73,8 @@ private:
     QList<qsizetype> m_shown;
     QString m_search;
     clients::ClientOrder m_order = clients::ClientOrder::recent;
-    QString m_emptyKey;
+    // The empty state's title and text.
+    ui::Memo<std::pair<QString, QString>> m_emptyShown;
 
     DSList* m_list;
     DSText* m_title = nullptr;

@@ -278,13 +278,11 @@ void ReportsScreen::renderMasters(bool shown)
     m_masterRows = shown ? int(m_figures.masters.size()) : 0;
     if (!shown)
         return;
-    QString key = txt::reports::masters();
+    QList<std::tuple<QString, qint64, qint64>> figures;
     for (const reports::MasterRow& m : m_figures.masters)
-        key += u'\x1e' + m.name.value_or(txt::reports::noMaster()) + u'\x1f' + QString::number(m.revenue) + u'\x1f'
-               + QString::number(m.visits);
-    if (key == m_mastersKey)
+        figures.append({m.name.value_or(txt::reports::noMaster()), qint64(m.revenue), qint64(m.visits)});
+    if (!m_mastersShown.changed({txt::reports::masters(), std::move(figures)}))
         return;
-    m_mastersKey = key;
     ui::clearLayout(m_masterLayout);
     QList<QWidget*> rows;
     const qint64 top = m_figures.masters.first().revenue;
@@ -300,12 +298,11 @@ void ReportsScreen::renderServices()
     m_serviceRows = int(n);
     if (n == 0)
         return;
-    QString key = txt::reports::topServices();
+    QList<std::pair<QString, qint64>> shown;
     for (qsizetype i = 0; i < n; ++i)
-        key += u'\x1e' + m_figures.services.at(i).title + u'\x1f' + QString::number(m_figures.services.at(i).count);
-    if (key == m_servicesKey)
+        shown.append({m_figures.services.at(i).title, qint64(m_figures.services.at(i).count)});
+    if (!m_servicesShown.changed({txt::reports::topServices(), std::move(shown)}))
         return;
-    m_servicesKey = key;
     ui::clearLayout(m_serviceLayout);
     QList<QWidget*> rows;
     for (qsizetype i = 0; i < n; ++i)

@@ -5,10 +5,14 @@
 // the current branch or all of them. Everything is worked out from the store's bookings; pulling
 // down synchronises.
 
+#include "kit/memo.h"
 #include "screens/place/reports_logic.h"
 
 #include <QtCore/QList>
 #include <QtWidgets/QWidget>
+
+#include <tuple>
+#include <utility>
 
 class AppStore;
 class DSCard;
@@ -65,8 +69,10 @@ private:
     reports::Figures m_figures;
     int m_masterRows = 0;
     int m_serviceRows = 0;
-    QString m_mastersKey;
-    QString m_servicesKey;
+    // The heading, and each master's name, revenue and visits.
+    ui::Memo<std::pair<QString, QList<std::tuple<QString, qint64, qint64>>>> m_mastersShown;
+    // The heading, and each service's title and count.
+    ui::Memo<std::pair<QString, QList<std::pair<QString, qint64>>>> m_servicesShown;
 
     DSPage* m_page = nullptr;
     DSText* m_title = nullptr;

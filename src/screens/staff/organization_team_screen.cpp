@@ -20,6 +20,7 @@
 #include "kit/overlays/navigator.h"
 #include "screens/common/platform_errors.h"
 #include "screens/staff/staff_texts.h"
+#include "ui/launch.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QTimer>
@@ -356,14 +357,12 @@ void OrganizationTeamScreen::renderInvitations()
     const QList<QJsonObject> pending = m_members ? org::pendingInvitations(*m_members) : QList<QJsonObject>();
     // Read-only for anyone who does not run the people.
     const bool mayRevoke = org::runsPeople(m_myRole);
-    QString key = ru ? u"ru"_s : u"en"_s;
-    key += mayRevoke && !m_busy ? u"+"_s : u"-"_s;
+    QList<std::array<QString, 3>> shown;
     for (const QJsonObject& i : pending)
-        key += u'\x1e' + jr::idText(i, "id"_L1) + u'\x1f' + jr::idText(i, "phone"_L1) + u'\x1f' + jr::idText(i, "role"_L1);
+        shown.append({jr::idText(i, "id"_L1), jr::idText(i, "phone"_L1), jr::idText(i, "role"_L1)});
     m_invitationsBox->setVisible(!pending.isEmpty());
-    if (key == m_invitationsKey)
+    if (!m_invitationsShown.changed({ru, mayRevoke && !m_busy, std::move(shown)}))
         return;
-    m_invitationsKey = key;
     ui::clearLayout(m_invitationsLayout);
     if (pending.isEmpty())
         return;
@@ -504,6 +503,7 @@ QCoro::Task<> OrganizationTeamScreen::confirmThen(QString title, QString message
     try {
         sure = co_await confirmAction(this, txt::team::yes(isRussian), title, message);
     } catch (...) {
+        ui::reportCaught("OrganizationTeamScreen::confirmThen");
     }
     if (self && sure)
         run(std::move(action));

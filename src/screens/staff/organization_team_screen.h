@@ -11,6 +11,7 @@
 
 #include "core/call_error.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/memo.h"
 #include "screens/staff/org_logic.h"
 
 #include <QtCore/QHash>
@@ -20,8 +21,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class AppStore;
 class DSAppBar;
@@ -150,7 +153,8 @@ private:
     QHash<QString, MemberCard*> m_cards;
     QWidget* m_invitationsBox = nullptr;
     QVBoxLayout* m_invitationsLayout = nullptr;
-    QString m_invitationsKey;
+    // The language, whether invitations may be revoked now, and each one's id, phone and role.
+    ui::Memo<std::tuple<bool, bool, QList<std::array<QString, 3>>>> m_invitationsShown;
     QWidget* m_inviteForm = nullptr;
     DSText* m_inviteHeader = nullptr;
     DSField* m_invitePhone = nullptr;

@@ -85,13 +85,13 @@ void SalonServicesScreen::refresh()
 void SalonServicesScreen::renderServices(const QList<Service>& services, bool mayEdit)
 {
     const bool ru = isRussian;
-    QString key = (ru ? u"ru"_s : u"en"_s) + (mayEdit ? u"+"_s : u"-"_s) + (isDark ? u"d"_s : u"l"_s);
+    QList<std::array<QString, 4>> rows;
+    rows.reserve(services.size());
     for (const Service& s : services)
-        key += u'\x1e' + s.id + u'\x1f' + s.title + u'\x1f' + priceText(s, ru) + u'\x1f' + detailText(s, ru);
-    if (key == m_servicesKey)
+        rows.append({s.id, s.title, priceText(s, ru), detailText(s, ru)});
+    if (!m_servicesShown.changed({ru, mayEdit, isDark, std::move(rows)}))
         return;
     // The rows changed: the list is made again (it holds no input).
-    m_servicesKey = key;
     ui::clearLayout(m_servicesLayout);
     if (services.isEmpty()) {
         auto* empty = new DSEmpty(u"content_cut"_s, txt::services::empty(ru), txt::services::emptyText(ru));
@@ -126,12 +126,11 @@ void SalonServicesScreen::renderCatalog(const QList<Service>& catalog, bool mayE
     m_catalogBox->setVisible(!catalog.isEmpty());
     m_catalogHeader->setPlain(txt::services::fromCatalog(ru));
     m_catalogCaption->setPlain(txt::services::catalogCaption(ru));
-    QString key = (ru ? u"ru"_s : u"en"_s) + (mayEdit && !m_adding ? u"+"_s : u"-"_s);
+    QList<std::pair<QString, QString>> shown;
     for (const Service& s : catalog)
-        key += u'\x1e' + s.id + u'\x1f' + s.title;
-    if (key == m_catalogKey)
+        shown.append({s.id, s.title});
+    if (!m_catalogShown.changed({ru, mayEdit && !m_adding, std::move(shown)}))
         return;
-    m_catalogKey = key;
     for (QWidget* old : m_chips->widgets())
         ui::retire(old);
     QList<QWidget*> chips;

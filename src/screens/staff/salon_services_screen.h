@@ -7,10 +7,15 @@
 //     auto* w = new SalonServicesScreen(store);   // refresh() on catalogue and rights changes
 
 #include "core/salon.h"
+#include "kit/memo.h"
 
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <array>
+#include <tuple>
+#include <utility>
 
 class AppStore;
 class DSAppBar;
@@ -48,12 +53,14 @@ private:
     DSText* m_caption = nullptr;
     QWidget* m_servicesBox = nullptr;
     QVBoxLayout* m_servicesLayout = nullptr;
-    QString m_servicesKey;
+    // The language, editability, theme and each row's id, title, price and detail.
+    ui::Memo<std::tuple<bool, bool, bool, QList<std::array<QString, 4>>>> m_servicesShown;
     DSButton* m_newButton = nullptr;
     QWidget* m_catalogBox = nullptr;
     DSText* m_catalogHeader = nullptr;
     DSText* m_catalogCaption = nullptr;
     DSWrap* m_chips = nullptr;
-    QString m_catalogKey;
+    // The language, whether chips add, and each chip's id and title.
+    ui::Memo<std::tuple<bool, bool, QList<std::pair<QString, QString>>>> m_catalogShown;
     bool m_adding = false;
 };

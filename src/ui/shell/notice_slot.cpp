@@ -121,9 +121,10 @@ QWidget* buttonRow(const QList<DSButton*>& buttons, QWidget* parent)
 
 NoticeCard::NoticeCard(const QString& icon, QColor color, const QString& title, const QString& text,
                        std::function<void()> onDismiss, QWidget* actionArea, QWidget* parent)
-    : QWidget(parent), m_icon(icon), m_color(color), m_swipeKey(title + u'|' + text),
+    : QWidget(parent), m_icon(icon), m_color(color), m_texts{title, text},
       m_onDismiss(std::move(onDismiss)), m_action(actionArea)
 {
+    m_swipe.changed(m_texts);
     installKitAccessibility();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(shadow + 16, shadow + 8, shadow + 10, shadow + 16);
@@ -176,11 +177,9 @@ void NoticeCard::setTexts(const QString& title, const QString& text)
     m_title->setPlain(title);
     m_text->setPlain(text);
     m_text->setVisible(!text.isEmpty());
-    const QString key = title + u'|' + text;
-    if (key != m_swipeKey) {
-        m_swipeKey = key;
+    m_texts = {title, text};
+    if (m_swipe.changed(m_texts))
         m_dismissed = false;
-    }
     if (isVisible())
         announce();
 }
@@ -193,9 +192,8 @@ void NoticeCard::showEvent(QShowEvent* e)
 
 void NoticeCard::announce()
 {
-    if (m_announced == m_swipeKey || m_title->plain().isEmpty())
+    if (m_title->plain().isEmpty() || !m_announced.changed(m_texts))
         return;
-    m_announced = m_swipeKey;
     QAccessibleEvent alert(this, QAccessible::Alert);
     notifyAccessibility(alert);
 }

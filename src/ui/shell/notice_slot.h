@@ -6,6 +6,7 @@
 #include "core/app_notice.h"
 #include "core/booking.h"
 #include "kit/ds_pressable.h"
+#include "kit/memo.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
@@ -68,8 +69,15 @@ private:
 
     QString m_icon;
     QColor m_color;
-    QString m_swipeKey;
-    QString m_announced;
+    struct Texts {
+        QString title;
+        QString text;
+        bool operator==(const Texts&) const = default;
+    };
+    // The texts shown; a dismissal counts for one set of them, and screen readers hear each once.
+    Texts m_texts;
+    ui::Memo<Texts> m_swipe;
+    ui::Memo<Texts> m_announced;
     bool m_dismissed = false;
     std::function<void()> m_onDismiss;
     QWidget* m_square;
