@@ -4,14 +4,13 @@
 #include "core/format.h"
 #include "core/ops_catalogue.h"
 #include "kit/controls/ds_button.h"
-#include "kit/controls/ds_chip.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
-#include "kit/layout/ds_wrap.h"
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/toast.h"
+#include "screens/staff/salon_services_chips.h"
 #include "screens/staff/service_sheet.h"
 #include "screens/staff/staff_texts.h"
 
@@ -58,7 +57,7 @@ SalonServicesScreen::SalonServicesScreen(AppStore& store, QWidget* parent) : QWi
     col->addWidget(m_catalogHeader);
     m_catalogCaption = ui::secondaryText(T::caption, m_catalogBox);
     col->addWidget(m_catalogCaption);
-    m_chips = new DSWrap(DS::Space::s, m_catalogBox);
+    m_chips = new CatalogChips(DS::Space::s, m_catalogBox);
     col->addWidget(m_chips);
     m_page->addBlock(m_catalogBox);
     refresh();
@@ -131,19 +130,14 @@ void SalonServicesScreen::renderCatalog(const QList<Service>& catalog, bool mayE
         shown.append({s.id, s.title});
     if (!m_catalogShown.changed({ru, mayEdit && !m_adding, std::move(shown)}))
         return;
-    for (QWidget* old : m_chips->widgets())
-        ui::retire(old);
-    QList<QWidget*> chips;
-    for (const Service& s : catalog) {
-        auto* chip = new DSChip(s.title, false, mayEdit && !m_adding ? std::function<void()>([this, id = s.id] { addFromCatalog(id); })
-                                                                     : std::function<void()>());
-        chip->setObjectName(u"catalog:"_s + s.id);
-        chip->setIcon(u"add"_s);
-        chips.append(chip);
-    }
-    m_chips->setWidgets(chips);
-    for (QWidget* chip : chips)
-        chip->show();
+    QList<CatalogChips::Item> items;
+    items.reserve(catalog.size());
+    for (const Service& s : catalog)
+        items.append({s.id, s.title});
+    std::function<void(const QString&)> add;
+    if (mayEdit && !m_adding)
+        add = [this](const QString& id) { addFromCatalog(id); };
+    m_chips->setItems(items, std::move(add));
 }
 
 void SalonServicesScreen::edit(std::optional<Service> service)

@@ -18,11 +18,11 @@
 #include <utility>
 
 class AppStore;
+class CatalogChips;
 class DSAppBar;
 class DSButton;
 class DSPage;
 class DSText;
-class DSWrap;
 class QVBoxLayout;
 
 class SalonServicesScreen : public QWidget {
@@ -59,7 +59,7 @@ private:
     QWidget* m_catalogBox = nullptr;
     DSText* m_catalogHeader = nullptr;
     DSText* m_catalogCaption = nullptr;
-    DSWrap* m_chips = nullptr;
+    CatalogChips* m_chips = nullptr;
     // The language, whether chips add, and each chip's id and title.
     ui::Memo<std::tuple<bool, bool, QList<std::pair<QString, QString>>>> m_catalogShown;
     bool m_adding = false;

@@ -1,7 +1,7 @@
 // Services and prices and the working hours against the fake server: a service saved in a
 // network keeps the shared price and sends the place's overrides, new and hourly services, removal
 // and the catalogue; the hours saved to the place the page was opened for, the check, presets, the
-// time picker and the rights both pages follow.
+// time picker and the rights both pages follow; a long catalogue makes its chips near the view.
 
 #include "screens/staff/staff_frame.h"
 
@@ -10,6 +10,8 @@
 #include "kit/controls/ds_field.h"
 #include "kit/controls/ds_stepper.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/layout/ds_page.h"
+#include "screens/staff/salon_services_chips.h"
 #include "screens/staff/salon_services_screen.h"
 #include "screens/staff/service_sheet.h"
 #include "screens/staff/working_hours_screen.h"
@@ -18,6 +20,7 @@
 #include <QtCore/QJsonArray>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTimeEdit>
 
 using namespace Qt::StringLiterals;
@@ -208,6 +211,63 @@ private Q_SLOTS:
         QVERIFY(p.s.tap(u"catalog:s5"_s));
         p.idle();
         QCOMPARE(p.s.f.sent("PATCH", "/salons/p1").last().json, json(R"({"serviceIds":["s1","s2","s3","s4","s5"]})"));
+    }
+
+    // A catalogue of thousands: chips only near the view, made as the page scrolls to them, in the
+    // catalogue's focus order; a chip made late adds its service like any other.
+    void longCatalogueMadeNearTheView()
+    {
+        QJsonObject state = obj(staffstate::state);
+        QJsonArray services = state.value("services"_L1).toArray();
+        constexpr int many = 3000;
+        for (int i = 0; i < many; ++i)
+            services.append(QJsonObject{{u"id"_s, u"x%1"_s.arg(i)}, {u"title"_s, u"Услуга %1"_s.arg(i)},
+                                        {u"duration"_s, 30}, {u"price"_s, 500}});
+        state.insert(u"services"_s, services);
+        Page<SalonServicesScreen> p(staffstate::director, state);
+        p.s.f.answer("PATCH", "/salons/p1", "204");
+        const auto chipsMade = [&p] {
+            int n = 0;
+            for (const DSChip* chip : p.screen->findChildren<DSChip*>())
+                n += chip->objectName().startsWith("catalog:"_L1) && !chip->isHidden();
+            return n;
+        };
+        QVERIFY(p.s.find<QWidget>(u"catalog:s5"_s) && p.s.find<QWidget>(u"catalog:x0"_s));
+        QVERIFY(!p.s.find<QWidget>(u"catalog:x2999"_s));
+        QVERIFY(chipsMade() > 0 && chipsMade() < many / 4);
+        auto* page = p.screen->findChild<DSPage*>();
+        QScrollBar* bar = page->verticalScrollBar();
+        // Once all are measured, the page is as tall as all the chips wrapped.
+        auto* chips = p.screen->findChild<CatalogChips*>();
+        QTRY_VERIFY(chips->measured());
+        const QRect last = chips->rectOf(chips->count() - 1);
+        QCOMPARE(chips->height(), last.bottom() + 1);
+        bar->setValue(bar->maximum());
+        QVERIFY(p.s.find<QWidget>(u"catalog:x2999"_s));
+        QVERIFY(!p.s.find<QWidget>(u"catalog:s5"_s));
+        QVERIFY(chipsMade() < many / 4);
+        // Made again on the way back, before the ones kept: the focus still goes in order.
+        bar->setValue(bar->maximum() / 2);
+        const auto firstMade = [&p] {
+            for (int i = 0; i < many; ++i) {
+                if (p.s.find<QWidget>(u"catalog:x%1"_s.arg(i)))
+                    return i;
+            }
+            return -1;
+        };
+        const int kept = firstMade();
+        QVERIFY(kept > 0);
+        bar->setValue(bar->value() - page->viewport()->height() / 2);
+        const int made = firstMade();
+        QVERIFY(made >= 0 && made < kept);
+        for (int i = made; i < kept + 3; ++i)
+            QCOMPARE(p.s.find<QWidget>(u"catalog:x%1"_s.arg(i))->nextInFocusChain(),
+                     p.s.find<QWidget>(u"catalog:x%1"_s.arg(i + 1)));
+        bar->setValue(bar->maximum());
+        QVERIFY(p.s.tap(u"catalog:x2999"_s));
+        p.idle();
+        QCOMPARE(p.s.f.sent("PATCH", "/salons/p1").last().json,
+                 json(R"({"serviceIds":["s1","s2","s3","s4","x2999"]})"));
     }
 
     // Without the services right the page only shows.
