@@ -93,14 +93,11 @@ const std::array<quint8, 65536>& lowerFoldTable()
     return table;
 }
 
-// The bytes of the search text of a place (haystackOf) straight from its fields; false, with
-// `out` cleared, when a unit has none.
-bool foldHaystack(const Salon& salon, QByteArray& out)
+// The bytes of the search text of a place (haystackOf) straight from its fields, haystackSize()
+// of them from `to` on; false when a unit has none.
+bool foldHaystack(const Salon& salon, char* to)
 {
     const std::array<quint8, 65536>& table = lowerFoldTable();
-    const std::array<const QString*, 5> fields = searchedFields(salon);
-    out.resize(haystackSize(salon));
-    char* to = out.data();
     const auto put = [&](const QString& text) {
         for (const QChar c : text) {
             const quint8 b = table[c.unicode()];
@@ -117,17 +114,13 @@ bool foldHaystack(const Salon& salon, QByteArray& out)
         first = false;
         return put(text);
     };
-    for (const QString* f : fields) {
-        if (!field(*f)) {
-            out.clear();
+    for (const QString* f : searchedFields(salon)) {
+        if (!field(*f))
             return false;
-        }
     }
     for (const Service& s : salon.services) {
-        if (!field(s.title)) {
-            out.clear();
+        if (!field(s.title))
             return false;
-        }
     }
     return true;
 }
@@ -184,11 +177,13 @@ QList<int> codeUnitOrder(const QStringList& titles)
     return out;
 }
 
-std::array<quint64, 4> lettersOf(const QByteArray& bytes)
+std::array<quint64, 4> lettersOf(const char* bytes, qsizetype size)
 {
     std::array<quint64, 4> set{};
-    for (const char c : bytes)
-        set[quint8(c) >> 6] |= quint64(1) << (quint8(c) & 63);
+    for (qsizetype i = 0; i < size; ++i) {
+        const quint8 c = quint8(bytes[i]);
+        set[c >> 6] |= quint64(1) << (c & 63);
+    }
     return set;
 }
 
@@ -198,17 +193,16 @@ bool holdsAll(const std::array<quint64, 4>& set, const std::array<quint64, 4>& w
         && (set[3] & wanted[3]) == wanted[3];
 }
 
-// Where the needle first is in the haystack from `from` on, or -1.
-qsizetype findBytes(const QByteArray& haystack, const QByteArray& needle, qsizetype from)
+// Where the needle first is in the `size` bytes at `start` from `from` on, or -1.
+qsizetype findBytes(const char* start, qsizetype size, const QByteArray& needle, qsizetype from)
 {
     const qsizetype n = needle.size();
     if (n == 0)
         return 0;
-    if (haystack.size() - from < n)
+    if (size - from < n)
         return -1;
-    const char* const start = haystack.constData();
     const char* p = start + from;
-    const char* const last = start + (haystack.size() - n) + 1;
+    const char* const last = start + (size - n) + 1;
     const char first = needle.at(0);
     while (p < last) {
         p = static_cast<const char*>(std::memchr(p, first, std::size_t(last - p)));
@@ -320,8 +314,14 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
     }
     QSet<QString> cities;
     qsizetype rows = 0;
-    for (const Salon& s : salons)
+    qsizetype bytes = 0;
+    for (const Salon& s : salons) {
         rows += s.services.size();
+        bytes += haystackSize(s);
+    }
+    m_bytes.reserve(bytes);
+    m_texts.reserve(salons.size());
+    m_letters.reserve(salons.size());
     m_titleIds.reserve(rows);
     QHash<std::pair<const QChar*, qsizetype>, int> sharedTitles;
     sharedTitles.reserve(rows);
@@ -341,10 +341,20 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
         if (s.closedAt || !s.listed)
             continue;
         Entry e;
-        if (foldHaystack(s, e.folded))
-            e.letters = lettersOf(e.folded);
-        else
+        // The bytes go one after another into one array, so that a search reads them in order.
+        const qsizetype at = m_bytes.size();
+        const qsizetype size = haystackSize(s);
+        m_bytes.resize(at + size);
+        Text text;
+        if (foldHaystack(s, m_bytes.data() + at)) {
+            text = {at, size};
+            m_letters.append(lettersOf(m_bytes.constData() + at, size));
+        } else {
+            m_bytes.resize(at);
             e.haystack = haystackOf(s);
+            m_letters.emplace_back();
+        }
+        m_texts.append(text);
         e.titles.reserve(s.services.size());
         for (const Service& service : s.services) {
             // Places share their services' titles: the same text is found by where it is first.
@@ -510,21 +520,24 @@ QList<qsizetype> Catalogue::baseOf(const Filters& filters) const
     return out;
 }
 
-qsizetype Catalogue::matchOf(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
+qsizetype Catalogue::matchOf(qsizetype place, const QString& needle, const QByteArray& folded, bool foldable,
                              const std::array<quint64, 4>& letters, int category, qsizetype from) const
 {
     // Exact: same case, same spaces.
-    if (category >= 0
-        && std::none_of(e.titles.begin(), e.titles.end(), [category](const auto& t) { return t.first == category; }))
-        return -1;
+    if (category >= 0) {
+        const QList<std::pair<int, int>>& titles = m_entries.at(place).titles;
+        if (std::none_of(titles.begin(), titles.end(), [category](const auto& t) { return t.first == category; }))
+            return -1;
+    }
     if (needle.isEmpty())
         return 0;
-    if (!e.haystack.isEmpty() || e.folded.isEmpty())
-        return matchesText(e.haystack, needle) ? 0 : -1;
+    const Text& text = m_texts.at(place);
+    if (text.size < 0)
+        return matchesText(m_entries.at(place).haystack, needle) ? 0 : -1;
     // A text of bytes holds no unit without one.
-    if (!foldable || !holdsAll(e.letters, letters))
+    if (!foldable || !holdsAll(m_letters.at(place), letters))
         return -1;
-    return findBytes(e.folded, folded, from);
+    return findBytes(m_bytes.constData() + text.at, text.size, folded, from);
 }
 
 QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizetype>& base) const
@@ -557,7 +570,7 @@ QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizet
     }
     QByteArray folded;
     const bool foldable = fold(needle, folded);
-    const std::array<quint64, 4> letters = lettersOf(folded);
+    const std::array<quint64, 4> letters = lettersOf(folded.constData(), folded.size());
     QList<qsizetype> out;
     QList<int> at;
     const auto search = [&](const QList<qsizetype>& candidates, const QList<int>* earlierAt, qsizetype shift) {
@@ -568,7 +581,7 @@ QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizet
             // The earlier text is in this one `shift` units in: this one starts no sooner than
             // that far before where the earlier one first is.
             const qsizetype from = earlierAt ? std::max<qsizetype>(0, earlierAt->at(k) - shift) : 0;
-            const qsizetype where = matchOf(m_entries.at(i), needle, folded, foldable, letters, category, from);
+            const qsizetype where = matchOf(i, needle, folded, foldable, letters, category, from);
             if (where >= 0) {
                 out.append(i);
                 at.append(int(where));

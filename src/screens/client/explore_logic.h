@@ -113,12 +113,8 @@ public:
 
 private:
     struct Entry {
-        // The search text one byte per character (see the source); empty with the text kept as
-        // it is when a character has no byte.
-        QByteArray folded;
+        // The search text as it is, when a character of it has no byte (see the source).
         QString haystack;
-        // The letters of the search text: bit b of the set is byte b of `folded`.
-        std::array<quint64, 4> letters{};
         // The titles of its services, as indexes into m_titles, each with its industry as an
         // index into m_industryIds.
         QList<std::pair<int, int>> titles;
@@ -139,7 +135,7 @@ private:
     };
     // Where the place's search text first holds the needle, searched from `from` on in its bytes
     // (0 for a text searched as it is), or -1 when the place does not pass.
-    qsizetype matchOf(const Entry& e, const QString& needle, const QByteArray& folded, bool foldable,
+    qsizetype matchOf(qsizetype place, const QString& needle, const QByteArray& folded, bool foldable,
                       const std::array<quint64, 4>& letters, int category, qsizetype from) const;
     struct Offer {
         QList<Industry> industries;
@@ -152,6 +148,16 @@ private:
     QList<Industry> m_industries;
     QList<Salon> m_places;
     QList<Entry> m_entries;
+    // Where a place's search text is in m_bytes, one byte per character (size -1: the text is
+    // the entry's haystack), and its letters: bit b of the set is byte b of the text. Kept apart
+    // from the entries, so that a search reads little memory and in order.
+    struct Text {
+        qsizetype at = 0;
+        qsizetype size = -1;
+    };
+    QByteArray m_bytes;
+    QList<Text> m_texts;
+    QList<std::array<quint64, 4>> m_letters;
     QStringList m_cities;
     // Every service title once, and their indexes in code-unit order of the titles.
     QStringList m_titles;
