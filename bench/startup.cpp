@@ -435,7 +435,7 @@ int main(int argc, char** argv)
     const double floorMedian = median(floorMs);
     std::printf("start-up, exec to first frame, median of %d: %.1f ms (goal: at most 150)\n", rounds, appMedian);
     std::printf("bare window, exec to first frame, median of %d: %.1f ms\n", rounds, floorMedian);
-    std::printf("start-up ratio, app / bare window: %.2f (goal: at most 2.5)\n", appMedian / floorMedian);
+    std::printf("start-up ratio, app / bare window: %.2f (goal: at most 1.5)\n", appMedian / floorMedian);
     std::printf("idle RSS, median of %d: %.1f MB (goal: at most 70)\n", rounds, median(rssMb));
     std::printf("quit, median of %d: %.1f ms (goal: at most 200)\n", rounds, median(quitMs));
     std::printf("quit while a large state is read or cached, worst of %lld: %.1f ms (goal: at most 200)\n",
