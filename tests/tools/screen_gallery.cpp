@@ -6,6 +6,7 @@
 
 #include "kit/controls/ds_picker.h"
 #include "kit/controls/ds_stepper.h"
+#include "kit/ds_focus.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/pictures/ds_picture.h"
 #include "kit/pictures/photo_gallery_editor.h"
@@ -292,6 +293,21 @@ void bookingSet(bool dark, bool russian, int width)
         tapIn(w, u"time:13:00"_s);
         scrollToEnd(w);
         save(s, u"wizard_time"_s, dark, russian, width);
+    }
+    {
+        // By the keyboard: the day strip's stop, two days on, the focus ring on the day.
+        ScreenFrame s;
+        placeFrame(s, dark, russian, false);
+        BookingScreen* w = openWizard(s, width);
+        tapIn(w, u"service:cut"_s);
+        (void)QTest::qWaitFor([&s] { return s.f.store->isIdle(); }, 3000);
+        QApplication::setActiveWindow(s.nav.get());
+        if (QWidget* day = DS::firstStopIn(w->findChild<QWidget*>(u"days"_s))) {
+            day->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 2; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        }
+        save(s, u"wizard_focus_day"_s, dark, russian, width);
     }
     {
         ScreenFrame s;

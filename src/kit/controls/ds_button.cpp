@@ -118,7 +118,12 @@ QColor DSButton::contentColor() const
     return p.onAccent;
 }
 
-QString DSButton::accessibleText() const { return m_loading ? m_label + QChar(0x2026) : m_label; }
+QString DSButton::accessibleText() const
+{
+    // A name given to the button says more than its label ("Понедельник, Открытие: 09:00").
+    const QString name = accessibleName().isEmpty() ? m_label : accessibleName();
+    return m_loading ? name + QChar(0x2026) : name;
+}
 
 void DSButton::addAccessibleState(QAccessible::State& state) const
 {

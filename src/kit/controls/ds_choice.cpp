@@ -209,6 +209,8 @@ QList<QWidget*> DSChipRow::tabStops(const QList<QWidget*>& inside) const
     for (QWidget* w : inside) {
         if (auto* chip = qobject_cast<DSChip*>(w); chip && chip->isSelected())
             return {w};
+        if (auto* day = qobject_cast<DSDayChip*>(w); day && day->isSelected())
+            return {w};
     }
     return {inside.first()};
 }

@@ -1180,6 +1180,43 @@ void DSList::passOn(QKeyEvent* e)
         QAbstractScrollArea::keyPressEvent(e);
 }
 
+namespace {
+
+// The focusable controls of a row's widget, in the widget's order.
+QList<QWidget*> rowControls(const QWidget* list, QWidget* rowWidget)
+{
+    QList<QWidget*> out;
+    if (!rowWidget)
+        return out;
+    for (QWidget* c : QList<QWidget*>{rowWidget} + rowWidget->findChildren<QWidget*>()) {
+        if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(list))
+            out.append(c);
+    }
+    return out;
+}
+
+// Right and Left along a row's own controls: Left from the first one goes back to the row (false:
+// the key is the list's), Right at the last one stays.
+bool stepAlongRow(const QWidget* list, QWidget* rowWidget, QWidget* focus, bool forward)
+{
+    const QList<QWidget*> controls = rowControls(list, rowWidget);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < controls.size() && at < 0; ++i) {
+        if (controls.at(i) == focus || controls.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    if (at < 0)
+        return false;
+    const qsizetype to = at + (forward ? 1 : -1);
+    if (to >= 0 && to < controls.size()) {
+        controls.at(to)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return forward;
+}
+
+} // namespace
+
 void DSList::keyPressEvent(QKeyEvent* e)
 {
     if (!m_delegate || count() == 0 || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
@@ -1229,6 +1266,10 @@ bool DSList::keyFromRowWidget(QKeyEvent* e)
             passOn(e);
             return true;
         }
+        if ((e->key() == into || e->key() == outOf) && stepAlongRow(this, widgetForRow(row), focus, e->key() == into)) {
+            e->accept();
+            return true;
+        }
         e->accept();
         moveCurrent(row, true);
         setFocus(Qt::TabFocusReason);
@@ -1236,15 +1277,10 @@ bool DSList::keyFromRowWidget(QKeyEvent* e)
         return e->key() == outOf || e->key() == into;
     }
     if (e->key() == into && m_current >= 0) {
-        if (QWidget* w = widgetForRow(m_current)) {
-            const QList<QWidget*> inside = w->findChildren<QWidget*>();
-            for (QWidget* c : QList<QWidget*>{w} + inside) {
-                if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(this)) {
-                    e->accept();
-                    c->setFocus(Qt::TabFocusReason);
-                    return true;
-                }
-            }
+        if (const QList<QWidget*> controls = rowControls(this, widgetForRow(m_current)); !controls.isEmpty()) {
+            e->accept();
+            controls.first()->setFocus(Qt::TabFocusReason);
+            return true;
         }
     }
     return false;

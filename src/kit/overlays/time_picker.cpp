@@ -22,7 +22,15 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, QStr
         edit->setWrapping(true);
         edit->setAccessibleName(title);
         edit->setFont(T::numeric(T::largeTitle()).font);
-        QObject::connect(edit, &QTimeEdit::timeChanged, edit, [chosen](QTime t) { *chosen = t; });
+        // The reader asks a spin box for "value", "minimum" and "maximum": minutes of the day.
+        const auto report = [edit](QTime t) { edit->setProperty("value", t.hour() * 60 + t.minute()); };
+        edit->setProperty("minimum", 0);
+        edit->setProperty("maximum", 24 * 60 - 1);
+        report(*chosen);
+        QObject::connect(edit, &QTimeEdit::timeChanged, edit, [chosen, report](QTime t) {
+            *chosen = t;
+            report(t);
+        });
         edit->setFocus(Qt::OtherFocusReason);
         return dsInput(edit, QString());
     };

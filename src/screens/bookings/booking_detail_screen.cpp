@@ -9,6 +9,7 @@
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_marks.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 #include "kit/haptics.h"
 #include "kit/layout/ds_compose.h"
@@ -35,6 +36,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 
 #include <cmath>
@@ -101,11 +103,6 @@ protected:
 private:
     QString m_label;
 };
-
-QString joinKey(const QStringList& parts)
-{
-    return parts.join(u'\x1f');
-}
 
 } // namespace
 
@@ -200,11 +197,10 @@ void BookingDetailScreen::refresh()
                                m_actionsBlock, static_cast<QWidget*>(m_review)})
             block->setVisible(false);
         m_actions.clear();
-        m_actionsKey.clear();
+        m_actionsShown.reset();
         // The empty state's texts follow the language.
         const QString key = txt::bookings::notFound();
-        if (key != m_emptyKey) {
-            m_emptyKey = key;
+        if (m_emptyShown.changed(key)) {
             ui::clearLayout(m_empty->layout());
             auto* empty = new DSEmpty(u"event_busy"_s, key, txt::bookings::notFoundText());
             m_empty->layout()->addWidget(empty);
@@ -264,11 +260,8 @@ void BookingDetailScreen::renderContacts(const Booking& b)
     const QString phone = m_workMode ? b.clientPhone : m_place ? m_place->phone : QString();
     const bool dials = !digitsOf(phone).isEmpty();
     const bool placeKnown = m_place.has_value();
-    const QString key = joinKey({m_workMode ? u"work"_s : u"client"_s, t::call(), dials ? u"1"_s : u"0"_s,
-                                 placeKnown ? u"1"_s : u"0"_s});
-    if (key == m_contactsKey)
+    if (!m_contactsShown.changed({m_workMode, t::call(), dials, placeKnown}))
         return;
-    m_contactsKey = key;
     ui::clearLayout(m_contactsRow);
     // Each tap reads the booking and its place again: the page may be older than the store.
     const auto open = [this](const QString& scheme) {
@@ -310,13 +303,7 @@ void BookingDetailScreen::renderDetails(const Booking& b)
 {
     namespace t = txt::bookings;
     const bool ru = isRussian;
-    struct Line {
-        QString name;
-        QString icon;
-        QString title;
-        QString subtitle;
-        QString trailing;
-    };
+    using Line = DetailLine;
     QList<Line> lines;
     lines.append({u"timeRow"_s, u"event_outlined"_s, dateTimeText(b.startAt, ru),
                   t::until() + u' ' + timeText(m_store.endOf(b)) + u" · "_s + QString::number(m_store.durationOf(b)) +
@@ -335,13 +322,8 @@ void BookingDetailScreen::renderDetails(const Booking& b)
     if (b.paidAmount && b.status == BookingStatus::completed)
         lines.append({u"paidRow"_s, u"payments_outlined"_s, t::paidRow() + u": "_s + money(*b.paidAmount), {}, {}});
 
-    QStringList parts{t::details()};
-    for (const Line& l : std::as_const(lines))
-        parts << l.name << l.title << l.subtitle << l.trailing;
-    const QString key = joinKey(parts);
-    if (key == m_detailsKey)
+    if (!m_detailsShown.changed({t::details(), lines}))
         return;
-    m_detailsKey = key;
     QLayout* col = m_details->layout();
     ui::clearLayout(col);
     auto* group = new DSGroup(t::details());
@@ -378,14 +360,12 @@ void BookingDetailScreen::renderActions(const QDateTime& now)
 {
     const Booking& b = *m_shown;
     m_actions = bookings::actionsFor({b.status, m_workMode, m_mayAct, isQueuedBookingId(b.id), b.startAt, now});
-    QStringList parts{isRussian ? u"ru"_s : u"en"_s};
-    for (Action a : std::as_const(m_actions))
-        parts << QString::number(int(a));
-    const QString key = joinKey(parts);
+    // The keyboard stays on the page when the button it was on goes.
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && m_actionsBlock->isAncestorOf(focus);
     m_actionsBlock->setVisible(!m_actions.isEmpty());
-    if (key == m_actionsKey)
+    if (!m_actionsShown.changed({isRussian, m_actions}))
         return;
-    m_actionsKey = key;
     QLayout* col = m_actionsBlock->layout();
     // The buttons go after their own tap: retired, never deleted in it.
     ui::clearLayout(col);
@@ -406,6 +386,18 @@ void BookingDetailScreen::renderActions(const QDateTime& now)
         col->addWidget(w);
         w->show();
     }
+    if (hadFocus)
+        refocus();
+}
+
+void BookingDetailScreen::refocus()
+{
+    // The first action left, else the page's first control.
+    QWidget* to = m_actionsBlock->isVisible() ? DS::firstStopIn(m_actionsBlock) : nullptr;
+    if (!to)
+        to = DS::firstStopIn(this);
+    if (to)
+        DS::giveFocus(to);
 }
 
 void BookingDetailScreen::renderReview(const Booking& b)

@@ -9,6 +9,7 @@
 
 #include "core/booking.h"
 #include "kit/latest.h"
+#include "kit/memo.h"
 #include "screens/bookings/booking_rules.h"
 
 #include <QtWidgets/QWidget>
@@ -16,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <tuple>
 
 class AppStore;
 class BookingPromoCard;
@@ -56,6 +58,8 @@ private:
     void renderDetails(const Booking& b);
     void renderTravel(const Booking& b, const QDateTime& now);
     void renderActions(const QDateTime& now);
+    // Gives the keyboard focus back to the page after the buttons it was on went.
+    void refocus();
     void renderReview(const Booking& b);
     void openReschedule();
     QCoro::Task<> cancel();
@@ -68,9 +72,21 @@ private:
     bool m_workMode = false;
     bool m_mayAct = false;
     QList<bookings::Action> m_actions;
-    QString m_actionsKey;
-    QString m_contactsKey;
-    QString m_detailsKey;
+    // The language and the actions the buttons were made for.
+    ui::Memo<std::pair<bool, QList<bookings::Action>>> m_actionsShown;
+    // Work mode, the call button's label, whether a phone dials, whether the place is known.
+    ui::Memo<std::tuple<bool, QString, bool, bool>> m_contactsShown;
+    // One line of the details group: its object name, icon, texts and the price on its right.
+    struct DetailLine {
+        QString name;
+        QString icon;
+        QString title;
+        QString subtitle;
+        QString trailing;
+        bool operator==(const DetailLine&) const = default;
+    };
+    // The group's title and its lines.
+    ui::Memo<std::pair<QString, QList<DetailLine>>> m_detailsShown;
     ui::Latest m_canceling;
 
     DSAppBar* m_bar;
@@ -91,7 +107,7 @@ private:
     DSButton* m_review = nullptr;
     QHBoxLayout* m_contactsRow = nullptr;
     QWidget* m_empty = nullptr;
-    QString m_emptyKey;
+    ui::Memo<QString> m_emptyShown;
 };
 
 // Pushes the detail of the booking on the navigator of `context` (nothing without one).

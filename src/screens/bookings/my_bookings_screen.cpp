@@ -67,7 +67,8 @@ void MyBookingsScreen::refresh()
     m_ends.reserve(m_all.size());
     for (const Booking& b : std::as_const(m_all))
         m_ends.append(m_store.endOf(b));
-    m_emptyKey.clear();
+    m_emptyState.reset();
+    m_emptyTitle.clear();
     apply(bookings::splitBookings(m_all, m_ends, m_store.clock().now()), true);
 }
 
@@ -132,10 +133,9 @@ void MyBookingsScreen::renderEmpty()
         title = t::noHistory();
         text = t::pastAppear();
     }
-    const QString key = title + u'\x1f' + text;
-    if (key == m_emptyKey)
+    if (!m_emptyState.changed({title, text}))
         return;
-    m_emptyKey = key;
+    m_emptyTitle = title;
     ui::clearLayout(m_empty->layout());
     auto* empty = new DSEmpty(icon, title, text);
     m_empty->layout()->addWidget(empty);

@@ -6,6 +6,7 @@
 
 #include "core/booking.h"
 #include "kit/list/ds_list.h"
+#include "kit/memo.h"
 #include "screens/bookings/booking_rules.h"
 #include "screens/bookings/my_bookings_parts.h"
 
@@ -31,7 +32,7 @@ public:
     DSList* list() const { return m_list; }
     NextVisitCard* nextVisit() const { return m_next; }
     // The empty state's title shown now ("" while rows are listed).
-    QString emptyTitle() const { return m_emptyShown ? m_emptyKey.section(u'\x1f', 0, 0) : QString(); }
+    QString emptyTitle() const { return m_emptyShown ? m_emptyTitle : QString(); }
 
 public Q_SLOTS:
     // Store → widgets: the client's bookings read again and split. No I/O.
@@ -73,7 +74,9 @@ private:
     // Row contents, made as rows are first painted or read.
     mutable QHash<qsizetype, MyBookingRow> m_rowCache;
     NextVisitCard::Content m_nextContent;
-    QString m_emptyKey;
+    // The empty state's title and text, as last made.
+    ui::Memo<std::pair<QString, QString>> m_emptyState;
+    QString m_emptyTitle;
     bool m_emptyShown = false;
 
     DSList* m_list;

@@ -7,6 +7,7 @@
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
+#include "kit/ds_focus.h"
 #include "kit/controls/ds_skeleton.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
@@ -16,6 +17,7 @@
 #include "kit/overlays/toast.h"
 #include "screens/bookings/booking_rules.h"
 #include "screens/bookings/bookings_texts.h"
+#include "screens/client/booking_logic.h"
 #include "ui/launch.h"
 #include "ui/refresh_on.h"
 
@@ -228,9 +230,9 @@ void RescheduleSheet::renderStrip(const QDateTime& now)
         const QDate day = m_stripDays.at(i);
         const QDateTime start = day.startOfDay();
         chip->setWeekdayLabel(weekdayText(start, ru));
-        chip->setSemanticLabel(dateText(start, ru));
         chip->setSelected(day == m_day);
         if (m_loading) {
+            chip->setSemanticLabel(booking::dayChipName(start, QString(), ru));
             chip->setSubLabel(QString());
             chip->setSubColor(std::nullopt);
             chip->setSemanticValue(QString());
@@ -238,9 +240,12 @@ void RescheduleSheet::renderStrip(const QDateTime& now)
             continue;
         }
         const int free = int(bookings::freeSlots(m_days, day, m_worker, now).size());
+        const QString value = free > 0 ? t::freeCount(free) : t::fullyBooked();
+        // Read as the wizard's chips are: the weekday, the date and the free count.
+        chip->setSemanticLabel(booking::dayChipName(start, value, ru));
         chip->setSubLabel(free > 0 ? QString::number(free) : u"—"_s);
         chip->setSubColor(free > 0 ? std::optional<QColor>(DS::green()) : std::nullopt);
-        chip->setSemanticValue(free > 0 ? t::freeCount(free) : t::fullyBooked());
+        chip->setSemanticValue(value);
         chip->setMuted(free == 0);
     }
 }
@@ -274,6 +279,13 @@ void RescheduleSheet::renderTimes(const QDateTime& now)
     m_timesScroll->setVisible(!m_loading && !times.isEmpty());
     m_noTimes->setPlain(txt::bookings::noFreeTime());
     m_noTimes->setVisible(!m_loading && times.isEmpty());
+}
+
+void RescheduleSheet::focusDay()
+{
+    const qsizetype i = m_stripDays.indexOf(m_day);
+    if (i >= 0 && i < m_dayChips.size())
+        DS::giveFocus(m_dayChips.at(i));
 }
 
 void RescheduleSheet::chooseDay(const QDate& day)
@@ -365,5 +377,7 @@ RescheduleSheet* showRescheduleSheet(QWidget* context, AppStore& store, Salon sa
     auto* content = new RescheduleSheet(store, std::move(salon), std::move(booking), sheet);
     sheet->content()->addWidget(content);
     sheet->open();
+    // The focus starts at the booking's day, where the choice starts.
+    content->focusDay();
     return content;
 }

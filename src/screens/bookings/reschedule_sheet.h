@@ -43,6 +43,8 @@ public:
     // State → widgets; no I/O.
     void render();
 
+    // Gives the keyboard focus to the chip of the day chosen.
+    void focusDay();
     void chooseDay(const QDate& day);
     void chooseTime(const QDateTime& time);
     void chooseWorker(const QString& name);

@@ -169,6 +169,38 @@ int planMasters(const QList<PlanPart>& plan)
     return int(names.size());
 }
 
+QString dayChipName(const QDateTime& day, const QString& freeValue, bool ru)
+{
+    QString name = weekdayText(day, ru) + u", "_s + dateText(day, ru);
+    if (!freeValue.isEmpty())
+        name += u", "_s + freeValue;
+    return name;
+}
+
+TimeGrid timeGrid(const QList<Slot>& free, bool ru)
+{
+    const bool mixed = isMixedDay(free);
+    TimeGrid grid;
+    const QList<SlotGroup> groups = groupedSlots(free);
+    for (int g = 0; g < 3; ++g) {
+        const TimeGroup group = TimeGroup(g);
+        TimeGrid::Group& out = grid.groups[g];
+        out.name = groupName(group, ru);
+        const auto found = std::find_if(groups.begin(), groups.end(), [group](const SlotGroup& x) {
+            return x.group == group;
+        });
+        out.shown = found != groups.end();
+        if (!out.shown)
+            continue;
+        for (const Slot& s : found->slots) {
+            const QString label = timeText(s.startAt);
+            out.chips.append({label, s.startAt, out.name + u", "_s + label,
+                              mixed && s.plan ? planMasters(*s.plan) : 0});
+        }
+    }
+    return grid;
+}
+
 PlanSegment planSegment(const QDateTime& planStart, int spanMinutes, const PlanPart& part, qreal track,
                         qreal minWidth)
 {

@@ -14,6 +14,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <array>
 #include <optional>
 
 class AppStore;
@@ -74,11 +75,37 @@ bool isMixedDay(const QList<Slot>& free);
 // The number of different master names in a plan (the badge of a chip; none at 0).
 int planMasters(const QList<PlanPart>& plan);
 
+// What a day chip reads: the weekday, the date and, when known, the free count ("Чт, 6 марта,
+// свободных окон: 3").
+QString dayChipName(const QDateTime& day, const QString& freeValue, bool ru);
+
+// The time grid of a day as the page shows it: the three groups in order, each with its name and
+// its chips (a group without one is not shown).
+struct TimeGrid {
+    struct Chip {
+        QString label;           // the clock time, "09:00"
+        QDateTime start;         // what the chip picks
+        QString accessibleName;  // read with its group: "Утро, 09:00"
+        int masters = 0;         // the plan's badge, on a day of mixed slots only (none at 0)
+        bool operator==(const Chip&) const = default;
+    };
+    struct Group {
+        QString name;
+        bool shown = false;
+        QList<Chip> chips;
+        bool operator==(const Group&) const = default;
+    };
+    std::array<Group, 3> groups;
+    bool operator==(const TimeGrid&) const = default;
+};
+TimeGrid timeGrid(const QList<Slot>& free, bool ru);
+
 // Where a plan part's segment lies on the plan bar's track. A short part gets the smallest
 // width, and its start is clamped so that the segment stays inside the track.
 struct PlanSegment {
     qreal x = 0;
     qreal width = 0;
+    bool operator==(const PlanSegment&) const = default;
 };
 inline constexpr qreal planTrack = 90;
 inline constexpr qreal planMinSegment = 6;
@@ -100,9 +127,11 @@ struct PlanCard {
         // First name " · " the part's times.
         QString line;
         PlanSegment segment;
+        bool operator==(const Row&) const = default;
     };
     QList<Row> rows;
     QString caption;
+    bool operator==(const PlanCard&) const = default;
 };
 PlanCard planCard(const QList<PlanPart>& plan, const QList<Service>& catalogue, bool ru);
 

@@ -101,10 +101,6 @@ void fillRows(QVBoxLayout* column, const QList<QWidget*>& rows)
     }
 }
 
-QString keyOf(const QDateTime& t)
-{
-    return t.toString(u"yyyy-MM-ddTHH:mm"_s);
-}
 
 } // namespace
 
@@ -427,13 +423,39 @@ QWidget* BookingScreen::buildDayStep()
     QVBoxLayout* col = ui::column(w, DS::Space::m);
     m_dayTitle = new StepTitle(w);
     col->addWidget(m_dayTitle);
-    const Strip strip = makeStrip(w, DS::Space::s);
-    m_dayRow = strip.row;
+    m_dayRow = new DSChipRow({}, w);
     m_dayRow->setObjectName(u"days"_s);
     m_dayRow->setFixedHeight(dayRowHeight);
-    m_dayStrip = strip.layout;
+    addDayChips(chipDays(m_store.clock().now()).size());
     col->addWidget(m_dayRow);
     return w;
+}
+
+void BookingScreen::addDayChips(qsizetype count)
+{
+    // The chips are the row's own, made with the page (so that they stand in the focus chain
+    // where they show) and moved to other days as the days go by: the row is one Tab stop and its
+    // arrows move between them. A tap reads its day when it comes, so no chip is remade inside
+    // its own tap.
+    QList<QWidget*> added;
+    while (m_dayChips.size() < count) {
+        const qsizetype i = m_dayChips.size();
+        auto* chip = new DSDayChip(QDateTime(), QString(), QString(), false, {});
+        chip->setChipOnTap([this, i] {
+            if (i < m_chipDays.size())
+                apply(m_logic.tapDay(m_chipDays.at(i)));
+        });
+        chip->setFixedHeight(dayRowHeight);
+        if (i > 0) {
+            auto* gap = new QWidget;
+            gap->setFixedWidth(DS::Space::s);
+            added.append(gap);
+        }
+        m_dayChips.append(chip);
+        added.append(chip);
+    }
+    if (!added.isEmpty())
+        m_dayRow->addChildren(added);
 }
 
 QWidget* BookingScreen::buildTimeStep()
@@ -570,6 +592,40 @@ void BookingScreen::render()
     if (shown.contains(Block::promo))
         renderPromo(ru);
     renderBar(now, ru);
+    orderDaysAndTimes();
+}
+
+void BookingScreen::orderDaysAndTimes()
+{
+    // Rows, tiles and chips made after the page stand at the end of the focus chain: Tab follows
+    // the page's steps only when the chain is put in their order again.
+    QWidget* before = nullptr;
+    const auto chain = [&before](QWidget* w) {
+        if (!w)
+            return;
+        const QList<QWidget*> inside = w->focusPolicy() != Qt::NoFocus ? QList<QWidget*>{w}
+                                                                       : w->findChildren<QWidget*>();
+        for (QWidget* c : inside) {
+            if (c->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (before)
+                QWidget::setTabOrder(before, c);
+            before = c;
+        }
+    };
+    for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_phone),
+                       static_cast<QWidget*>(m_suggestionRow), m_branchColumn->parentWidget(),
+                       m_servicesColumn->parentWidget(), static_cast<QWidget*>(m_stepper),
+                       static_cast<QWidget*>(m_masterStrip), static_cast<QWidget*>(m_together),
+                       static_cast<QWidget*>(m_oneByOne)})
+        chain(w);
+    for (DSDayChip* chip : std::as_const(m_dayChips))
+        chain(chip);
+    for (const QPointer<QWidget>& chip : std::as_const(m_shownTimeChips))
+        chain(chip);
+    for (QWidget* w : {static_cast<QWidget*>(m_nearest), m_failedHolder, static_cast<QWidget*>(m_promo),
+                       static_cast<QWidget*>(m_check), static_cast<QWidget*>(m_bottom->button())})
+        chain(w);
 }
 
 void BookingScreen::renderClient(const QDateTime&, bool ru)
@@ -742,32 +798,21 @@ void BookingScreen::renderDays(const QDateTime& now, bool ru)
     const QList<DayChip> chips = m_logic.dayChips(now, ru);
     if (chips.isEmpty())
         return;
-    if (m_dayChips.size() != chips.size() || m_chipsFrom != chips.first().day) {
-        m_chipsFrom = chips.first().day;
-        m_dayChips.clear();
-        QList<QWidget*> views;
-        for (const DayChip& c : chips) {
-            const QDateTime day = c.day;
-            auto* chip = new DSDayChip(day, weekdayText(day, ru), dateText(day, ru), false, {});
-            chip->setChipOnTap([this, day] {
-                apply(m_logic.tapDay(day));
-            });
-            chip->setFixedHeight(dayRowHeight);
-            chip->setObjectName(u"day:"_s + dateKey(day));
-            m_dayChips.append(chip);
-            views.append(chip);
-        }
-        fillStrip(m_dayStrip, views);
-    }
+    addDayChips(chips.size());
+    m_chipDays.resize(chips.size());
+    for (qsizetype i = chips.size(); i < m_dayChips.size(); ++i)
+        m_dayChips.at(i)->hide();
     for (int i = 0; i < chips.size(); ++i) {
         const DayChip& c = chips.at(i);
         DSDayChip* chip = m_dayChips.at(i);
+        m_chipDays[i] = c.day;
+        if (chip->isHidden() && chip->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            chip->show();
+        chip->setDate(c.day);
+        chip->setObjectName(u"day:"_s + dateKey(c.day));
         chip->setWeekdayLabel(weekdayText(c.day, ru));
         // Read as shown: the weekday, the date and the free count under it.
-        QString name = weekdayText(c.day, ru) + u", "_s + dateText(c.day, ru);
-        if (!c.accessibleValue.isEmpty())
-            name += u", "_s + c.accessibleValue;
-        chip->setSemanticLabel(name);
+        chip->setSemanticLabel(dayChipName(c.day, c.accessibleValue, ru));
         chip->setSelected(c.selected);
         chip->setSubLabel(c.sub);
         chip->setSubColor(c.free && *c.free >= 1 ? std::optional<QColor>(DS::green()) : std::nullopt);
@@ -784,61 +829,57 @@ void BookingScreen::renderTimes(const QDateTime& now, bool ru)
     m_failedHolder->setVisible(content == TimeContent::failed);
     m_groups->setVisible(content == TimeContent::times);
     m_closedCard->setVisible(content == TimeContent::closed || content == TimeContent::fullyBooked);
+    if (content == TimeContent::failed)
+        renderTimesFailed(ru);
+    if (content == TimeContent::closed || content == TimeContent::fullyBooked)
+        renderTimesClosed(now, content == TimeContent::closed, ru);
+    if (content == TimeContent::times)
+        renderTimeGrid(now, ru);
+}
 
-    if (content == TimeContent::failed && (!m_failed || m_failedRu != ru)) {
-        if (m_failed)
-            ui::retire(m_failed);
-        m_failedRu = ru;
-        auto* empty = new DSEmpty(u"wifi_off"_s, t::noConnection(ru), t::noConnectionLine(ru), t::retry(ru),
-                                  [this] { load(); }, m_failedHolder);
-        if (empty->actionButton())
-            empty->actionButton()->setObjectName(u"retry"_s);
-        m_failed = empty;
-        m_failedHolder->layout()->addWidget(empty);
-    }
-    if (content == TimeContent::closed || content == TimeContent::fullyBooked) {
-        m_closedText->setPlain(content == TimeContent::closed ? t::closedDay(ru) : t::fullyBooked(ru));
-        const std::optional<QDateTime> nearest = m_logic.nearest(now);
-        m_nearest->setVisible(nearest.has_value());
-        if (nearest) {
-            m_nearest->setLabel(m_logic.nearestLabel(now, ru));
-            const QDateTime at = *nearest;
-            m_nearest->setOnPressed([this, at] {
-                m_logic.pickTime(at);
-                stateChanged();
-            });
-        }
-    }
-    if (content != TimeContent::times)
+void BookingScreen::renderTimesFailed(bool ru)
+{
+    if (m_failed && m_failedRu == ru)
         return;
+    if (m_failed)
+        ui::retire(m_failed);
+    m_failedRu = ru;
+    auto* empty = new DSEmpty(u"wifi_off"_s, t::noConnection(ru), t::noConnectionLine(ru), t::retry(ru),
+                              [this] { load(); }, m_failedHolder);
+    if (empty->actionButton())
+        empty->actionButton()->setObjectName(u"retry"_s);
+    m_failed = empty;
+    m_failedHolder->layout()->addWidget(empty);
+}
 
-    const QList<Slot> free = m_logic.free(m_logic.state().day, now);
-    const bool mixed = isMixedDay(free);
-    const std::optional<QDateTime> chosen = m_logic.state().time;
-    QString key = ru ? u"ru"_s : u"en"_s;
-    for (const Slot& s : free)
-        key += u'|' + keyOf(s.startAt) + (mixed && s.plan ? u'+' + QString::number(planMasters(*s.plan)) : QString());
-    if (key != m_groupsKey) {
-        m_groupsKey = key;
+void BookingScreen::renderTimesClosed(const QDateTime& now, bool closed, bool ru)
+{
+    m_closedText->setPlain(closed ? t::closedDay(ru) : t::fullyBooked(ru));
+    const std::optional<QDateTime> nearest = m_logic.nearest(now);
+    m_nearest->setVisible(nearest.has_value());
+    if (!nearest)
+        return;
+    m_nearest->setLabel(m_logic.nearestLabel(now, ru));
+    const QDateTime at = *nearest;
+    m_nearest->setOnPressed([this, at] {
+        m_logic.pickTime(at);
+        stateChanged();
+    });
+}
+
+void BookingScreen::renderTimeGrid(const QDateTime& now, bool ru)
+{
+    if (TimeGrid grid = timeGrid(m_logic.free(m_logic.state().day, now), ru); m_grid.changed(grid)) {
         m_chipStarts.clear();
-        const QList<SlotGroup> groups = groupedSlots(free);
+        QList<QPointer<QWidget>> shownChips;
         for (int g = 0; g < 3; ++g) {
-            const TimeGroup group = TimeGroup(g);
-            const auto found = std::find_if(groups.begin(), groups.end(), [group](const SlotGroup& x) {
-                return x.group == group;
-            });
-            m_groupHeads[g]->setVisible(found != groups.end());
-            m_groupNames[g]->setPlain(groupName(group, ru));
-            m_groupWraps[g]->setVisible(found != groups.end());
+            const TimeGrid::Group& group = grid.groups[g];
+            m_groupHeads[g]->setVisible(group.shown);
+            m_groupNames[g]->setPlain(group.name);
+            m_groupWraps[g]->setVisible(group.shown);
             QList<QWidget*> items;
-            if (found != groups.end()) {
-                for (const Slot& s : found->slots) {
-                    DSTimeChip* chip = timeChip(s, mixed);
-                    // Read with its group: "Утро, 09:00".
-                    chip->setAccessibleName(groupName(group, ru) + u", "_s + chip->label());
-                    items.append(chip);
-                }
-            }
+            for (const TimeGrid::Chip& c : group.chips)
+                items.append(timeChip(c));
             // Chips are kept for reuse: the ones left out are hidden, not deleted.
             DSWrap* wrap = m_groupWraps[g];
             const QList<QWidget*> old = wrap->widgets();
@@ -850,20 +891,24 @@ void BookingScreen::renderTimes(const QDateTime& now, bool ru)
             for (QWidget* w : std::as_const(items))
                 w->setVisible(true);
             wrap->setWidgets(items);
+            for (QWidget* w : std::as_const(items))
+                shownChips.append(w);
         }
+        m_shownTimeChips = shownChips;
     }
+    const std::optional<QDateTime> chosen = m_logic.state().time;
     for (auto it = m_timeChips.cbegin(); it != m_timeChips.cend(); ++it) {
         const auto start = m_chipStarts.constFind(it.key());
         it.value()->setSelected(chosen && start != m_chipStarts.cend() && *chosen == *start);
     }
 }
 
-DSTimeChip* BookingScreen::timeChip(const Slot& slot, bool mixed)
+DSTimeChip* BookingScreen::timeChip(const TimeGrid::Chip& c)
 {
     // One chip per clock time, kept for the life of the wizard: a day or master change only
     // moves chips between the groups.
-    const QString label = timeText(slot.startAt);
-    m_chipStarts.insert(label, slot.startAt);
+    const QString label = c.label;
+    m_chipStarts.insert(label, c.start);
     DSTimeChip* chip = m_timeChips.value(label);
     if (!chip) {
         chip = new DSTimeChip(label, false, {});
@@ -881,10 +926,10 @@ DSTimeChip* BookingScreen::timeChip(const Slot& slot, bool mixed)
         m_timeChips.insert(label, chip);
     }
     auto* badge = chip->findChild<PlanBadge*>(u"planBadge"_s);
-    const int masters = mixed && slot.plan ? planMasters(*slot.plan) : 0;
-    badge->setCount(masters);
+    badge->setCount(c.masters);
     badge->move(timeChipWidth - badge->width(), 0);
-    badge->setVisible(masters > 0);
+    badge->setVisible(c.masters > 0);
+    chip->setAccessibleName(c.accessibleName);
     return chip;
 }
 
@@ -894,13 +939,8 @@ void BookingScreen::renderPlan(const QDateTime& now, bool ru)
     if (!plan)
         return;
     const PlanCard card = planCard(*plan, m_store.services(), ru);
-    QString key = ru ? u"ru"_s : u"en"_s;
-    key += card.times;
-    for (const PlanCard::Row& r : card.rows)
-        key += u'|' + r.master + r.titles + r.line;
-    if (key == m_planKey)
+    if (!m_planShown.changed({ru, card}))
         return;
-    m_planKey = key;
     ui::clearLayout(m_planColumn);
     auto* head = new QWidget;
     QHBoxLayout* headRow = ui::row(head, DS::Space::s);

@@ -5,6 +5,7 @@
 // and a bar under the page that sums up the choice and books. A client books a visit at a place,
 // or a business books one of its clients ("by the place").
 
+#include "kit/memo.h"
 #include "screens/client/booking_logic.h"
 #include "screens/client/client_openers.h"
 
@@ -81,11 +82,16 @@ private:
     void renderMasters(bool ru);
     void renderVisitMode(bool ru);
     void renderDays(const QDateTime& now, bool ru);
+    void addDayChips(qsizetype count);
+    void orderDaysAndTimes();
     void renderTimes(const QDateTime& now, bool ru);
+    void renderTimesFailed(bool ru);
+    void renderTimesClosed(const QDateTime& now, bool closed, bool ru);
+    void renderTimeGrid(const QDateTime& now, bool ru);
     void renderPlan(const QDateTime& now, bool ru);
     void renderPromo(bool ru);
     void renderBar(const QDateTime& now, bool ru);
-    class DSTimeChip* timeChip(const Slot& slot, bool mixed);
+    class DSTimeChip* timeChip(const booking::TimeGrid::Chip& chip);
 
     // After the wizard's own state changed: the late-arrival watch of a new time, then a render.
     void stateChanged();
@@ -165,9 +171,9 @@ private:
     // Day.
     booking_ui::StepTitle* m_dayTitle = nullptr;
     DSChipRow* m_dayRow = nullptr;
-    class QHBoxLayout* m_dayStrip = nullptr;
     QList<class DSDayChip*> m_dayChips;
-    QDateTime m_chipsFrom;
+    // The day each chip stands for now.
+    QList<QDateTime> m_chipDays;
 
     // Time.
     booking_ui::StepTitle* m_timeTitle = nullptr;
@@ -179,8 +185,10 @@ private:
     QWidget* m_groupHeads[3] = {};
     DSText* m_groupNames[3] = {};
     class DSWrap* m_groupWraps[3] = {};
-    QString m_groupsKey;
+    ui::Memo<booking::TimeGrid> m_grid;
     QHash<QString, class DSTimeChip*> m_timeChips;
+    // The time chips shown, in the order they show.
+    QList<QPointer<QWidget>> m_shownTimeChips;
     QHash<QString, QDateTime> m_chipStarts;
     DSCard* m_closedCard = nullptr;
     DSText* m_closedText = nullptr;
@@ -188,7 +196,7 @@ private:
 
     // Plan.
     QVBoxLayout* m_planColumn = nullptr;
-    QString m_planKey;
+    ui::Memo<std::pair<bool, booking::PlanCard>> m_planShown;
 
     // Promo.
     DSField* m_promo = nullptr;

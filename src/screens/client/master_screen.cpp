@@ -154,12 +154,9 @@ void MasterScreen::renderHeader(const MasterPage& page, bool ru)
 {
     const Worker& w = page.specialist;
     const QString experience = experienceText(w.experience, ru);
-    const QString key = (ru ? u"ru\x1f"_s : u"en\x1f"_s) + w.name + u'\x1f' + w.avatar.value_or(QString()) + u'\x1f' +
-                        QString::number(page.rating) + u'\x1f' + QString::number(page.reviews.size()) + u'\x1f' +
-                        experience + u'\x1f' + m_salon.name;
-    if (key == m_headerKey)
+    if (!m_headerShown.changed({ru, w.name, w.avatar.value_or(QString()), page.rating, page.reviews.size(), experience,
+                                m_salon.name}))
         return;
-    m_headerKey = key;
     auto* body = new QWidget;
     QHBoxLayout* row = ui::row(body, DS::Space::l);
     row->addWidget(new DSAvatar(w.name, avatarSize, w.avatar.value_or(QString()), body), 0, Qt::AlignTop);

@@ -6,6 +6,7 @@
 
 #include "core/salon.h"
 #include "kit/layout/ds_keyed.h"
+#include "kit/memo.h"
 #include "screens/client/client_openers.h"
 #include "screens/client/master_logic.h"
 
@@ -14,6 +15,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <tuple>
 
 class AppStore;
 class DSActionBar;
@@ -75,7 +77,8 @@ private:
     SafetyMenu* m_menu = nullptr;
 
     QWidget* m_header = nullptr;
-    QString m_headerKey;
+    // The language, name, avatar, rating, review count, experience and place the header shows.
+    ui::Memo<std::tuple<bool, QString, QString, double, qsizetype, QString, QString>> m_headerShown;
     QWidget* m_services = nullptr;
     DSSectionHeader* m_servicesHeader = nullptr;
     QVBoxLayout* m_serviceRows = nullptr;

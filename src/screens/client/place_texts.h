@@ -29,6 +29,11 @@ inline QString noServices(bool ru) { return pick(ru, u"Услуг пока не�
 inline QString minutes(int n, bool ru) { return QString::number(n) + pick(ru, u" мин"_s, u" min"_s); }
 inline QString perHour(bool ru) { return pick(ru, u" / час"_s, u" / hour"_s); }
 inline QString photos(bool ru) { return pick(ru, u"Фото и работы"_s, u"Photos and works"_s); }
+// What a photo of the strip reads: its place among them.
+inline QString photoOf(int place, int count, bool ru)
+{
+    return pick(ru, u"Фото %1 из %2"_s, u"Photo %1 of %2"_s).arg(place).arg(count);
+}
 inline QString specialists(bool ru, const QString& industryWord)
 {
     return ru ? industryWord : u"Specialists"_s;

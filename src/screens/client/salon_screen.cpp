@@ -610,13 +610,14 @@ void SalonScreen::renderBar()
 void SalonScreen::renderCover()
 {
     const place::Cover& c = m_page.cover;
-    const QString key = c.seed + u'\x1f' + c.name + u'\x1f' + c.photo.value_or(QString()) + u'\x1f' +
-                        (m_page.coverOpensPhotos ? u'+' : u'-');
-    if (m_cover && key == m_coverKey)
+    const bool changed = m_coverShown.changed({c, m_page.coverOpensPhotos, m_page.photos.size(), isRussian});
+    if (m_cover && !changed)
         return;
-    m_coverKey = key;
     auto* cover = new CoverButton(c);
     cover->setObjectName(u"cover"_s);
+    // Read as the first of the photos it opens.
+    if (m_page.coverOpensPhotos)
+        cover->setAccessibleName(txt::place::photoOf(1, int(m_page.photos.size()), isRussian));
     if (m_page.coverOpensPhotos) {
         cover->setOnTap([this] {
             const QStringList photos = m_page.photos;
@@ -635,11 +636,10 @@ void SalonScreen::renderHeader()
 {
     const place::Page& p = m_page;
     const bool closed = p.sections.contains(place::Section::closedBanner);
-    const QString key = p.name + u'\x1f' + (closed ? p.closedText : QString()) + u'\x1f' + QString::number(p.rating) +
-                        u'\x1f' + QString::number(p.reviewCount) + u'\x1f' + p.category + u'\x1f' + p.address;
-    if (key == m_headerKey)
+    // The page's scrolling area is a stop of its own: it reads as the place.
+    m_scroll->setAccessibleName(p.name);
+    if (!m_headerShown.changed({p.name, closed ? p.closedText : QString(), p.rating, p.reviewCount, p.category, p.address}))
         return;
-    m_headerKey = key;
     auto* w = new QWidget;
     QVBoxLayout* col = ui::column(w);
     auto* name = text(p.name, T::largeTitle);
@@ -739,6 +739,9 @@ void SalonScreen::renderPhotos()
     });
     if (changed)
         m_photoStrip->setChildren(spaced(m_photos.widgets(), DS::Space::s));
+    const QList<QWidget*> tiles = m_photos.widgets();
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        tiles.at(i)->setAccessibleName(txt::place::photoOf(int(i) + 1, int(tiles.size()), isRussian));
 }
 
 void SalonScreen::renderSpecialists(const place::PageInput& in)
@@ -813,6 +816,8 @@ void SalonScreen::renderBranches(const place::PageInput& in)
         row->addWidget(new DSIconView(u"chevron_right"_s, chevronIcon, [] { return DS::palette().inkTertiary; }));
         auto* card = new DSCard(inside);
         card->setObjectName(u"branch_"_s + v.card.salonId);
+        // One node: the branch's name and its line.
+        card->setAccessibleName(v.card.line.isEmpty() ? v.card.name : v.card.name + u", "_s + v.card.line);
         card->setPadding(QMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m));
         const QString id = v.card.salonId;
         card->setOnTap([this, id] { openBranch(id); });
@@ -839,11 +844,9 @@ void SalonScreen::renderLocation()
         map->show();
     }
     m_locationAddress->setPlain(p.address);
-    const QString routes = QString::number(p.point.latitude, 'g', 17) + u',' +
-                           QString::number(p.point.longitude, 'g', 17) + (isRussian ? u"ru"_s : u"en"_s);
-    if (m_routes && routes == m_routesKey)
+    const bool changed = m_routesShown.changed({p.point.latitude, p.point.longitude, isRussian});
+    if (m_routes && !changed)
         return;
-    m_routesKey = routes;
     auto* buttons = new RouteButtons(p.point.latitude, p.point.longitude, isRussian);
     if (m_routes)
         replace(m_locationColumn, m_routes, buttons);

@@ -7,6 +7,7 @@
 
 #include "core/salon.h"
 #include "kit/layout/ds_keyed.h"
+#include "kit/memo.h"
 #include "screens/client/client_openers.h"
 #include "screens/client/place_logic.h"
 
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class AppStore;
 class DSButton;
@@ -131,10 +133,12 @@ private:
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_column = nullptr;
     QWidget* m_cover = nullptr;
-    QString m_coverKey;
+    // The cover, whether it opens the photos, how many there are, the language.
+    ui::Memo<std::tuple<place::Cover, bool, qsizetype, bool>> m_coverShown;
     class PageLogo* m_logo = nullptr;
     QWidget* m_header = nullptr;
-    QString m_headerKey;
+    // The name, the closed banner's text, the rating, the review count, the category, the address.
+    ui::Memo<std::tuple<QString, QString, double, int, QString, QString>> m_headerShown;
     QWidget* m_actions = nullptr;
     QList<place::Action> m_shownActions;
     class DSText* m_description = nullptr;
@@ -175,7 +179,8 @@ private:
     QPointer<PlaceMap> m_map;
     class DSText* m_locationAddress = nullptr;
     QWidget* m_routes = nullptr;
-    QString m_routesKey;
+    // The point and the language the route buttons were made for.
+    ui::Memo<std::tuple<double, double, bool>> m_routesShown;
 
     QWidget* m_topBar;
     FavoriteButton* m_favorite = nullptr;

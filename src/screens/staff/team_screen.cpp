@@ -138,9 +138,7 @@ void TeamScreen::renderTexts(const team::View& view)
     m_rolesRow->setSubtitle(txt::team::rolesSubtitle(ru));
     m_rolesCard->setVisible(view.rolesCard);
     m_empty->setVisible(view.emptyState);
-    const QString emptyKey = txt::team::noStaff(ru);
-    if (view.emptyState && emptyKey != m_emptyKey) {
-        m_emptyKey = emptyKey;
+    if (view.emptyState && m_emptyShown.changed(ru)) {
         auto* empty = new DSEmpty(u"groups_outlined"_s, txt::team::noStaff(ru), txt::team::workSolo(ru));
         ui::clearLayout(m_empty->layout());
         m_empty->layout()->addWidget(empty);

@@ -9,6 +9,7 @@
 //     auto* w = new TeamScreen(store);   // refresh() on staff, rights and catalogue changes
 
 #include "kit/list/ds_list.h"
+#include "kit/memo.h"
 #include "screens/staff/team_logic.h"
 
 #include <QtCore/QSet>
@@ -97,5 +98,6 @@ private:
     QWidget* m_rolesCard = nullptr;
     class DSRow* m_rolesRow = nullptr;
     QWidget* m_empty = nullptr;
-    QString m_emptyKey;
+    // The language the empty state was made in.
+    ui::Memo<bool> m_emptyShown;
 };

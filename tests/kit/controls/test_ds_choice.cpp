@@ -379,33 +379,45 @@ private Q_SLOTS:
     }
 
     // For the keyboard a chip row is one stop (the selected chip first, then the chip last
-    // focused); the arrows, Home and End move along it; the ends it runs on past fade out.
+    // focused); the arrows, Home and End move along it; the ends it runs on past fade out. A row
+    // of day chips holds the same way.
     void chipRowIsOneStop_data()
     {
+        QTest::addColumn<bool>("days");
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("focused"); // -1: a control outside the row
         QTest::addColumn<int>("edges");
         using K = QList<int>;
         const int at3 = int(Qt::RightEdge);
-        QTest::addRow("tab comes to the selected chip") << K{Qt::Key_Tab} << 3 << -1;
-        QTest::addRow("right moves on") << K{Qt::Key_Tab, Qt::Key_Right} << 4 << -1;
-        QTest::addRow("left moves back") << K{Qt::Key_Tab, Qt::Key_Left, Qt::Key_Left} << 1 << -1;
-        QTest::addRow("home stops at the first") << K{Qt::Key_Tab, Qt::Key_Home, Qt::Key_Left} << 0 << at3;
-        QTest::addRow("end shows the last") << K{Qt::Key_Tab, Qt::Key_End} << 11 << int(Qt::LeftEdge);
-        QTest::addRow("tab leaves the row") << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Tab} << -1 << -1;
-        QTest::addRow("shift+tab comes back to the last chip")
+        QTest::addRow("tab comes to the selected chip") << false << K{Qt::Key_Tab} << 3 << -1;
+        QTest::addRow("right moves on") << false << K{Qt::Key_Tab, Qt::Key_Right} << 4 << -1;
+        QTest::addRow("left moves back") << false << K{Qt::Key_Tab, Qt::Key_Left, Qt::Key_Left} << 1 << -1;
+        QTest::addRow("home stops at the first") << false << K{Qt::Key_Tab, Qt::Key_Home, Qt::Key_Left} << 0 << at3;
+        QTest::addRow("end shows the last") << false << K{Qt::Key_Tab, Qt::Key_End} << 11 << int(Qt::LeftEdge);
+        QTest::addRow("tab leaves the row") << false << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Tab} << -1 << -1;
+        QTest::addRow("shift+tab comes back to the last chip") << false
             << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Tab, Qt::Key_Backtab} << 4 << -1;
+        QTest::addRow("days: tab comes to the selected day") << true << K{Qt::Key_Tab} << 3 << -1;
+        QTest::addRow("days: right moves on") << true << K{Qt::Key_Tab, Qt::Key_Right} << 4 << -1;
+        QTest::addRow("days: shift+tab comes back to the last day")
+            << true << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Tab, Qt::Key_Backtab} << 4 << -1;
     }
     void chipRowIsOneStop()
     {
+        QFETCH(bool, days);
         QFETCH(QList<int>, keys);
         QFETCH(int, focused);
         QFETCH(int, edges);
         QWidget window;
         auto* before = new DSChip(u"До"_s, false, [] {});
         QList<QWidget*> chips;
-        for (int i = 0; i < 12; ++i)
-            chips << new DSChip(u"Категория %1"_s.arg(i), i == 3, [] {});
+        for (int i = 0; i < 12; ++i) {
+            if (days)
+                chips << new DSDayChip(QDateTime(QDate(2025, 3, 5 + i), QTime(0, 0)), u"Ср"_s, u"%1 марта"_s.arg(5 + i),
+                                       i == 3, [] {});
+            else
+                chips << new DSChip(u"Категория %1"_s.arg(i), i == 3, [] {});
+        }
         auto* row = new DSChipRow(chips);
         auto* after = new DSChip(u"После"_s, false, [] {});
         auto* col = new QVBoxLayout(&window);
@@ -426,7 +438,7 @@ private Q_SLOTS:
             QCOMPARE(now, static_cast<QWidget*>(after));
         } else {
             QCOMPARE(now, chips.at(focused));
-            QVERIFY(static_cast<DSChip*>(now)->showsFocusRing());
+            QVERIFY(static_cast<DSPressable*>(now)->showsFocusRing());
             const QRect shown(now->mapTo(row->viewport(), QPoint(0, 0)), now->size());
             QVERIFY(row->viewport()->rect().contains(shown));
         }

@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -76,6 +77,19 @@ public:
             auto* button = new DSPressable(parent);
             button->setOnTap([] {});
             return button;
+        }
+        if (kind == 2) {
+            // A row of its own controls, one of them hidden.
+            auto* row = new QWidget(parent);
+            auto* line = new QHBoxLayout(row);
+            for (const char* name : {"a", "hidden", "b", "c"}) {
+                auto* button = new DSPressable(row);
+                button->setObjectName(QString::fromLatin1(name));
+                button->setOnTap([] {});
+                button->setVisible(qstrcmp(name, "hidden") != 0);
+                line->addWidget(button);
+            }
+            return row;
         }
         return new QLineEdit(parent);
     }
@@ -590,6 +604,22 @@ private Q_SLOTS:
             << u"before"_s << K{tab, tab, Qt::Key_Right, tab} << u"after"_s << 0;
         QTest::addRow("shift+tab from a row's widget leaves it too")
             << u"before"_s << K{tab, tab, Qt::Key_Right, back} << u"inHeader"_s << 0;
+        // Row 2 holds controls of its own.
+        const int down = Qt::Key_Down;
+        const int right = Qt::Key_Right;
+        const int left = Qt::Key_Left;
+        QTest::addRow("right goes to a row's first control") << u"before"_s << K{tab, tab, down, down, right}
+                                                             << u"row:2/a"_s << 2;
+        QTest::addRow("right walks the row's controls, past a hidden one")
+            << u"before"_s << K{tab, tab, down, down, right, right} << u"row:2/b"_s << 2;
+        QTest::addRow("right stays at the last control")
+            << u"before"_s << K{tab, tab, down, down, right, right, right, right} << u"row:2/c"_s << 2;
+        QTest::addRow("left walks back") << u"before"_s << K{tab, tab, down, down, right, right, right, left}
+                                         << u"row:2/b"_s << 2;
+        QTest::addRow("left from the first control comes back to the row")
+            << u"before"_s << K{tab, tab, down, down, right, right, left, left} << u"list"_s << 2;
+        QTest::addRow("down from a row's control moves on")
+            << u"before"_s << K{tab, tab, down, down, right, right, down} << u"list"_s << 3;
     }
     void tabTakesTheListAsOneStop()
     {
@@ -605,6 +635,7 @@ private Q_SLOTS:
         delegate.items = itemsOf(QList<int>(40, 50));
         for (Item& item : delegate.items)
             item.kind = 1;
+        delegate.items[2].kind = 2;
         auto* list = new DSList;
         list->setAccessibleName(u"Clients"_s);
         auto* header = new DSPressable;
@@ -631,9 +662,11 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QWidget* now = QApplication::focusWidget();
         QVERIFY(now);
-        const QString reached = now == list                    ? u"list"_s
-                                : list->rowOfWidget(now) >= 0 ? u"row:"_s + QString::number(list->rowOfWidget(now))
-                                                              : now->objectName();
+        QString reached = now == list                    ? u"list"_s
+                          : list->rowOfWidget(now) >= 0 ? u"row:"_s + QString::number(list->rowOfWidget(now))
+                                                        : now->objectName();
+        if (list->rowOfWidget(now) >= 0 && !now->objectName().isEmpty())
+            reached += u'/' + now->objectName();
         QCOMPARE(reached, focus);
         QCOMPARE(list->currentRow(), current);
         if (now == list || list->rowOfWidget(now) >= 0)

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
+#include "kit/ds_focus.h"
 #include "screens/bookings/booking_fixture.h"
 #include "screens/bookings/booking_promo_card.h"
 #include "screens/bookings/client_history_card.h"
@@ -17,6 +18,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
 using bookings::Action;
@@ -129,6 +131,32 @@ private Q_SLOTS:
         QTRY_VERIFY(s.f.store->isIdle());
         QCOMPARE(badgeOf(s), statusText(BookingStatus::booked, true));
         QVERIFY(detail->actions().contains(Action::cancel));
+    }
+
+    // By the keyboard: after the cancel the focus is on the page again, in view, and Esc goes back.
+    void cancelKeepsTheFocusOnThePage()
+    {
+        ScreenFrame s;
+        QVERIFY(bookingfix::load(s, bookingfix::director));
+        s.f.answer("PATCH", "/bookings/b1", "200 {}");
+        auto* home = s.show(new Home);
+        pushBookingDetail(home, *s.f.store, u"b1"_s);
+        QTRY_VERIFY(s.nav->depth() == 1 && !s.nav->isAnimating());
+        QApplication::setActiveWindow(s.nav.get());
+        auto* cancel = s.find<DSPressable>(u"cancel"_s);
+        QVERIFY(cancel);
+        cancel->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QTRY_VERIFY(bookingfix::sheetButton(s, u"Отменить запись"_s));
+        bookingfix::sheetButton(s, u"Отменить запись"_s)->activate();
+        QTRY_VERIFY(bookingfix::toasts(s).contains(u"Запись отменена"_s));
+        QTRY_VERIFY(!bookingfix::openSheet(s));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus->isVisible());
+        QVERIFY(s.nav->top()->isAncestorOf(focus) || s.nav->top() == focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_COMPARE(s.nav->depth(), 0);
     }
 
     void cancelToastOnlyOnceTaken_data()
@@ -247,6 +275,34 @@ private Q_SLOTS:
                                                    *s.f.store->bookingById(u"h2"_s));
         QCOMPARE(one->masterChips().size(), 2);
         one->sheet()->done(BottomSheet::Dismissed);
+    }
+
+    // The sheet opens with the focus on the booking's day, not the strip's first; its day chips
+    // read the weekday, the date and the free count, as the wizard's do.
+    void rescheduleStripReadsAndFocus()
+    {
+        ScreenFrame s;
+        QVERIFY(bookingfix::load(s, bookingfix::director));
+        s.show(new BookingDetailScreen(*s.f.store, u"req"_s));
+        QApplication::setActiveWindow(s.nav.get());
+        DS::setKeyboardInUse(true);
+        RescheduleSheet* sheet = showRescheduleSheet(s.nav.get(), *s.f.store, *s.f.store->salonById(u"p1"_s),
+                                                     *s.f.store->bookingById(u"req"_s));
+        QVERIFY(sheet);
+        QTRY_VERIFY(!sheet->isLoading());
+        QCOMPARE(sheet->day(), QDate(2025, 3, 6));
+        auto* day = s.find<DSDayChip>(u"day:2025-03-06"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(day));
+        QVERIFY(day->showsFocusRing());
+        const auto nameOf = [&s](const QString& chip) {
+            return QAccessible::queryAccessibleInterface(s.find<QWidget>(chip))->text(QAccessible::Name);
+        };
+        QCOMPARE(nameOf(u"day:2025-03-06"_s), u"Чт, 6 марта, свободных окон: 1"_s);
+        QCOMPARE(nameOf(u"day:2025-03-07"_s), u"Пт, 7 марта, всё занято"_s);
+        // The strip is one stop: Tab from the chosen day goes on past the other days.
+        QTest::keyClick(day, Qt::Key_Tab);
+        QVERIFY(!qobject_cast<DSDayChip*>(QApplication::focusWidget()));
+        sheet->sheet()->done(BottomSheet::Dismissed);
     }
 
     // The client history's figures read their counts with words that agree with them.

@@ -850,6 +850,68 @@ private Q_SLOTS:
         QCOMPARE(planMasters({part(u"cut"_s, QString(), at(6, 12), at(6, 13))}), 0);
     }
 
+    // The time grid as the page shows it: the groups in order with their names, each chip its clock
+    // time, the start it picks, what it reads and the masters' badge (only on a day of mixed slots).
+    void timeGrid_data()
+    {
+        const QList<PlanPart> plan{part(u"cut"_s, u"Анна Ким"_s, at(6, 12), at(6, 13)),
+                                   part(u"nails"_s, u"Бермет"_s, at(6, 12), at(6, 13))};
+        QTest::addColumn<QList<Slot>>("free");
+        QTest::addColumn<bool>("ru");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QList<int>>("badges");
+        QTest::addRow("morning and evening, ru")
+            << QList<Slot>{slot(at(6, 9)), slot(at(6, 9, 30)), slot(at(6, 18))} << true
+            << QStringList{u"Утро"_s, u"День"_s, u"Вечер"_s}
+            << QStringList{u"Утро, 09:00"_s, u"Утро, 09:30"_s, u"Вечер, 18:00"_s} << QList<int>{0, 0, 0};
+        QTest::addRow("afternoon, en") << QList<Slot>{slot(at(6, 12))} << false
+                                       << QStringList{u"Morning"_s, u"Afternoon"_s, u"Evening"_s}
+                                       << QStringList{u"Afternoon, 12:00"_s} << QList<int>{0};
+        QTest::addRow("mixed day: the plan's chip carries its masters")
+            << QList<Slot>{slot(at(6, 9)), slot(at(6, 12), {}, true, plan)} << true
+            << QStringList{u"Утро"_s, u"День"_s, u"Вечер"_s}
+            << QStringList{u"Утро, 09:00"_s, u"День, 12:00"_s} << QList<int>{0, 2};
+        QTest::addRow("plans only: no badge") << QList<Slot>{slot(at(6, 12), {}, true, plan)} << true
+                                              << QStringList{u"Утро"_s, u"День"_s, u"Вечер"_s}
+                                              << QStringList{u"День, 12:00"_s} << QList<int>{0};
+        QTest::addRow("none") << QList<Slot>{} << true << QStringList{u"Утро"_s, u"День"_s, u"Вечер"_s}
+                              << QStringList{} << QList<int>{};
+    }
+    void timeGrid()
+    {
+        QFETCH(QList<Slot>, free);
+        QFETCH(bool, ru);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, read);
+        QFETCH(QList<int>, badges);
+        const TimeGrid grid = booking::timeGrid(free, ru);
+        QStringList gotNames;
+        QStringList gotRead;
+        QList<int> gotBadges;
+        QList<QDateTime> starts;
+        for (const TimeGrid::Group& g : grid.groups) {
+            gotNames << g.name;
+            for (const TimeGrid::Chip& c : g.chips) {
+                QCOMPARE(c.label, timeText(c.start));
+                gotRead << c.accessibleName;
+                gotBadges << c.masters;
+                starts << c.start;
+            }
+        }
+        QCOMPARE(gotNames, names);
+        QCOMPARE(gotRead, read);
+        QCOMPARE(gotBadges, badges);
+        QList<QDateTime> expected;
+        for (const Slot& s : free)
+            expected << s.startAt;
+        QCOMPARE(starts, expected);
+        // The empty groups are there, with no chips.
+        for (const TimeGrid::Group& g : grid.groups)
+            QCOMPARE(g.shown, !g.chips.isEmpty());
+        QVERIFY(booking::timeGrid(free, ru) == grid);
+    }
+
     void loading()
     {
         // An opening start the server does not list is cleared; the day stays while it has free times.

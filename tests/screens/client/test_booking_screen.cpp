@@ -708,6 +708,75 @@ private Q_SLOTS:
         QVERIFY(DS::tabStops(m_s->nav.get()).contains(anna.data()));
     }
 
+    // The day strip is one Tab stop between the masters and the times: the day chosen, else the
+    // one last focused. Arrows move along the days, Enter or Space chooses one, and the times of
+    // that day follow, next in Tab order.
+    void dayStripIsOneTabStop()
+    {
+        start(client, "{}");
+        m_s->f.answer("GET", "/salons/p1/slots", R"(200 [
+          {"date": "2025-03-05", "slots": []},
+          {"date": "2025-03-06", "slots": [{"startAt": "2025-03-06T05:00:00Z", "available": true, "workers": []}]},
+          {"date": "2025-03-07", "slots": [{"startAt": "2025-03-07T08:00:00Z", "available": true, "workers": []}]},
+          {"date": "2025-03-08", "slots": [{"startAt": "2025-03-08T09:00:00Z", "available": true, "workers": []}]}
+        ])");
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        QVERIFY(tapIn(w, u"service:cut"_s));
+        QTRY_COMPARE(w->logic().state().day, QDateTime(QDate(2025, 3, 6), QTime(0, 0)));
+        QTRY_VERIFY(store().isIdle());
+        const auto day = [w](const QString& date) { return w->findChild<DSDayChip*>(u"day:"_s + date); };
+        QApplication::setActiveWindow(m_s->nav.get());
+
+        QList<QWidget*> stops = DS::tabStops(m_s->nav.get());
+        const auto days = [&stops] {
+            return std::count_if(stops.cbegin(), stops.cend(), [](QWidget* s) { return qobject_cast<DSDayChip*>(s); });
+        };
+        QCOMPARE(days(), 1);
+        QVERIFY(stops.contains(day(u"2025-03-06"_s)));
+        booking_ui::MasterTileView* any = w->findChild<booking_ui::MasterTileView*>(u"master:any"_s);
+        QVERIFY(any);
+        any->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(any->hasFocus());
+        QTest::keyClick(any, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), day(u"2025-03-06"_s));
+        QVERIFY(day(u"2025-03-06"_s)->showsFocusRing());
+
+        // Arrows move the focus, not the choice.
+        const std::pair<Qt::Key, const char*> steps[] = {{Qt::Key_Right, "2025-03-07"}, {Qt::Key_Right, "2025-03-08"},
+                                                         {Qt::Key_Left, "2025-03-07"},  {Qt::Key_Home, "2025-03-05"},
+                                                         {Qt::Key_Right, "2025-03-06"}, {Qt::Key_Right, "2025-03-07"}};
+        for (const auto& [key, to] : steps) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QTRY_COMPARE(QApplication::focusWidget(), day(QString::fromLatin1(to)));
+        }
+        QCOMPARE(w->logic().state().day, QDateTime(QDate(2025, 3, 6), QTime(0, 0)));
+
+        // Enter chooses the day; its times show and come next.
+        QTest::keyClick(day(u"2025-03-07"_s), Qt::Key_Return);
+        QTRY_COMPARE(w->logic().state().day, QDateTime(QDate(2025, 3, 7), QTime(0, 0)));
+        QTRY_VERIFY(store().isIdle());
+        QVERIFY(day(u"2025-03-07"_s)->isSelected() && !day(u"2025-03-06"_s)->isSelected());
+        QVERIFY(day(u"2025-03-07"_s)->hasFocus());
+        auto* time = w->findChild<DSTimeChip*>(u"time:14:00"_s);
+        QTRY_VERIFY(time && time->isVisible());
+        QVERIFY(!w->findChild<DSTimeChip*>(u"time:11:00"_s)->isVisible());
+        QTest::keyClick(day(u"2025-03-07"_s), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(time));
+        QTest::keyClick(time, Qt::Key_Space);
+        QTRY_COMPARE(w->logic().state().time, std::optional<QDateTime>(QDateTime(QDate(2025, 3, 7), QTime(14, 0))));
+        // Back to the strip at the day chosen; Space chooses another.
+        QTest::keyClick(time, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), day(u"2025-03-07"_s));
+        stops = DS::tabStops(m_s->nav.get());
+        QCOMPARE(days(), 1);
+        QTest::keyClick(day(u"2025-03-07"_s), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::focusWidget(), day(u"2025-03-08"_s));
+        QTest::keyClick(day(u"2025-03-08"_s), Qt::Key_Space);
+        QTRY_COMPARE(w->logic().state().day, QDateTime(QDate(2025, 3, 8), QTime(0, 0)));
+        QTRY_VERIFY(w->findChild<DSTimeChip*>(u"time:15:00"_s) && w->findChild<DSTimeChip*>(u"time:15:00"_s)->isVisible());
+    }
+
     // A service row's height at a width is the one a fresh row has there, whatever widths it was
     // asked at before: narrow enough to wrap its title, wide, and back.
     void serviceRowHeightsFollowTheWidth()

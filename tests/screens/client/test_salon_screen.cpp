@@ -22,7 +22,9 @@
 
 #include <QtCore/QJsonArray>
 #include <QtGui/QAccessible>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -120,6 +122,22 @@ class TestSalonScreen : public QObject {
         return s.show(new SalonScreen(*s.f.store, *salon, ownerView), QSize(420, 820));
     }
 
+    // The widgets Tab stops at from the screen on, once round.
+    static QList<QWidget*> tabWalk(ScreenFrame& s, QWidget* screen)
+    {
+        QApplication::setActiveWindow(s.nav.get());
+        screen->setFocus(Qt::OtherFocusReason);
+        QList<QWidget*> stops;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* at = QApplication::focusWidget();
+            if (!at || stops.contains(at))
+                break;
+            stops << at;
+        }
+        return stops;
+    }
+
     void withBooking()
     {
         PlaceOpeners o;
@@ -210,15 +228,8 @@ private Q_SLOTS:
         auto* screen = s.find<QWidget>(u"salonScreen"_s);
         QList<QObject*> read;
         if (byTab) {
-            QApplication::setActiveWindow(s.nav.get());
-            screen->setFocus(Qt::OtherFocusReason);
-            for (int i = 0; i < 60; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                QWidget* at = QApplication::focusWidget();
-                if (!at || read.contains(at))
-                    break;
-                read << at;
-            }
+            for (QWidget* stop : tabWalk(s, screen))
+                read << stop;
         } else {
             std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
                 for (int i = 0; i < node->childCount(); ++i) {
@@ -246,6 +257,40 @@ private Q_SLOTS:
         QVERIFY(back < heart && heart < menu);
         QVERIFY(menu < page);
         QVERIFY(page < book);
+    }
+
+    // Every node the keyboard stops at is named, on the client's page and on the owner's preview:
+    // the photo reads its place among the photos, another branch its name and line.
+    void everyStopIsNamed_data()
+    {
+        QTest::addColumn<bool>("ownerView");
+        QTest::addRow("client") << false;
+        QTest::addRow("owner's preview") << true;
+    }
+    void everyStopIsNamed()
+    {
+        QFETCH(bool, ownerView);
+        withBooking();
+        ScreenFrame s;
+        QVERIFY(open(s, u"a/b c"_s, ownerView));
+        auto* screen = s.find<QWidget>(u"salonScreen"_s);
+        const auto nameOf = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        const QList<QWidget*> stops = tabWalk(s, screen);
+        for (QWidget* at : stops)
+            QVERIFY2(!nameOf(at).isEmpty(),
+                     qPrintable(at->objectName() + u' ' + QString::fromLatin1(at->metaObject()->className())));
+        QVERIFY(s.find<QWidget>(u"branch_p2"_s));
+        QVERIFY(stops.contains(s.find<QWidget>(u"branch_p2"_s)));
+        QVERIFY(nameOf(s.find<QWidget>(u"branch_p2"_s)).startsWith(u"Сеть, юг, "_s));
+        bool photo = false;
+        for (QWidget* stop : std::as_const(stops)) {
+            if (qobject_cast<DSPhoto*>(stop)) {
+                photo = true;
+                QVERIFY2(QRegularExpression(u"^Фото \\d+ из \\d+$"_s).match(nameOf(stop)).hasMatch(),
+                         qPrintable(nameOf(stop)));
+            }
+        }
+        QVERIFY(photo);
     }
 
     void reviewsShowTheFiveNewestAsPlainText()

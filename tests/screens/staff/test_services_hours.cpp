@@ -19,6 +19,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtTest/QTest>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTimeEdit>
@@ -370,16 +371,28 @@ private Q_SLOTS:
     }
 
     // A time button opens the 24-hour picker at its time; the picked time is kept, a cancel changes
-    // nothing.
+    // nothing. A button reads its day and what it sets; the picker reports the time it holds.
     void timePicker()
     {
         Page<WorkingHoursScreen> p;
+        const auto nameOf = [&p](const QString& button) {
+            return QAccessible::queryAccessibleInterface(p.s.find<QWidget>(button))->text(QAccessible::Name);
+        };
+        QCOMPARE(nameOf(u"mon:open"_s), u"Понедельник, Открытие: 09:00"_s);
+        QCOMPARE(nameOf(u"tue:close"_s), u"Вторник, Закрытие: 20:00"_s);
         QVERIFY(p.s.tap(u"mon:open"_s));
         QTRY_VERIFY(openSheet(p.s) && openSheet(p.s)->findChild<QTimeEdit*>(u"timePickerEdit"_s));
         auto* edit = openSheet(p.s)->findChild<QTimeEdit*>(u"timePickerEdit"_s);
         QCOMPARE(edit->time(), QTime(9, 0));
         QCOMPARE(edit->displayFormat(), u"HH:mm"_s);
+        QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(spin && spin->valueInterface());
+        QCOMPARE(spin->text(QAccessible::Name), u"Понедельник, Открытие"_s);
+        QCOMPARE(spin->valueInterface()->currentValue().toInt(), 9 * 60);
+        QCOMPARE(spin->valueInterface()->maximumValue().toInt(), 24 * 60 - 1);
         edit->setTime(QTime(8, 30));
+        QCOMPARE(spin->valueInterface()->currentValue().toInt(), 8 * 60 + 30);
+        QCOMPARE(spin->text(QAccessible::Value), u"08:30"_s);
         QVERIFY(pressInSheet(p.s, u"Готово"_s));
         QTRY_COMPARE(p.screen->week()[0]->open, std::optional<QString>(u"08:30"_s));
         QVERIFY(p.s.tap(u"mon:close"_s));

@@ -110,6 +110,42 @@ private Q_SLOTS:
         QTRY_COMPARE(t.s.nav->depth(), 1);
     }
 
+    // A row's own controls are reached from the row: Right walks the photos and move links, the
+    // role button and More; Left walks back and then to the row. Enter on the role button opens
+    // its menu.
+    void rowControlsFromTheRow()
+    {
+        Team t;
+        QVERIFY(t.screen);
+        QApplication::setActiveWindow(t.s.nav.get());
+        DSList* list = t.screen->list();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        WorkerRow* row = t.row("w1");
+        QVERIFY(row);
+        QCOMPARE(list->rowOfWidget(row), list->currentRow());
+        QVERIFY(row->moveLink()->isVisibleTo(row));
+        const QList<QWidget*> walk{row->photosLink(), row->moveLink(), row->roleButton(), row->moreButton()};
+        for (QWidget* control : walk) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QTRY_COMPARE(QApplication::focusWidget(), control);
+        }
+        QCOMPARE(row->moveLink()->label(), u"Перевести в другой филиал"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(row->moreButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(row->roleButton()));
+        QTest::keyClick(row->roleButton(), Qt::Key_Return);
+        QTRY_VERIFY(row->menu());
+        QCOMPARE(menuLabels(row->menu()), (QStringList{u"Директор"_s, u"Администратор"_s, u"Мастер"_s}));
+        row->menu()->close();
+        row->roleButton()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(list->rowOfWidget(row), list->currentRow());
+    }
+
     // Rows have widgets only while in view; a store that did not change makes no new layout.
     void rowsInViewOnly()
     {

@@ -23,6 +23,7 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,22 @@ void teamSet(bool dark, bool russian, int width)
         frame(s, dark, russian);
         s.show(new TeamScreen(*s.f.store), QSize(width, 820));
         save(s, u"team"_s, dark, russian, width);
+    }
+    {
+        // By the keyboard: the first member's row, then Right to its role button.
+        ScreenFrame s;
+        frame(s, dark, russian);
+        auto* team = s.show(new TeamScreen(*s.f.store), QSize(width, 820));
+        QApplication::setActiveWindow(s.nav.get());
+        team->list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(team->list(), Qt::Key_Down);
+        while (QApplication::focusWidget() && QApplication::focusWidget()->objectName() != u"roleButton") {
+            QWidget* before = QApplication::focusWidget();
+            QTest::keyClick(before, Qt::Key_Right);
+            if (QApplication::focusWidget() == before)
+                break;
+        }
+        save(s, u"team_focus_row"_s, dark, russian, width);
     }
     {
         ScreenFrame s;
