@@ -610,14 +610,17 @@ void SalonScreen::renderBar()
 void SalonScreen::renderCover()
 {
     const place::Cover& c = m_page.cover;
-    const bool changed = m_coverShown.changed({c, m_page.coverOpensPhotos, m_page.photos.size(), isRussian});
-    if (m_cover && !changed)
+    // Read as the first of the photos it opens.
+    const QString name =
+        m_page.coverOpensPhotos ? txt::place::photoOf(1, int(m_page.photos.size()), isRussian) : QString();
+    const bool changed = m_coverShown.changed({c.seed, c.name, c.photo.value_or(QString()), m_page.coverOpensPhotos});
+    if (m_cover && !changed) {
+        m_cover->setAccessibleName(name);
         return;
+    }
     auto* cover = new CoverButton(c);
     cover->setObjectName(u"cover"_s);
-    // Read as the first of the photos it opens.
-    if (m_page.coverOpensPhotos)
-        cover->setAccessibleName(txt::place::photoOf(1, int(m_page.photos.size()), isRussian));
+    cover->setAccessibleName(name);
     if (m_page.coverOpensPhotos) {
         cover->setOnTap([this] {
             const QStringList photos = m_page.photos;

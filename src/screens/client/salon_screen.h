@@ -133,8 +133,8 @@ private:
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_column = nullptr;
     QWidget* m_cover = nullptr;
-    // The cover, whether it opens the photos, how many there are, the language.
-    ui::Memo<std::tuple<place::Cover, bool, qsizetype, bool>> m_coverShown;
+    // The cover's seed, name and photo, and whether it opens the photos.
+    ui::Memo<std::tuple<QString, QString, QString, bool>> m_coverShown;
     class PageLogo* m_logo = nullptr;
     QWidget* m_header = nullptr;
     // The name, the closed banner's text, the rating, the review count, the category, the address.
