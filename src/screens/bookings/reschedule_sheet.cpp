@@ -43,6 +43,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         viewport()->setAutoFillBackground(false);
         DS::styleScrollBars(this);
+        // No stop of its own: the times inside are, and a focused one is scrolled into view.
+        setFocusPolicy(Qt::NoFocus);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
@@ -273,6 +275,13 @@ void RescheduleSheet::renderTimes(const QDateTime& now)
         }
         m_times->setWidgets(views);
         m_timesScroll->updateGeometry();
+        // Chips made after the sheet stand at the end of the focus chain: they go after the days.
+        QWidget* before = m_dayChips.isEmpty() ? nullptr : m_dayChips.last();
+        for (QWidget* chip : std::as_const(views)) {
+            if (before)
+                QWidget::setTabOrder(before, chip);
+            before = chip;
+        }
     }
     for (qsizetype i = 0; i < m_timeChips.size(); ++i)
         m_timeChips.at(i)->setSelected(m_time && *m_time == m_shownTimes.at(i));

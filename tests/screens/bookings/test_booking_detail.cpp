@@ -299,9 +299,9 @@ private Q_SLOTS:
         };
         QCOMPARE(nameOf(u"day:2025-03-06"_s), u"Чт, 6 марта, свободных окон: 1"_s);
         QCOMPARE(nameOf(u"day:2025-03-07"_s), u"Пт, 7 марта, всё занято"_s);
-        // The strip is one stop: Tab from the chosen day goes on past the other days.
+        // The strip is one stop: Tab from the chosen day goes on to the day's times.
         QTest::keyClick(day, Qt::Key_Tab);
-        QVERIFY(!qobject_cast<DSDayChip*>(QApplication::focusWidget()));
+        QTRY_COMPARE(QApplication::focusWidget(), s.find<QWidget>(u"time:10:30"_s));
         sheet->sheet()->done(BottomSheet::Dismissed);
     }
 
