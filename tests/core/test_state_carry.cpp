@@ -376,9 +376,16 @@ private Q_SLOTS:
         nodes.bookings.reserve(qsizetype(double(count) * size));
         const QList<Booking> holder = held ? nodes.bookings : QList<Booking>();
         const Booking* storage = nodes.bookings.constData();
+        const qsizetype spare = nodes.bookings.capacity();
         const StateRead read = readStateBytes(other, industries, laterTime, first.memo, &nodes);
         compareStates(read, readStateBytes(other, industries, laterTime));
-        QCOMPARE(read.bookings->constData() == storage, filled);
+        if (filled || held) {
+            QCOMPARE(read.bookings->constData() == storage, filled);
+        } else {
+            // A spare let go may be handed out again for the read's own list, at the same address:
+            // the list then has a capacity of its own.
+            QVERIFY(read.bookings->capacity() != spare);
+        }
         QCOMPARE(nodes.bookings.capacity(), qsizetype(0));
         if (held) {
             QCOMPARE(holder.constData(), storage);

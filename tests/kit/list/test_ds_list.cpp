@@ -788,7 +788,7 @@ private Q_SLOTS:
     }
 
     // Plain Left and Right a list running down has no use for go on to the widgets around it; Right
-    // into a row's control, and on from it back to its row, stay in the list.
+    // into a row's control, Right at its last control and Left back to its row stay in the list.
     void unusedLeftAndRightGoOn()
     {
         std::vector<Item> items = mixedItems(6);
@@ -810,6 +810,8 @@ private Q_SLOTS:
         QWidget* control = f.list.widgetForRow(1);
         QTRY_COMPARE(QApplication::focusWidget(), control);
         QVERIFY(taken(control, Qt::Key_Right));
+        QCOMPARE(QApplication::focusWidget(), control);
+        QVERIFY(taken(control, Qt::Key_Left));
         QCOMPARE(QApplication::focusWidget(), &f.list);
         QCOMPARE(f.list.currentRow(), 1);
     }
