@@ -242,7 +242,8 @@ private Q_SLOTS:
         auto* chips = p.screen->findChild<CatalogChips*>();
         QTRY_VERIFY(chips->measured());
         const QRect last = chips->rectOf(chips->count() - 1);
-        QCOMPARE(chips->height(), last.bottom() + 1);
+        // The new height reaches the widget with the layout's next pass.
+        QTRY_COMPARE(chips->height(), last.bottom() + 1);
         bar->setValue(bar->maximum());
         QVERIFY(p.s.find<QWidget>(u"catalog:x2999"_s));
         QVERIFY(!p.s.find<QWidget>(u"catalog:s5"_s));
