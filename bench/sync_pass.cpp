@@ -220,12 +220,13 @@ constexpr int cacheWriteDelayMs = 1000;
 // After a first pass, the store ends `offsetMs` into the next pass ("read") or into the cache
 // write that follows the first pass ("cache"); prints how long its end took, in ms. The process
 // ends at once, as the app's does after its store: the pass left behind never resumes.
-int quitRun(const QStringList& spec)
+int quitRun(const QStringList& fields)
 {
-    const int port = spec.value(0).toInt();
-    const qint64 stateBytes = spec.value(1).toLongLong();
-    const bool cache = spec.value(2) == u"cache";
-    const int offsetMs = spec.value(3).toInt();
+    // --quit=<port>,<state bytes>,<read|cache>,<offset ms>
+    const int port = fields.value(0).toInt();
+    const qint64 stateBytes = fields.value(1).toLongLong();
+    const bool cache = fields.value(2) == u"cache";
+    const int offsetMs = fields.value(3).toInt();
     QTemporaryDir dir;
     std::unique_ptr<AppStore> store = storeOn(port, stateBytes, dir);
     testutil::await(store->sync());
