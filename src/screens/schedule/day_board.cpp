@@ -293,7 +293,8 @@ bool DayBoard::setDay(BoardInput input, const QDateTime& now, bool russian)
         if (m_drag->block < 0)
             m_drag.reset();
     }
-    // The keyboard stays on the same block when it is still there.
+    // The keyboard stays on the same block when it is still there; a board the keyboard is on
+    // goes to its first block rather than show the focus nowhere (another day, the block gone).
     m_current = -1;
     for (qsizetype i = 0; i < m_order.size() && !currentId.isEmpty(); ++i) {
         if (blockText(m_order.at(i)) == currentId) {
@@ -301,6 +302,8 @@ bool DayBoard::setDay(BoardInput input, const QDateTime& now, bool russian)
             break;
         }
     }
+    if (m_current < 0 && hasFocus() && m_keyboardFocus && !m_order.isEmpty())
+        moveCurrent(0, true);
     viewport()->update();
     return true;
 }
@@ -682,6 +685,9 @@ void DayBoard::paintFrame(QPainter& p) const
     p.setPen(QPen(c.hairline, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(m_frame);
+    // A day without blocks shows the keyboard's focus on the board itself.
+    if (hasFocus() && m_keyboardFocus && m_order.isEmpty())
+        DS::paintFocusRing(p, view.adjusted(1, 1, -1, -1), frameRadius);
 }
 
 void DayBoard::paintHead(QPainter& p, const QRectF& dirty) const

@@ -61,6 +61,8 @@ public:
     // The keyboard's block, in the order Tab takes (-1 for none).
     int currentBlock() const { return m_order.value(m_current, -1); }
     void setCurrentBlock(int block);
+    // Whether the block shows the keyboard's ring.
+    bool isFocused(int block) const;
     // Tab and Shift+Tab walk the blocks before they leave the board.
     bool stepInside(bool next) override;
     // What a screen reader reads for a block; what Enter does with it.
@@ -135,7 +137,6 @@ private:
     void paintFrame(QPainter& p) const;
     void paintFree(QPainter& p, const QList<Shown>& shown) const;
     void paintVisits(QPainter& p, const QList<Shown>& shown) const;
-    bool isFocused(int block) const;
     void paintHead(QPainter& p, const QRectF& area) const;
     const QPixmap& sprite(const QSizeF& size, const QColor& fill, const QColor& edge, bool stroke) const;
     // One line of a block, cut to the room once and kept until the layout changes.

@@ -339,6 +339,12 @@ private Q_SLOTS:
         QTest::keyClick(start, Qt::Key(key));
         QCOMPARE(t.screen->state().day.date(), today.addDays(days));
         QCOMPARE(QApplication::focusWidget(), to.isEmpty() ? start : t.find(to));
+        // The board keeps a block to show its focus on once the new day's blocks are in.
+        if (auto* board = qobject_cast<schedule::DayBoard*>(start)) {
+            QTRY_VERIFY(board->input().day.date() == today.addDays(days) && !board->boardLayout().blocks.isEmpty());
+            QVERIFY(board->currentBlock() >= 0);
+            QVERIFY(board->isFocused(board->currentBlock()));
+        }
     }
 
     // The day strip's chips move the focus, not the day; a visit's row reaches its quick steps with
