@@ -9,6 +9,7 @@
 #include "kit/controls/ds_marks.h"
 #include "kit/controls/ds_message_field.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
@@ -445,7 +446,11 @@ void ChatScreen::sendText()
     m_restoring = true;
     m_composer->setText(QString());
     m_restoring = false;
+    // The send button turns off with the text: the keyboard goes back to the field.
+    const bool fromButton = m_send->hasFocus();
     refresh();
+    if (fromButton)
+        DS::giveFocus(m_composer->editor());
 }
 
 void ChatScreen::attachPhoto(bool receipt)

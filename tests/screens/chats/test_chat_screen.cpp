@@ -162,7 +162,7 @@ private Q_SLOTS:
     }
 
     // A chat answered by keyboard alone: Enter in the field breaks the line and sends nothing;
-    // Tab reaches the send button, and Enter on it sends.
+    // Tab reaches the send button, and Enter on it sends and goes back to the field.
     void answerByKeyboard()
     {
         Chat c(false);
@@ -179,6 +179,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->sendButton()));
         QTest::keyClick(screen->sendButton(), Qt::Key_Return);
         QCOMPARE(screen->composer()->text(), QString());
+        // The button turns off with the text; the keyboard is back in the field, ready to type.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->composer()->editor()));
         QTRY_COMPARE(c.s.f.sent("POST", "/chats/p1/messages").size(), 1);
         QCOMPARE(c.s.f.sent("POST", "/chats/p1/messages").first().json.toObject().value("text"_L1).toString(),
                  u"Yes\nat 10"_s);
