@@ -31,7 +31,7 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial, QStr
             *chosen = t;
             report(t);
         });
-        edit->setFocus(Qt::OtherFocusReason);
+        // The sheet gives it the focus once it knows where to give it back.
         return dsInput(edit, QString());
     };
     QList<ConfirmChoice<bool>> choices{{tr2(QStringLiteral(u"Готово"), QStringLiteral("Done")), true, false}};

@@ -402,6 +402,22 @@ private Q_SLOTS:
         QVERIFY(pressInSheet(p.s, u"Отмена"_s));
         QTest::qWait(50);
         QCOMPARE(p.screen->week()[0]->close, std::optional<QString>(u"20:00"_s));
+
+        // By keyboard: Enter on a time opens the picker on its field, Enter there takes the time,
+        // and the focus is back on the time it changed.
+        QTRY_VERIFY(!openSheet(p.s));
+        QApplication::setActiveWindow(p.s.nav.get());
+        auto* tuesday = p.s.find<QWidget>(u"tue:open"_s);
+        tuesday->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), tuesday);
+        QTest::keyClick(tuesday, Qt::Key_Return);
+        QTRY_VERIFY(openSheet(p.s) && openSheet(p.s)->findChild<QTimeEdit*>(u"timePickerEdit"_s));
+        edit = openSheet(p.s)->findChild<QTimeEdit*>(u"timePickerEdit"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(p.screen->week()[1]->open, std::optional<QString>(u"10:00"_s));
+        QTRY_COMPARE(QApplication::focusWidget(), tuesday);
     }
 
     // Without the page right the hours only show: no Save, no switches.
