@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
@@ -9,6 +10,8 @@
 #include "screens/schedule/day_rows.h"
 #include "screens/schedule/schedule_texts.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
@@ -41,6 +44,16 @@ FreeChip::FreeChip(QString times, QString subtitle, std::function<void()> onTap,
     setOnTap(std::move(onTap));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(accessibleText());
+}
+
+void FreeChip::reset(QString times, QString subtitle, std::function<void()> onTap)
+{
+    m_times = std::move(times);
+    m_subtitle = std::move(subtitle);
+    setOnTap(std::move(onTap));
+    setAccessibleName(accessibleText());
+    updateGeometry();
+    update();
 }
 
 QString FreeChip::accessibleText() const
@@ -100,10 +113,17 @@ FreeWindowsPanel::FreeWindowsPanel(OnBook onBook, QWidget* parent) : QWidget(par
 FreeChip* FreeWindowsPanel::chip(const QDateTime& start, const QDateTime& end, std::optional<QString> master,
                                  const QString& subtitle)
 {
-    auto* c = new FreeChip(range(start, end), subtitle, [this, start, master] {
+    auto book = [this, start, master] {
         if (m_onBook)
             m_onBook(start, master);
-    });
+    };
+    FreeChip* c = nullptr;
+    if (!m_spare.isEmpty()) {
+        c = m_spare.takeFirst();
+        c->reset(range(start, end), subtitle, std::move(book));
+    } else {
+        c = new FreeChip(range(start, end), subtitle, std::move(book));
+    }
     c->setObjectName(u"freeChip_"_s + master.value_or(QString()) + u'_' + timeText(start));
     return c;
 }
@@ -138,7 +158,25 @@ bool FreeWindowsPanel::render(const QList<FreeWindow>& windows, const std::optio
         return false;
     m_key = key;
     m_title->setPlain(t::freeWindows(russian));
+    // The chips outlive the cards, in order: a page over the panel that gives the focus back to
+    // the chip it was opened from finds it (showing the window now in its place). The old rows,
+    // deleted only later, let their chips go first.
+    for (DSWrap* wrap : m_body->findChildren<DSWrap*>())
+        wrap->setWidgets({});
+    m_spare = chips();
+    QPointer<FreeChip> focused;
+    for (FreeChip* c : std::as_const(m_spare)) {
+        if (c->hasFocus())
+            focused = c;
+        c->hide();
+        c->setParent(this);
+    }
     ui::clearLayout(m_bodyLayout);
+    const auto dropSpare = qScopeGuard([this, focused] {
+        qDeleteAll(std::exchange(m_spare, {}));
+        if (focused && focused->isVisible())
+            DS::giveFocus(focused);
+    });
 
     const QStringList masters = master ? QStringList{*master} : staff;
     if (masters.isEmpty()) {

@@ -22,6 +22,9 @@ class FreeChip final : public DSPressable {
 public:
     FreeChip(QString times, QString subtitle, std::function<void()> onTap, QWidget* parent = nullptr);
 
+    // Shows another window (a chip taken again when the panel renders anew).
+    void reset(QString times, QString subtitle, std::function<void()> onTap);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     QString accessibleText() const override;
@@ -53,6 +56,8 @@ private:
                    const QString& subtitle);
 
     OnBook m_onBook;
+    // The chips of the last render, taken again in order by the next one.
+    QList<FreeChip*> m_spare;
     DSText* m_title = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;

@@ -454,6 +454,29 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<BookingScreen*>(t.s.nav->top())->logic().opening().worker, std::optional(fx::aida));
     }
 
+    // The chip a booking was opened from keeps its place when the panel shows other windows (the
+    // booking took part of one): the focus comes back to it, not to the page's start.
+    void panelChipTakesTheFocusBack()
+    {
+        Board t;
+        QApplication::setActiveWindow(t.s.nav.get());
+        schedule::FreeWindowsPanel* panel = t.screen->freePanel();
+        QVERIFY(panel->chips().size() >= 2);
+        schedule::FreeChip* chip = panel->chips().at(1);
+        chip->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), chip);
+        QTest::keyClick(chip, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<BookingScreen*>(t.s.nav->top()));
+        QVERIFY(panel->render({window(10, 11, "Аида"), window(12, 13, "Аида"), window(15, 16, "Аида")}, std::nullopt,
+                              {u"Аида"_s}, true));
+        t.s.nav->pop();
+        QTRY_COMPARE(t.s.nav->depth(), 0);
+        auto* back = qobject_cast<schedule::FreeChip*>(QApplication::focusWidget());
+        QVERIFY(back && panel->isAncestorOf(back));
+        QCOMPARE(back, panel->chips().at(1));
+        QCOMPARE(back->accessibleText(), u"12:00–13:00"_s);
+    }
+
     void panelCards_data()
     {
         QTest::addColumn<QStringList>("staff");
