@@ -6,6 +6,7 @@
 #include "kit/controls/ds_avatar.h"
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_field.h"
 #include "kit/controls/ds_stepper.h"
 #include "kit/ds.h"
@@ -111,15 +112,21 @@ QWidget* PayrollWorkerScreen::buildTerms()
     QVBoxLayout* col = nullptr;
     DSCard* card = cardWith(col, &m_termsTitle);
     m_terms = card;
-    auto* chips = new QWidget;
-    auto* chipRow = ui::row(chips, DS::Space::s);
+    // One Tab stop, the arrows along it, like every chip row.
+    QList<QWidget*> row;
     for (const int p : quickPercents) {
-        auto* chip = new DSChip(QString::number(p) + u"%"_s, false, [this, p] { setPercent(p); }, chips);
+        if (!row.isEmpty()) {
+            auto* gap = new QWidget;
+            gap->setFixedWidth(DS::Space::s);
+            row.append(gap);
+        }
+        auto* chip = new DSChip(QString::number(p) + u"%"_s, false, [this, p] { setPercent(p); });
         chip->setObjectName(u"percent:"_s + QString::number(p));
-        chipRow->addWidget(chip);
+        row.append(chip);
         m_chips.append(chip);
     }
-    chipRow->addStretch(1);
+    auto* chips = new DSChipRow(row);
+    chips->setObjectName(u"percentChips"_s);
     col->addWidget(chips);
     m_stepper = new DSStepperField(QString(), QString(), QString(), QString());
     m_stepper->setObjectName(u"percentStepper"_s);

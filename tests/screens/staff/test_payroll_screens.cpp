@@ -216,8 +216,8 @@ private Q_SLOTS:
         f.idle();
     }
 
-    // A payout recorded with the keyboard alone: Tab to the bonus field, type it, Tab on to the
-    // Pay button and press Enter.
+    // A payout recorded with the keyboard alone: the percents one stop, Tab to the bonus field,
+    // type it, Tab on to the Pay button and press Enter.
     void payByKeyboard()
     {
         Frame f;
@@ -230,6 +230,19 @@ private Q_SLOTS:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             return QApplication::focusWidget() == target;
         };
+        // The quick percents are one Tab stop: Right moves along them, Tab goes on past them.
+        const auto percentChip = [] {
+            QWidget* w = QApplication::focusWidget();
+            return w && w->objectName().startsWith(u"percent:"_s) ? w : nullptr;
+        };
+        for (int i = 0; i < 60 && !percentChip(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* chip = percentChip();
+        QVERIFY(chip);
+        QTest::keyClick(chip, chip->objectName() == u"percent:60"_s ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY(percentChip() && percentChip() != chip);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!percentChip());
         QVERIFY(tabTo(f.s.field(u"payBonus"_s)->lineEdit()));
         QTest::keyClicks(QApplication::focusWidget(), u"2000"_s);
         QCOMPARE(f.s.field(u"payBonus"_s)->text(), u"2000"_s);

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QTest::addRow("payroll") << Open([](ScreenFrame& s) { return page(s, new PayrollScreen(*s.f.store)); }) << 2;
         QTest::addRow("payout") << Open([](ScreenFrame& s) {
             return page(s, new PayrollWorkerScreen(*s.f.store, u"w1"_s, QDate(2025, 3, 1)));
-        }) << 12;
+        }) << 9; // the four quick percents are one stop
         QTest::addRow("payout paid") << Open([](ScreenFrame& s) {
             return page(s, new PayrollWorkerScreen(*s.f.store, u"w2"_s, QDate(2025, 3, 1)));
         }) << 3;
