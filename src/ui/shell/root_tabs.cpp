@@ -24,6 +24,7 @@
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 
@@ -805,6 +806,14 @@ void RootTabs::resizeEvent(QResizeEvent* e)
         refresh();
     else
         layoutParts();
+    // The keyboard's control stays in view at the new width, once the page has laid itself out.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && DS::keyboardInUse()) {
+        QTimer::singleShot(0, focus, [focus] {
+            if (focus->hasFocus())
+                DS::scrollIntoView(focus);
+        });
+    }
 }
 
 void RootTabs::paintEvent(QPaintEvent* e)

@@ -162,6 +162,20 @@ void signInAs(Shell& s, const QString& role)
     s.settle();
 }
 
+// Whether the widget's middle shows in the viewport of every scroll area around it.
+bool shownInItsAreas(QWidget* w)
+{
+    for (QWidget* a = w->parentWidget(); a && !a->isWindow(); a = a->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(a);
+        if (!area || !area->viewport()->isAncestorOf(w))
+            continue;
+        const QPoint middle = w->mapTo(area->viewport(), w->rect().center());
+        if (!area->viewport()->rect().contains(middle))
+            return false;
+    }
+    return true;
+}
+
 // Picks a section the way the user does in the layout shown.
 void choose(RootTabs* tabs, const QList<SectionInfo>& shown, const QString& id)
 {
@@ -315,7 +329,8 @@ private Q_SLOTS:
 
     // The section chosen stays chosen across a resize between the narrow and the wide layout, for
     // every role and each section: a section both layouts have shows again at once; one only
-    // the side navigation has leaves the tab last chosen, and comes back on widening.
+    // the side navigation has leaves the tab last chosen, and comes back on widening. The control
+    // the keyboard is on (the page's last) stays in view at the new width.
     void sectionSurvivesResize_data()
     {
         QTest::addColumn<int>("from");
@@ -333,7 +348,9 @@ private Q_SLOTS:
         QFETCH(int, to);
         QFETCH(QString, role);
         const QByteArray me = meOf(role);
-        Shell s(from, me.constData());
+        ShellScreens screens;
+        addFeatureScreens(screens);
+        Shell s(from, me.constData(), screens);
         signInAs(s, role);
         RootTabs* tabs = s.tabs();
         QVERIFY(tabs);
@@ -347,8 +364,24 @@ private Q_SLOTS:
             choose(tabs, before, section.id);
             s.settle();
             QCOMPARE(tabs->currentId(), section.id);
+            // The keyboard on the page's last control: it stays in view at the new width.
+            QWidget* page = tabs->pageOf(section.id);
+            QWidget* last = nullptr;
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    (!last || w->mapTo(page, QPoint()).y() > last->mapTo(page, QPoint()).y()))
+                    last = w;
+            }
+            if (last) {
+                QApplication::setActiveWindow(s.app.get());
+                DS::setKeyboardInUse(true);
+                last->setFocus(Qt::TabFocusReason);
+                s.settle();
+            }
             s.app->resize(to, 820);
             s.settle();
+            if (last && QApplication::focusWidget() == last && last->isVisible())
+                QVERIFY2(shownInItsAreas(last), last->metaObject()->className());
             QCOMPARE(tabs->isWide(), isWideLayout(to));
             QCOMPARE(tabs->currentId(), hasSection(after, section.id) ? section.id : lastTab);
             // The page shown takes the new width.
