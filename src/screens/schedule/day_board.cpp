@@ -467,10 +467,18 @@ QString DayBoard::blockText(int block) const
     if (block < 0 || block >= m_layout.blocks.size())
         return {};
     const BoardBlock& b = m_layout.blocks.at(block);
-    if (b.kind == BoardBlock::Kind::visit)
-        return lookOf(b.index).spoken;
-    const FreeWindow& w = m_input.windows.at(b.index);
-    return t::freeBlock(m_russian, timeText(w.start), timeText(w.end));
+    QString text;
+    if (b.kind == BoardBlock::Kind::visit) {
+        text = lookOf(b.index).spoken;
+    } else {
+        const FreeWindow& w = m_input.windows.at(b.index);
+        text = t::freeBlock(m_russian, timeText(w.start), timeText(w.end));
+    }
+    // A reader walking the blocks hears whose column each one is in.
+    const BoardColumn column = m_layout.columns.value(b.column);
+    if (column.key && !column.title.isEmpty())
+        text += u", "_s + column.title;
+    return text;
 }
 
 QStringList DayBoard::visitLines(int block) const

@@ -395,8 +395,9 @@ private Q_SLOTS:
             QCOMPARE(board->indexOfChild(child), i);
             names << child->text(QAccessible::Name);
         }
-        QVERIFY(names.contains(u"10:30, Динара Ким"_s));
-        QVERIFY(names.contains(u"Свободно 10:00–13:00"_s));
+        // Each with the master of its column.
+        QVERIFY(names.contains(u"10:30, Динара Ким, Бермет Ким"_s));
+        QVERIFY(names.contains(u"Свободно 10:00–13:00, Аида Токтогулова"_s));
     }
 
     void visitsWithoutAKnownMaster()
