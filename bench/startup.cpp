@@ -16,19 +16,12 @@
 //    from the choice to the page's first frame (laid out and painted) are its first visit.
 //   startup --sections   (internal) one such process, a line "<section> <ms>" per section
 
+#include "director_shell.h"
 #include "state_gen.h"
-#include "support/fake_secure_store.h"
 #include "support/fake_server.h"
-#include "support/test_util.h"
 
-#include "core/app_store.h"
-#include "core/prefs.h"
 #include "kit/ds.h"
-#include "screens/feature_screens.h"
-#include "ui/map/map_settings.h"
 #include "ui/shell/root_key.h"
-#include "ui/shell/root_tabs.h"
-#include "ui/shell/ulvo_app.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -241,71 +234,27 @@ int visitSections(bool quick)
 {
     DS::loadFonts();
     DS::applyTheme(false);
-    // The maps draw no tiles: nothing leaves the machine.
-    MapSettings local = MapSettings::current();
-    local.tileTemplate.clear();
-    local.routingBase.clear();
-    MapSettings::use(local);
-    FakeServer server;
-    if (!server.start())
+    DirectorShell shell;
+    if (!shell.open(makeState(quick ? StateSizes::quick() : StateSizes{})))
         return 1;
-    const QByteArray state = makeState(quick ? StateSizes::quick() : StateSizes{});
-    server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
-    server.on("GET", "/v2/me/notices").always(FakeReply::json(testutil::json("[]")));
-    server.on("GET", "/v2/me/hidden-chats").always(FakeReply::json(testutil::json("[]")));
-    server.setFallback(FakeReply::json(QJsonObject()));
-    auto me = std::make_shared<QJsonObject>();
-    server.on("GET", "/me").handle([me](const RecordedRequest&) { return FakeReply::json(*me); });
-    AppStoreDeps deps;
-    deps.secure = std::make_unique<FakeSecureStore>();
-    deps.apiBase = server.baseUrl();
-    deps.prefs = std::make_unique<MemoryPrefs>();
-    std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
-    store->applySession(QJsonObject{{u"token"_s, u"tok"_s},
-                                    {u"user"_s, QJsonObject{{u"phone"_s, u"0700000001"_s}, {u"name"_s, u"Director"_s}}}},
-                        QString());
-    testutil::await(store->sync());
-    if (store->salons().isEmpty()) {
-        std::fprintf(stderr, "startup: the state holds no place\n");
-        return 1;
-    }
-    *me = QJsonObject{{u"salonRole"_s, u"director"_s}, {u"providerId"_s, store->salons().first().id},
-                      {u"name"_s, u"Director"_s}};
-    testutil::await(store->sync());
-
-    ShellScreens screens;
-    addFeatureScreens(screens);
-    {
-        UlvoApp frame(*store, screens);
-        frame.resize(1280, 820);
-        frame.show();
+    RootTabs* tabs = shell.tabs;
+    const QString first = tabs->currentId();
+    for (const SectionInfo& section : sideSections(SectionRules::of(*shell.store))) {
+        if (section.id == first)
+            continue;
+        QElapsedTimer t;
+        t.start();
+        tabs->selectSection(section.id);
+        // The page's first frame: what the choice posted (its layout, then its paint).
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        frame.finishAnimations();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        std::printf("%s %.3f\n", qPrintable(section.id), ms);
+        std::fflush(stdout);
+        shell.frame->finishAnimations();
         QCoreApplication::processEvents();
-        auto* tabs = qobject_cast<RootTabs*>(frame.root());
-        if (!tabs) {
-            std::fprintf(stderr, "startup: the shell is not shown: %s\n", qPrintable(frame.rootKey()));
-            return 1;
-        }
-        const QString first = tabs->currentId();
-        for (const SectionInfo& section : sideSections(SectionRules::of(*store))) {
-            if (section.id == first)
-                continue;
-            QElapsedTimer t;
-            t.start();
-            tabs->selectSection(section.id);
-            // The page's first frame: what the choice posted (its layout, then its paint).
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            std::printf("%s %.3f\n", qPrintable(section.id), ms);
-            std::fflush(stdout);
-            frame.finishAnimations();
-            QCoreApplication::processEvents();
-        }
     }
-    while (!store->isIdle())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    shell.close();
     return 0;
 }
 

@@ -15,6 +15,7 @@
 // client's alone.
 
 #include "busy_turns.h"
+#include "director_shell.h"
 #include "goal_line.h"
 #include "scale_arg.h"
 #include "state_gen.h"
@@ -123,51 +124,15 @@ int serve(bool quick, bool changing, double scale)
 // a review sheet above them; of those only the wizard shows the clock (its late text).
 int pages(bool quick, double scale)
 {
-    // The maps draw no tiles: nothing leaves the machine.
-    MapSettings local = MapSettings::current();
-    local.tileTemplate.clear();
-    local.routingBase.clear();
-    MapSettings::use(local);
-    FakeServer server;
-    if (!server.start())
-        return 1;
     const QByteArray state = makeState(sizesFor(quick, scale));
-    server.on("GET", "/state").always(FakeReply::raw(200, state, "application/json"));
-    server.on("GET", "/v2/me/notices").always(FakeReply::json(testutil::json("[]")));
-    server.on("GET", "/v2/me/hidden-chats").always(FakeReply::json(testutil::json("[]")));
-    server.setFallback(FakeReply::json(QJsonObject()));
-    auto me = std::make_shared<QJsonObject>();
-    server.on("GET", "/me").handle([me](const RecordedRequest&) { return FakeReply::json(*me); });
-    AppStoreDeps deps;
-    deps.secure = std::make_unique<FakeSecureStore>();
-    deps.apiBase = server.baseUrl();
-    deps.prefs = std::make_unique<MemoryPrefs>();
-    allowState(*deps.prefs, state.size());
-    std::unique_ptr<AppStore> store = testutil::await(AppStore::load(std::move(deps)));
-    store->applySession(QJsonObject{{u"token"_s, u"tok"_s},
-                                    {u"user"_s, QJsonObject{{u"phone"_s, u"0700000001"_s}, {u"name"_s, u"Client"_s}}}},
-                        QString());
-    testutil::await(store->sync());
-    if (store->salons().isEmpty()) {
-        std::fprintf(stderr, "the state holds no place\n");
+    DirectorShell shell;
+    if (!shell.open(state, [&](Prefs& prefs) { allowState(prefs, state.size()); }))
         return 1;
-    }
+    AppStore* store = shell.store.get();
+    UlvoApp& frame = *shell.frame;
+    RootTabs* tabs = shell.tabs;
     const Salon salon = store->salons().first();
-    *me = QJsonObject{{u"salonRole"_s, u"director"_s}, {u"providerId"_s, salon.id}, {u"name"_s, u"Director"_s}};
-    testutil::await(store->sync());
-
-    ShellScreens screens;
-    addFeatureScreens(screens);
     {
-        UlvoApp frame(*store, screens);
-        frame.resize(1280, 820);
-        frame.show();
-        QCoreApplication::processEvents();
-        auto* tabs = qobject_cast<RootTabs*>(frame.root());
-        if (!tabs) {
-            std::fprintf(stderr, "the shell is not shown: %s\n", qPrintable(frame.rootKey()));
-            return 1;
-        }
         int alive = 0;
         for (const QString& id : {u"clients"_s, u"reports"_s, u"payroll"_s, u"chats"_s, u"profile"_s, u"services"_s,
                                   u"team"_s, u"schedule"_s}) {

@@ -45,6 +45,10 @@ AppStore::AppStore(AppStoreDeps deps, Api* api)
 AppStore::~AppStore()
 {
     dispose();
+    // The end does not wait for the log to be copied into the file and for the syncs that takes
+    // (hundreds of milliseconds on a busy disk): the next open takes the log over.
+    if (auto* sqlite = dynamic_cast<SqlitePrefs*>(m_prefs.get()))
+        sqlite->skipCheckpointOnClose();
     // A large state takes tens of milliseconds to free, hundreds at ten times the usual size: its
     // records go on a thread of their own, so that the store's end (the app's quit) does not wait
     // for them. Whatever else still shares them drops its share as ever.

@@ -325,6 +325,10 @@ void AppStore::startStateCacheWrite()
             return;
         const std::unique_ptr<Prefs> prefs = cache->openPrefs();
         auto* sqlite = dynamic_cast<SqlitePrefs*>(prefs.get());
+        // Closed after the store's own connection at its end, this one would copy the log into the
+        // file then: it leaves that to the next open, as the store's does.
+        if (sqlite)
+            sqlite->skipCheckpointOnClose();
         {
             QMutexLocker writer(&cache->writerLock);
             if (cache->closing)
@@ -339,8 +343,6 @@ void AppStore::startStateCacheWrite()
             sqlite->checkpoint();
         QMutexLocker writer(&cache->writerLock);
         cache->writer = nullptr;
-        if (sqlite && cache->closing)
-            sqlite->skipCheckpointOnClose();
     });
 }
 

@@ -127,22 +127,27 @@ bool run(QSqlDatabase& db, const QString& sql)
     return q.exec(sql);
 }
 
-bool setUp(QSqlDatabase& db)
+// Stops before the next statement once `stop` is set; false then, as on a failure.
+bool setUp(QSqlDatabase& db, bool fresh, const std::atomic<bool>* stop)
 {
     // Large pages keep a multi-megabyte value to under a hundred overflow pages, so writing one takes
     // milliseconds (applies to a new file only). WAL keeps readers off the writer's way and
     // survives a killed process; NORMAL skips the sync per commit (a power cut may lose the last
-    // writes, never mix them). The log is copied back into the file every 16 MB or so.
+    // writes, never mix them). The log is copied back into the file every 16 MB or so. A new file
+    // is made without syncs: until its table is there it holds nothing to lose.
     const QString setup[] = {
+        fresh ? u"PRAGMA synchronous=OFF"_s : u"PRAGMA synchronous=NORMAL"_s,
         u"PRAGMA page_size=65536"_s,
         u"PRAGMA journal_mode=WAL"_s,
-        u"PRAGMA synchronous=NORMAL"_s,
         u"PRAGMA wal_autocheckpoint=256"_s,
         u"PRAGMA journal_size_limit=16777216"_s,
         u"CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"_s,
+        u"PRAGMA synchronous=NORMAL"_s,
         u"SELECT count(*) FROM prefs"_s,
     };
-    return std::all_of(std::begin(setup), std::end(setup), [&](const QString& sql) { return run(db, sql); });
+    return std::all_of(std::begin(setup), std::end(setup), [&](const QString& sql) {
+        return !(stop && stop->load()) && run(db, sql);
+    });
 }
 
 } // namespace
@@ -190,9 +195,13 @@ sqlite3* handleOf(const QSqlDatabase& db)
     return nullptr;
 }
 
-// A new connection name, and the database opened and set up under it; nothing on failure.
-std::optional<std::pair<QString, QSqlDatabase>> openConnection(const QString& path)
+// A new connection name, and the database opened and set up under it; nothing on failure, or
+// once `stop` is set.
+std::optional<std::pair<QString, QSqlDatabase>> openConnection(const QString& path,
+                                                               const std::atomic<bool>* stop = nullptr)
 {
+    const bool onDisk = !path.isEmpty() && path != u":memory:" && !path.startsWith(u"file:");
+    const bool fresh = onDisk && (!QFileInfo::exists(path) || QFileInfo(path).size() == 0);
     if (!makePrivateFiles(path))
         return std::nullopt;
     static std::atomic<int> serial{0};
@@ -201,7 +210,7 @@ std::optional<std::pair<QString, QSqlDatabase>> openConnection(const QString& pa
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
         db.setDatabaseName(path);
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-        if (db.open() && setUp(db))
+        if (db.open() && setUp(db, fresh, stop))
             return std::pair{connection, db};
         db.close();
     }
@@ -248,7 +257,10 @@ bool SqlitePrefs::openBulk() const
         return true;
     if (m_bulkFailed)
         return false;
-    auto opened = openConnection(m_path + u"-bulk"_s);
+    auto opened = openConnection(m_path + u"-bulk"_s, &m_interrupted);
+    // Cut short by interrupt(): this connection is about to go, the keys stay apart.
+    if (!opened && m_interrupted)
+        return false;
     if (!opened) {
         m_bulkFailed = true;
         m_apart.clear();

@@ -344,28 +344,36 @@ private Q_SLOTS:
     }
 
     // A large text is written in slices; stopped part way by interrupt(), the write fails and
-    // leaves the old text whole, to this connection and to the next open alike. A write that
-    // completes stores the row as a small one is stored (kind text, the UTF-8 bytes).
+    // leaves the old text whole (or, on a fresh profile, none), to this connection and to the next
+    // open alike. A write that completes stores the row as a small one is stored (kind text, the
+    // UTF-8 bytes).
     void largeTextWriteCutShort_data()
     {
         QTest::addColumn<int>("interruptAfterMs"); // -1: never, 0: before the write
-        QTest::addRow("not interrupted") << -1;
-        QTest::addRow("interrupted before") << 0;
-        for (const int ms : {1, 3, 8, 20, 50})
-            QTest::addRow("interrupted after %d ms", ms) << ms;
+        QTest::addColumn<bool>("fresh");           // no value and no file of the kept-apart keys yet
+        for (const bool fresh : {false, true}) {
+            const char* profile = fresh ? "fresh" : "cached";
+            QTest::addRow("%s, not interrupted", profile) << -1 << fresh;
+            QTest::addRow("%s, interrupted before", profile) << 0 << fresh;
+            for (const int ms : {1, 3, 8, 20, 50})
+                QTest::addRow("%s, interrupted after %d ms", profile, ms) << ms << fresh;
+        }
     }
 
     void largeTextWriteCutShort()
     {
         QFETCH(int, interruptAfterMs);
+        QFETCH(bool, fresh);
         const QString key = u"ulvo.stateCache"_s;
         const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
-        const QByteArray old = QByteArray(3'000'000, 'a') + QStringLiteral(u"«старый»").toUtf8();
+        const QByteArray old = fresh ? QByteArray() : QByteArray(3'000'000, 'a') + QStringLiteral(u"«старый»").toUtf8();
         const QByteArray next = QStringLiteral(u"«новый»").toUtf8() + QByteArray(40'000'000, 'b') + "}";
         const auto main = SqlitePrefs::open(path);
         QVERIFY(main && main->keepApart({key}));
-        QVERIFY(main->setTextUtf8(key, old));
-        QCOMPARE(main->textUtf8(key), std::optional<QByteArray>(old));
+        if (!fresh) {
+            QVERIFY(main->setTextUtf8(key, old));
+            QCOMPARE(main->textUtf8(key), std::optional<QByteArray>(old));
+        }
 
         bool written = false;
         {
@@ -382,12 +390,26 @@ private Q_SLOTS:
             });
             written = writer->setTextUtf8(key, next);
             stopper.join();
-            if (interruptAfterMs == 0)
+            if (interruptAfterMs == 0) {
                 QVERIFY(!written);
+                // Stopped before its first statement: not even the file's table was made.
+                if (fresh)
+                    QCOMPARE(QFileInfo(path + u"-bulk"_s).size(), 0);
+            }
             if (interruptAfterMs < 0)
                 QVERIFY(written);
             // As the app's end leaves it.
             writer->skipCheckpointOnClose();
+        }
+        if (fresh && !written) {
+            QVERIFY(!main->textUtf8(key));
+            const auto reopened = SqlitePrefs::open(path);
+            QVERIFY(reopened && reopened->keepApart({key}));
+            QVERIFY(!reopened->textUtf8(key));
+            // The file left behind takes the next write.
+            QVERIFY(reopened->setTextUtf8(key, next));
+            QVERIFY(reopened->textUtf8(key) == next);
+            return;
         }
         const QByteArray& expected = written ? next : old;
         QVERIFY(main->textUtf8(key) == expected);

@@ -1,5 +1,6 @@
 // The store's end, as when the app quits: the background writer is not waited for beyond its
-// statement in progress, and nothing written on the event loop is lost.
+// statement in progress, the log is not copied into the file, and nothing written on the event
+// loop is lost.
 
 #include "core/app_store.h"
 #include "core/prefs.h"
@@ -9,6 +10,7 @@
 #include "support/fake_server.h"
 #include "support/test_util.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -75,6 +77,8 @@ private Q_SLOTS:
             QTest::qWait(endAfterMs);
         }
         store.reset();
+        // The end left the log to the next open rather than copy it into the file.
+        QVERIFY(QFileInfo(path + u"-wal"_s).size() > 0);
 
         const std::unique_ptr<SqlitePrefs> after = SqlitePrefs::open(path);
         QVERIFY(after && after->keepApart({QString(Keys::stateCache)}));

@@ -689,7 +689,10 @@ void RootTabs::showPage(const QString& id, Motion motion, bool forwards)
     QWidget* next = ensurePage(id);
     const QRect area = contentRect();
     const bool animate = motion != Motion::none && isVisible() && old;
-    QPixmap before = animate ? SnapshotTransition::snapshot(old) : QPixmap();
+    // Only the slide moves pictures of the pages; the fade veils the live page in the background
+    // colour and lifts the veil, so the new page is painted once, as it is shown.
+    const bool slide = animate && motion == Motion::slide;
+    QPixmap before = slide ? SnapshotTransition::snapshot(old) : QPixmap();
     if (old)
         old->hide();
     next->setGeometry(area);
@@ -700,9 +703,8 @@ void RootTabs::showPage(const QString& id, Motion motion, bool forwards)
         return;
     auto* t = new SnapshotTransition(this);
     t->setGeometry(area);
-    t->setBackground([] { return DS::palette().background; });
-    const QPixmap after = SnapshotTransition::snapshot(next);
-    if (motion == Motion::slide) {
+    if (slide) {
+        t->setBackground([] { return DS::palette().background; });
         const qreal w = area.width();
         const int ms = DS::motion(320);
         SnapshotTransition::Layer out;
@@ -711,19 +713,19 @@ void RootTabs::showPage(const QString& id, Motion motion, bool forwards)
         out.durationMs = ms;
         out.curve = QEasingCurve::OutCubic;
         SnapshotTransition::Layer in;
-        in.pixmap = after;
+        in.pixmap = SnapshotTransition::snapshot(next);
         in.offsetFrom = QPointF(forwards ? w : -w, 0);
         in.durationMs = ms;
         in.curve = QEasingCurve::OutCubic;
         t->addLayer(out);
         t->addLayer(in);
     } else {
-        SnapshotTransition::Layer in;
-        in.pixmap = after;
-        in.opacityFrom = 0;
-        in.durationMs = DS::motion(220);
-        in.curve = QEasingCurve::OutCubic;
-        t->addLayer(in);
+        SnapshotTransition::Layer veil;
+        veil.fill = [] { return DS::palette().background; };
+        veil.opacityTo = 0;
+        veil.durationMs = DS::motion(220);
+        veil.curve = QEasingCurve::OutCubic;
+        t->addLayer(veil);
     }
     m_pageTransition = t;
     t->start();

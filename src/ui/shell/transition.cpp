@@ -24,6 +24,12 @@ SnapshotTransition::SnapshotTransition(QWidget* host) : QWidget(host), m_clock(n
 
 void SnapshotTransition::addLayer(const Layer& layer) { m_layers.append(layer); }
 
+void SnapshotTransition::setBackground(std::function<QColor()> fill)
+{
+    m_fill = std::move(fill);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(m_fill));
+}
+
 void SnapshotTransition::start()
 {
     int longest = 0;
@@ -75,7 +81,10 @@ void SnapshotTransition::paintEvent(QPaintEvent*)
             continue;
         const QPointF offset = l.offsetFrom + (l.offsetTo - l.offsetFrom) * t;
         p.setOpacity(std::min<qreal>(opacity, 1));
-        p.drawPixmap(l.at + offset, l.pixmap);
+        if (l.pixmap.isNull() && l.fill)
+            p.fillRect(rect(), l.fill());
+        else
+            p.drawPixmap(l.at + offset, l.pixmap);
     }
 }
 

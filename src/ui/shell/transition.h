@@ -17,6 +17,8 @@ class SnapshotTransition : public QWidget {
 public:
     struct Layer {
         QPixmap pixmap;
+        // A layer without a picture covers the overlay in this colour (a veil over the live widgets).
+        std::function<QColor()> fill;
         // Where the pixmap sits at rest, in the overlay's coordinates.
         QPointF at;
         qreal opacityFrom = 1;
@@ -32,7 +34,8 @@ public:
     explicit SnapshotTransition(QWidget* host);
 
     void addLayer(const Layer& layer);
-    void setBackground(std::function<QColor()> fill) { m_fill = std::move(fill); }
+    // With a fill the overlay is opaque: the widgets underneath are not painted while it runs.
+    void setBackground(std::function<QColor()> fill);
     // Starts; the overlay deletes itself when the longest layer ends (or at once without layers).
     void start();
     // Jumps to the end.

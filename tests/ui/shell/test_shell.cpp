@@ -1079,6 +1079,34 @@ private Q_SLOTS:
         QCOMPARE(s.built.size(), 2);
     }
 
+    // A section chosen in the side navigation fades in as it is painted live: the choice itself
+    // paints neither the page it shows nor the one it leaves (no pictures of them are taken).
+    void sectionFadePaintsNoPictures()
+    {
+        struct Counted : QWidget {
+            int* paints;
+            explicit Counted(int* p) : paints(p) {}
+            void paintEvent(QPaintEvent*) override { ++*paints; }
+        };
+        int schedulePaints = 0, clientPaints = 0;
+        ShellScreens screens;
+        screens.schedule = [&](UlvoApp&) { return new Counted(&schedulePaints); };
+        screens.clients = [&](UlvoApp&) { return new Counted(&clientPaints); };
+        Shell s(1280, nullptr, screens);
+        RootTabs* tabs = s.tabs();
+        QCOMPARE(tabs->currentId(), u"schedule"_s);
+        QVERIFY(schedulePaints > 0);
+        const int shownPaints = schedulePaints;
+        tabs->selectSection(u"clients"_s);
+        QVERIFY(tabs->isAnimating());
+        QCOMPARE(schedulePaints, shownPaints);
+        QCOMPARE(clientPaints, 0);
+        QTRY_VERIFY(clientPaints > 0);
+        s.settle();
+        QVERIFY(tabs->pageOf(u"clients"_s)->isVisible());
+        QVERIFY(!tabs->pageOf(u"schedule"_s)->isVisible());
+    }
+
     void withdrawnRightKeepsMemory()
     {
         Shell s(1280);
