@@ -576,7 +576,14 @@ QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizet
     const auto search = [&](const QList<qsizetype>& candidates, const QList<int>* earlierAt, qsizetype shift) {
         out.reserve(candidates.size());
         at.reserve(candidates.size());
+        // The places a few candidates on are fetched ahead: their bytes are far apart in memory.
+        constexpr qsizetype ahead = 8;
         for (qsizetype k = 0; k < candidates.size(); ++k) {
+            if (const qsizetype next = k + ahead; next < candidates.size()) {
+                const qsizetype p = candidates.at(next);
+                __builtin_prefetch(&m_letters.at(p));
+                __builtin_prefetch(m_bytes.constData() + m_texts.at(p).at + (earlierAt ? earlierAt->at(next) : 0));
+            }
             const qsizetype i = candidates.at(k);
             // The earlier text is in this one `shift` units in: this one starts no sooner than
             // that far before where the earlier one first is.

@@ -342,22 +342,27 @@ void ExploreScreen::renderChips(const explore::View& view, bool swapped)
 void ExploreScreen::moreChips(int r)
 {
     // The categories grow with the catalogue: chips are made a batch at a time, as the row is
-    // scrolled towards its end.
+    // scrolled towards its end. A batch reaches three widths of the row past what it shows (the
+    // screen's width while the row has none yet), so that a new offer makes few chips at once.
     constexpr int batch = 24;
     DSChipRow* row = r == 0 ? m_industries : m_categories;
     const int from = m_chipsShown[r];
-    const int to = std::min(chipCount(r), from + batch);
+    int to = std::min(chipCount(r), from + batch);
     if (from >= to)
         return;
     if (r == 1) {
         m_chips[1] += explore::categoryChips(m_chipCategories, m_filters, m_chipsRussian,
                                              [](const QString& t) { return DS::iconFor(t); }, from, to - from);
     }
+    const int reach = row->scrollOffset() + 3 * std::max(row->width(), width());
     const QList<explore::Chip>& chips = m_chips[r];
-    m_chipsShown[r] = to;
     QList<QWidget*> made;
     made.reserve(2 * (to - from));
     for (int i = from; i < to; ++i) {
+        if (i > from && m_chipsWidth[r] >= reach) {
+            to = i;
+            break;
+        }
         const explore::Chip& c = chips.at(i);
         if (i > 0) {
             auto* gap = new QWidget;
@@ -370,6 +375,9 @@ void ExploreScreen::moreChips(int r)
         made.append(chip);
         m_chipsWidth[r] += (i > 0 ? chipGap : 0) + chip->sizeHint().width();
     }
+    m_chipsShown[r] = to;
+    if (r == 1)
+        m_chips[1].resize(to);
     row->addChildren(made);
 }
 
