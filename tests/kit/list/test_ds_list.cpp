@@ -797,11 +797,39 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&f.list);
         f.list.setFocus(Qt::TabFocusReason);
         f.list.setCurrentRow(0);
-        const auto taken = [](QWidget* to, Qt::Key key) {
-            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        const auto taken = [](QWidget* to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QKeyEvent e(QEvent::KeyPress, key, modifiers);
             QApplication::sendEvent(to, &e);
             return e.isAccepted();
         };
+        // With a modifier they are never the list's (Alt+Left goes back), from the list or a row's
+        // control, running down or sideways.
+        const auto noneTaken = [&](QWidget* from) {
+            for (Qt::KeyboardModifier m : {Qt::AltModifier, Qt::ControlModifier, Qt::MetaModifier}) {
+                for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+                    if (taken(from, key, m))
+                        return false;
+                }
+            }
+            return true;
+        };
+        f.list.setCurrentRow(1);
+        QVERIFY(noneTaken(&f.list));
+        QCOMPARE(QApplication::focusWidget(), &f.list);
+        QVERIFY(taken(&f.list, Qt::Key_Right));
+        QTRY_COMPARE(QApplication::focusWidget(), f.list.widgetForRow(1));
+        QVERIFY(noneTaken(f.list.widgetForRow(1)));
+        QCOMPARE(QApplication::focusWidget(), f.list.widgetForRow(1));
+        f.list.setFocus(Qt::TabFocusReason);
+        f.list.setOrientation(Qt::Horizontal);
+        f.list.reset();
+        f.list.horizontalScrollBar()->setValue(10);
+        QVERIFY(noneTaken(&f.list));
+        QCOMPARE(f.list.horizontalScrollBar()->value(), 10);
+        f.list.setOrientation(Qt::Vertical);
+        f.list.reset();
+        f.list.setFocus(Qt::TabFocusReason);
+        f.list.setCurrentRow(0);
         QVERIFY(!taken(&f.list, Qt::Key_Right));
         QVERIFY(!taken(&f.list, Qt::Key_Left));
         QCOMPARE(f.list.currentRow(), 0);
