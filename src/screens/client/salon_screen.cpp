@@ -225,11 +225,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QPainterPath shape;
-        shape.addRect(QRectF(rect()));
-        paintInkLayer(p, shape, DS::palette().ink);
-        if (showsFocusRing())
-            DS::paintFocusRing(p, QRectF(rect()), DS::Radius::small);
+        paintRowFace(p);
     }
 
 private:
