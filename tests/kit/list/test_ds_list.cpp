@@ -12,6 +12,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -785,6 +786,19 @@ private Q_SLOTS:
         f.setScroll(3000);
         QVERIFY(!f.list.widgetForRow(1));
         QVERIFY(f.list.hasFocus());
+
+        // A row's control that hides while focused (its row now shows without it) leaves the
+        // focus on the list, not on a header block's control the toolkit would pick next.
+        f.setScroll(0);
+        auto* header = new QPushButton(u"Header"_s);
+        f.list.addHeaderBlock(header);
+        QWidget* again = f.list.widgetForRow(1);
+        QVERIFY(again);
+        again->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(again->hasFocus());
+        again->hide();
+        QTRY_COMPARE(QApplication::focusWidget(), &f.list);
+        QVERIFY(!header->hasFocus());
     }
 
     // Plain Left and Right a list running down has no use for go on to the widgets around it; Right
