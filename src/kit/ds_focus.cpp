@@ -11,6 +11,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -202,6 +203,15 @@ QWidget* groupStandIn(const QList<QPointer<QWidget>>& chain, const QList<QWidget
     return nullptr;
 }
 
+// The list whose viewport the widget is: its rows and header blocks share it, so a focus lost
+// from a row it held goes to the list, not to a header block's first control.
+QWidget* listOfViewport(QWidget* w)
+{
+    QWidget* p = w ? w->parentWidget() : nullptr;
+    auto* area = qobject_cast<QAbstractScrollArea*>(p);
+    return area && area->viewport() == w && groupOf(p) && takesTab(p, p->window()) ? p : nullptr;
+}
+
 // The last focused widget and the widgets around it, nearest first, up to its window.
 QList<QPointer<QWidget>> lastFocusChain;
 
@@ -223,7 +233,8 @@ void restoreFocusNear(const QList<QPointer<QWidget>>& chain, bool replace)
     for (const QPointer<QWidget>& a : chain) {
         if (!a || !a->isVisible())
             continue;
-        if (QWidget* s = firstNamedStopIn(a); s && overlayOf(s) == overlayOf(a) && !isLeaving(s)) {
+        QWidget* list = listOfViewport(a);
+        if (QWidget* s = list ? list : firstNamedStopIn(a); s && overlayOf(s) == overlayOf(a) && !isLeaving(s)) {
             giveFocus(s);
             return;
         }
@@ -441,6 +452,8 @@ QWidget* returnTarget(QWidget* window, const QList<QPointer<QWidget>>& chain)
     for (const QPointer<QWidget>& a : chain) {
         if (!a || !a->isVisible() || a->isWindow() || !outside(a))
             continue;
+        if (QWidget* list = listOfViewport(a); list && named(list))
+            return list;
         for (QWidget* s : stops) {
             if ((s == a || a->isAncestorOf(s)) && outside(s) && named(s))
                 return s;

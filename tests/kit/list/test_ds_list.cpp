@@ -1,4 +1,5 @@
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_pressable.h"
 #include "kit/list/ds_list.h"
 #include "kit/list/ds_list_layout.h"
@@ -799,6 +800,12 @@ private Q_SLOTS:
         again->hide();
         QTRY_COMPARE(QApplication::focusWidget(), &f.list);
         QVERIFY(!header->hasFocus());
+        // A sheet opened from a row's control that has gone back to the pool meanwhile gives the
+        // focus back to the list too.
+        const QList<QPointer<QWidget>> opener = DS::chainOf(again);
+        f.setScroll(3000);
+        QVERIFY(!again->isVisible());
+        QCOMPARE(DS::returnTarget(&f.list, opener), &f.list);
     }
 
     // Plain Left and Right a list running down has no use for go on to the widgets around it; Right
