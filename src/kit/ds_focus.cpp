@@ -11,6 +11,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -189,20 +190,35 @@ bool isLeaving(QWidget* w)
     return false;
 }
 
+// What a group around the nearest widget of the chain still there stands it in with (a list for
+// a control of its row), when that is another stop that shows.
+QWidget* groupStandIn(const QList<QPointer<QWidget>>& chain, const QList<QWidget*>& stops)
+{
+    for (const QPointer<QWidget>& a : chain) {
+        if (!a)
+            continue;
+        QWidget* s = standIn(a, stops);
+        return s && s != a && s->isVisible() && overlayOf(s) == overlayOf(a) ? s : nullptr;
+    }
+    return nullptr;
+}
+
+// The list whose viewport the widget is: its rows and header blocks share it, so a focus lost
+// from a row it held goes to the list, not to a header block's first control.
+QWidget* listOfViewport(QWidget* w)
+{
+    QWidget* p = w ? w->parentWidget() : nullptr;
+    auto* area = qobject_cast<QAbstractScrollArea*>(p);
+    return area && area->viewport() == w && groupOf(p) && takesTab(p, p->window()) ? p : nullptr;
+}
+
 // The last focused widget and the widgets around it, nearest first, up to its window.
 QList<QPointer<QWidget>> lastFocusChain;
 
-void rememberFocus(QWidget* now)
-{
-    lastFocusChain.clear();
-    for (QWidget* a = now; a; a = a->parentWidget()) {
-        lastFocusChain.append(QPointer<QWidget>(a));
-        if (a->isWindow())
-            break;
-    }
-}
+void rememberFocus(QWidget* now) { lastFocusChain = chainOf(now); }
 
-// The focus goes to the first named stop of the nearest widget that held the last focus and still
+// The focus goes to the stop a group stands the last focused widget in with (a list for its row's
+// control), else to the first named stop of the nearest widget that held the last focus and still
 // shows (within an open overlay when it was in one): when the active window holds none, or when
 // the window came back from a dialog with the toolkit's pick in place of a control that has gone.
 void restoreFocusNear(const QList<QPointer<QWidget>>& chain, bool replace)
@@ -210,10 +226,15 @@ void restoreFocusNear(const QList<QPointer<QWidget>>& chain, bool replace)
     QWidget* window = QApplication::activeWindow();
     if (!window || (QApplication::focusWidget() && !replace) || chain.isEmpty() || chain.last() != window)
         return;
+    if (QWidget* s = groupStandIn(chain, tabStops(window)); s && !isLeaving(s)) {
+        giveFocus(s);
+        return;
+    }
     for (const QPointer<QWidget>& a : chain) {
         if (!a || !a->isVisible())
             continue;
-        if (QWidget* s = firstNamedStopIn(a); s && overlayOf(s) == overlayOf(a) && !isLeaving(s)) {
+        QWidget* list = listOfViewport(a);
+        if (QWidget* s = list ? list : firstNamedStopIn(a); s && overlayOf(s) == overlayOf(a) && !isLeaving(s)) {
             giveFocus(s);
             return;
         }
@@ -232,12 +253,26 @@ public:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
                 QTimer::singleShot(0, this, restoreLostFocus);
             return false;
-        case QEvent::FocusIn:
-            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason && !lastFocusChain.isEmpty()
-                && !lastFocusChain.first()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason == Qt::ActiveWindowFocusReason && !lastFocusChain.isEmpty() && !lastFocusChain.first()) {
                 QTimer::singleShot(0, this, [chain = lastFocusChain] { restoreFocusNear(chain, true); });
             }
+            // The toolkit moves the focus of a row's control that hides on along its chain, wherever
+            // that leads (the navigation, a list's header): it goes to the list instead, unless the
+            // page has given it somewhere meanwhile.
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !lastFocusChain.isEmpty()
+                && lastFocusChain.first() && lastFocusChain.first() != watched && !lastFocusChain.first()->isVisible()) {
+                QTimer::singleShot(0, this, [chain = lastFocusChain, picked = QPointer<QObject>(watched)] {
+                    QWidget* window = QApplication::activeWindow();
+                    if (!picked || QApplication::focusWidget() != picked || !window || chain.last() != window)
+                        return;
+                    if (QWidget* s = groupStandIn(chain, tabStops(window)); s && s != picked && !isLeaving(s))
+                        giveFocus(s);
+                });
+            }
             return false;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
@@ -391,15 +426,41 @@ QWidget* firstNamedStopIn(QWidget* widget)
     return first;
 }
 
-// Overlays on their way out are passed over as overlays are.
-QWidget* returnTarget(QWidget* window, QWidget* preferred)
+QList<QPointer<QWidget>> chainOf(QWidget* widget)
 {
-    if (preferred && preferred->isVisible() && preferred->isEnabled() && !overlayOf(preferred) && !isLeaving(preferred))
+    QList<QPointer<QWidget>> chain;
+    for (QWidget* a = widget; a; a = a->parentWidget()) {
+        chain.append(QPointer<QWidget>(a));
+        if (a->isWindow())
+            break;
+    }
+    return chain;
+}
+
+// Overlays on their way out are passed over as overlays are.
+QWidget* returnTarget(QWidget* window, const QList<QPointer<QWidget>>& chain)
+{
+    const auto outside = [](QWidget* w) { return !overlayOf(w) && !isLeaving(w); };
+    QWidget* preferred = chain.isEmpty() ? nullptr : chain.first().data();
+    if (preferred && preferred->isVisible() && preferred->isEnabled() && outside(preferred))
         return preferred;
     if (!window)
         return nullptr;
-    for (QWidget* s : tabStops(window)) {
-        if (!overlayOf(s) && !isLeaving(s) && named(s))
+    const QList<QWidget*> stops = tabStops(window);
+    if (QWidget* s = groupStandIn(chain, stops); s && outside(s) && named(s))
+        return s;
+    for (const QPointer<QWidget>& a : chain) {
+        if (!a || !a->isVisible() || a->isWindow() || !outside(a))
+            continue;
+        if (QWidget* list = listOfViewport(a); list && named(list))
+            return list;
+        for (QWidget* s : stops) {
+            if ((s == a || a->isAncestorOf(s)) && outside(s) && named(s))
+                return s;
+        }
+    }
+    for (QWidget* s : stops) {
+        if (outside(s) && named(s))
             return s;
     }
     return nullptr;

@@ -6,6 +6,7 @@
 // focus by keyboard or by the app is scrolled into view in every scroll area around it.
 
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 
 class QWheelEvent;
 class QWidget;
@@ -52,9 +53,13 @@ void giveFocus(QWidget* widget);
 QWidget* firstStopIn(QWidget* widget);
 // The first Tab stop in the widget that a reader can name (else the first stop), or nullptr.
 QWidget* firstNamedStopIn(QWidget* widget);
-// Where the focus goes back to when something over the page closes: the widget, while it is still
-// shown and enabled; else the first named Tab stop of the window outside modal overlays.
-QWidget* returnTarget(QWidget* window, QWidget* preferred);
+// The widget and the widgets around it, nearest first, up to its window.
+QList<QPointer<QWidget>> chainOf(QWidget* widget);
+// Where the focus goes back to when something over the page closes, given the chain of the widget
+// that had it (chainOf, taken when it opened): that widget, while it is still shown and enabled;
+// else the first named Tab stop in the nearest widget around it that still shows; else the first
+// named Tab stop of the window; all outside modal overlays.
+QWidget* returnTarget(QWidget* window, const QList<QPointer<QWidget>>& chain);
 
 // Scrolls every scroll area around the widget so that it shows, clear of what floats over it.
 void scrollIntoView(QWidget* widget);

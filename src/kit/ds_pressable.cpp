@@ -64,6 +64,15 @@ void DSPressable::paintInkLayer(QPainter& painter, const QPainterPath& shape, co
     painter.restore();
 }
 
+void DSPressable::paintRowFace(QPainter& painter) const
+{
+    QPainterPath shape;
+    shape.addRect(QRectF(rect()));
+    paintInkLayer(painter, shape, DS::palette().ink);
+    if (showsFocusRing())
+        DS::paintFocusRing(painter, QRectF(rect()), DS::Radius::small);
+}
+
 void DSPressable::addAccessibleState(QAccessible::State& state) const
 {
     state.disabled = !isInteractive();

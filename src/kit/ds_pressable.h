@@ -43,6 +43,8 @@ protected:
     void refreshInteractivity();
     // A soft layer over the shape while hovered or pressed (ink colour given).
     void paintInkLayer(class QPainter& painter, const class QPainterPath& shape, const class QColor& ink) const;
+    // A row's face: that layer over the whole widget and, focused by keyboard, the ring around it.
+    void paintRowFace(class QPainter& painter) const;
 
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

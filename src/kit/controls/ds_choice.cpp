@@ -139,6 +139,13 @@ DSChipRow::DSChipRow(const QList<QWidget*>& children, QWidget* parent) : QScroll
 
     // Keyboard focus on a child brings it into view.
     DS::installKeyboardFocus();
+    // The chip last focused, however deep in a child it sits, is the row's stop.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_content->isAncestorOf(now)) {
+            if (QWidget* chip = childOf(now))
+                m_current = chip;
+        }
+    });
     m_fade = new DSEdgeFades(this, [this] { return overflowEdges(); });
     const auto refade = [this] { m_fade->update(); };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, refade);
@@ -146,6 +153,9 @@ DSChipRow::DSChipRow(const QList<QWidget*>& children, QWidget* parent) : QScroll
     connect(DS::Notifier::instance(), &DS::Notifier::themeChanged, this, refade);
     setChildren(children);
 }
+
+// The children go after this part of the row has gone: their focus changes are not watched then.
+DSChipRow::~DSChipRow() { disconnect(m_focusWatch); }
 
 void DSChipRow::setChildren(const QList<QWidget*>& children)
 {
@@ -169,7 +179,6 @@ void DSChipRow::addChildren(const QList<QWidget*>& children)
             continue;
         m_layout->insertWidget(m_layout->count() - 1, child, 0, Qt::AlignVCenter);
         m_children.append(child);
-        child->installEventFilter(this);
         if (shown && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             child->show();
     }
@@ -191,10 +200,39 @@ Qt::Edges DSChipRow::overflowEdges() const
     return edges;
 }
 
+QList<QWidget*> DSChipRow::chips() const
+{
+    const auto takes = [this](QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(m_content);
+    };
+    QList<QWidget*> out;
+    for (QWidget* c : std::as_const(m_children)) {
+        if (c->isHidden())
+            continue;
+        if (c->focusPolicy() & Qt::TabFocus) {
+            if (c->isEnabled())
+                out.append(c);
+            continue;
+        }
+        // A strip the screen fills itself: its controls, along the row.
+        QList<QWidget*> inner;
+        for (QWidget* d : c->findChildren<QWidget*>()) {
+            if (takes(d))
+                inner.append(d);
+        }
+        std::stable_sort(inner.begin(), inner.end(), [this](const QWidget* a, const QWidget* b) {
+            return a->mapTo(m_content, QPoint(0, 0)).x() < b->mapTo(m_content, QPoint(0, 0)).x();
+        });
+        out += inner;
+    }
+    return out;
+}
+
 QWidget* DSChipRow::childOf(QWidget* w) const
 {
+    const QList<QWidget*> all = chips();
     for (QWidget* a = w; a && a != this; a = a->parentWidget()) {
-        if (m_children.contains(a))
+        if (all.contains(a))
             return a;
     }
     return nullptr;
@@ -226,16 +264,16 @@ void DSChipRow::keyPressEvent(QKeyEvent* e)
     QWidget* focus = QApplication::focusWidget();
     QWidget* at = focus ? childOf(focus) : nullptr;
     const int key = e->key();
-    if (!at || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)
-        || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        // Alt+Left is the page's way back, not a scroll of the row.
+        e->ignore();
+        return;
+    }
+    if (!at || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
         QScrollArea::keyPressEvent(e);
         return;
     }
-    QList<QWidget*> chips;
-    for (QWidget* c : std::as_const(m_children)) {
-        if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && !c->isHidden())
-            chips.append(c);
-    }
+    const QList<QWidget*> chips = this->chips();
     const qsizetype i = chips.indexOf(at);
     qsizetype to = i;
     if (key == Qt::Key_Home)
@@ -278,10 +316,6 @@ bool DSChipRow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_content && e->type() == QEvent::LayoutRequest)
         relayout();
-    if (e->type() == QEvent::FocusIn && watched != m_content) {
-        if (QWidget* child = childOf(qobject_cast<QWidget*>(watched)))
-            m_current = child;
-    }
     return QScrollArea::eventFilter(watched, e);
 }
 

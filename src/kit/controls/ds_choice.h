@@ -24,6 +24,7 @@ class DSChipRow : public QScrollArea, public DS::FocusGroup {
     Q_OBJECT
 public:
     explicit DSChipRow(const QList<QWidget*>& children = {}, QWidget* parent = nullptr);
+    ~DSChipRow() override;
 
     // Replaces the children (the old ones are deleted).
     void setChildren(const QList<QWidget*>& children);
@@ -53,6 +54,8 @@ protected:
 
 private:
     void relayout();
+    // The focusable views along the row, in order.
+    QList<QWidget*> chips() const;
     QWidget* childOf(QWidget* w) const;
 
     QWidget* m_content;
@@ -60,6 +63,7 @@ private:
     QList<QWidget*> m_children;
     QPointer<QWidget> m_current;
     QWidget* m_fade = nullptr;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // One option of a choice: an icon and a label of up to two lines on a rounded tile.

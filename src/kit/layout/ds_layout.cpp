@@ -181,11 +181,7 @@ QString DSRow::accessibleText() const
 void DSRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QPainterPath shape;
-    shape.addRect(QRectF(rect()));
-    paintInkLayer(p, shape, DS::palette().ink);
-    if (showsFocusRing())
-        DS::paintFocusRing(p, QRectF(rect()), DS::Radius::small);
+    paintRowFace(p);
 }
 
 namespace {

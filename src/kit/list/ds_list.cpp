@@ -1172,9 +1172,10 @@ void DSList::moveCurrent(int row, bool byKeyboard)
 void DSList::passOn(QKeyEvent* e)
 {
     // Plain Left and Right a list running down has no use for go on to the page (a day step, say)
-    // instead of scrolling a sideways bar it never shows.
+    // instead of scrolling a sideways bar it never shows; with a modifier (Alt+Left, back) they
+    // are never the list's.
     const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
-    if (plain && !sideways() && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right))
+    if ((!plain || !sideways()) && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right))
         e->ignore();
     else
         QAbstractScrollArea::keyPressEvent(e);

@@ -109,7 +109,7 @@ void BottomSheet::open()
     DS::installKeyboardFocus();
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != this && !isAncestorOf(focus))
-        m_opener = focus;
+        m_opener = DS::chainOf(focus);
     setGeometry(parentWidget()->rect());
     show();
     raise();

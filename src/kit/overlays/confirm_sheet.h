@@ -56,7 +56,7 @@ private:
     qreal m_dragStart = -1;
     bool m_finished = false;
     // Where the focus was when the sheet opened: it goes back there when the sheet closes.
-    QPointer<QWidget> m_opener;
+    QList<QPointer<QWidget>> m_opener; // the control that had the focus and those around it
 };
 
 template <class V>

@@ -432,6 +432,17 @@ void Navigator::mousePressEvent(QMouseEvent* e)
 
 bool Navigator::eventFilter(QObject* watched, QEvent* e)
 {
+    // Alt+Left goes back whatever control on a page has the focus: scroll areas and lists take
+    // Left for themselves before it would reach here.
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier && w && w == QApplication::focusWidget()
+            && isAncestorOf(w) && !m_routes.isEmpty() && !overlayOpen()) {
+            maybePop();
+            return true;
+        }
+    }
     // The mouse back button goes back wherever it is pressed on a page, even over a control
     // that takes every press.
     if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::BackButton) {

@@ -133,7 +133,7 @@ void replace(QLayout* layout, QWidget*& old, QWidget* fresh)
     fresh->show();
 }
 
-// A cover that opens the photos when there are any.
+// A cover that opens the photos when there are any; its focus ring is drawn over the picture.
 class CoverButton final : public DSPressable {
 public:
     CoverButton(const place::Cover& cover, QWidget* parent = nullptr) : DSPressable(parent)
@@ -142,7 +142,43 @@ public:
         auto* c = new DSCover(cover.seed, cover.name, coverHeight, cover.photo.value_or(QString()), this);
         QVBoxLayout* col = ui::column(this);
         col->addWidget(c);
+        m_ring = new Ring(this);
     }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        DSPressable::resizeEvent(e);
+        m_ring->setGeometry(rect());
+        m_ring->raise();
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        DSPressable::focusInEvent(e);
+        m_ring->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        DSPressable::focusOutEvent(e);
+        m_ring->update();
+    }
+
+private:
+    struct Ring final : QWidget {
+        explicit Ring(CoverButton* owner) : QWidget(owner), owner(owner)
+        {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        void paintEvent(QPaintEvent*) override
+        {
+            if (!owner->showsFocusRing())
+                return;
+            QPainter p(this);
+            DS::paintFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), DS::Radius::small);
+        }
+        CoverButton* owner;
+    };
+    Ring* m_ring;
 };
 
 // A service of the place: icon, title, length, price and, when it books, the add mark.
@@ -183,6 +219,13 @@ public:
     QAccessible::Role accessibleRole() const override
     {
         return hasOnTap() ? QAccessible::Button : QAccessible::ListItem;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        paintRowFace(p);
     }
 
 private:
@@ -334,6 +377,8 @@ SalonScreen::SalonScreen(AppStore& store, const Salon& salon, bool ownerView, QW
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"salonScroll"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // No stop of its own: it would show no ring; the keyboard scrolls it by what it focuses.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

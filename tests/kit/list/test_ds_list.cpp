@@ -1,4 +1,5 @@
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/ds_pressable.h"
 #include "kit/list/ds_list.h"
 #include "kit/list/ds_list_layout.h"
@@ -12,6 +13,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -785,6 +787,25 @@ private Q_SLOTS:
         f.setScroll(3000);
         QVERIFY(!f.list.widgetForRow(1));
         QVERIFY(f.list.hasFocus());
+
+        // A row's control that hides while focused (its row now shows without it) leaves the
+        // focus on the list, not on a header block's control the toolkit would pick next.
+        f.setScroll(0);
+        auto* header = new QPushButton(u"Header"_s);
+        f.list.addHeaderBlock(header);
+        QWidget* again = f.list.widgetForRow(1);
+        QVERIFY(again);
+        again->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(again->hasFocus());
+        again->hide();
+        QTRY_COMPARE(QApplication::focusWidget(), &f.list);
+        QVERIFY(!header->hasFocus());
+        // A sheet opened from a row's control that has gone back to the pool meanwhile gives the
+        // focus back to the list too.
+        const QList<QPointer<QWidget>> opener = DS::chainOf(again);
+        f.setScroll(3000);
+        QVERIFY(!again->isVisible());
+        QCOMPARE(DS::returnTarget(&f.list, opener), &f.list);
     }
 
     // Plain Left and Right a list running down has no use for go on to the widgets around it; Right
@@ -797,11 +818,39 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&f.list);
         f.list.setFocus(Qt::TabFocusReason);
         f.list.setCurrentRow(0);
-        const auto taken = [](QWidget* to, Qt::Key key) {
-            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        const auto taken = [](QWidget* to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QKeyEvent e(QEvent::KeyPress, key, modifiers);
             QApplication::sendEvent(to, &e);
             return e.isAccepted();
         };
+        // With a modifier they are never the list's (Alt+Left goes back), from the list or a row's
+        // control, running down or sideways.
+        const auto noneTaken = [&](QWidget* from) {
+            for (Qt::KeyboardModifier m : {Qt::AltModifier, Qt::ControlModifier, Qt::MetaModifier}) {
+                for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+                    if (taken(from, key, m))
+                        return false;
+                }
+            }
+            return true;
+        };
+        f.list.setCurrentRow(1);
+        QVERIFY(noneTaken(&f.list));
+        QCOMPARE(QApplication::focusWidget(), &f.list);
+        QVERIFY(taken(&f.list, Qt::Key_Right));
+        QTRY_COMPARE(QApplication::focusWidget(), f.list.widgetForRow(1));
+        QVERIFY(noneTaken(f.list.widgetForRow(1)));
+        QCOMPARE(QApplication::focusWidget(), f.list.widgetForRow(1));
+        f.list.setFocus(Qt::TabFocusReason);
+        f.list.setOrientation(Qt::Horizontal);
+        f.list.reset();
+        f.list.horizontalScrollBar()->setValue(10);
+        QVERIFY(noneTaken(&f.list));
+        QCOMPARE(f.list.horizontalScrollBar()->value(), 10);
+        f.list.setOrientation(Qt::Vertical);
+        f.list.reset();
+        f.list.setFocus(Qt::TabFocusReason);
+        f.list.setCurrentRow(0);
         QVERIFY(!taken(&f.list, Qt::Key_Right));
         QVERIFY(!taken(&f.list, Qt::Key_Left));
         QCOMPARE(f.list.currentRow(), 0);

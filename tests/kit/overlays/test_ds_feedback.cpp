@@ -231,7 +231,8 @@ private Q_SLOTS:
 
     // The sheet's first control takes the focus as it opens (its title a heading, announced); Tab
     // goes round the sheet's controls; however it closes, the focus goes back to the control that
-    // opened it with its ring, or, that control gone, to a named control of the page.
+    // opened it with its ring, or, that control gone, to the nearest named control around where it
+    // was (the rest of its row), not the window's first.
     void sheetTakesAndGivesBackTheFocus_data()
     {
         QTest::addColumn<QString>("close");
@@ -251,12 +252,18 @@ private Q_SLOTS:
         other->setAccessibleName(u"Other"_s);
         other->setOnTap([] {});
         other->setGeometry(0, 0, 100, 40);
-        auto* opener = new DSPressable(frame.get());
+        auto* row = new QWidget(frame.get());
+        row->setGeometry(0, 50, 220, 40);
+        auto* opener = new DSPressable(row);
         opener->setAccessibleName(u"Opener"_s);
         opener->setOnTap([] {});
-        opener->setGeometry(0, 50, 100, 40);
+        opener->setGeometry(0, 0, 100, 40);
+        auto* neighbour = new DSPressable(row);
+        neighbour->setAccessibleName(u"Neighbour"_s);
+        neighbour->setOnTap([] {});
+        neighbour->setGeometry(110, 0, 100, 40);
         other->show();
-        opener->show();
+        row->show();
         QApplication::setActiveWindow(frame.get());
         other->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(other->hasFocus());
@@ -293,7 +300,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
         QWidget* back = QApplication::focusWidget();
-        QCOMPARE(back, openerGone ? other : static_cast<QWidget*>(opener));
+        QCOMPARE(back, openerGone ? static_cast<QWidget*>(neighbour) : static_cast<QWidget*>(opener));
         if (close != u"scrim")
             QVERIFY(static_cast<DSPressable*>(back)->showsFocusRing());
         QTRY_VERIFY(result->done);

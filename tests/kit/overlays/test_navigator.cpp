@@ -9,6 +9,7 @@
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
@@ -148,6 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::newRow("escape") << u"escape"_s;
         QTest::newRow("alt+left") << u"alt-left"_s;
+        QTest::newRow("alt+left on a focused list") << u"alt-left-list"_s;
+        QTest::newRow("alt+left in a scrolled page") << u"alt-left-scrolled"_s;
         QTest::newRow("back key") << u"back-key"_s;
         QTest::newRow("mouse back on a button") << u"mouse-back"_s;
         QTest::newRow("app bar arrow") << u"bar"_s;
@@ -166,6 +169,21 @@ private Q_SLOTS:
             QTest::keyClick(field, Qt::Key_Escape);
         else if (input == u"alt-left"_s)
             QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+        else if (input == u"alt-left-list"_s || input == u"alt-left-scrolled"_s) {
+            QWidget* at = page->findChild<DSList*>();
+            if (input == u"alt-left-scrolled"_s) {
+                auto* area = new QScrollArea(page);
+                auto* button = new DSButton(u"Далее"_s, [] {});
+                area->setWidget(button);
+                page->layout()->addWidget(area);
+                area->show();
+                at = button;
+            }
+            at->setFocusPolicy(Qt::StrongFocus);
+            at->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(at->hasFocus());
+            QTest::keyClick(at, Qt::Key_Left, Qt::AltModifier);
+        }
         else if (input == u"back-key"_s)
             QTest::keyClick(field, Qt::Key_Back);
         else if (input == u"mouse-back"_s)

@@ -426,6 +426,20 @@ private Q_SLOTS:
         QVERIFY(w);
         QTRY_VERIFY(w->logic().state().loadFailed);
         QTRY_VERIFY(w->findChild<DSButton*>(u"retry"_s));
+        // Made late, the retry is reached where it shows: right after the day strip.
+        auto* retry = w->findChild<DSButton*>(u"retry"_s);
+        QTRY_VERIFY(retry->isVisible());
+        QApplication::setActiveWindow(m_s->nav.get());
+        const QList<QWidget*> stops = DS::tabStops(m_s->nav.get());
+        const qsizetype at = stops.indexOf(retry);
+        QVERIFY(at > 0);
+        QVERIFY(qobject_cast<DSDayChip*>(stops.at(at - 1)));
+        stops.at(at - 1)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(stops.at(at - 1)->hasFocus());
+        QTest::keyClick(stops.at(at - 1), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(retry));
+        QTest::keyClick(retry, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), stops.at(at - 1));
         QVERIFY(tapIn(w, u"retry"_s));
         QTRY_VERIFY(w->findChild<DSTimeChip*>(u"time:11:00"_s));
         QVERIFY(!w->logic().state().loadFailed);
@@ -775,6 +789,54 @@ private Q_SLOTS:
         QTest::keyClick(day(u"2025-03-08"_s), Qt::Key_Space);
         QTRY_COMPARE(w->logic().state().day, QDateTime(QDate(2025, 3, 8), QTime(0, 0)));
         QTRY_VERIFY(w->findChild<DSTimeChip*>(u"time:15:00"_s) && w->findChild<DSTimeChip*>(u"time:15:00"_s)->isVisible());
+    }
+
+    // The place's client suggestions are one Tab stop right after the phone, whatever was made
+    // after the page: arrows move along them, Enter or Space chooses one, Tab goes on to the next
+    // step and Shift+Tab back to the phone.
+    void suggestionsAreOneTabStop()
+    {
+        start(director, R"({"salonRole":"director","providerId":"p1"})");
+        m_s->f.answer("GET", "/salons/p1/slots", QByteArray("200 ") + tomorrow);
+        BookingArgs args;
+        args.bySalon = true;
+        BookingScreen* w = open(u"p1"_s, args);
+        QVERIFY(w);
+        QTRY_VERIFY(store().isIdle());
+        const auto chip = [w](int i) { return w->findChild<DSChip*>(u"suggestion:"_s + QString::number(i)); };
+        QVERIFY(chip(0) && chip(1));
+        QApplication::setActiveWindow(m_s->nav.get());
+        QWidget* phone = m_s->field(u"clientPhone"_s)->lineEdit();
+        const QList<QWidget*> stops = DS::tabStops(m_s->nav.get());
+        QVERIFY(!stops.contains(chip(1)));
+        QCOMPARE(stops.indexOf(chip(0)), stops.indexOf(phone) + 1);
+
+        phone->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(phone->hasFocus());
+        QTest::keyClick(phone, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chip(0)));
+        QVERIFY(chip(0)->showsFocusRing());
+        QTest::keyClick(chip(0), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chip(1)));
+        QTest::keyClick(chip(1), Qt::Key_Left);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chip(0)));
+        QTest::keyClick(chip(0), Qt::Key_End);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chip(1)));
+        QTest::keyClick(chip(1), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), phone);
+        QTest::keyClick(phone, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chip(1)));
+        QTest::keyClick(chip(1), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), stops.at(stops.indexOf(phone) + 2));
+        QVERIFY(!w->findChild<QWidget*>(u"suggestions"_s)->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chip(1)));
+
+        QTest::keyClick(chip(1), Qt::Key_Space);
+        QTRY_COMPARE(m_s->field(u"clientName"_s)->text(), u"Иван"_s);
+        QCOMPARE(m_s->field(u"clientPhone"_s)->text(), u"0555333333"_s);
+        // The focus stays on what is left of the row, never lost.
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
     }
 
     // A service row's height at a width is the one a fresh row has there, whatever widths it was

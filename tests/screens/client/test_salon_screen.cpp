@@ -257,10 +257,16 @@ private Q_SLOTS:
         QVERIFY(back < heart && heart < menu);
         QVERIFY(menu < page);
         QVERIFY(page < book);
+        // The bar at the foot comes after all of the page, rows made after it included.
+        for (qsizetype i = book + 1; i < read.size(); ++i) {
+            auto* w = qobject_cast<QWidget*>(read.at(i));
+            QVERIFY2(!w || !scroll->isAncestorOf(w), qPrintable(w->objectName()));
+        }
     }
 
-    // Every node the keyboard stops at is named, on the client's page and on the owner's preview:
-    // the photo reads its place among the photos, another branch its name and line.
+    // Every node the keyboard stops at is named and shows that it has the focus, on the client's
+    // page and on the owner's preview: the photo reads its place among the photos, another branch
+    // its name and line. No stop holds others (a focused container shows no ring of its own).
     void everyStopIsNamed_data()
     {
         QTest::addColumn<bool>("ownerView");
@@ -276,9 +282,23 @@ private Q_SLOTS:
         auto* screen = s.find<QWidget>(u"salonScreen"_s);
         const auto nameOf = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
         const QList<QWidget*> stops = tabWalk(s, screen);
-        for (QWidget* at : stops)
-            QVERIFY2(!nameOf(at).isEmpty(),
-                     qPrintable(at->objectName() + u' ' + QString::fromLatin1(at->metaObject()->className())));
+        const auto what = [](QWidget* at) {
+            return qPrintable(at->objectName() + u' ' + QString::fromLatin1(at->metaObject()->className()));
+        };
+        for (QWidget* at : stops) {
+            QVERIFY2(!nameOf(at).isEmpty(), what(at));
+            for (QWidget* other : stops)
+                QVERIFY2(other == at || !at->isAncestorOf(other), what(at));
+        }
+        // Its ring: the stop looks otherwise once the focus has gone on.
+        for (QWidget* at : stops) {
+            at->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(at->hasFocus());
+            const QImage focused = at->grab().toImage();
+            screen->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(!at->hasFocus());
+            QVERIFY2(at->grab().toImage() != focused, what(at));
+        }
         QVERIFY(s.find<QWidget>(u"branch_p2"_s));
         QVERIFY(stops.contains(s.find<QWidget>(u"branch_p2"_s)));
         QVERIFY(nameOf(s.find<QWidget>(u"branch_p2"_s)).startsWith(u"Сеть, юг, "_s));
