@@ -383,6 +383,21 @@ bool keyboardInUse() { return keyboard; }
 
 void setKeyboardInUse(bool inUse) { keyboard = inUse; }
 
+bool ringsFor(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+        return keyboard;
+    default:
+        return false;
+    }
+}
+
 void giveFocus(QWidget* widget)
 {
     if (widget)

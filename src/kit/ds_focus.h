@@ -47,6 +47,9 @@ QWidget* tabTarget(QWidget* from, bool next);
 bool keyboardInUse();
 // For filters that take a press before the kit sees it.
 void setKeyboardInUse(bool inUse);
+// Whether a focus given for this reason shows the focus ring: a Tab, a shortcut or the kit's own
+// giving; a closing menu or a window coming back while the keyboard is in use.
+bool ringsFor(Qt::FocusReason reason);
 // Gives the widget the focus on the app's behalf: with the focus ring when the keyboard is in use.
 void giveFocus(QWidget* widget);
 // The first Tab stop in the widget (itself included), or nullptr.

@@ -154,8 +154,7 @@ void DSPressable::leaveEvent(QEvent* e)
 
 void DSPressable::focusInEvent(QFocusEvent* e)
 {
-    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
-                      || e->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus = DS::ringsFor(e->reason());
     update();
     QWidget::focusInEvent(e);
 }

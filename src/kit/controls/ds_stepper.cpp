@@ -1,6 +1,7 @@
 #include "kit/controls/ds_stepper.h"
 
 #include "kit/ds.h"
+#include "kit/ds_focus.h"
 #include "kit/haptics.h"
 
 #include <QtCore/QPointer>
@@ -21,11 +22,6 @@ namespace {
 constexpr qreal boxHeight = 52;
 constexpr qreal tapArea = 48;
 constexpr qreal stepperIcon = 24;
-
-bool keyboardReason(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-}
 
 void paintHover(QPainter& p, const QRectF& area, bool pressed, const QColor& ink)
 {
@@ -316,7 +312,7 @@ void DSStepperField::keyPressEvent(QKeyEvent* e)
 
 void DSStepperField::focusInEvent(QFocusEvent* e)
 {
-    m_keyboardFocus = keyboardReason(e->reason());
+    m_keyboardFocus = DS::ringsFor(e->reason());
     update();
     QWidget::focusInEvent(e);
 }
@@ -552,7 +548,7 @@ void DSStarPicker::keyPressEvent(QKeyEvent* e)
 
 void DSStarPicker::focusInEvent(QFocusEvent* e)
 {
-    m_keyboardFocus = keyboardReason(e->reason());
+    m_keyboardFocus = DS::ringsFor(e->reason());
     update();
     QWidget::focusInEvent(e);
 }

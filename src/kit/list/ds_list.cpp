@@ -1353,8 +1353,7 @@ void DSList::showReached(int target)
 
 void DSList::focusInEvent(QFocusEvent* e)
 {
-    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
-                      || e->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus = DS::ringsFor(e->reason());
     // Reached by the keyboard: a row is current (the first in view) and shows.
     if (m_keyboardFocus && m_delegate && count() > 0) {
         if (m_current < 0) {

@@ -4,6 +4,7 @@
 #include "kit/controls/ds_button.h"
 #include "kit/controls/ds_marks.h"
 #include "kit/controls/ds_stepper.h"
+#include "kit/ds_focus.h"
 #include "kit/layout/ds_wrap.h"
 #include "kit/overlays/ds_menu.h"
 #include "support/ui_test_util.h"
@@ -198,6 +199,37 @@ private Q_SLOTS:
         }
         QCOMPARE(openerRead->focusChild()->object(), list->options().at(focused));
         list->close();
+    }
+
+    // The opener gets its focus ring back when a menu opened from the keyboard closes, and not
+    // when the menu was used with the mouse.
+    void closedMenuGivesTheRingBack_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::addRow("keyboard") << true;
+        QTest::addRow("mouse") << false;
+    }
+    void closedMenuGivesTheRingBack()
+    {
+        QFETCH(bool, keyboard);
+        QWidget window;
+        window.resize(400, 300);
+        auto* column = new QVBoxLayout(&window);
+        auto* button = new DSIconButton(u"more_vert"_s, [] {}, &window);
+        column->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(button->showsFocusRing());
+        auto* menu = new DSMenu({{u"Русский"_s, u"check"_s}, {u"English"_s, {}}}, u"Язык"_s, button);
+        menu->popup();
+        QTRY_VERIFY(menu->options().at(0)->hasFocus());
+        DS::setKeyboardInUse(keyboard);
+        menu->close();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(button->showsFocusRing(), keyboard);
     }
 
     void plainIconButton()
