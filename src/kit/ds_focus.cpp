@@ -556,8 +556,15 @@ void installKeyboardFocus()
             }
             rememberFocus(now);
             // A click lands on what is already in view.
-            if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            if (QGuiApplication::mouseButtons() == Qt::NoButton) {
                 scrollIntoView(now);
+                // Again once the layouts this turn asked for have run: a block going above it
+                // (an answered card) moves the control after it was scrolled to.
+                QTimer::singleShot(0, now, [w = QPointer<QWidget>(now)] {
+                    if (w && w->hasFocus())
+                        scrollIntoView(w);
+                });
+            }
         });
         return f;
     }();

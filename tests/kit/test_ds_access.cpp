@@ -335,18 +335,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("list");
         QTest::addColumn<bool>("byTab");
         QTest::addColumn<bool>("covered");
-        QTest::addRow("page, Tab") << false << true << false;
-        QTest::addRow("page, given") << false << false << false;
-        QTest::addRow("list header, Shift+Tab") << true << true << false;
-        QTest::addRow("list header, given") << true << false << false;
-        QTest::addRow("page, Tab, under a notice") << false << true << true;
-        QTest::addRow("list rows, Down, under a notice") << true << false << true;
+        QTest::addColumn<bool>("blockAboveGoes");
+        QTest::addRow("page, Tab") << false << true << false << false;
+        QTest::addRow("page, given") << false << false << false << false;
+        QTest::addRow("list header, Shift+Tab") << true << true << false << false;
+        QTest::addRow("list header, given") << true << false << false << false;
+        QTest::addRow("page, Tab, under a notice") << false << true << true << false;
+        QTest::addRow("list rows, Down, under a notice") << true << false << true << false;
+        // The answered card above goes as the focus moves on: the page lays out again after the
+        // focus was scrolled to.
+        QTest::addRow("page, given, the block above going") << false << false << false << true;
     }
     void focusedControlsScrollIntoView()
     {
         QFETCH(bool, list);
         QFETCH(bool, byTab);
         QFETCH(bool, covered);
+        QFETCH(bool, blockAboveGoes);
         QList<DSButton*> buttons;
         for (int i = 0; i < 12; ++i) {
             buttons << new DSButton(u"Кнопка "_s + QString::number(i), noop);
@@ -416,6 +421,12 @@ private Q_SLOTS:
             } else {
                 target->setFocus(Qt::OtherFocusReason);
             }
+        } else if (blockAboveGoes) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            target = buttons.at(4);
+            buttons.at(2)->hide();
+            buttons.at(3)->hide();
+            target->setFocus(Qt::OtherFocusReason);
         } else {
             target = buttons.at(8);
             if (byTab) {
@@ -426,8 +437,12 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(QApplication::focusWidget(), target);
-        const QRect shown(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
-        QVERIFY2(QRect(0, 0, area->viewport()->width(), room).contains(shown), qPrintable(QString::number(shown.top())));
+        const auto shown = [&] { return QRect(target->mapTo(area->viewport(), QPoint(0, 0)), target->size()); };
+        if (blockAboveGoes) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QTRY_VERIFY2(QRect(0, 0, area->viewport()->width(), room).contains(shown()), qPrintable(QString::number(shown().top())));
+        }
+        QVERIFY2(QRect(0, 0, area->viewport()->width(), room).contains(shown()), qPrintable(QString::number(shown().top())));
     }
 
     // An error is the editor's description while it shows, and a new error is announced once.
