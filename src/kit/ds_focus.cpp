@@ -2,6 +2,7 @@
 
 #include "kit/ds_accessible.h"
 #include "kit/ds_tokens.h"
+#include "kit/layout/ds_page.h"
 #include "kit/list/ds_list.h"
 
 #include <QtCore/QHash>
@@ -496,8 +497,19 @@ void ensureVisibleIn(QScrollArea* area, QWidget* widget)
     const QRect r(widget->mapTo(area->widget(), QPoint(0, 0)), widget->size());
     const int room = area->viewport()->height() - cover;
     const int y = bar->value();
-    if (r.bottom() + focusMargin >= y + room)
-        bar->setValue(std::min(r.top() - focusMargin, r.bottom() + focusMargin - room + 1));
+    if (r.bottom() + focusMargin < y + room)
+        return;
+    const int wanted = std::min(r.top() - focusMargin, r.bottom() + focusMargin - room + 1);
+    // A page that ends under the cover gains room at its foot, and the widget is brought clear
+    // once the page has laid out with it.
+    auto* page = qobject_cast<DSPage*>(area);
+    if (wanted > bar->maximum() && page && page->growFoot(wanted - bar->maximum())) {
+        QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget)] {
+            if (w)
+                scrollIntoView(w);
+        });
+    }
+    bar->setValue(wanted);
 }
 
 } // namespace

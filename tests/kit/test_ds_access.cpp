@@ -336,15 +336,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byTab");
         QTest::addColumn<bool>("covered");
         QTest::addColumn<bool>("blockAboveGoes");
-        QTest::addRow("page, Tab") << false << true << false << false;
-        QTest::addRow("page, given") << false << false << false << false;
-        QTest::addRow("list header, Shift+Tab") << true << true << false << false;
-        QTest::addRow("list header, given") << true << false << false << false;
-        QTest::addRow("page, Tab, under a notice") << false << true << true << false;
-        QTest::addRow("list rows, Down, under a notice") << true << false << true << false;
+        QTest::addColumn<bool>("pageEnd");
+        QTest::addRow("page, Tab") << false << true << false << false << false;
+        QTest::addRow("page, given") << false << false << false << false << false;
+        QTest::addRow("list header, Shift+Tab") << true << true << false << false << false;
+        QTest::addRow("list header, given") << true << false << false << false << false;
+        QTest::addRow("page, Tab, under a notice") << false << true << true << false << false;
+        QTest::addRow("list rows, Down, under a notice") << true << false << true << false << false;
         // The answered card above goes as the focus moves on: the page lays out again after the
         // focus was scrolled to.
-        QTest::addRow("page, given, the block above going") << false << false << false << true;
+        QTest::addRow("page, given, the block above going") << false << false << false << true << false;
+        // The page's last control where the notice floats: the page gains room at its foot.
+        QTest::addRow("page's last control, Tab, under a notice") << false << true << true << false << true;
     }
     void focusedControlsScrollIntoView()
     {
@@ -352,6 +355,7 @@ private Q_SLOTS:
         QFETCH(bool, byTab);
         QFETCH(bool, covered);
         QFETCH(bool, blockAboveGoes);
+        QFETCH(bool, pageEnd);
         QList<DSButton*> buttons;
         for (int i = 0; i < 12; ++i) {
             buttons << new DSButton(u"Кнопка "_s + QString::number(i), noop);
@@ -428,17 +432,18 @@ private Q_SLOTS:
             buttons.at(3)->hide();
             target->setFocus(Qt::OtherFocusReason);
         } else {
-            target = buttons.at(8);
+            const int at = pageEnd ? int(buttons.size()) - 1 : 8;
+            target = buttons.at(at);
             if (byTab) {
-                buttons.at(7)->setFocus(Qt::OtherFocusReason);
-                QTest::keyClick(buttons.at(7), Qt::Key_Tab);
+                buttons.at(at - 1)->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(buttons.at(at - 1), Qt::Key_Tab);
             } else {
                 target->setFocus(Qt::OtherFocusReason);
             }
         }
         QCOMPARE(QApplication::focusWidget(), target);
         const auto shown = [&] { return QRect(target->mapTo(area->viewport(), QPoint(0, 0)), target->size()); };
-        if (blockAboveGoes) {
+        if (blockAboveGoes || pageEnd) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QTRY_VERIFY2(QRect(0, 0, area->viewport()->width(), room).contains(shown()), qPrintable(QString::number(shown().top())));
         }

@@ -61,6 +61,15 @@ void DSPage::setBottomPadding(int padding)
     layoutColumn();
 }
 
+bool DSPage::growFoot(int by)
+{
+    // A raised minimum the body has not taken yet: growing again would not help.
+    if (by <= 0 || m_body->minimumHeight() > m_body->height())
+        return false;
+    m_body->setMinimumHeight(m_body->height() + by);
+    return true;
+}
+
 void DSPage::setOnRefresh(Refresh onRefresh) { m_pull->setOnRefresh(std::move(onRefresh)); }
 
 void DSPage::refresh() { m_pull->refresh(); }
@@ -72,6 +81,7 @@ void DSPage::resizeEvent(QResizeEvent* e)
     // The body is never narrower than its minimum, which counts the side margins: they follow the
     // new width first, or a page narrowed while hidden would keep the margins of its old width.
     placeColumn(m_layout, viewport()->width(), m_maxWidth, m_bottom);
+    m_body->setMinimumHeight(0);
     QScrollArea::resizeEvent(e);
     layoutColumn();
 }

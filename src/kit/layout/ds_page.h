@@ -24,6 +24,9 @@ public:
     int blockCount() const { return int(m_blocks.size()); }
     void setMaxWidth(int maxWidth);
     void setBottomPadding(int padding);
+    // Lets the page scroll further by this much, so its last controls can come clear of a widget
+    // floating over its foot; until the page is resized. Returns whether the page grew.
+    bool growFoot(int by);
     void setOnRefresh(Refresh onRefresh);
 
     // Starts a refresh unless one is running or no callback is set.
