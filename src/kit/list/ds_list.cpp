@@ -1354,8 +1354,11 @@ void DSList::showReached(int target)
 void DSList::focusInEvent(QFocusEvent* e)
 {
     m_keyboardFocus = DS::ringsFor(e->reason());
-    // Reached by the keyboard: a row is current (the first in view) and shows.
-    if (m_keyboardFocus && m_delegate && count() > 0) {
+    // Reached by the keyboard: a row is current (the first in view) and shows. Focus given back
+    // (a menu closing, the window coming back) keeps the current row as it was.
+    const bool reached = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+                         || e->reason() == Qt::ShortcutFocusReason;
+    if (reached && m_delegate && count() > 0) {
         if (m_current < 0) {
             int row = focusableFrom(std::max(0, visibleRows().first), 1);
             if (row < 0)
