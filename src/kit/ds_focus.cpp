@@ -384,19 +384,15 @@ bool keyboardInUse() { return keyboard; }
 
 void setKeyboardInUse(bool inUse) { keyboard = inUse; }
 
+bool reachedByKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
 bool ringsFor(Qt::FocusReason reason)
 {
-    switch (reason) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        return true;
-    case Qt::PopupFocusReason:
-    case Qt::ActiveWindowFocusReason:
-        return keyboard;
-    default:
-        return false;
-    }
+    return reachedByKeyboard(reason)
+           || (keyboard && (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason));
 }
 
 void giveFocus(QWidget* widget)
@@ -503,12 +499,8 @@ void ensureVisibleIn(QScrollArea* area, QWidget* widget)
     // A page that ends under the cover gains room at its foot, and the widget is brought clear
     // once the page has laid out with it.
     auto* page = qobject_cast<DSPage*>(area);
-    if (wanted > bar->maximum() && page && page->growFoot(wanted - bar->maximum())) {
-        QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget)] {
-            if (w)
-                scrollIntoView(w);
-        });
-    }
+    if (wanted > bar->maximum() && page && page->growFoot(wanted - bar->maximum()))
+        scrollIntoViewSoon(widget);
     bar->setValue(wanted);
 }
 
@@ -555,6 +547,16 @@ void scrollIntoView(QWidget* widget)
     }
 }
 
+void scrollIntoViewSoon(QWidget* widget)
+{
+    if (!widget)
+        return;
+    QTimer::singleShot(0, widget, [widget] {
+        if (widget->hasFocus())
+            scrollIntoView(widget);
+    });
+}
+
 void installKeyboardFocus()
 {
     static KeyboardFocus* filter = [] {
@@ -570,12 +572,8 @@ void installKeyboardFocus()
             // A click lands on what is already in view.
             if (QGuiApplication::mouseButtons() == Qt::NoButton) {
                 scrollIntoView(now);
-                // Again once the layouts this turn asked for have run: a block going above it
-                // (an answered card) moves the control after it was scrolled to.
-                QTimer::singleShot(0, now, [w = QPointer<QWidget>(now)] {
-                    if (w && w->hasFocus())
-                        scrollIntoView(w);
-                });
+                // A block going above it (an answered card) moves it after it was scrolled to.
+                scrollIntoViewSoon(now);
             }
         });
         return f;

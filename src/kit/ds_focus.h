@@ -47,8 +47,10 @@ QWidget* tabTarget(QWidget* from, bool next);
 bool keyboardInUse();
 // For filters that take a press before the kit sees it.
 void setKeyboardInUse(bool inUse);
-// Whether a focus given for this reason shows the focus ring: a Tab, a shortcut or the kit's own
-// giving; a closing menu or a window coming back while the keyboard is in use.
+// Whether a focus came by a Tab, Shift+Tab, a shortcut or the kit's own giving.
+bool reachedByKeyboard(Qt::FocusReason reason);
+// Whether a focus given for this reason shows the focus ring: reached by the keyboard, or given
+// back by a closing menu or a returning window while the keyboard is in use.
 bool ringsFor(Qt::FocusReason reason);
 // Gives the widget the focus on the app's behalf: with the focus ring when the keyboard is in use.
 void giveFocus(QWidget* widget);
@@ -66,6 +68,8 @@ QWidget* returnTarget(QWidget* window, const QList<QPointer<QWidget>>& chain);
 
 // Scrolls every scroll area around the widget so that it shows, clear of what floats over it.
 void scrollIntoView(QWidget* widget);
+// The same once the layouts this turn asked for have run, while the widget still has the focus.
+void scrollIntoViewSoon(QWidget* widget);
 
 // Whether a wheel turn over a sideways strip moves the strip (a sideways turn, or any with Shift)
 // rather than the page behind it.

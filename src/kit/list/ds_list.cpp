@@ -1356,9 +1356,7 @@ void DSList::focusInEvent(QFocusEvent* e)
     m_keyboardFocus = DS::ringsFor(e->reason());
     // Reached by the keyboard: a row is current (the first in view) and shows. Focus given back
     // (a menu closing, the window coming back) keeps the current row as it was.
-    const bool reached = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
-                         || e->reason() == Qt::ShortcutFocusReason;
-    if (reached && m_delegate && count() > 0) {
+    if (DS::reachedByKeyboard(e->reason()) && m_delegate && count() > 0) {
         if (m_current < 0) {
             int row = focusableFrom(std::max(0, visibleRows().first), 1);
             if (row < 0)

@@ -810,12 +810,8 @@ void RootTabs::resizeEvent(QResizeEvent* e)
         layoutParts();
     // The keyboard's control stays in view at the new width, once the page has laid itself out.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && isAncestorOf(focus) && DS::keyboardInUse()) {
-        QTimer::singleShot(0, focus, [focus] {
-            if (focus->hasFocus())
-                DS::scrollIntoView(focus);
-        });
-    }
+    if (focus && isAncestorOf(focus) && DS::keyboardInUse())
+        DS::scrollIntoViewSoon(focus);
 }
 
 void RootTabs::paintEvent(QPaintEvent* e)
