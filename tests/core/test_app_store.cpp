@@ -523,9 +523,10 @@ private Q_SLOTS:
             seedSignedIn(p, s);
             p.setText(Keys::stateCache, QString::fromUtf8(baseState));
         }));
-        f.server.on("GET", "/state").reply(FakeReply::dropConnection()).reply(FakeReply::dropConnection());
+        FakeServer::Route& state = f.server.on("GET", "/state").always(FakeReply::dropConnection());
         f.sync();
         QCOMPARE(f.store->bookings().size(), 2);
+        state.handle([&f](const RecordedRequest&) { return FakeReply::json(f.state); });
         f.state = withBookingStatus(obj(baseState), 0, "canceled");
         f.sync();
         QCOMPARE(noticeTitles(*f.store), QStringList{u"Клиент отменил запись"_s});

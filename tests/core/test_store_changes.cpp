@@ -133,11 +133,12 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.load([](MemoryPrefs& p, FakeSecureStore&) { p.setText(Keys::stateCache, QString::fromUtf8(baseState)); }));
-        // Dropped twice: the network layer sends a GET once more on a dropped connection.
-        f.server.on("GET", "/state").reply(FakeReply::dropConnection()).reply(FakeReply::dropConnection());
+        // Every try fails: the network layer may send a GET again on a dropped connection.
+        FakeServer::Route& state = f.server.on("GET", "/state").always(FakeReply::dropConnection());
         f.sync();
         QVERIFY(!f.store->online());
         QCOMPARE(f.store->bookings().size(), 1);
+        state.handle([&f](const RecordedRequest&) { return FakeReply::json(f.state); });
 
         Changes seen;
         QObject::connect(f.store.get(), &AppStore::changed, [&](Changes what) { seen |= what; });
