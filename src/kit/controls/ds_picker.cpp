@@ -10,7 +10,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QScreen>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -404,9 +403,7 @@ void DSPickerFieldBase::openPopup()
     const int rows = qMin<int>(int(m_entries.size()), visibleOptions);
     const int h = rows * optionHeight + 8;
     const QRect field(m_frame->mapToGlobal(QPoint(0, 0)), m_frame->size());
-    const QScreen* screen = m_frame->screen();
-    popup->setGeometry(popupGeometry(field, QSize(m_frame->width(), h), screen ? screen->availableGeometry() : QRect(),
-                                     false));
+    popup->setGeometry(popupGeometry(field, QSize(m_frame->width(), h), popupArea(m_frame, m_frame->width()), false));
     popup->show();
     m_display->update();
     QAccessible::State expanded;

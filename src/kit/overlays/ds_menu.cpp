@@ -9,9 +9,30 @@ QRect popupGeometry(const QRect& anchor, const QSize& size, const QRect& area, b
         const int above = anchor.top() - gap - size.height();
         if (at.y() + size.height() - 1 > area.bottom() && above >= area.top())
             at.setY(above);
+        // The other edge when the chosen one leaves no room, then kept inside.
+        const int otherX = alignRight ? anchor.left() : anchor.right() + 1 - size.width();
+        const auto fits = [&](int x) { return x >= area.left() && x + size.width() - 1 <= area.right(); };
+        if (!fits(at.x()) && fits(otherX))
+            at.setX(otherX);
         at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - size.width())));
     }
     return {at, size};
+}
+
+QRect popupArea(const QWidget* anchor, int width)
+{
+    const QScreen* screen = anchor->screen();
+    QRect area = screen ? screen->availableGeometry() : QRect();
+    const QWidget* window = anchor->window();
+    const QRect frame = window && window->isWindow() ? window->geometry() : QRect();
+    if (area.isValid() && frame.isValid()) {
+        const QRect inside = area.intersected(frame);
+        if (inside.width() >= width) {
+            area.setLeft(inside.left());
+            area.setRight(inside.right());
+        }
+    }
+    return area;
 }
 
 DSMenu::DSMenu(const QList<DSPickerEntry>& entries, const QString& label, QWidget* anchor)
@@ -41,7 +62,7 @@ QSize DSMenu::sizeHint() const
 void DSMenu::popup()
 {
     const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-    const QScreen* screen = m_anchor->screen();
-    setGeometry(popupGeometry(anchor, sizeHint(), screen ? screen->availableGeometry() : QRect(), true));
+    const QSize size = sizeHint();
+    setGeometry(popupGeometry(anchor, size, popupArea(m_anchor, size.width()), true));
     show();
 }

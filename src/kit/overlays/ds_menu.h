@@ -11,8 +11,12 @@
 
 // Where a popup of `size` goes beside `anchor` (both in global coordinates) on a screen area:
 // `gap` under the anchor, or over it when it does not fit below and does above; its left edge on
-// the anchor's, or its right edge when `alignRight`; moved sideways to stay inside the area.
+// the anchor's, or its right edge when `alignRight` (the other edge when that one leaves no room);
+// moved sideways to stay inside the area.
 QRect popupGeometry(const QRect& anchor, const QSize& size, const QRect& area, bool alignRight, int gap = 4);
+// The area a popup `width` wide opened from `anchor` stays in: its screen's, narrowed sideways to
+// the anchor's window when the popup fits in it, so a menu never juts out past the window's edge.
+QRect popupArea(const QWidget* anchor, int width);
 
 class DSMenu : public DSPickerPopup {
     Q_OBJECT

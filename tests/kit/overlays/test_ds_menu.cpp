@@ -81,8 +81,13 @@ private Q_SLOTS:
         QTest::addRow("under, left edges met") << QRect(100, 100, 48, 48) << false << QPoint(100, 152);
         QTest::addRow("under, right edges met") << QRect(300, 100, 48, 48) << true << QPoint(348 - 200, 152);
         QTest::addRow("no room below: over it") << QRect(300, 500, 48, 48) << true << QPoint(148, 500 - 4 - 150);
-        QTest::addRow("kept inside on the left") << QRect(10, 100, 48, 48) << true << QPoint(0, 152);
-        QTest::addRow("kept inside on the right") << QRect(700, 100, 48, 48) << false << QPoint(600, 152);
+        QTest::addRow("no room on the left: the left edges met") << QRect(10, 100, 48, 48) << true << QPoint(10, 152);
+        QTest::addRow("no room on the right: the right edges met") << QRect(700, 100, 48, 48) << false
+                                                                   << QPoint(548, 152);
+        QTest::addRow("no room either way: kept inside on the left") << QRect(-30, 100, 48, 48) << true
+                                                                     << QPoint(0, 152);
+        QTest::addRow("no room either way: kept inside on the right") << QRect(820, 100, 48, 48) << false
+                                                                      << QPoint(600, 152);
     }
 
     void popupPlacement()
@@ -93,6 +98,40 @@ private Q_SLOTS:
         const QRect r = popupGeometry(anchor, QSize(200, 150), QRect(0, 0, 800, 600), alignRight);
         QCOMPARE(r.topLeft(), at);
         QCOMPARE(r.size(), QSize(200, 150));
+    }
+
+    // Opened from a control near a narrow window's edge, a menu stays inside the window rather than
+    // jutting out past it onto the desktop; one wider than the window keeps to the screen.
+    void popupStaysInsideItsWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("inside");
+        QTest::addRow("narrow window") << 260 << true;
+        QTest::addRow("menu wider than the window") << 120 << false;
+    }
+
+    void popupStaysInsideItsWindow()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, inside);
+        QWidget window;
+        window.setGeometry(200, 100, windowWidth, 300);
+        auto* anchor = new DSIconButton(u"more_vert"_s, {}, &window);
+        anchor->setGeometry(4, 10, 48, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* popup = new DSMenu({{u"Филиал на Токтогула"_s, u"check"_s}, {u"Филиал в Оше"_s, {}}}, u"Филиалы"_s, anchor);
+        popup->popup();
+        QVERIFY(popup && popup->isVisible());
+        const QRect r = popup->geometry();
+        if (inside) {
+            QVERIFY2(r.left() >= window.geometry().left() && r.right() <= window.geometry().right(),
+                     qPrintable(u"%1..%2 in %3..%4"_s.arg(r.left()).arg(r.right()).arg(window.geometry().left())
+                                    .arg(window.geometry().right())));
+        } else {
+            QVERIFY(r.left() < window.geometry().left() || r.right() > window.geometry().right());
+        }
+        popup->close();
     }
 
     void popupWithNoRoomEitherWayStaysBelow()
