@@ -121,7 +121,7 @@ MarkRow::Look MarkRow::branch()
 
 MarkRow::MarkRow(const Look& look, const QString& title, const QString& line, const QString& trailing,
                  std::function<void()> onTap, QWidget* parent)
-    : DSPressable(parent), m_onIcon(look.onIcon), m_body(new QWidget(this))
+    : DSPressable(parent), m_onIcon(look.onIcon), m_body(new QWidget(this)), m_trailing(trailing)
 {
     m_heights.fill({-1, 0});
     setOnTap(std::move(onTap));
@@ -202,7 +202,12 @@ void MarkRow::setOn(bool on)
 
 QString MarkRow::accessibleText() const
 {
-    return m_line->plain().isEmpty() ? m_title->plain() : m_title->plain() + u", "_s + m_line->plain();
+    QStringList parts{m_title->plain()};
+    for (const QString& part : {m_line->plain(), m_trailing}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(u", "_s);
 }
 
 void MarkRow::addAccessibleState(QAccessible::State& state) const

@@ -83,6 +83,8 @@ private:
     DSIconView* m_mark;
     DSText* m_title;
     DSText* m_line;
+    // The price of a service row, read after the line.
+    QString m_trailing;
     bool m_on = false;
     mutable std::array<std::pair<int, int>, 4> m_heights;
     mutable size_t m_nextHeight = 0;

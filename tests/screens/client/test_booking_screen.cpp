@@ -863,7 +863,7 @@ private Q_SLOTS:
     }
 
     // The service rows follow a service's hourly terms, not only its title, price and length (a
-    // branch of a network is drawn as the store has it now).
+    // branch of a network is drawn as the store has it now); a reader hears the price too.
     void serviceRowsFollowTheHourlyTerms()
     {
         start(client, "{}");
@@ -880,7 +880,9 @@ private Q_SLOTS:
         QVERIFY(w);
         const auto row = [w] { return w->findChild<booking_ui::MarkRow*>(u"service:cut"_s); };
         const auto line = [this] {
-            return u"Стрижка, "_s + booking::WizardLogic::serviceLine(place(u"p1"_s).services.first(), false);
+            const Service cut = place(u"p1"_s).services.first();
+            return u"Стрижка, "_s + booking::WizardLogic::serviceLine(cut, false) + u", "_s +
+                   booking::servicePriceText(cut, false);
         };
         QCOMPARE(row()->accessibleText(), line());
         for (const int least : {90, 120}) {
