@@ -12,7 +12,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
-#include "kit/layout/ds_wrap.h"
+#include "kit/controls/ds_chip_grid.h"
 #include "kit/overlays/confirm_sheet.h"
 #include "kit/overlays/toast.h"
 #include "screens/bookings/booking_rules.h"
@@ -142,7 +142,7 @@ QWidget* RescheduleSheet::buildTimes()
     col->addWidget(m_skeleton, 0, Qt::AlignLeft | Qt::AlignTop);
     auto* scroll = new CappedScroll(timesMaxHeight);
     m_timesScroll = scroll;
-    m_times = new DSWrap(DS::Space::s);
+    m_times = new DSChipGrid(DS::Space::s);
     m_times->setObjectName(u"rescheduleTimes"_s);
     scroll->setWidget(m_times);
     col->addWidget(scroll);

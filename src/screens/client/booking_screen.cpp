@@ -17,6 +17,7 @@
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
+#include "kit/controls/ds_chip_grid.h"
 #include "kit/layout/ds_wrap.h"
 #include "kit/list/ds_tile_strip.h"
 #include "kit/overlays/confirm_sheet.h"
@@ -482,7 +483,7 @@ QWidget* BookingScreen::buildTimeStep()
         name->setColorFn([] { return DS::palette().inkSecondary; });
         headRow->addWidget(name, 1);
         groups->addWidget(head);
-        auto* wrap = new DSWrap(DS::Space::s, m_groups);
+        auto* wrap = new DSChipGrid(DS::Space::s, m_groups);
         groups->addWidget(wrap);
         m_groupHeads[g] = head;
         m_groupNames[g] = name;

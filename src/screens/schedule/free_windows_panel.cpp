@@ -6,6 +6,7 @@
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
+#include "kit/controls/ds_chip_grid.h"
 #include "kit/layout/ds_wrap.h"
 #include "screens/schedule/day_rows.h"
 #include "screens/schedule/schedule_texts.h"
@@ -138,7 +139,7 @@ QWidget* FreeWindowsPanel::card(const QString& title, bool whole, const QList<QW
     if (chips.isEmpty()) {
         col->addWidget(new DSText(t::noWindows(russian), T::caption));
     } else {
-        auto* wrap = new DSWrap(chipGap);
+        auto* wrap = new DSChipGrid(chipGap);
         wrap->setWidgets(chips);
         col->addWidget(wrap);
     }
@@ -183,7 +184,7 @@ bool FreeWindowsPanel::render(const QList<FreeWindow>& windows, const std::optio
         QList<QWidget*> chips;
         for (const FreeWindow& w : windows)
             chips.append(chip(w.start, w.end, std::nullopt, QString()));
-        auto* wrap = new DSWrap(chipGap);
+        auto* wrap = new DSChipGrid(chipGap);
         wrap->setWidgets(chips);
         m_bodyLayout->addWidget(wrap);
         return true;

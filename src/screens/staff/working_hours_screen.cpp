@@ -9,7 +9,7 @@
 #include "kit/layout/ds_compose.h"
 #include "kit/layout/ds_layout.h"
 #include "kit/layout/ds_page.h"
-#include "kit/layout/ds_wrap.h"
+#include "kit/controls/ds_chip_grid.h"
 #include "kit/overlays/navigator.h"
 #include "kit/overlays/time_picker.h"
 #include "kit/overlays/toast.h"
@@ -74,7 +74,7 @@ WorkingHoursScreen::WorkingHoursScreen(AppStore& store, QWidget* parent) : QWidg
 
 QWidget* WorkingHoursScreen::buildPresets()
 {
-    auto* wrap = new DSWrap(DS::Space::s);
+    auto* wrap = new DSChipGrid(DS::Space::s);
     wrap->setObjectName(u"presets"_s);
     QList<QWidget*> chips;
     const std::pair<hours::Preset, const char*> presets[] = {

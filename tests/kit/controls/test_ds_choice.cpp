@@ -1,4 +1,5 @@
 #include "kit/controls/ds_chip.h"
+#include "kit/controls/ds_chip_grid.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_field.h"
 #include "kit/controls/ds_picker.h"
@@ -49,6 +50,47 @@ struct ChipRowOfTwelve {
     {
         row.resize(300, row.sizeHint().height());
         row.show();
+    }
+};
+
+// A control under test between two chips in a window: keys start from the chip before it.
+struct Between {
+    QWidget window;
+    DSChip* before = new DSChip(u"До"_s, false, [] {}, &window);
+    DSChip* after = nullptr;
+
+    bool show(QWidget* middle, QSize size)
+    {
+        auto* col = new QVBoxLayout(&window);
+        col->addWidget(before);
+        col->addWidget(middle);
+        // Made after the middle, it follows it in the focus chain.
+        after = new DSChip(u"После"_s, false, [] {}, &window);
+        col->addWidget(after);
+        window.resize(size);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        QApplication::setActiveWindow(&window);
+        return true;
+    }
+    // Each key to the widget with the focus then; the focus at the end.
+    QWidget* press(const QList<int>& keys)
+    {
+        before->setFocus(Qt::OtherFocusReason);
+        if (!QTest::qWaitFor([this] { return before->hasFocus(); }))
+            return nullptr;
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        return QApplication::focusWidget();
+    }
+    // Whether the focus is on `expected` with its ring, or on the chip after when that is null.
+    bool focusIs(QWidget* now, QWidget* expected) const
+    {
+        if (!expected)
+            return now == after;
+        auto* pressable = qobject_cast<DSPressable*>(now);
+        return now == expected && pressable && pressable->showsFocusRing();
     }
 };
 
@@ -408,8 +450,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, keys);
         QFETCH(int, focused);
         QFETCH(int, edges);
-        QWidget window;
-        auto* before = new DSChip(u"До"_s, false, [] {});
+        Between around;
         QList<QWidget*> chips;
         for (int i = 0; i < 12; ++i) {
             if (days)
@@ -419,31 +460,60 @@ private Q_SLOTS:
                 chips << new DSChip(u"Категория %1"_s.arg(i), i == 3, [] {});
         }
         auto* row = new DSChipRow(chips);
-        auto* after = new DSChip(u"После"_s, false, [] {});
-        auto* col = new QVBoxLayout(&window);
-        col->addWidget(before);
-        col->addWidget(row);
-        col->addWidget(after);
-        window.resize(300, 200);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QApplication::setActiveWindow(&window);
+        QVERIFY(around.show(row, QSize(300, 200)));
         QCOMPARE(row->overflowEdges(), Qt::Edges(Qt::RightEdge));
-        before->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(before->hasFocus());
-        for (int key : keys)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        QWidget* now = QApplication::focusWidget();
-        if (focused < 0) {
-            QCOMPARE(now, static_cast<QWidget*>(after));
-        } else {
-            QCOMPARE(now, chips.at(focused));
-            QVERIFY(static_cast<DSPressable*>(now)->showsFocusRing());
+        QWidget* now = around.press(keys);
+        QVERIFY(around.focusIs(now, focused < 0 ? nullptr : chips.at(focused)));
+        if (focused >= 0) {
             const QRect shown(now->mapTo(row->viewport(), QPoint(0, 0)), now->size());
             QVERIFY(row->viewport()->rect().contains(shown));
         }
         if (edges >= 0)
             QCOMPARE(row->overflowEdges(), Qt::Edges(edges));
+    }
+
+    // A grid of time chips is one stop too (the selected chip, else the one last focused, else the
+    // first); Left and Right step along it across its rows, Up and Down go to the nearest chip of the
+    // row above or below, and Up past the top row leaves the focus where it is.
+    void chipGridIsOneStop_data()
+    {
+        QTest::addColumn<int>("selected"); // -1: none
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("focused"); // -1: the control after the grid
+        using K = QList<int>;
+        // Four chips a row: 0-3, 4-7, 8-9.
+        QTest::addRow("tab comes to the selected time") << 5 << K{Qt::Key_Tab} << 5;
+        QTest::addRow("without one, to the first") << -1 << K{Qt::Key_Tab} << 0;
+        QTest::addRow("down to the row below") << 5 << K{Qt::Key_Tab, Qt::Key_Down} << 9;
+        QTest::addRow("down to the nearest of a short row") << 7 << K{Qt::Key_Tab, Qt::Key_Down} << 9;
+        QTest::addRow("up to the row above") << 5 << K{Qt::Key_Tab, Qt::Key_Up} << 1;
+        QTest::addRow("up past the top stays") << 5 << K{Qt::Key_Tab, Qt::Key_Up, Qt::Key_Up} << 1;
+        QTest::addRow("right goes on into the next row") << 6 << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right} << 8;
+        QTest::addRow("left goes back into the row above") << 4 << K{Qt::Key_Tab, Qt::Key_Left} << 3;
+        QTest::addRow("home and end") << 5 << K{Qt::Key_Tab, Qt::Key_End} << 9;
+        QTest::addRow("tab leaves the grid") << 5 << K{Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab} << -1;
+        QTest::addRow("shift+tab comes back to the last focused")
+            << -1 << K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Tab, Qt::Key_Backtab} << 1;
+    }
+    void chipGridIsOneStop()
+    {
+        QFETCH(int, selected);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, focused);
+        Between around;
+        QList<QWidget*> chips;
+        for (int i = 0; i < 10; ++i) {
+            auto* chip = new DSTimeChip(u"%1:00"_s.arg(9 + i), i == selected, [] {});
+            chip->setFixedWidth(78);
+            chips << chip;
+        }
+        auto* grid = new DSChipGrid(8);
+        grid->setWidgets(chips);
+        grid->setFixedWidth(4 * 78 + 3 * 8);
+        QVERIFY(around.show(grid, QSize(400, 300)));
+        QCOMPARE(chips.at(4)->y(), chips.at(7)->y());
+        QVERIFY(chips.at(8)->y() > chips.at(7)->y());
+        QVERIFY(around.focusIs(around.press(keys), focused < 0 ? nullptr : chips.at(focused)));
     }
 
     // A vertical wheel over the row scrolls the page behind; Shift+wheel or a sideways wheel moves
