@@ -155,7 +155,8 @@ public:
     QColor thumbColor() const;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
-    QString accessibleText() const override { return m_title; }
+    // The title, or the accessible name given (the title with its day, say).
+    QString accessibleText() const override { return accessibleName().isEmpty() ? m_title : accessibleName(); }
     QString accessibleDescription() const override { return m_subtitle; }
     void addAccessibleState(QAccessible::State& state) const override;
     QStringList accessibleActionNames() const override;

@@ -157,6 +157,7 @@ void WorkingHoursScreen::refresh()
         c.times->setVisible(h.has_value());
         c.breakRow->setVisible(h.has_value());
         c.breakRow->setTitle(txt::hours::breakTitle(ru));
+        c.breakRow->setAccessibleName(name + u", "_s + txt::hours::breakTitle(ru));
         c.breakRow->setValue(h && h->breakStart.has_value());
         c.breakRow->setOnChanged(mayEdit ? std::function<void(bool)>([this, d](bool on) { setBreak(d, on); })
                                          : std::function<void(bool)>());

@@ -372,7 +372,8 @@ private Q_SLOTS:
     }
 
     // A time button opens the 24-hour picker at its time; the picked time is kept, a cancel changes
-    // nothing. A button reads its day and what it sets; the picker reports the time it holds.
+    // nothing. A button reads its day and what it sets, the break switch its day; the picker
+    // reports the time it holds.
     void timePicker()
     {
         Page<WorkingHoursScreen> p;
@@ -381,6 +382,7 @@ private Q_SLOTS:
         };
         QCOMPARE(nameOf(u"mon:open"_s), u"Понедельник, Открытие: 09:00"_s);
         QCOMPARE(nameOf(u"tue:close"_s), u"Вторник, Закрытие: 20:00"_s);
+        QCOMPARE(nameOf(u"wed:break"_s), u"Среда, Перерыв"_s);
         QVERIFY(p.s.tap(u"mon:open"_s));
         QTRY_VERIFY(openSheet(p.s) && openSheet(p.s)->findChild<QTimeEdit*>(u"timePickerEdit"_s));
         auto* edit = openSheet(p.s)->findChild<QTimeEdit*>(u"timePickerEdit"_s);
