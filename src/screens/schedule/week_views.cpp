@@ -90,7 +90,9 @@ bool WeekStrip::render(const QDate& today, const QDate& shown, const std::functi
                 gap->setFixedWidth(chipGap);
                 views.append(gap);
             }
-            auto* chip = new DSDayChip(at, weekdayText(at, russian), dateText(at, russian), false,
+            // Read as its weekday and date, then how many visits it holds.
+            auto* chip = new DSDayChip(at, weekdayText(at, russian),
+                                       weekdayText(at, russian) + u", "_s + dateText(at, russian), false,
                                        [this, date] { m_onPick(date); });
             chip->setObjectName(u"day_"_s + dateKey(date));
             chip->setFixedHeight(stripHeight);

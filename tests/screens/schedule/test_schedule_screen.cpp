@@ -347,8 +347,9 @@ private Q_SLOTS:
         }
     }
 
-    // The day strip's chips move the focus, not the day; a visit's row reaches its quick steps with
-    // Right and comes back with Left; a row without steps steps the day.
+    // The day strip's chips read their weekday and date and move the focus, not the day; a visit's
+    // row reaches its quick steps with Right and comes back with Left; a row without steps steps
+    // the day.
     void arrowsInTheStripAndTheRows()
     {
         Page t;
@@ -356,6 +357,9 @@ private Q_SLOTS:
         const QDate today = t.s.f.clock.now().date();
         QWidget* chip = t.find(u"day_"_s + dateKey(today));
         QVERIFY(chip);
+        // A reader hears the weekday with the date.
+        QCOMPARE(static_cast<DSDayChip*>(chip)->accessibleText(),
+                 weekdayText(today.startOfDay(), true) + u", "_s + dateText(today.startOfDay(), true));
         chip->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), chip);
         QTest::keyClick(chip, Qt::Key_Right);
