@@ -173,6 +173,14 @@ int MarkRow::heightForWidth(int width) const
     return h;
 }
 
+// Hover and press, and the focus ring when the keyboard reached the row.
+void MarkRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintRowFace(p);
+}
+
 void MarkRow::resizeEvent(QResizeEvent* e)
 {
     DSPressable::resizeEvent(e);

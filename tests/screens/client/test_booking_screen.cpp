@@ -901,6 +901,21 @@ private Q_SLOTS:
         }
     }
 
+    // A service row the keyboard reaches shows its focus ring.
+    void serviceRowShowsItsFocus()
+    {
+        start(client, "{}");
+        BookingScreen* w = open(u"p1"_s);
+        QVERIFY(w);
+        QApplication::setActiveWindow(m_s->nav.get());
+        auto* row = w->findChild<booking_ui::MarkRow*>(u"service:cut"_s);
+        QVERIFY(row && row->isVisible());
+        const QImage plain = row->grab().toImage();
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->showsFocusRing());
+        QVERIFY(row->grab().toImage() != plain);
+    }
+
     // A client may be late: the question offers a later free start that day, or books anyway.
     void lateArrivalQuestion()
     {
