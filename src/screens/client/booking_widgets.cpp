@@ -24,6 +24,8 @@ constexpr int badgeSize = 24;
 constexpr int markSize = 22;
 constexpr int circle = 54;
 constexpr int ring = 3;
+// Room above the selection ring for the focus ring around it.
+constexpr int focusPad = 3;
 constexpr int modeIcon = 22;
 constexpr int lateIcon = 16;
 constexpr QSize planBarSize(90, 8);
@@ -235,7 +237,7 @@ MasterTileView::MasterTileView(const std::optional<QString>& name, const QString
     setOnTap(std::move(onTap));
     setFixedWidth(width);
     QVBoxLayout* col = ui::column(this, DS::Space::xs);
-    col->addSpacing(circle + 2 * ring + DS::Space::xs);
+    col->addSpacing(focusPad + circle + 2 * ring + DS::Space::xs);
     if (name) {
         m_avatar = new DSAvatar(*name, circle, avatar, this);
         m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -283,7 +285,7 @@ void MasterTileView::bind(const QString& name, const QString& label, const QStri
 QRectF MasterTileView::ringRect() const
 {
     const qreal size = circle + 2 * ring;
-    return {(width - size) / 2.0, 0, size, size};
+    return {(width - size) / 2.0, qreal(focusPad), size, size};
 }
 
 void MasterTileView::setSelected(bool selected)
@@ -327,7 +329,7 @@ void MasterTileView::paintEvent(QPaintEvent*)
                       u"auto_awesome"_s, DS::palette().accent);
     }
     if (showsFocusRing())
-        DS::paintFocusRing(p, r, r.width() / 2);
+        DS::paintFocusRing(p, r.adjusted(-focusPad, -focusPad, focusPad, focusPad), r.width() / 2 + focusPad);
 }
 
 // ---- visit mode ----

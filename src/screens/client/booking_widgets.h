@@ -116,12 +116,13 @@ public:
     void addAccessibleState(QAccessible::State& state) const override;
 
     static constexpr int width = 88;
+    // Where the selection ring goes; the focus ring goes around it, so the two never meet.
+    QRectF ringRect() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QRectF ringRect() const;
 
     bool m_any;
     QString m_label;

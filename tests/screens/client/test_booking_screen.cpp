@@ -901,7 +901,8 @@ private Q_SLOTS:
         }
     }
 
-    // A service row the keyboard reaches shows its focus ring.
+    // A service row the keyboard reaches shows its focus ring; a master's tile shows it around the
+    // ring of the chosen master, not on it.
     void serviceRowShowsItsFocus()
     {
         start(client, "{}");
@@ -914,6 +915,25 @@ private Q_SLOTS:
         row->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(row->showsFocusRing());
         QVERIFY(row->grab().toImage() != plain);
+
+        QVERIFY(tapIn(w, u"service:cut"_s));
+        booking_ui::MasterTileView* any = nullptr;
+        QTRY_VERIFY((any = w->findChild<booking_ui::MasterTileView*>(u"master:any"_s)) && any->isVisible());
+        QVERIFY(any->isSelected());
+        const QImage chosen = any->grab().toImage();
+        any->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(any->showsFocusRing());
+        const QImage focused = any->grab().toImage();
+        const qreal dpr = focused.devicePixelRatio();
+        const QRect ring = QRectF(any->ringRect().topLeft() * dpr, any->ringRect().size() * dpr).toAlignedRect();
+        int outside = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (!ring.contains(x, y) && focused.pixel(x, y) != chosen.pixel(x, y))
+                    ++outside;
+            }
+        }
+        QVERIFY2(outside > 20, qPrintable(QString::number(outside)));
     }
 
     // A client may be late: the question offers a later free start that day, or books anyway.
