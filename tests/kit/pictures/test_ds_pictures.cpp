@@ -22,6 +22,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -154,23 +156,28 @@ public:
         QThreadPool* pool = DataImage::threads();
         m_count = pool->maxThreadCount();
         for (int i = 0; i < m_count; ++i)
-            pool->start([this] {
-                m_started.release();
-                m_go.acquire();
+            pool->start([gate = m_gate] {
+                gate->started.release();
+                gate->go.acquire();
             }, INT_MAX);
-        m_started.acquire(m_count);
+        m_gate->started.acquire(m_count);
     }
     ~PoolBlock() { release(); }
     void release()
     {
-        m_go.release(m_count);
+        m_gate->go.release(m_count);
         m_count = 0;
     }
 
 private:
+    // Shared with the blocking tasks: one still waking from its wait after the block is gone keeps
+    // the semaphores alive.
+    struct Gate {
+        QSemaphore started;
+        QSemaphore go;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     int m_count = 0;
-    QSemaphore m_started;
-    QSemaphore m_go;
 };
 
 QColor pixelAt(QWidget* w, QPoint at)
