@@ -6,12 +6,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLockFile>
+#include <QtCore/QSysInfo>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +44,10 @@ AppLinks::AppLinks(const QStringList& arguments, QObject* parent) : LinkSource(p
     m_initial = linkInArguments(arguments, &m_initialBytes);
 }
 
-AppLinks::~AppLinks() = default;
+AppLinks::~AppLinks()
+{
+    releaseProfile();
+}
 
 namespace {
 
@@ -83,15 +88,52 @@ bool AppLinks::claimProfile(const QString& dataDir)
         QDir().mkpath(QFileInfo(dataDir).absolutePath());
         QDir().mkdir(dataDir, owner | QFileDevice::ExeOwner);
     }
-    const QString path = QDir(dataDir).filePath(lockFileName);
-    auto lock = std::make_unique<QLockFile>(path);
-    // Held for the whole run, however long; a lock left by a process that is gone is taken over.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    if (m_lockFd >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(QDir(dataDir).filePath(lockFileName));
+    // An flock on the file, held for the whole run however long and gone with the process however
+    // it ends. Its contents only inform, so nothing is synced to the disk. The file at the path
+    // must still be the one locked: a holder that was ending may have removed it meanwhile.
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &named) != 0 || held.st_dev != named.st_dev ||
+            held.st_ino != named.st_ino) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0)
         return false;
-    QFile::setPermissions(path, owner);
-    m_lock = std::move(lock);
+    ::fchmod(fd, 0600);
+    // The holder in QLockFile's format (process id, program, host, machine, boot), which a build
+    // that locks with QLockFile reads to tell a live holder from a stale file.
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                              QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                              QSysInfo::bootUniqueId() + '\n';
+    const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, holder.constData(), size_t(holder.size()), 0) == holder.size();
+    Q_UNUSED(noted) // a lock without its note still locks
+    m_lockFd = fd;
+    m_lockPath = path;
     return true;
+}
+
+void AppLinks::releaseProfile()
+{
+    if (m_lockFd < 0)
+        return;
+    // Removed while still locked: a later start then makes a new file of its own.
+    ::unlink(m_lockPath.constData());
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 bool AppLinks::forwardToRunning(const QString& name)

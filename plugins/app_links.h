@@ -13,7 +13,6 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 class QLocalSocket;
 
 class AppLinks final : public LinkSource {
@@ -32,7 +31,8 @@ public:
     // Nothing is at the path, or a socket of this user's.
     static bool mayUseSocket(const QString& path);
     // Takes the profile's lock file (made private, with its folder when missing) for as long as
-    // this object lives. false: another live instance holds it.
+    // this object lives. false: another live instance holds it (this build, or one that locks
+    // with QLockFile).
     bool claimProfile(const QString& dataDir);
     static constexpr QLatin1StringView lockFileName{"instance.lock"};
 
@@ -45,11 +45,13 @@ private:
     void onConnection();
     void readFrom(QLocalSocket* socket);
     static void bringToFront();
+    void releaseProfile();
 
     std::optional<QUrl> m_initial;
     QByteArray m_initialBytes;
     QPointer<QLocalServer> m_server;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
+    QByteArray m_lockPath;
 };
 
 // The link among the program's arguments (raw bytes of the first acceptable one).

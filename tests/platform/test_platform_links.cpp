@@ -6,6 +6,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
+#include <QtCore/QSysInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
@@ -274,7 +276,38 @@ private Q_SLOTS:
         AppLinks second({});
         QVERIFY(!second.claimProfile(profile));
         first.reset();
+        QVERIFY(!QFile::exists(lock)); // gone with its holder, as a QLockFile's is
         QVERIFY(second.claimProfile(profile));
+    }
+
+    // A build that locks the profile with QLockFile and this one keep each other off it both ways,
+    // and a file left by a holder that is gone (a crash) is taken over.
+    void profileLockAgreesWithQLockFile()
+    {
+        QTemporaryDir profile;
+        QVERIFY(profile.isValid());
+        const QString path = QDir(profile.path()).filePath(AppLinks::lockFileName);
+        {
+            QLockFile older(path);
+            older.setStaleLockTime(0);
+            QVERIFY(older.tryLock(0));
+            AppLinks links({});
+            QVERIFY(!links.claimProfile(profile.path()));
+        }
+        {
+            AppLinks links({});
+            QVERIFY(links.claimProfile(profile.path()));
+            QLockFile older(path);
+            older.setStaleLockTime(0);
+            QVERIFY(!older.tryLock(0));
+        }
+        {
+            QFile left(path); // a crashed holder's file: a process id that no longer runs
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("2147483646\nulvo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        AppLinks links({});
+        QVERIFY(links.claimProfile(profile.path()));
     }
 };
 
