@@ -2,6 +2,7 @@
 
 #include "ui/platform/platform_rules.h"
 
+#include <QtCore/QMetaObject>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusVariant>
@@ -17,9 +18,8 @@ const QString settings = u"org.freedesktop.portal.Settings"_s;
 const QString appearanceGroup = u"org.freedesktop.appearance"_s;
 const QString interfaceGroup = u"org.gnome.desktop.interface"_s;
 
-QVariant readSetting(const QString& group, const QString& key)
+QVariant readSetting(QDBusConnection& bus, const QString& group, const QString& key)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {};
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, settings, u"Read"_s);
@@ -29,27 +29,60 @@ QVariant readSetting(const QString& group, const QString& key)
         return {};
     return reply.arguments().first();
 }
+
+PortalAppearance::Read readPortal()
+{
+    PortalAppearance::Read read;
+    read.bus = QDBusConnection::sessionBus();
+    read.colorScheme = readSetting(read.bus, appearanceGroup, u"color-scheme"_s);
+    read.enableAnimations = readSetting(read.bus, interfaceGroup, u"enable-animations"_s);
+    return read;
+}
 } // namespace
 
 PortalAppearance::PortalAppearance(QObject* parent) : Appearance(parent)
 {
-    m_dark = platform_rules::darkFromColorScheme(readSetting(appearanceGroup, u"color-scheme"_s));
-    m_reduceMotion =
-        platform_rules::reduceMotionFromEnableAnimations(readSetting(interfaceGroup, u"enable-animations"_s));
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        bus.connect(service, path, settings, u"SettingChanged"_s, this,
-                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    }
+    // Once read, its changes are followed even before anyone asks.
+    m_reading = std::async(std::launch::async, [this] {
+        Read read = readPortal();
+        QMetaObject::invokeMethod(this, [this] { settle(); }, Qt::QueuedConnection);
+        return read;
+    });
+}
+
+PortalAppearance::~PortalAppearance()
+{
+    if (m_reading.valid())
+        m_reading.wait();
+}
+
+void PortalAppearance::settle() const
+{
+    if (!m_reading.valid())
+        return;
+    const Read read = m_reading.get();
+    m_dark = platform_rules::darkFromColorScheme(read.colorScheme);
+    m_reduceMotion = platform_rules::reduceMotionFromEnableAnimations(read.enableAnimations);
+    const_cast<PortalAppearance*>(this)->follow(read.bus);
+}
+
+void PortalAppearance::follow(const QDBusConnection& bus)
+{
+    if (!bus.isConnected())
+        return;
+    QDBusConnection(bus).connect(service, path, settings, u"SettingChanged"_s, this,
+                                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
 bool PortalAppearance::systemDark() const
 {
+    settle();
     return platform_rules::systemDark(m_dark, QGuiApplication::palette().color(QPalette::Window).lightness());
 }
 
 bool PortalAppearance::reduceMotion() const
 {
+    settle();
     return platform_rules::reduceMotion(qgetenv("ULVO_REDUCE_MOTION"), m_reduceMotion);
 }
 
