@@ -8,19 +8,15 @@
 #include "lazy_plugins.h"
 #include "screens/client/map_screen.h"
 #include "screens/screen_fixture.h"
+#include "support/stand_in_bus.h"
 #include "ui/platform/platform.h"
 
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -56,13 +52,6 @@ Salon place()
     return s;
 }
 
-// Debian's own interpreter, where python3-dbus and python3-gi are installed.
-QString python()
-{
-    const QString system = u"/usr/bin/python3"_s;
-    return QFile::exists(system) ? system : QStandardPaths::findExecutable(u"python3"_s);
-}
-
 } // namespace
 
 class TestGeoClueMap : public QObject {
@@ -70,18 +59,12 @@ class TestGeoClueMap : public QObject {
 
     QTemporaryDir m_dir;
     int m_case = 0;
-    QProcess m_bus;
-    QProcess m_service;
-    QByteArray m_said;
+    StandInBus m_standIn;
     std::unique_ptr<LazyGeolocator> m_geo;
     TileSource m_tiles{u"http://tiles.invalid/{z}/{x}/{y}.png"_s};
 
     // What the service was asked, one call a line.
-    QStringList said()
-    {
-        m_said += m_service.readAllStandardOutput();
-        return QString::fromUtf8(m_said).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList said() { return m_standIn.said(); }
 
     // Moves the device; every started client hears of it.
     bool move(const GeoPoint& to)
@@ -109,30 +92,10 @@ private Q_SLOTS:
         qunsetenv("QT_QTESTLIB_RUNNING");
         // The plug-in keeps the last position under the data folder: a fresh one per run.
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(u"data"_s)));
-        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
-        QVERIFY2(!daemon.isEmpty(), "dbus-daemon is missing (scripts/setup installs it)");
-        // The bus and the service end with this process, also when it dies.
-        const auto endWithTheTest = [] { prctl(PR_SET_PDEATHSIG, SIGKILL); };
-        m_bus.setChildProcessModifier(endWithTheTest);
-        m_service.setChildProcessModifier(endWithTheTest);
-        m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                             u"--address=unix:dir="_s + m_dir.path()});
-        QVERIFY(m_bus.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-        const QByteArray address = m_bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        // Before anything in this process reaches the system bus.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, QString::fromLatin1(address));
-        m_service.setProcessEnvironment(env);
-        m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_service.start(python(), {QStringLiteral(ULVO_GEOCLUE_STAND_IN), QString::number(deviceAt(0).latitude, 'f', 6),
-                                   QString::number(deviceAt(0).longitude, 'f', 6)});
-        QVERIFY(m_service.waitForStarted());
-        QTRY_VERIFY2_WITH_TIMEOUT(said().contains(u"ready"_s), "the stand-in did not start (python3-dbus, python3-gi)",
-                                  15000);
+        const QString failed = m_standIn.start(m_dir.path(), "DBUS_SYSTEM_BUS_ADDRESS", QStringLiteral(ULVO_GEOCLUE_STAND_IN),
+                                               {QString::number(deviceAt(0).latitude, 'f', 6),
+                                                QString::number(deviceAt(0).longitude, 'f', 6)});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         m_geo = std::make_unique<LazyGeolocator>(QStringLiteral(ULVO_PLUGIN_DIR) + u"/geolocation.so"_s);
         Platform::setGeolocator(m_geo.get());
@@ -144,10 +107,7 @@ private Q_SLOTS:
     {
         Platform::setGeolocator(nullptr);
         m_geo.reset();
-        m_service.kill();
-        m_service.waitForFinished();
-        m_bus.kill();
-        m_bus.waitForFinished();
+        m_standIn.stop();
     }
 
     // Each way the map uses the position, each followed by a move of the device that the marker
