@@ -95,6 +95,15 @@ struct ScreenFigures {
     bool changeShown = true;
 };
 
+// Until the screen's first catalogue, prepared on its worker, is shown.
+void waitForCatalogue(ExploreScreen& screen)
+{
+    QCoreApplication::processEvents();
+    while (screen.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents();
+}
+
 // Turns between scroll steps whose events are printed (none when negative).
 double slowTurnMs = -1;
 
@@ -167,7 +176,7 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         ExploreScreen screen(*store);
         screen.resize(420, 820);
         screen.show();
-        QCoreApplication::processEvents();
+        waitForCatalogue(screen);
         QLineEdit* edit = screen.findChild<DSSearchField*>()->lineEdit();
         DSList* list = screen.list();
         const QString text = u"маникюр с покрытием"_s;
@@ -221,7 +230,7 @@ ScreenFigures screenFigures(const QByteArray& state, const QByteArray& changed, 
         ExploreScreen screen(*store);
         screen.resize(420, 820);
         screen.show();
-        QCoreApplication::processEvents();
+        waitForCatalogue(screen);
         DSList* list = screen.list();
         for (int repeat = 0; repeat < repeats; ++repeat) {
             server.on("GET", "/state").always(FakeReply::raw(200, repeat % 2 ? state : changed, "application/json"));

@@ -5,6 +5,7 @@
 #include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
 #include "kit/controls/ds_picker.h"
+#include "kit/controls/ds_skeleton.h"
 #include "kit/ds.h"
 #include "kit/ds_text.h"
 #include "kit/layout/ds_compose.h"
@@ -26,7 +27,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
-#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +42,8 @@ constexpr int faceArrow = 24;
 constexpr int cityListMinWidth = 240;
 constexpr int cityListMaxWidth = 360;
 constexpr int cityListRows = 6;
+// Placeholder rows while the first catalogue is prepared.
+constexpr int loadingRows = 3;
 // After a swap, the new catalogue's first frames come before the last one is freed.
 constexpr int lastCatalogueFreedAfterMs = 100;
 
@@ -147,6 +149,12 @@ ExploreScreen::ExploreScreen(AppStore& store, QWidget* parent) : QWidget(parent)
     m_empty->setObjectName(u"emptyState"_s);
     m_emptyLayout = ui::column(m_empty);
     m_list->addHeaderBlock(m_empty);
+    m_loading = new QWidget;
+    m_loading->setObjectName(u"loading"_s);
+    QVBoxLayout* loading = ui::column(m_loading);
+    for (QWidget* row : skeletonRows(loadingRows))
+        loading->addWidget(row);
+    m_list->addHeaderBlock(m_loading);
     m_rows = std::make_unique<PlaceCardRows>(
         m_store, m_list, this, [this] { return int(m_results.size()); },
         [this](int row) {
@@ -202,20 +210,9 @@ void ExploreScreen::refresh()
     const QList<Review>& reviews = m_store.reviews();
     const QList<Industry>& industries = m_store.industries().all();
     if (!m_hasCatalogue) {
-        // Nothing shown yet: the first catalogue is made at once. It is made on the worker all the
-        // same, which frees it in its turn: memory given back on the thread that took it keeps
-        // the two threads off each other's allocator.
-        auto made = std::make_shared<std::promise<explore::Catalogue>>();
-        std::future<explore::Catalogue> first = made->get_future();
-        explore::catalogueThread().start([made, sources = explore::Sources{salons, reviews, industries}] {
-            try {
-                made->set_value(explore::Catalogue(sources.salons, sources.reviews, sources.industries));
-            } catch (...) {
-                made->set_exception(std::current_exception());
-            }
-        });
-        m_catalogue = first.get();
-        m_hasCatalogue = true;
+        // Nothing shown yet: placeholders until the first catalogue is there.
+        if (!m_preparing || !explore::Catalogue::sameLists(*m_preparing, salons, reviews, industries))
+            prepareCatalogue({salons, reviews, industries});
     } else if (m_catalogue.isOf(salons, reviews, industries)) {
         if (m_preparing) {
             // Back to the lists shown: the one being prepared is given up.
@@ -225,6 +222,20 @@ void ExploreScreen::refresh()
     } else if (!m_preparing || !explore::Catalogue::sameLists(*m_preparing, salons, reviews, industries)) {
         prepareCatalogue({salons, reviews, industries});
     }
+    m_greeting->setPlain(explore::greeting(m_store.clock().now(), m_store.account(), ru));
+    m_mapButton->setTooltip(txt::explore::map(ru));
+    m_mapButton->setVisible(bool(mapOpener()));
+    m_search->setHint(txt::explore::searchHint(ru));
+    m_loading->setVisible(!m_hasCatalogue);
+    if (!m_hasCatalogue) {
+        // The choices and the text typed meanwhile apply to the catalogue when it comes.
+        m_city->setFace(explore::cityFace(m_filters, ru));
+        m_featured->hide();
+        m_listHeader->hide();
+        m_empty->hide();
+        return;
+    }
+    m_listHeader->show();
     const explore::View view = explore::viewOf(m_catalogue, m_filters);
 
     // The rows first: what the blocks below do may have the list ask for them.
@@ -240,11 +251,7 @@ void ExploreScreen::refresh()
         m_list->rowsChanged(0, int(m_results.size()) - 1);
     }
 
-    m_greeting->setPlain(explore::greeting(m_store.clock().now(), m_store.account(), ru));
     m_city->setFace(explore::cityFace(m_filters, ru));
-    m_mapButton->setTooltip(txt::explore::map(ru));
-    m_mapButton->setVisible(bool(mapOpener()));
-    m_search->setHint(txt::explore::searchHint(ru));
     renderChips(view, swapped);
     renderFeatured(view);
     renderListHeader(view);
@@ -275,6 +282,7 @@ QCoro::Task<> ExploreScreen::prepareCatalogue(explore::Sources sources)
         explore::Catalogue last = std::exchange(m_catalogue, std::move(*prepared));
         prepared.reset();
         m_preparing.reset();
+        m_hasCatalogue = true;
         m_catalogueSwapped = true;
         refresh();
         // Tens of thousands of places take milliseconds to free: the last catalogue goes on the
@@ -383,6 +391,9 @@ void ExploreScreen::moreChips(int r)
 
 int ExploreScreen::chipCount(int r) const
 {
+    // No chips before the first catalogue.
+    if (!m_hasCatalogue)
+        return 0;
     return r == 0 ? int(m_chips[0].size()) : int(m_chipCategories.size()) + 1;
 }
 

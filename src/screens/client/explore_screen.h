@@ -39,6 +39,8 @@ public:
     QStringList featuredIds() const { return m_featuredIds; }
     const explore::Filters& filters() const { return m_filters; }
     DSList* list() const { return m_list; }
+    // Placeholders shown until the first catalogue has been prepared.
+    bool isLoading() const { return !m_hasCatalogue; }
 
     // The map page for a list of places; none until the map is there (its buttons stay hidden).
     using MapOpener = std::function<void(QWidget* context, const QList<Salon>& salons)>;
@@ -46,7 +48,8 @@ public:
 
 public Q_SLOTS:
     // Store → widgets; no I/O. Inputs, scroll and focus survive. A changed catalogue is prepared
-    // off the event loop (the first one at once); until it is there the list shows the last one.
+    // off the event loop; until it is there the list shows the last one (placeholders before the
+    // first).
     void refresh();
 
 private:
@@ -109,4 +112,5 @@ private:
     QVBoxLayout* m_listHeaderLayout = nullptr;
     QWidget* m_empty = nullptr;
     QVBoxLayout* m_emptyLayout = nullptr;
+    QWidget* m_loading = nullptr;
 };

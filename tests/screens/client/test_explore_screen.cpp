@@ -161,7 +161,14 @@ class TestExploreScreen : public QObject {
             return nullptr;
         s.f.state = st;
         s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
-        return s.show(new ExploreScreen(*s.f.store), QSize(420, 820));
+        return prepared(s.show(new ExploreScreen(*s.f.store), QSize(420, 820)));
+    }
+
+    // The screen once its first catalogue is there.
+    static ExploreScreen* prepared(ExploreScreen* screen)
+    {
+        finishCatalogues();
+        return screen->isLoading() ? nullptr : screen;
     }
 
     // Runs the user's steps: "type:<text>", "tap:<control>" or "city:<menu entry>".
@@ -717,6 +724,58 @@ private Q_SLOTS:
         QCOMPARE(screen->resultIds(), QStringList{u"newer"_s});
     }
 
+    // A new screen prepares its first catalogue off the event loop: placeholders until it is there,
+    // then its results in the list, with what was typed meanwhile applied to it.
+    void firstCatalogueComesOffTheLoop_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("results");
+        QTest::addRow("nothing typed") << QString() << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s};
+        QTest::addRow("typed meanwhile") << u"ногти"_s << QStringList{u"p1"_s, u"p4"_s};
+        QTest::addRow("nothing matches") << u"ничего такого"_s << QStringList();
+    }
+    void firstCatalogueComesOffTheLoop()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, results);
+        ScreenFrame s;
+        QVERIFY(s.load());
+        s.f.state = obj(state);
+        s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
+        ExploreScreen* screen = nullptr;
+        {
+            CatalogueGate gate;
+            screen = s.show(new ExploreScreen(*s.f.store), QSize(420, 820));
+            QVERIFY(screen->isLoading());
+            QVERIFY(shown(s, u"loading"_s));
+            QVERIFY(!shown(s, u"emptyState"_s));
+            QVERIFY(!shown(s, u"featured"_s));
+            QCOMPARE(screen->list()->count(), 0);
+            // Not even "All", once the rows are laid out.
+            QCoreApplication::processEvents();
+            QCOMPARE(screen->findChildren<DSChip*>().size(), 0);
+            if (!typed.isEmpty()) {
+                s.find<DSSearchField>(u"search"_s)->lineEdit()->insert(typed);
+                QVERIFY(screen->isLoading());
+                QVERIFY(!shown(s, u"emptyState"_s));
+            }
+        }
+        finishCatalogues();
+        QVERIFY(!screen->isLoading());
+        QVERIFY(!shown(s, u"loading"_s));
+        QCOMPARE(screen->filters().query, typed);
+        QCOMPARE(screen->resultIds(), results);
+        QCOMPARE(screen->list()->count(), results.size());
+        QCOMPARE(shown(s, u"emptyState"_s), results.isEmpty());
+        QCOMPARE(shown(s, u"featured"_s), typed.isEmpty());
+        for (int i = 0; i < results.size(); ++i) {
+            auto* heart = qobject_cast<FavoriteButton*>(screen->list()->widgetForRow(i));
+            QVERIFY(heart);
+            QCOMPARE(heart->salonId(), results.at(i));
+        }
+        QVERIFY(s.find<DSChip>(u"category_Маникюр"_s));
+    }
+
     // The store going back to the lists shown gives up the catalogue being made for others.
     void aChangeUndoneKeepsTheCatalogue()
     {
@@ -752,7 +811,8 @@ private Q_SLOTS:
         }
         finishCatalogues();
         // The next screen makes its own from the same lists.
-        auto* next = s.show(new ExploreScreen(*s.f.store));
+        auto* next = prepared(s.show(new ExploreScreen(*s.f.store)));
+        QVERIFY(next);
         QCOMPARE(next->resultIds().size(), 301);
         QCOMPARE(next->resultIds().first(), u"late"_s);
     }
