@@ -40,6 +40,8 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -529,7 +531,13 @@ void exploreSet(bool dark, bool russian, int width)
     prepare(s, dark, russian);
     s.f.state = catalogueState(s.f.clock.now());
     s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
+    // The placeholders while the first catalogue is being prepared (its thread held meanwhile).
+    QSemaphore held;
+    explore::catalogueThread().start([&held] { held.acquire(); });
     auto* screen = s.show(new ExploreScreen(*s.f.store), QSize(width, 820));
+    save(s, u"explore_loading"_s, dark, russian, width);
+    held.release();
+    (void)QTest::qWaitFor([screen] { return !screen->isLoading(); }, 5000);
     save(s, u"explore"_s, dark, russian, width);
     // The cards reached by the keyboard: the current one rings, brought into view.
     QApplication::setActiveWindow(s.nav.get());
@@ -560,7 +568,9 @@ void exploreMapSet(FakeServer& tileServer, bool dark, bool russian, int width)
         prepare(s, dark, russian);
         s.f.state = catalogueState(s.f.clock.now());
         s.f.signIn(R"({"phone":"0555123456","name":"Айгуль Ким"})");
-        const QList<Salon> results = ExploreScreen(*s.f.store).results();
+        ExploreScreen explore(*s.f.store);
+        (void)QTest::qWaitFor([&explore] { return !explore.isLoading(); }, 5000);
+        const QList<Salon> results = explore.results();
         auto* map = s.show(new MapScreen(*s.f.store, results, nullptr, &tiles), QSize(width, 820));
         (void)QTest::qWaitFor([map, located] { return map->map()->isReady() && (!located || map->me()); }, 5000);
         if (!located) {

@@ -632,7 +632,7 @@ private Q_SLOTS:
         auto* explore = new ExploreScreen(*s.f.store);
         app.navigator()->push(explore);
         QTRY_VERIFY(explore->isVisible());
-        QCOMPARE(explore->resultIds().size(), 2);
+        QTRY_COMPARE(explore->resultIds().size(), 2);
         auto* button = explore->findChild<DSIconButton*>(u"mapButton"_s);
         QVERIFY(button && button->isVisibleTo(explore));
         button->activate();
