@@ -126,32 +126,41 @@ bool foldHaystack(const Salon& salon, char* to)
 }
 
 // Positions of `titles` in code-unit order: an MSD radix sort on four units at a time, so that
-// titles sharing a long beginning are not compared from their first unit again and again.
+// titles sharing a long beginning are not compared from their first unit again and again. Each
+// item holds where its title's units are, so that a pass reads the list of titles no more.
 QList<int> codeUnitOrder(const QStringList& titles)
 {
     struct Item {
         quint64 key;
+        const char16_t* units;
+        int size;
         int title;
     };
     std::vector<Item> items(size_t(titles.size()));
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        items[size_t(i)] = {0, int(i)};
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const QString& t = titles.at(i);
+        items[size_t(i)] = {0, reinterpret_cast<const char16_t*>(t.constData()), int(t.size()), int(i)};
+    }
     // Units depth×4 … depth×4+3 of the title, 0 past its end; the top unit the highest.
-    const auto keyAt = [&titles](int title, qsizetype depth) {
-        const QString& t = titles.at(title);
+    const auto keyAt = [](const Item& item, qsizetype depth) {
         quint64 key = 0;
         for (qsizetype k = depth * 4; k < depth * 4 + 4; ++k)
-            key = key << 16 | (k < t.size() ? t.at(k).unicode() : 0u);
+            key = key << 16 | (k < item.size ? item.units[k] : 0u);
         return key;
     };
     const auto sortRange = [&](auto& self, size_t from, size_t to, qsizetype depth) -> void {
         bool longer = false;
+        bool sorted = true;
         for (size_t i = from; i < to; ++i) {
-            items[i].key = keyAt(items[i].title, depth);
-            longer = longer || titles.at(items[i].title).size() > depth * 4 + 4;
+            items[i].key = keyAt(items[i], depth);
+            longer = longer || items[i].size > depth * 4 + 4;
+            sorted = sorted && (i == from || items[i - 1].key <= items[i].key);
         }
-        std::sort(items.begin() + qsizetype(from), items.begin() + qsizetype(to),
-                  [](const Item& a, const Item& b) { return a.key < b.key; });
+        // Units the titles share (or already in order) need no sort.
+        if (!sorted) {
+            std::sort(items.begin() + qsizetype(from), items.begin() + qsizetype(to),
+                      [](const Item& a, const Item& b) { return a.key < b.key; });
+        }
         for (size_t i = from; i < to;) {
             size_t j = i + 1;
             while (j < to && items[j].key == items[i].key)
@@ -161,9 +170,8 @@ QList<int> codeUnitOrder(const QStringList& titles)
                     self(self, i, j, depth + 1);
                 } else {
                     // Equal as far as the longest goes, padded with 0: the shorter first.
-                    std::sort(items.begin() + qsizetype(i), items.begin() + qsizetype(j), [&](const Item& a, const Item& b) {
-                        return titles.at(a.title).size() < titles.at(b.title).size();
-                    });
+                    std::sort(items.begin() + qsizetype(i), items.begin() + qsizetype(j),
+                              [](const Item& a, const Item& b) { return a.size < b.size; });
                 }
             }
             i = j;
@@ -175,6 +183,12 @@ QList<int> codeUnitOrder(const QStringList& titles)
     for (const Item& item : items)
         out.append(item.title);
     return out;
+}
+
+// Code-unit order, a text before the longer ones it begins.
+bool unitsBefore(QStringView a, QStringView b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
 }
 
 std::array<quint64, 4> lettersOf(const char* bytes, qsizetype size)
@@ -307,6 +321,7 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
     : m_salons(salons), m_reviews(reviews), m_industries(industries)
 {
     QHash<QString, std::pair<qint64, int>> stars;
+    stars.reserve(std::min(reviews.size(), salons.size()));
     for (const Review& r : reviews) {
         auto& [sum, count] = stars[r.providerId];
         sum += r.stars;
@@ -322,7 +337,12 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
     m_bytes.reserve(bytes);
     m_texts.reserve(salons.size());
     m_letters.reserve(salons.size());
-    m_titleIds.reserve(rows);
+    m_places.reserve(salons.size());
+    m_entries.reserve(salons.size());
+    m_titleRows.reserve(rows);
+    m_industryRows.reserve(salons.size());
+    // Titles are told apart by where their text is first; equal texts elsewhere are merged
+    // once the titles are in order.
     QHash<std::pair<const QChar*, qsizetype>, int> sharedTitles;
     sharedTitles.reserve(rows);
     // Services mostly share a few industries: the last one found is tried first.
@@ -355,7 +375,8 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
             m_letters.emplace_back();
         }
         m_texts.append(text);
-        e.titles.reserve(s.services.size());
+        e.titlesAt = m_titleRows.size();
+        e.industriesAt = m_industryRows.size();
         for (const Service& service : s.services) {
             // Places share their services' titles: the same text is found by where it is first.
             int title = 0;
@@ -363,18 +384,15 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
             if (const auto same = sharedTitles.constFind(where); same != sharedTitles.cend()) {
                 title = *same;
             } else {
-                auto id = m_titleIds.constFind(service.title);
-                if (id == m_titleIds.cend()) {
-                    id = m_titleIds.insert(service.title, int(m_titles.size()));
-                    m_titles.append(service.title);
-                }
-                title = *id;
+                title = int(m_titles.size());
+                m_titles.append(service.title);
                 sharedTitles.insert(where, title);
             }
             const int industry = industryIndex(service.industry->id);
-            e.titles.append({title, industry});
-            if (!e.industries.contains(industry))
-                e.industries.append(industry);
+            m_titleRows.append({title, industry});
+            if (std::find(m_industryRows.cbegin() + e.industriesAt, m_industryRows.cend(), industry)
+                == m_industryRows.cend())
+                m_industryRows.append(industry);
         }
         const auto found = stars.constFind(s.id);
         if (found != stars.cend() && found->second > 0) {
@@ -386,11 +404,25 @@ Catalogue::Catalogue(const QList<Salon>& salons, const QList<Review>& reviews, c
         if (!s.city.isEmpty())
             cities.insert(s.city);
         m_places.append(s);
+        e.titleCount = int(m_titleRows.size() - e.titlesAt);
+        e.industryCount = int(m_industryRows.size() - e.industriesAt);
         m_entries.append(std::move(e));
     }
     m_cities = QStringList(cities.begin(), cities.end());
     std::sort(m_cities.begin(), m_cities.end());
-    m_titleOrder = codeUnitOrder(m_titles);
+    // The titles in code-unit order, each text once, and the entries' titles renumbered.
+    const QList<int> order = codeUnitOrder(m_titles);
+    QList<int> renumbered(m_titles.size());
+    QStringList titles;
+    titles.reserve(m_titles.size());
+    for (const int t : order) {
+        if (titles.isEmpty() || titles.constLast() != m_titles.at(t))
+            titles.append(m_titles.at(t));
+        renumbered[t] = int(titles.size() - 1);
+    }
+    m_titles = std::move(titles);
+    for (auto& [title, industry] : m_titleRows)
+        title = renumbered.at(title);
 }
 
 bool Catalogue::isOf(const QList<Salon>& salons, const QList<Review>& reviews,
@@ -425,7 +457,7 @@ QList<Industry> Catalogue::industriesIn(const std::optional<QString>& city) cons
     QList<bool> offered(m_industryIds.size(), false);
     for (qsizetype i = 0; i < m_places.size(); ++i) {
         if (!city || m_places.at(i).city == *city) {
-            for (const int k : m_entries.at(i).industries)
+            for (const int k : industriesOf(i))
                 offered[k] = true;
         }
     }
@@ -454,7 +486,7 @@ QStringList Catalogue::categoriesIn(const std::optional<QString>& city, const st
         for (qsizetype i = 0; i < m_places.size(); ++i) {
             if (city && m_places.at(i).city != *city)
                 continue;
-            for (const auto& [t, k] : m_entries.at(i).titles) {
+            for (const auto& [t, k] : titlesOf(i)) {
                 if (seen.at(t) == int(i) || (industry && k != wanted))
                     continue;
                 seen[t] = int(i);
@@ -472,7 +504,7 @@ QStringList Catalogue::categoriesIn(const std::optional<QString>& city, const st
     for (qsizetype c = 1; c < from.size(); ++c)
         from[c] += from[c - 1];
     QStringList out(from.last());
-    for (const int t : std::as_const(m_titleOrder)) {
+    for (qsizetype t = 0; t < titles; ++t) {
         const int c = counts.at(t);
         if (c > 0)
             out[from[most - c]++] = m_titles.at(t);
@@ -512,7 +544,7 @@ QList<qsizetype> Catalogue::baseOf(const Filters& filters) const
     for (qsizetype i = 0; i < m_places.size(); ++i) {
         if (filters.city && m_places.at(i).city != *filters.city)
             continue;
-        if (filters.industry && !m_entries.at(i).industries.contains(industry))
+        if (filters.industry && std::ranges::find(industriesOf(i), industry) == industriesOf(i).end())
             continue;
         out.append(i);
     }
@@ -525,7 +557,7 @@ qsizetype Catalogue::matchOf(qsizetype place, const QString& needle, const QByte
 {
     // Exact: same case, same spaces.
     if (category >= 0) {
-        const QList<std::pair<int, int>>& titles = m_entries.at(place).titles;
+        const std::span<const std::pair<int, int>> titles = titlesOf(place);
         if (std::none_of(titles.begin(), titles.end(), [category](const auto& t) { return t.first == category; }))
             return -1;
     }
@@ -540,6 +572,12 @@ qsizetype Catalogue::matchOf(qsizetype place, const QString& needle, const QByte
     return findBytes(m_bytes.constData() + text.at, text.size, folded, from);
 }
 
+int Catalogue::titleId(const QString& title) const
+{
+    const auto it = std::lower_bound(m_titles.cbegin(), m_titles.cend(), title, unitsBefore);
+    return it != m_titles.cend() && *it == title ? int(it - m_titles.cbegin()) : -1;
+}
+
 QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizetype>& base) const
 {
     const QString needle = needleOf(filters.query);
@@ -547,7 +585,7 @@ QList<qsizetype> Catalogue::resultsOf(const Filters& filters, const QList<qsizet
         return base;
     int category = -1;
     if (filters.category) {
-        category = m_titleIds.value(*filters.category, -1);
+        category = titleId(*filters.category);
         if (category < 0)
             return {};
     }

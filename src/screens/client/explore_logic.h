@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 
 class QThreadPool;
 
@@ -115,11 +116,11 @@ private:
     struct Entry {
         // The search text as it is, when a character of it has no byte (see the source).
         QString haystack;
-        // The titles of its services, as indexes into m_titles, each with its industry as an
-        // index into m_industryIds.
-        QList<std::pair<int, int>> titles;
-        // Its industries, each once, as indexes into m_industryIds.
-        QList<int> industries;
+        // Where its services' titles are in m_titleRows and its industries in m_industryRows.
+        qsizetype titlesAt = 0;
+        qsizetype industriesAt = 0;
+        int titleCount = 0;
+        int industryCount = 0;
         double rating = 0;
         int reviews = 0;
     };
@@ -141,6 +142,8 @@ private:
         QList<Industry> industries;
         std::optional<QStringList> categories;
     };
+    // The index of the title in m_titles, or -1.
+    int titleId(const QString& title) const;
     QString offerKey(const std::optional<QString>& city, const std::optional<Industry>& industry) const;
 
     QList<Salon> m_salons;
@@ -148,6 +151,21 @@ private:
     QList<Industry> m_industries;
     QList<Salon> m_places;
     QList<Entry> m_entries;
+    // The titles of each place's services, as indexes into m_titles, each with its industry as
+    // an index into m_industryIds; and each place's industries once. One after another, place by
+    // place (see Entry).
+    QList<std::pair<int, int>> m_titleRows;
+    QList<int> m_industryRows;
+    std::span<const std::pair<int, int>> titlesOf(qsizetype place) const
+    {
+        const Entry& e = m_entries.at(place);
+        return {m_titleRows.constData() + e.titlesAt, size_t(e.titleCount)};
+    }
+    std::span<const int> industriesOf(qsizetype place) const
+    {
+        const Entry& e = m_entries.at(place);
+        return {m_industryRows.constData() + e.industriesAt, size_t(e.industryCount)};
+    }
     // Where a place's search text is in m_bytes, one byte per character (size -1: the text is
     // the entry's haystack), and its letters: bit b of the set is byte b of the text. Kept apart
     // from the entries, so that a search reads little memory and in order.
@@ -159,10 +177,8 @@ private:
     QList<Text> m_texts;
     QList<std::array<quint64, 4>> m_letters;
     QStringList m_cities;
-    // Every service title once, and their indexes in code-unit order of the titles.
+    // Every service title once, in code-unit order.
     QStringList m_titles;
-    QHash<QString, int> m_titleIds;
-    QList<int> m_titleOrder;
     // Every industry id of a service once.
     QStringList m_industryIds;
     mutable QList<Search> m_searches;

@@ -263,6 +263,18 @@ private Q_SLOTS:
         std::sort(rest.begin(), rest.end());
         const Catalogue c(list, {}, Industries().all());
         QCOMPARE(c.categoriesIn(std::nullopt, std::nullopt), QStringList({u"Маник"_s, u"Маникюр"_s}) + rest);
+        // A category is found by its exact title among them all, at every place that has it.
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            const Filters f{std::nullopt, std::nullopt, titles.at(i), {}};
+            QStringList expected{QString::number(i)};
+            if (titles.at(i) == u"Маникюр" || titles.at(i) == u"Маник")
+                expected.append(u"m"_s);
+            QCOMPARE(idsOf(c, c.resultsOf(f, c.baseOf(f))), expected);
+        }
+        for (const QString& missing : {u"Маники"_s, u"abcd"_s, u""_s, u"\uFFFF\uFFFF"_s}) {
+            const Filters f{std::nullopt, std::nullopt, missing, {}};
+            QVERIFY2(c.resultsOf(f, c.baseOf(f)).isEmpty(), qPrintable(missing));
+        }
     }
 
     // Categories equal to those shown come back as the very list shown, others as they are.
