@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -78,13 +80,16 @@ bool MemoryPrefs::remove(const QString& key)
 
 // ---- SqlitePrefs
 //
-// Table prefs(key, kind, value): kind 1 is a text (TEXT), 2 a list of texts (BLOB: a count, then
-// each item as length and UTF-8, in QDataStream form; quick for multi-megabyte lists), 3 a whole
-// number (INTEGER).
+// Table prefs(key, kind, value): kind 1 is a text (TEXT, or BLOB of UTF-8), 2 a list of texts
+// (BLOB: a count, then each item as length and UTF-8, in QDataStream form; quick for
+// multi-megabyte lists), 3 a whole number (INTEGER), 4 a text in slices (INTEGER: its length in
+// UTF-8 bytes). The slices of a kind 4 text are the rows of slices(key, n, bytes), n counting from
+// 0, written and read in one transaction with their prefs row. Triggers remove a key's slices when
+// its row is removed or replaced by another kind.
 
 namespace {
 
-enum Kind { TextKind = 1, ListKind = 2, WholeKind = 3 };
+enum Kind { TextKind = 1, ListKind = 2, WholeKind = 3, SlicedKind = 4 };
 
 // The SQLite driver binds a null QString as SQL NULL; keys and texts are stored as ''.
 QString nonNull(const QString& s)
@@ -142,6 +147,12 @@ bool setUp(QSqlDatabase& db, bool fresh, const std::atomic<bool>* stop)
         u"PRAGMA wal_autocheckpoint=256"_s,
         u"PRAGMA journal_size_limit=16777216"_s,
         u"CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"_s,
+        u"CREATE TABLE IF NOT EXISTS slices (key TEXT NOT NULL, n INTEGER NOT NULL, bytes BLOB NOT NULL, "
+        "PRIMARY KEY (key, n))"_s,
+        u"CREATE TRIGGER IF NOT EXISTS slices_replaced AFTER INSERT ON prefs WHEN new.kind <> 4 "
+        "BEGIN DELETE FROM slices WHERE key = new.key; END"_s,
+        u"CREATE TRIGGER IF NOT EXISTS slices_removed AFTER DELETE ON prefs WHEN old.kind = 4 "
+        "BEGIN DELETE FROM slices WHERE key = old.key; END"_s,
         u"PRAGMA synchronous=NORMAL"_s,
         u"SELECT count(*) FROM prefs"_s,
     };
@@ -195,6 +206,29 @@ sqlite3* handleOf(const QSqlDatabase& db)
     return nullptr;
 }
 
+struct Finalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+Statement prepare(sqlite3* handle, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+// Binds a key as the SQLite driver binds a QString, so both find the same rows.
+bool bindKey(sqlite3_stmt* statement, int at, const QString& key)
+{
+    const QString k = nonNull(key);
+    return sqlite3_bind_text16(statement, at, k.utf16(), int(k.size() * sizeof(char16_t)), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
 // A new connection name, and the database opened and set up under it; nothing on failure, or
 // once `stop` is set.
 std::optional<std::pair<QString, QSqlDatabase>> openConnection(const QString& path,
@@ -226,6 +260,116 @@ void closeConnection(QString& connection, QSqlDatabase& db)
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection);
     connection.clear();
+}
+
+// The kind and value of a text's row.
+std::optional<std::pair<int, QVariant>> textRow(QSqlDatabase& db, const QString& key)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(u"SELECT kind, value FROM prefs WHERE key = ? AND kind IN (1, 4)"_s))
+        return std::nullopt;
+    q.addBindValue(nonNull(key));
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return std::pair{q.value(0).toInt(), q.value(1)};
+}
+
+// The slices are read into the text's buffer through the blob interface, each copied once. Slices
+// that do not make up `size` bytes, numbered from 0 without a gap, are no text.
+std::optional<QByteArray> readSlices(QSqlDatabase& db, const QString& key, qint64 size)
+{
+    sqlite3* handle = handleOf(db);
+    if (!handle || size < 0 || size > std::numeric_limits<qsizetype>::max() / 2)
+        return std::nullopt;
+    const Statement slices = prepare(handle, "SELECT rowid, n, length(bytes) FROM slices WHERE key = ?1 ORDER BY n");
+    if (!slices || !bindKey(slices.get(), 1, key))
+        return std::nullopt;
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 at = 0;
+    sqlite3_int64 n = 0;
+    sqlite3_blob* blob = nullptr;
+    int step = SQLITE_ROW;
+    bool whole = true;
+    while (whole && (step = sqlite3_step(slices.get())) == SQLITE_ROW) {
+        const sqlite3_int64 row = sqlite3_column_int64(slices.get(), 0);
+        const sqlite3_int64 length = sqlite3_column_int64(slices.get(), 2);
+        whole = sqlite3_column_int64(slices.get(), 1) == n++ && length <= size - at &&
+                (blob ? sqlite3_blob_reopen(blob, row)
+                      : sqlite3_blob_open(handle, "main", "slices", "bytes", row, 0, &blob)) == SQLITE_OK &&
+                sqlite3_blob_read(blob, bytes.data() + at, int(length), 0) == SQLITE_OK;
+        at += length;
+    }
+    if (blob)
+        sqlite3_blob_close(blob);
+    if (!whole || step != SQLITE_DONE || at != size)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QVariant> readText(QSqlDatabase& db, const QString& key)
+{
+    // A text in one row takes one statement; one in slices is read with its row in one transaction,
+    // so a write on another connection in between cannot mix two texts.
+    auto row = textRow(db, key);
+    if (!row || row->first == TextKind)
+        return row ? std::optional<QVariant>(std::move(row->second)) : std::nullopt;
+    if (!run(db, u"SAVEPOINT reading"_s))
+        return std::nullopt;
+    std::optional<QVariant> value;
+    row = textRow(db, key);
+    if (row && row->first == TextKind) {
+        value = std::move(row->second);
+    } else if (row) {
+        if (auto bytes = readSlices(db, key, row->second.toLongLong()))
+            value = QVariant(std::move(*bytes));
+    }
+    run(db, u"RELEASE reading"_s);
+    return value;
+}
+
+// A large text goes in as rows of a slice each, one statement a slice, in one savepoint with its
+// prefs row: an interrupt stops the write at the next slice, and a write cut short rolls back and
+// leaves the old text.
+bool writeSlices(QSqlDatabase& db, const QString& key, const QByteArray& utf8, const std::atomic<bool>& stop)
+{
+    sqlite3* handle = handleOf(db);
+    if (!handle || stop || !run(db, u"SAVEPOINT slices"_s))
+        return false;
+    const bool written = [&] {
+        // The old slices go one row a step, so an interrupt stops this as well.
+        QSqlQuery drop(db);
+        if (!drop.prepare(u"DELETE FROM slices WHERE key = ?"_s))
+            return false;
+        drop.addBindValue(nonNull(key));
+        if (stop || !drop.exec())
+            return false;
+        QSqlQuery row(db);
+        if (!row.prepare(u"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s))
+            return false;
+        row.addBindValue(nonNull(key));
+        row.addBindValue(int(SlicedKind));
+        row.addBindValue(qint64(utf8.size()));
+        if (stop || !row.exec())
+            return false;
+        const Statement slice = prepare(handle, "INSERT INTO slices (key, n, bytes) VALUES (?1, ?2, ?3)");
+        if (!slice || !bindKey(slice.get(), 1, key))
+            return false;
+        for (qsizetype at = 0, n = 0; at < utf8.size(); at += SqlitePrefs::sliceBytes, ++n) {
+            const int length = int(std::min(SqlitePrefs::sliceBytes, utf8.size() - at));
+            if (stop || sqlite3_bind_int64(slice.get(), 2, n) != SQLITE_OK ||
+                sqlite3_bind_blob(slice.get(), 3, utf8.constData() + at, length, SQLITE_STATIC) != SQLITE_OK ||
+                sqlite3_step(slice.get()) != SQLITE_DONE)
+                return false;
+            sqlite3_reset(slice.get());
+        }
+        return !stop;
+    }();
+    if (written && run(db, u"RELEASE slices"_s))
+        return true;
+    run(db, u"ROLLBACK TO slices"_s);
+    run(db, u"RELEASE slices"_s);
+    return false;
 }
 
 } // namespace
@@ -289,17 +433,35 @@ bool SqlitePrefs::moveOver() const
         const int kind = q.value(0).toInt();
         const QVariant value = q.value(1);
         q.finish();
-        QSqlQuery copy(m_bulkDb);
-        if (copy.prepare(u"INSERT OR IGNORE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s)) {
-            copy.addBindValue(nonNull(key));
-            copy.addBindValue(kind);
-            copy.addBindValue(value);
-            if (copy.exec()) {
-                QSqlQuery drop(m_db);
-                if (drop.prepare(u"DELETE FROM prefs WHERE key = ?"_s)) {
-                    drop.addBindValue(nonNull(key));
-                    drop.exec();
+        bool copied = false;
+        if (kind == SlicedKind) {
+            // Written by this version while the file could not be opened.
+            QSqlQuery there(m_bulkDb);
+            there.setForwardOnly(true);
+            if (there.prepare(u"SELECT 1 FROM prefs WHERE key = ?"_s)) {
+                there.addBindValue(nonNull(key));
+                if (there.exec() && !there.next()) {
+                    there.finish();
+                    const auto text = readText(m_db, key);
+                    copied = text && writeSlices(m_bulkDb, key, text->toByteArray(), m_interrupted);
+                } else {
+                    copied = there.isActive();
                 }
+            }
+        } else {
+            QSqlQuery copy(m_bulkDb);
+            if (copy.prepare(u"INSERT OR IGNORE INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s)) {
+                copy.addBindValue(nonNull(key));
+                copy.addBindValue(kind);
+                copy.addBindValue(value);
+                copied = copy.exec();
+            }
+        }
+        if (copied) {
+            QSqlQuery drop(m_db);
+            if (drop.prepare(u"DELETE FROM prefs WHERE key = ?"_s)) {
+                drop.addBindValue(nonNull(key));
+                drop.exec();
             }
         }
     }
@@ -391,7 +553,7 @@ bool SqlitePrefs::write(const QString& key, int kind, const QVariant& value)
 
 std::optional<QString> SqlitePrefs::text(const QString& key) const
 {
-    const auto v = read(key, TextKind);
+    const auto v = readText(dbFor(key), key);
     if (!v)
         return std::nullopt;
     return v->toString();
@@ -435,45 +597,14 @@ bool SqlitePrefs::setText(const QString& key, const QString& value)
 bool SqlitePrefs::setTextUtf8(const QString& key, const QByteArray& utf8)
 {
     // Stored as bytes; text() turns them back into a QString as UTF-8.
-    if (utf8.size() <= writeSliceBytes)
+    if (utf8.size() <= sliceBytes)
         return write(key, TextKind, utf8.isNull() ? QByteArray("") : utf8);
-    // A large value goes in by slices into a row made to its size, in one savepoint: SQLite makes
-    // no record copy of it, and an interrupt stops the write at the next slice. A write cut short
-    // rolls back and leaves the old value.
-    QSqlDatabase& db = dbFor(key);
-    sqlite3* handle = handleOf(db);
-    if (!handle || m_interrupted || !run(db, u"SAVEPOINT slices"_s))
-        return false;
-    bool written = false;
-    {
-        QSqlQuery q(db);
-        if (q.prepare(u"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, zeroblob(?))"_s)) {
-            q.addBindValue(nonNull(key));
-            q.addBindValue(int(TextKind));
-            q.addBindValue(qint64(utf8.size()));
-            written = q.exec();
-        }
-    }
-    sqlite3_blob* blob = nullptr;
-    if (written)
-        written = sqlite3_blob_open(handle, "main", "prefs", "value", sqlite3_last_insert_rowid(handle), 1, &blob) ==
-                  SQLITE_OK;
-    for (qsizetype at = 0; written && at < utf8.size(); at += writeSliceBytes) {
-        const int n = int(std::min<qsizetype>(writeSliceBytes, utf8.size() - at));
-        written = !m_interrupted && sqlite3_blob_write(blob, utf8.constData() + at, n, int(at)) == SQLITE_OK;
-    }
-    if (blob && sqlite3_blob_close(blob) != SQLITE_OK)
-        written = false;
-    if (written && run(db, u"RELEASE slices"_s))
-        return true;
-    run(db, u"ROLLBACK TO slices"_s);
-    run(db, u"RELEASE slices"_s);
-    return false;
+    return writeSlices(dbFor(key), key, utf8, m_interrupted);
 }
 
 std::optional<QByteArray> SqlitePrefs::textUtf8(const QString& key) const
 {
-    const auto v = read(key, TextKind);
+    const auto v = readText(dbFor(key), key);
     if (!v)
         return std::nullopt;
     return v->toByteArray();

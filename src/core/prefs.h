@@ -101,12 +101,16 @@ public:
 
     // For a writer on another thread, at the app's end. interrupt() may be called from any thread
     // while the connection is open: the statement in progress, or a large text's write at its next
-    // slice, stops and its transaction rolls back; large text writes fail from then on.
+    // slice, stops and its transaction rolls back, leaving the old text; large text writes fail
+    // from then on.
     void interrupt();
     // Closing leaves the write-ahead log for the next open rather than copying it into the file.
     void skipCheckpointOnClose();
     // Copies the write-ahead log into the file as far as no reader holds it back.
     void checkpoint();
+
+    // A text of more UTF-8 bytes than this is stored in slices of it.
+    static constexpr qsizetype sliceBytes = 256 << 10;
 
 private:
     SqlitePrefs(QString connection, QSqlDatabase db, QString path);
@@ -129,8 +133,6 @@ private:
     mutable bool m_bulkFailed = false;
     bool m_skipCheckpoint = false;
     std::atomic<bool> m_interrupted = false;
-    // A text longer than this is written in slices of it.
-    static constexpr qsizetype writeSliceBytes = 1 << 20;
     mutable QStringList m_apart;
     mutable QStringList m_toMove; // kept apart, not yet looked for in the database
 };

@@ -53,6 +53,91 @@ QStringList bookingList(int seed, int bytes)
     return list;
 }
 
+// `size` bytes of JSON-like text, different at every offset so that a slice out of place shows.
+QByteArray patterned(qsizetype size, char tag)
+{
+    QByteArray bytes;
+    bytes.reserve(size + 16);
+    for (qint64 i = 0; bytes.size() < size; ++i)
+        bytes += tag + QByteArray::number(i) + ',';
+    bytes.truncate(size);
+    return bytes;
+}
+
+// A text stored as a version before slices stored it: one row in a file without the slices table.
+bool writeOldRow(const QString& path, const QString& key, const QByteArray& utf8)
+{
+    const QString name = u"ulvo.test.old"_s;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(u"PRAGMA page_size=65536"_s) && q.exec(u"PRAGMA journal_mode=WAL"_s) &&
+                 q.exec(u"CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"_s) &&
+                 q.prepare(u"INSERT INTO prefs (key, kind, value) VALUES (?, 1, ?)"_s);
+            q.addBindValue(key);
+            q.addBindValue(utf8);
+            ok = ok && q.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// What a file holds of a key: its row's kind and value (a text's length in bytes), and its slices.
+struct Stored {
+    int kind = 0; // 0: no row
+    qint64 value = 0;
+    qint64 slices = 0;
+    qint64 sliceBytes = 0;
+    static Stored of(const QByteArray& text)
+    {
+        const bool sliced = text.size() > SqlitePrefs::sliceBytes;
+        const qint64 count = sliced ? (text.size() + SqlitePrefs::sliceBytes - 1) / SqlitePrefs::sliceBytes : 0;
+        return {sliced ? 4 : 1, text.size(), count, sliced ? text.size() : 0};
+    }
+    bool operator==(const Stored&) const = default;
+};
+
+char* toString(const Stored& s)
+{
+    return qstrdup(QByteArray("kind %1, value %2, %3 slices of %4 bytes")
+                       .replace("%1", QByteArray::number(s.kind))
+                       .replace("%2", QByteArray::number(s.value))
+                       .replace("%3", QByteArray::number(s.slices))
+                       .replace("%4", QByteArray::number(s.sliceBytes)));
+}
+
+Stored storedForm(const QString& path, const QString& key)
+{
+    const QString name = u"ulvo.test.checker"_s;
+    Stored stored;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(u"SELECT kind, CASE kind WHEN 1 THEN length(CAST(value AS BLOB)) ELSE value END "
+                      "FROM prefs WHERE key = ?"_s);
+            q.addBindValue(key);
+            if (q.exec() && q.next())
+                stored = {q.value(0).toInt(), q.value(1).toLongLong(), 0, 0};
+            // Slices of any key: none may be left over.
+            if (q.exec(u"SELECT count(*), coalesce(sum(length(bytes)), 0), coalesce(max(n) + 1, 0) FROM slices"_s) &&
+                q.next()) {
+                stored.slices = q.value(0).toLongLong();
+                stored.sliceBytes = q.value(1).toLongLong();
+                if (q.value(2).toLongLong() != stored.slices)
+                    stored.slices = -1;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return stored;
+}
+
 // The writer the crash test kills: alternates kQueueKey between two lists as fast as it can and
 // says "wrote" after its first write.
 int runChildWriter(const QString& path)
@@ -134,6 +219,24 @@ class TestPrefs : public QObject {
             QVERIFY(!prefs.whole(key));
         }();
         return !QTest::currentTestFailed();
+    }
+
+    // The prefs of m_dir with the state cache kept apart, holding `text` in the form `before` names
+    // ("old row": as an older version stored it; "": nothing).
+    std::unique_ptr<SqlitePrefs> openHolding(const QString& before, const QByteArray& text)
+    {
+        const QString key = u"ulvo.stateCache"_s;
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        if (before == u"old row" && !writeOldRow(path + u"-bulk"_s, key, text))
+            return nullptr;
+        auto prefs = SqlitePrefs::open(path);
+        if (!prefs || !prefs->keepApart({key}))
+            return nullptr;
+        if (!before.isEmpty() && before != u"old row" && !prefs->setTextUtf8(key, text))
+            return nullptr;
+        if (!before.isEmpty() && prefs->textUtf8(key) != text)
+            return nullptr;
+        return prefs;
     }
 
     static bool put(Prefs& prefs, const QString& key, const QVariant& value)
@@ -419,21 +522,112 @@ private Q_SLOTS:
         QCOMPARE(reopened->text(key)->size(), QString::fromUtf8(expected).size());
         QVERIFY(!reopened->textList(key));
 
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"checker"_s);
-        db.setDatabaseName(path + u"-bulk"_s);
-        QVERIFY(db.open());
-        {
-            QSqlQuery q(db);
-            QVERIFY(q.exec(u"SELECT kind, typeof(value), length(value) FROM prefs WHERE key = 'ulvo.stateCache'"_s));
-            QVERIFY(q.next());
-            QCOMPARE(q.value(0).toInt(), 1);
-            QCOMPARE(q.value(1).toString(), u"blob"_s);
-            QCOMPARE(q.value(2).toLongLong(), qint64(expected.size()));
-            QVERIFY(!q.next());
+        QCOMPARE(storedForm(path + u"-bulk"_s, key), Stored::of(expected));
+    }
+
+    // Texts of every size around a slice are read back as written, over a text stored in any
+    // form before (an older version's single row among them), and a removal leaves nothing of
+    // either form.
+    void slicedTexts_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<QString>("before"); // "", "small", "sliced" or "old row"
+        constexpr qsizetype slice = SqlitePrefs::sliceBytes;
+        const std::pair<const char*, qsizetype> sizes[] = {
+            {"0 bytes", 0}, {"1 byte", 1}, {"a slice less 1", slice - 1}, {"a slice", slice}, {"a slice and 1", slice + 1},
+            {"2 slices", 2 * slice}, {"5 slices and 7", 5 * slice + 7},
+        };
+        for (const auto& [name, size] : sizes) {
+            for (const char* before : {"", "small", "sliced", "old row"})
+                QTest::addRow("%s over %s", name, *before ? before : "nothing") << size << QString::fromLatin1(before);
         }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(u"checker"_s);
+    }
+
+    void slicedTexts()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(QString, before);
+        const QString key = u"ulvo.stateCache"_s;
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const QString bulk = path + u"-bulk"_s;
+        const QByteArray old = before == u"small" ? QByteArray("{}") : patterned(3 * SqlitePrefs::sliceBytes + 11, 'o');
+        const auto prefs = openHolding(before, old);
+        QVERIFY(prefs);
+        QVERIFY(prefs->setText(u"ulvo.language"_s, u"ru"_s));
+
+        const QByteArray text = patterned(size, 'n');
+        QVERIFY(prefs->setTextUtf8(key, text));
+        QVERIFY(prefs->textUtf8(key) == text);
+        QCOMPARE(prefs->text(key), std::optional<QString>(QString::fromUtf8(text)));
+        QVERIFY(prefs->contains(key));
+        QVERIFY(!prefs->textList(key) && !prefs->whole(key));
+        QCOMPARE(storedForm(bulk, key), Stored::of(text));
+        {
+            const auto reopened = SqlitePrefs::open(path);
+            QVERIFY(reopened && reopened->keepApart({key}));
+            QVERIFY(reopened->textUtf8(key) == text);
+        }
+        // Another kind written over a text in slices leaves none of them.
+        QVERIFY(prefs->setWhole(key, 7));
+        QCOMPARE(storedForm(bulk, key), (Stored{3, 7, 0, 0}));
+        QVERIFY(prefs->setTextUtf8(key, text));
+        QVERIFY(prefs->remove(key));
+        QVERIFY(absent(*prefs, key));
+        QCOMPARE(storedForm(bulk, key), Stored());
+        QVERIFY(holds(*prefs, u"ulvo.language"_s, u"ru"_s));
+    }
+
+    // A write of a text in slices that fails at any of its steps leaves the text before it whole,
+    // to this connection and the next open, and the next write is taken.
+    void slicedWriteCutAtEachStep_data()
+    {
+        QTest::addColumn<QString>("cut");    // a trigger that fails the step
+        QTest::addColumn<QString>("before"); // "small", "sliced" or "old row"
+        const std::pair<const char*, const char*> cuts[] = {
+            {"removing the old slices", "BEFORE DELETE ON slices"},
+            {"its row", "BEFORE INSERT ON prefs WHEN new.kind = 4"},
+            {"the first slice", "BEFORE INSERT ON slices WHEN new.n = 0"},
+            {"a middle slice", "BEFORE INSERT ON slices WHEN new.n = 2"},
+            {"the last slice", "BEFORE INSERT ON slices WHEN new.n = 5"},
+        };
+        for (const auto& [name, cut] : cuts) {
+            for (const char* before : {"small", "sliced", "old row"}) {
+                // Only slices have slices to remove.
+                if (std::strcmp(before, "sliced") == 0 || std::strstr(cut, "DELETE") == nullptr)
+                    QTest::addRow("%s, over %s", name, before) << QString::fromLatin1(cut) << QString::fromLatin1(before);
+            }
+        }
+    }
+
+    void slicedWriteCutAtEachStep()
+    {
+        QFETCH(QString, cut);
+        QFETCH(QString, before);
+        const QString key = u"ulvo.stateCache"_s;
+        const QString path = m_dir->filePath(u"prefs.sqlite3"_s);
+        const QString bulk = path + u"-bulk"_s;
+        const QByteArray old = before == u"small" ? QByteArray("{\"a\":1}") : patterned(4 * SqlitePrefs::sliceBytes, 'o');
+        const QByteArray next = patterned(5 * SqlitePrefs::sliceBytes + 3, 'n');
+        const auto prefs = openHolding(before, old);
+        QVERIFY(prefs);
+        QVERIFY(testutil::execOnFile(bulk, u"CREATE TRIGGER cut %1 BEGIN SELECT RAISE(ABORT, 'cut'); END"_s.arg(cut)));
+
+        QVERIFY(!prefs->setTextUtf8(key, next));
+        QVERIFY(prefs->textUtf8(key) == old);
+        // The connection is not left inside a transaction.
+        QVERIFY(prefs->setText(u"ulvo.language"_s, u"en"_s));
+        {
+            const auto other = SqlitePrefs::open(path);
+            QVERIFY(other && other->keepApart({key}));
+            QVERIFY(other->textUtf8(key) == old);
+            QVERIFY(holds(*other, u"ulvo.language"_s, u"en"_s));
+        }
+        QVERIFY(testutil::execOnFile(bulk, u"DROP TRIGGER cut"_s));
+        const auto reopened = SqlitePrefs::open(path);
+        QVERIFY(reopened && reopened->keepApart({key}));
+        QVERIFY(reopened->setTextUtf8(key, next));
+        QVERIFY(prefs->textUtf8(key) == next);
+        QCOMPARE(storedForm(bulk, key), Stored::of(next));
     }
 
     void persistsAcrossReopen()
@@ -559,6 +753,16 @@ private Q_SLOTS:
         QVERIFY(!prefs->keepApart({u"ulvo.stateCache"_s}));
         const auto again = SqlitePrefs::open(path);
         QCOMPARE(again->textUtf8(u"ulvo.stateCache"_s), std::optional<QByteArray>("{\"c\":3}"));
+
+        // A text in slices written meanwhile moves over whole once the file can be made.
+        const QByteArray large = patterned(3 * SqlitePrefs::sliceBytes + 1, 'l');
+        QVERIFY(again->setTextUtf8(u"ulvo.stateCache"_s, large));
+        QVERIFY(QDir(bulk).removeRecursively());
+        const auto moved = SqlitePrefs::open(path);
+        QVERIFY(moved->keepApart({u"ulvo.stateCache"_s}));
+        QVERIFY(moved->textUtf8(u"ulvo.stateCache"_s) == large);
+        QCOMPARE(storedForm(bulk, u"ulvo.stateCache"_s), Stored::of(large));
+        QCOMPARE(storedForm(path, u"ulvo.stateCache"_s), Stored());
     }
 
     void memoryDatabasesAreSeparate()

@@ -13,6 +13,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -37,16 +39,21 @@ private Q_SLOTS:
     void endingStoreLeavesTheCacheToTheNextOpen_data()
     {
         QTest::addColumn<bool>("cachedBefore");
+        QTest::addColumn<bool>("oldRow");    // the cache before as an older version stored it: one row
         QTest::addColumn<int>("endAfterMs"); // -1: at once; else the write starts, then the end
-        QTest::addRow("no cache before, end at once") << false << -1;
-        QTest::addRow("a cache before, end at once") << true << -1;
-        for (const int ms : {0, 5, 15, 40})
-            QTest::addRow("a cache before, end %d ms into the write", ms) << true << ms;
+        QTest::addRow("no cache before, end at once") << false << false << -1;
+        for (const bool oldRow : {false, true}) {
+            const char* before = oldRow ? "an older version's cache before" : "a cache before";
+            QTest::addRow("%s, end at once", before) << true << oldRow << -1;
+            for (const int ms : {0, 5, 15, 40})
+                QTest::addRow("%s, end %d ms into the write", before, ms) << true << oldRow << ms;
+        }
     }
 
     void endingStoreLeavesTheCacheToTheNextOpen()
     {
         QFETCH(bool, cachedBefore);
+        QFETCH(bool, oldRow);
         QFETCH(int, endAfterMs);
         FakeServer server;
         QVERIFY(server.start());
@@ -57,7 +64,21 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"prefs.sqlite"_s);
         const QByteArray& before = m_before;
-        if (cachedBefore) {
+        if (oldRow) {
+            QSqlDatabase old = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"old"_s);
+            old.setDatabaseName(path + u"-bulk"_s);
+            QVERIFY(old.open());
+            QSqlQuery q(old);
+            QVERIFY(q.exec(u"CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"_s));
+            QVERIFY(q.prepare(u"INSERT INTO prefs VALUES (?, 1, ?)"_s));
+            q.addBindValue(QString(Keys::stateCache));
+            q.addBindValue(before);
+            QVERIFY(q.exec());
+            q = QSqlQuery();
+            old.close();
+            old = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"old"_s);
+        } else if (cachedBefore) {
             const std::unique_ptr<SqlitePrefs> seed = SqlitePrefs::open(path);
             QVERIFY(seed && seed->keepApart({QString(Keys::stateCache)}));
             QVERIFY(seed->setTextUtf8(QString(Keys::stateCache), before));
@@ -88,6 +109,12 @@ private Q_SLOTS:
         else
             QVERIFY(!cache || *cache == state);
         QCOMPARE(after->text(u"ulvo.written"_s), std::optional<QString>(u"kept"_s));
+        // The file an abandoned write left takes the next one.
+        const QByteArray next = state + ' ';
+        QVERIFY(after->setTextUtf8(QString(Keys::stateCache), next));
+        const std::unique_ptr<SqlitePrefs> reopened = SqlitePrefs::open(path);
+        QVERIFY(reopened && reopened->keepApart({QString(Keys::stateCache)}));
+        QVERIFY(reopened->textUtf8(QString(Keys::stateCache)) == next);
     }
 };
 
