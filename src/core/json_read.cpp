@@ -430,15 +430,24 @@ V& BytesMap<V>::find(QByteArrayView key, bool latin1)
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const std::uint64_t slot = m_index[i];
         if (slot == 0) {
-            m_entries.push_back(Entry{key.data(), key.size(), V()});
+            Entry& e = m_entries.emplace_back();
+            e.data = key.data();
+            e.size = key.size();
+            if (e.size <= headSize)
+                std::memcpy(e.head, key.data(), std::size_t(e.size));
             m_index[i] = std::uint64_t(hash) << 32 | std::uint64_t(m_entries.size());
-            return m_entries.back().value;
+            return e.value;
         }
         if (std::uint32_t(slot >> 32) != hash)
             continue;
         Entry& e = m_entries[std::uint32_t(slot) - 1];
         if (e.size != key.size())
             continue;
+        if (e.size <= headSize) {
+            if (std::memcmp(e.head, key.data(), std::size_t(e.size)) == 0)
+                return e.value;
+            continue;
+        }
         if constexpr (std::is_same_v<V, QString>) {
             // The text sits beside its reference count, which the caller touches next; the
             // reply's bytes may be far away.

@@ -103,10 +103,14 @@ public:
     V& find(QByteArrayView key, bool latin1);
 
 private:
-    struct Entry {
+    // A key of up to `headSize` bytes is kept beside its value too: a probe compares it there,
+    // not in the reply, which is mostly far out of cache by then. One entry fills a cache line.
+    static constexpr qsizetype headSize = 64 - 8 - 8 - qsizetype(sizeof(V));
+    struct alignas(64) Entry {
+        V value;
         const char* data;
         qsizetype size;
-        V value;
+        char head[headSize];
     };
     void grow();
     std::vector<Entry> m_entries;

@@ -737,6 +737,19 @@ void TestJsonView::trickyStates_data()
     QTest::newRow("escaped member keys") << QByteArray(
         "{\"\\u0062ookings\":[{\"id\":\"b\"}],\"work\\u0065rs\":[{\"id\":\"w\"}],\"Bookings\":[5],"
         "\"services \":[5]}");
+    // Shared texts past the pool's first size, alike up to and beyond the length kept beside
+    // them: names of one length that differ in their last letter, Cyrillic or escaped, long and
+    // short, and lists of such ids.
+    QByteArray many = "{\"bookings\":[";
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray n = QByteArray::number(i % 700).rightJustified(3, '0');
+        const QByteArray tail = n.right(1);
+        many += QByteArray(i ? "," : "") + "{\"id\":\"b" + QByteArray::number(i) + "\",\"clientName\":\"Айгерим " + n +
+                "\",\"clientPhone\":\"+996 700 100 100 100 100 " + n + "\",\"providerId\":\"p\\u002d" + tail +
+                "\",\"worker\":\"" + QByteArray(i % 40, 'w') + tail + "\",\"serviceIds\":[\"svc-" + n +
+                "\",\"a long service id that does not fit " + tail + "\"]}";
+    }
+    QTest::newRow("many shared texts") << many + "]}";
     // An element as deep as a parse takes, and one level deeper.
     const auto deep = [](int levels) {
         return "{\"bookings\":[{\"id\":\"b\",\"x\":" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}]}";
