@@ -1,6 +1,5 @@
 #include "kit/controls/ds_chip_grid.h"
 
-#include "kit/controls/ds_chip.h"
 #include "kit/controls/ds_choice.h"
 
 #include <QtGui/QKeyEvent>
@@ -8,19 +7,6 @@
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-bool isSelectedChip(const QWidget* w)
-{
-    if (const auto* time = qobject_cast<const DSTimeChip*>(w))
-        return time->isSelected();
-    if (const auto* chip = qobject_cast<const DSChip*>(w))
-        return chip->isSelected();
-    return false;
-}
-
-} // namespace
 
 DSChipGrid::DSChipGrid(int gap, QWidget* parent) : DSWrap(gap, parent)
 {
@@ -59,7 +45,7 @@ QList<QWidget*> DSChipGrid::tabStops(const QList<QWidget*>& inside) const
     if (inside.isEmpty())
         return {};
     for (QWidget* w : inside) {
-        if (isSelectedChip(w))
+        if (DS::isSelectedChip(w))
             return {w};
     }
     if (m_current && inside.contains(m_current.data()))

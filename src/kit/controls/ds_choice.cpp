@@ -245,9 +245,7 @@ QList<QWidget*> DSChipRow::tabStops(const QList<QWidget*>& inside) const
     if (m_current && inside.contains(m_current.data()))
         return {m_current.data()};
     for (QWidget* w : inside) {
-        if (auto* chip = qobject_cast<DSChip*>(w); chip && chip->isSelected())
-            return {w};
-        if (auto* day = qobject_cast<DSDayChip*>(w); day && day->isSelected())
+        if (DS::isSelectedChip(w))
             return {w};
     }
     return {inside.first()};
@@ -983,4 +981,15 @@ void DSTimeChip::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignCenter, m_label);
     if (showsFocusRing())
         DS::paintFocusRing(p, rect(), 8);
+}
+
+bool DS::isSelectedChip(const QWidget* widget)
+{
+    if (const auto* chip = qobject_cast<const DSChip*>(widget))
+        return chip->isSelected();
+    if (const auto* day = qobject_cast<const DSDayChip*>(widget))
+        return day->isSelected();
+    if (const auto* time = qobject_cast<const DSTimeChip*>(widget))
+        return time->isSelected();
+    return false;
 }

@@ -270,3 +270,8 @@ private:
     QString m_label;
     bool m_selected;
 };
+
+namespace DS {
+// Whether the widget is a chip (plain, day or time) shown selected: a chip group's Tab stop.
+bool isSelectedChip(const QWidget* widget);
+} // namespace DS
